@@ -1,0 +1,4 @@
+# Warnings on and treated as errors for the project's own targets.
+function(kalderon_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+endfunction()

@@ -1,0 +1,69 @@
+#pragma once
+// Everything one run of the logger holds, in one aggregate passed by reference. A test builds
+// a fresh one and knows exactly what it starts from.
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "console/clock_display.h"
+#include "console/console.h"
+#include "console/field_editors.h"
+#include "console/log_search.h"
+#include "core/call_database.h"
+#include "core/contest_header.h"
+#include "core/contest_log.h"
+#include "core/district_table.h"
+#include "output/print_file.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "platform/terminal.h"
+#include "scoring/score_tally.h"
+
+namespace kal {
+
+inline constexpr const char* kVersion = "3.3\xE1";  // "3.3ß" in cp437
+
+// Thrown by the confirmed quit; main ends with the code.
+struct ProgramEnd {
+  int code;
+};
+
+// Single values shared across the program for the whole run.
+struct RunState {
+  uint8_t currentRow = 1;
+  int currentBand = 1;
+  int currentPeriod = 1;
+  uint8_t lastExit = 255;
+  bool lastDupe = false;
+  bool dbaseOn = false;
+  bool chkOn = false;
+  int32_t workedTicks = 0;
+  bool workedTimeRunning = true;
+  std::string logName;
+  std::string parFileName;
+  std::string logFileName;
+};
+
+struct App {
+  App(platform::Terminal& t, platform::Clock& c) : terminal(t), clock(c) {}
+
+  platform::Terminal& terminal;
+  platform::Clock& clock;
+  uint32_t freeMemory = platform::LargestFreeBlock();
+
+  console::Console console;
+  core::ContestLog log;
+  core::ContestHeader header;
+  core::DistrictTable districts;
+  core::CallDatabase db;
+  scoring::ScoreTally tally;
+  scoring::WorkedDistricts worked;
+  console::EditorState editor;
+  console::ClockState clockState;
+  console::SearchState search;
+  output::PrintSettings print;
+  RunState run;
+  std::mt19937 random{std::random_device{}()};
+};
+
+}  // namespace kal

@@ -1,0 +1,47 @@
+#pragma once
+// The four entry-line field editors, the call field's hot keys, and Alt-F8.
+#include <cstdint>
+#include <string>
+
+#include "core/counted_string.h"
+
+namespace kal {
+struct App;
+}
+
+namespace kal::console {
+
+// How an editor was left.
+enum EditExit : uint8_t {
+  kExitAccept = 0,
+  kExitBack = 1,
+  kExitJump = 2,
+  kExitReenter = 3,
+  kExitKeepEditing = 4,
+  kExitCancel = 5,
+  kExitCheckAgain = 6,
+  kExitPageMoved = 8,
+  kExitWiped = 9,
+  kExitQuit = 254,
+  kExitNone = 255
+};
+
+// Editing state shared by the editors (one field is open at a time).
+struct EditorState {
+  uint8_t cursorPos = 1;
+  bool insertMode = false;
+  bool fieldChanged = false;
+  bool inputChanged = false;  // set by LineInput when it takes a character
+};
+
+EditExit CallFieldEditor(App& app, core::CountedString<14>& call);
+EditExit ReportFieldEditor(App& app, int column, core::CountedString<3>& report);
+EditExit NumberFieldEditor(App& app, core::CountedString<4>& numberReceived);
+EditExit DistrictFieldEditor(App& app, core::CountedString<2>& district);
+void WipeOrMarkInvalid(App& app, int slot);
+// "KALDERON TEST ver 3.3ß  op." followed by the own call.
+std::string SaverBanner(const App& app);
+// The cursor shape of the editing mode (insert or overwrite).
+void ShowModeCursor(App& app);
+
+}  // namespace kal::console

@@ -1,0 +1,16 @@
+#pragma once
+// The help page.
+#include <string>
+#include <vector>
+
+namespace kal {
+struct App;
+}
+
+namespace kal::control {
+
+// The help text's lines, cp437.
+const std::vector<std::string>& HelpText();
+void ShowHelp(App& app);
+
+}  // namespace kal::control

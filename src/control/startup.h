@@ -1,0 +1,18 @@
+#pragma once
+// Start-up: the log name, the files, the main screen, then the entry cycle.
+#include <optional>
+#include <string_view>
+#include <string>
+
+namespace kal {
+struct App;
+}
+
+namespace kal::control {
+
+// Whether a log name can form file names: 1-8 characters, none of the rejected ones.
+bool IsValidLogName(std::string_view name);
+// Runs start-up and the entry cycle; returns only by ProgramEnd or FatalError.
+void RunLogger(App& app, const std::optional<std::string>& logNameArgument);
+
+}  // namespace kal::control

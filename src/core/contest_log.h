@@ -1,0 +1,43 @@
+#pragma once
+// The contact slots of the run and the log file of 56-byte records.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/qso_record.h"
+
+namespace kal {
+struct App;
+}
+
+namespace kal::core {
+
+inline constexpr int kMaxLogCapacity = 1000;
+
+struct ContestLog {
+  std::vector<QsoRecord> records;  // slot i is records[i - 1]
+  uint16_t capacity = 0;
+  uint16_t currentIndex = 1;       // the line being edited
+  uint16_t nextIndex = 1;          // the first slot never saved
+  uint32_t recordsNotLoaded = 0;   // records in the file beyond capacity (kept on disk)
+
+  QsoRecord& Slot(int i) { return records[static_cast<size_t>(i - 1)]; }
+  const QsoRecord& Slot(int i) const { return records[static_cast<size_t>(i - 1)]; }
+  QsoRecord& Current() { return Slot(currentIndex); }
+};
+
+// Slots for a free-memory figure: bytes div 90, at most 1000.
+uint16_t LogCapacityFor(uint32_t freeBytes);
+// Sizes the slots from app.freeMemory (which then shrinks by what they take) and fills them.
+void CreateRecordSlots(App& app);
+// Loads the log file (whole records only, at most capacity) and replays the tallies.
+void LoadLog(App& app);
+// Writes the slot's 56 bytes at its offset in the log file and flushes them to disk.
+void SaveRecordAtSlot(App& app, int slot);
+// 2 when the district is empty, else 1 when the number received is empty, else 0.
+int CheckLineComplete(const App& app, int slot);
+// The whole-log rewrite at quit: slots 1..nextIndex-1, then any records that did not fit.
+void RewriteLog(App& app);
+
+}  // namespace kal::core

@@ -1,0 +1,2 @@
+// Wires the real platform and runs the logger. (The curses terminal arrives with the platform.)
+int main() { return 0; }

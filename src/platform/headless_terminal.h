@@ -1,0 +1,54 @@
+#pragma once
+// A terminal for tests: keys come from a script, the screen is kept as cells, and waiting
+// moves a fake clock instead of sleeping.
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+#include <variant>
+
+#include "platform/clock.h"
+#include "platform/terminal.h"
+
+namespace kal::platform {
+
+// Thrown when the program waits for a key after the script has run out.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("key script exhausted") {}
+};
+
+class HeadlessTerminal final : public Terminal {
+ public:
+  explicit HeadlessTerminal(FakeClock& clock) : clock_(clock) {}
+
+  // Script building: one key, each byte of a text as a key ('\r' is Enter), or a pause.
+  HeadlessTerminal& Press(KeyCode key);
+  HeadlessTerminal& Type(std::string_view text);
+  HeadlessTerminal& Wait(int milliseconds);
+  size_t KeysLeft() const { return script_.size(); }
+
+  void Present(const ScreenCells& cells, int cursorColumn, int cursorRow,
+               CursorStyle style) override;
+  std::optional<KeyCode> ReadKey(int timeoutMs) override;
+  void Beep() override { ++beeps_; }
+
+  const ScreenCells& Shown() const { return shown_; }
+  int CursorColumn() const { return cursorColumn_; }
+  int CursorRow() const { return cursorRow_; }
+  CursorStyle Style() const { return style_; }
+  int Presents() const { return presents_; }
+  int Beeps() const { return beeps_; }
+
+ private:
+  using Step = std::variant<KeyCode, int>;  // a key, or a pause in milliseconds
+  FakeClock& clock_;
+  std::deque<Step> script_;
+  ScreenCells shown_{};
+  int cursorColumn_ = 1;
+  int cursorRow_ = 1;
+  CursorStyle style_ = CursorStyle::Normal;
+  int presents_ = 0;
+  int beeps_ = 0;
+  int idlePolls_ = 0;
+};
+
+}  // namespace kal::platform

@@ -1,0 +1,41 @@
+#pragma once
+// The screen and keyboard as the program sees them: an 80x25 model of PC text cells
+// shown on some terminal, and keys reported the PC way.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace kal::platform {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenCells = kScreenColumns * kScreenRows;
+
+// One character cell: a code page 437 byte and a PC text attribute
+// (bits 0-3 foreground, 4-6 background, 7 blink).
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+using ScreenCells = std::array<Cell, kScreenCells>;
+
+// A key: an ordinary character in the low byte (high byte 0), or an extended key
+// with 0 in the low byte and the PC keyboard scan code in the high byte.
+using KeyCode = uint16_t;
+constexpr KeyCode ExtendedKey(uint8_t scanCode) { return static_cast<KeyCode>(scanCode << 8); }
+
+enum class CursorStyle : uint8_t { Hidden, Insert, Overwrite, Normal };
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Shows the cell model and the cursor (absolute 1-based column and row).
+  virtual void Present(const ScreenCells& cells, int cursorColumn, int cursorRow,
+                       CursorStyle style) = 0;
+  // Waits at most timeoutMs for a key (0: only looks); nothing when none came.
+  virtual std::optional<KeyCode> ReadKey(int timeoutMs) = 0;
+  virtual void Beep() = 0;
+};
+
+}  // namespace kal::platform

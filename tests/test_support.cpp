@@ -1,0 +1,63 @@
+#include "test_support.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/cp437.h"
+
+namespace kal::test {
+
+TestApp::TestApp() { console::StartConsole(app.console, terminal, clock); }
+
+void InTempDir::SetUp() {
+  previous_ = std::filesystem::current_path();
+  std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-XXXXXX").string();
+  dir = mkdtemp(pattern.data());
+  std::filesystem::current_path(dir);
+}
+
+void InTempDir::TearDown() {
+  std::filesystem::current_path(previous_);
+  std::error_code ignored;
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(dir, ignored);
+}
+
+std::string RowText(const App& app, int row, int firstColumn, int lastColumn) {
+  std::string bytes;
+  for (int col = firstColumn; col <= lastColumn; ++col) {
+    bytes += static_cast<char>(app.console.cells[(row - 1) * 80 + (col - 1)].ch);
+  }
+  return platform::Cp437ToUtf8(bytes);
+}
+
+std::string RowText(const App& app, int row) { return RowText(app, row, 1, 80); }
+
+uint8_t AttrAt(const App& app, int column, int row) {
+  return app.console.cells[(row - 1) * 80 + (column - 1)].attr;
+}
+
+uint8_t CharAt(const App& app, int column, int row) {
+  return app.console.cells[(row - 1) * 80 + (column - 1)].ch;
+}
+
+std::string ScreenText(const App& app) {
+  std::string out;
+  for (int row = 1; row <= 25; ++row) out += RowText(app, row) + "\n";
+  return out;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace kal::test

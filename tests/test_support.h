@@ -1,0 +1,50 @@
+#pragma once
+// Shared test helpers: a fresh run on the headless terminal in a fresh temporary directory,
+// and readers of the screen as text and attributes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app.h"
+#include "platform/clock.h"
+#include "platform/headless_terminal.h"
+#include "platform/keys.h"
+
+namespace kal::test {
+
+// 2026-12-21 12:00:00 UTC, a Monday in the contest season.
+inline constexpr int64_t kTestUtcMicros = 1'798'459'200'000'000;
+
+// A run on the headless terminal with the console started; the fake clock starts at
+// kTestUtcMicros.
+struct TestApp {
+  platform::FakeClock clock{kTestUtcMicros};
+  platform::HeadlessTerminal terminal{clock};
+  App app{terminal, clock};
+  TestApp();
+};
+
+// Runs each test in a new empty directory (removed afterwards).
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::filesystem::path dir;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// One screen row (1-25) of the cell model as UTF-8 text, or a column range of it.
+std::string RowText(const App& app, int row);
+std::string RowText(const App& app, int row, int firstColumn, int lastColumn);
+uint8_t AttrAt(const App& app, int column, int row);
+uint8_t CharAt(const App& app, int column, int row);
+// The whole screen, rows joined by '\n'.
+std::string ScreenText(const App& app);
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace kal::test
