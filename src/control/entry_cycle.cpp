@@ -30,7 +30,9 @@ constexpr int kZeroPadWidth = 3;
 
 enum class Step { LineStart, RstSent, RstReceived, NumberReceived, District, CompleteLine };
 
-bool IsNewLine(const App& app) { return app.log.currentIndex == app.log.nextIndex; }
+bool IsNewLine(const App& app) {
+  return app.log.currentIndex == app.log.nextIndex;
+}
 
 // Writes text at a window column of the entry line's row.
 void DrawAt(App& app, int column, std::string_view text) {
