@@ -25,7 +25,6 @@ namespace {
 using console::EditExit;
 namespace col = console;  // the field columns live with the main screen
 
-constexpr std::string_view kLogFullNotice = "Log full - no more QSOs";
 constexpr int kZeroPadWidth = 3;
 
 enum class Step { LineStart, RstSent, RstReceived, NumberReceived, District, CompleteLine };
@@ -56,7 +55,7 @@ void KeepInsideLog(App& app) {
   } else {
     console::DrawLogPage(app, console::PageDirection::CurrentAtTop);
   }
-  ShowNotice(app, kLogFullNotice);
+  ShowNotice(app, LogFullNotice(app));
 }
 
 // Prepares and draws the line, then runs the call field; returns the next step.
@@ -229,6 +228,11 @@ Step CompleteLine(App& app) {
 }
 
 }  // namespace
+
+std::string LogFullNotice(const App& app) {
+  if (app.log.recordsNotLoaded == 0) return "Log full - no more QSOs";
+  return "Log full: " + std::to_string(app.log.recordsNotLoaded) + " QSOs not loaded";
+}
 
 void CallCheck(App& app) {
   core::QsoRecord& rec = app.log.Current();

@@ -120,9 +120,8 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   DrawMainScreen(app);
   RunCommand(app, "HELP");
   scoring::CheckDuplicate(app, "", "20", 1);
-  if (app.log.recordsNotLoaded > 0) {
-    ShowNotice(app, std::to_string(app.log.recordsNotLoaded) + " QSOs beyond memory not loaded");
-  }
+  // Records beyond the slots stay in the file (the rewrite at quit keeps them).
+  if (app.log.recordsNotLoaded > 0) ShowNotice(app, LogFullNotice(app));
   console::UseLogWindow(c);
   console::InstallClock(app);
   console::ConfirmTime(app);
