@@ -87,15 +87,15 @@ TEST_F(DuplicateCheck, ListsWhiteUntilTheFirstDuplicateThenOnlyDuplicates) {
 
   EXPECT_EQ(RowText(app, 19, 1, 61),
             "    1 21-12-26  1200 AB1CD 59 59 001 AD 40 2 (1)" + std::string(13, ' '));
-  EXPECT_EQ(RowText(app, 20, 1, 49), "    3 21-12-26  1200 AB1CD/M 59 59 001 KB 80 0 (1)");
-  EXPECT_EQ(RowText(app, 21, 1, 47), "    5 21-12-26  1200 AB1CD 59 59 001 KB 80 0 (1)");
+  EXPECT_EQ(RowText(app, 20, 1, 50), "    3 21-12-26  1200 AB1CD/M 59 59 001 KB 80 0 (1)");
+  EXPECT_EQ(RowText(app, 21, 1, 48), "    5 21-12-26  1200 AB1CD 59 59 001 KB 80 0 (1)");
   EXPECT_EQ(RowText(app, 22, 1, 61), std::string(61, ' '));
-  for (int col = 1; col <= 61; ++col) {
+  for (int col = 1; col <= 48; ++col) {
     EXPECT_EQ(AttrAt(app, col, 19), kWhiteOnBlue) << col;
-    EXPECT_EQ(AttrAt(app, col, 25) >> 4, console::kBlue) << col;
+    EXPECT_EQ(AttrAt(app, col, 21), kRedOnBlue) << col;
   }
-  for (int col = 1; col <= 49; ++col) EXPECT_EQ(AttrAt(app, col, 20), kRedOnBlue) << col;
-  for (int col = 1; col <= 47; ++col) EXPECT_EQ(AttrAt(app, col, 21), kRedOnBlue) << col;
+  for (int col = 1; col <= 50; ++col) EXPECT_EQ(AttrAt(app, col, 20), kRedOnBlue) << col;
+  for (int col = 1; col <= 61; ++col) EXPECT_EQ(AttrAt(app, col, 25) >> 4, console::kBlue) << col;
 
   // The entry line (window row 6 is screen row 12) shows the call in light red and blocks
   // up to 13 cells from window column 14 (screen column 15).
@@ -103,7 +103,7 @@ TEST_F(DuplicateCheck, ListsWhiteUntilTheFirstDuplicateThenOnlyDuplicates) {
   for (int col = 15; col <= 27; ++col) EXPECT_EQ(AttrAt(app, col, 12), kRedOnGreen) << col;
   EXPECT_NE(CharAt(app, 28, 12), 219);
 
-  const console::WindowState& w = app.console.state;
+  const console::Console& w = app.console;
   EXPECT_EQ((std::array{w.x1, w.y1, w.x2, w.y2}), (std::array<uint8_t, 4>{2, 7, 60, 17}));
   EXPECT_EQ(w.attr, kWhiteOnGreen);
 }
@@ -113,9 +113,6 @@ TEST_F(DuplicateCheck, NoDuplicateListsEveryEarlierContactWhiteAndLeavesEntryLin
   Store({"AB1CD", "80", 2});
   Fill(app.log.nextIndex, {"AB1CD"});
   app.run.currentRow = 3;
-  console::SetWindow(app.console, 2, 7, 60, 17);
-  console::SetBackground(app.console, console::kGreen);
-  console::ClearWindow(app.console);
 
   EXPECT_FALSE(CheckDuplicate(app, "AB1CD", "80", 1));
   EXPECT_EQ(RowText(app, 19, 1, 6), "    1 ");
@@ -135,9 +132,6 @@ TEST_F(DuplicateCheck, BlocksFillThirteenCellsAfterTheCall) {
   } cases[] = {{"AB1CDE", 7}, {"AB1CDEFGHIJK", 1}, {"AB1CDEFGHIJKL", 0}, {"AB1CDEFGHIJKLM", 0}};
   for (const auto& c : cases) {
     SetUp();
-    console::SetWindow(app.console, 2, 7, 60, 17);
-    console::SetBackground(app.console, console::kGreen);
-    console::ClearWindow(app.console);
     Store({c.call});
     Fill(app.log.nextIndex, {c.call});
     app.run.currentRow = 2;

@@ -113,9 +113,6 @@ TEST_F(Multipliers, FullListTakesNoHundredAndFirstCode) {
 }
 
 TEST_F(Multipliers, CodeIsShownInTheMulColumnOnlyForTheCurrentLine) {
-  console::SetWindow(app.console, 2, 7, 60, 17);
-  console::SetBackground(app.console, console::kGreen);
-  console::ClearWindow(app.console);
   Store({"A1", "80", 1, "AD"});
   Fill(2, {"A2", "80", 1, "MS"});
   app.log.currentIndex = 2;
@@ -169,8 +166,8 @@ TEST_F(Multipliers, RescoreRebuildsFromTheStoredContactsInLogOrder) {
   EXPECT_EQ(RowText(app, 8, 53, 54), "MS");
   EXPECT_EQ(RowText(app, 9, 53, 54), "AD");
   EXPECT_EQ(RowText(app, 10, 53, 54), "AD");
-  EXPECT_EQ(app.console.state.attr, 0x2F);
-  EXPECT_EQ(app.console.state.y1, 7);
+  EXPECT_EQ(app.console.attr, 0x2F);
+  EXPECT_EQ(app.console.y1, 7);
 }
 
 TEST_F(Multipliers, RescoreOfAnEditedDuplicateTakesItsPoints) {

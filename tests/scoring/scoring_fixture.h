@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "test_support.h"
 
 namespace kal::test {
@@ -26,6 +27,11 @@ class ScoringTest : public ::testing::Test {
       app.log.Slot(i).number.assign(std::string(4 - number.size(), ' ') + number);
     }
     app.log.currentIndex = app.log.nextIndex = 1;
+    // The entry cycle waits with the log window current, white on green.
+    console::SetWindow(app.console, 2, 7, 60, 17);
+    console::SetTextColour(app.console, console::kWhite);
+    console::SetBackground(app.console, console::kGreen);
+    console::ClearWindow(app.console);
   }
 
   // Stores a contact at nextIndex like a completed line and moves on to the next slot.

@@ -19,7 +19,7 @@ std::vector<std::string> StatisticsRows(const App& app) {
 }
 
 void ExpectLogWindowCurrent(const App& app) {
-  const console::WindowState& w = app.console.state;
+  const console::Console& w = app.console;
   EXPECT_EQ((std::array{w.x1, w.y1, w.x2, w.y2}), (std::array<uint8_t, 4>{2, 7, 60, 17}));
   EXPECT_EQ(w.attr, kWhiteOnGreen);
 }
