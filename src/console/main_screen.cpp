@@ -42,7 +42,7 @@ void ClearLogRow(Console& c, int row) {
   MoveCursor(c, 1, row);
   WriteText(c, std::string(static_cast<size_t>(width - 1), ' '));
   MoveCursor(c, width, row);
-  WriteCellAtCursor(c, ' ', c.state.attr);
+  WriteCellAtCursor(c, ' ', c.attr);
 }
 
 }  // namespace
@@ -93,10 +93,9 @@ void DrawLogFrame(App& app) {
     SetTextColour(c, byte == kDoubleLine ? kLightGrey : kLightCyan);
     WriteChar(c, byte);
   }
-  SetBackground(c, kGreen);
-  SetWindow(c, kLogWindowX1, kLogWindowY1, kLogWindowX2, kLogWindowY2);
+  // White before the clear too, so that the blank window cells are white on green as well.
+  UseLogWindow(c);
   ClearWindow(c);
-  SetTextColour(c, kWhite);
 }
 
 void PaintField(Console& c, int column, int row, int width, std::string_view text) {
