@@ -340,5 +340,111 @@ TEST(FieldEditing, TypingDeletingAndMovingTheCursor) {
   }
 }
 
+TEST(FieldEditorHotKeys, AltF8MarksASavedContactFromTheCallFieldOnly) {
+  EditorRun report(Line::Saved);
+  EXPECT_EQ(report.Run(Editor::RstSent, {key::kAltF8, platform::kKeyEnter}), kExitAccept);
+  EXPECT_EQ(report.Current().district, "NH");
+  EXPECT_EQ(report.Current().points, 2);
+
+  EditorRun call(Line::Saved);
+  EXPECT_EQ(call.Run(Editor::Call, {key::kAltF8}), kExitWiped);
+  const core::QsoRecord& r = call.Current();
+  EXPECT_EQ(r.district, core::kInvalidMark);
+  EXPECT_EQ(r.points, 0);
+  EXPECT_EQ(r.call, "DL2AB");  // a saved contact keeps everything else
+  EXPECT_EQ(r.numberReceived, "002");
+  EXPECT_EQ(r.time, "1202");
+  EXPECT_EQ(RowText(call.app, 8, 42, 43), "■■");
+  EXPECT_EQ(RowText(call.app, 8, 50, 50), "0");
+}
+
+TEST(FieldEditorHotKeys, AltF8WipesTheNewLineButKeepsReportsBandAndPeriod) {
+  EditorRun run(Line::NewAfterThree);
+  core::QsoRecord& r = run.Current();
+  r.call.assign("OH2XYZ");
+  r.rstSent.assign("57");
+  r.numberReceived.assign("012");
+  r.district.assign("ZH");
+  r.time.assign("1130");
+  r.date.assign("211226");
+  r.points = 2;
+  r.band.assign("40");
+  r.period = 3;
+  DrawLogLine(run.app, 4, 4);
+  EXPECT_EQ(run.Run(Editor::Number, {key::kAltF8}), kExitWiped);
+  for (const auto& field :
+       {r.call.str(), r.numberReceived.str(), r.district.str(), r.time.str(), r.date.str()}) {
+    EXPECT_EQ(field, "");
+  }
+  EXPECT_EQ(r.points, 0);
+  EXPECT_EQ(r.rstSent, "57");
+  EXPECT_EQ(r.rstReceived, "59");
+  EXPECT_EQ(r.band, "40");
+  EXPECT_EQ(r.period, 3);
+  EXPECT_EQ(r.number, "   4");
+  EXPECT_EQ(RowText(run.app, 10, 37, 46),
+            std::string(9, ' ') + "4");  // blanks, then the "4" of "40"
+}
+
+TEST(FieldEditorHotKeys, InsChecksTheCallAndKeepsTheCursorInTheField) {
+  std::vector<KeyCode> keys = Keys("PA0") + std::vector<KeyCode>{key::kLeft, key::kIns};
+  EditorRun stopped(Line::NewAfterThree);
+  stopped.app.run.lastDupe = true;  // cleared when the call editor starts
+  EXPECT_EQ(stopped.Run(Editor::Call, keys), std::nullopt);
+  EXPECT_FALSE(stopped.app.run.lastDupe);
+  EXPECT_EQ(CursorColumn(stopped.app.console), kCallColumn + 2);
+  EXPECT_EQ(CursorRow(stopped.app.console), 4);
+
+  // The next key still lands on the noted place: X replaces the 0.
+  EditorRun goingOn(Line::NewAfterThree);
+  EXPECT_EQ(goingOn.Run(Editor::Call, keys + Keys("x\r")), kExitAccept);
+  EXPECT_EQ(goingOn.Current().call, "PAX");
+  EXPECT_FALSE(goingOn.app.editor.insertMode);  // Ins is not the insert switch
+}
+
+TEST(FieldEditorHotKeys, HelpReturnsToTheSameCallField) {
+  EditorRun run(Line::NewAfterThree);
+  EXPECT_EQ(run.Run(Editor::Call,
+                    Keys("dl") + std::vector<KeyCode>{key::kAltH, kEsc} + Keys("1") + kEnter),
+            kExitAccept);
+  EXPECT_EQ(run.Current().call, "DL1");
+  EXPECT_EQ(RowText(run.app, 10, 15, 28), "DL1           ");
+  EXPECT_EQ(test::AttrAt(run.app, 17, 10), 0x2F);
+  EXPECT_EQ(CursorColumn(run.app.console), kCallColumn + 3);
+}
+
+TEST(FieldEditorHotKeys, ScreenSaverStopsTheWorkedTimeOnlyWhileItRuns) {
+  EditorRun run(Line::NewAfterThree);
+  run.app.header.ownCall.assign("9A1KDE");
+  EXPECT_EQ(SaverBanner(run.app), "KALDERON TEST ver 3.3\xE1  op.9A1KDE");
+  EXPECT_EQ(run.Run(Editor::Call, {key::kAltM, 'k', platform::kKeyEnter}), kExitAccept);
+  EXPECT_TRUE(run.app.run.workedTimeRunning);
+  EXPECT_EQ(run.Current().call, "K");  // the key that ended the saver is typed
+  EXPECT_EQ(test::AttrAt(run.app, 15, 10), 0x2F);
+}
+
+TEST(FieldEditorModes, AltIFlipsTheModeForAllEditorsWithItsCursor) {
+  EditorRun run(Line::NewAfterThree);
+  EXPECT_EQ(run.Run(Editor::RstSent, {key::kAltI, platform::kKeyEnter}), kExitAccept);
+  EXPECT_TRUE(run.app.editor.insertMode);
+  EXPECT_EQ(run.app.console.cursorShape, kInsertCursor);
+  // The next field inserts: "7" before "59" pushes the 9 out.
+  EXPECT_EQ(run.Run(Editor::RstReceived, Keys("7\r")), kExitAccept);
+  EXPECT_EQ(run.Current().rstReceived, "759");
+  EXPECT_EQ(run.Run(Editor::District, {key::kAltI, platform::kKeyEnter}), kExitAccept);
+  EXPECT_FALSE(run.app.editor.insertMode);
+  EXPECT_EQ(run.app.console.cursorShape, kOverwriteCursor);
+  ShowModeCursor(run.app);
+  EXPECT_EQ(run.app.console.cursorShape, kOverwriteCursor);
+}
+
+TEST(FieldEditorModes, EditorsFollowTheCurrentRow) {
+  EditorRun run(Line::Saved);
+  run.app.run.currentRow = 9;  // as a page move leaves it
+  EXPECT_EQ(run.Run(Editor::District, Keys("ut\r")), kExitAccept);
+  EXPECT_EQ(RowText(run.app, 15, 42, 43), "UT");
+  EXPECT_EQ(CursorRow(run.app.console), 9);
+}
+
 }  // namespace
 }  // namespace kal::console
