@@ -356,6 +356,9 @@ TEST(FieldEditorHotKeys, AltF8MarksASavedContactFromTheCallFieldOnly) {
   EXPECT_EQ(r.time, "1202");
   EXPECT_EQ(RowText(call.app, 8, 42, 43), "■■");
   EXPECT_EQ(RowText(call.app, 8, 50, 50), "0");
+  // Re-scored: the other two contacts' points remain, the mark no longer opens NH.
+  EXPECT_EQ(call.app.tally.periodPoints[1], 4);
+  EXPECT_EQ(r.multiplier, "");
 }
 
 TEST(FieldEditorHotKeys, AltF8WipesTheNewLineButKeepsReportsBandAndPeriod) {
@@ -400,6 +403,17 @@ TEST(FieldEditorHotKeys, InsChecksTheCallAndKeepsTheCursorInTheField) {
   EXPECT_EQ(goingOn.Run(Editor::Call, keys + Keys("x\r")), kExitAccept);
   EXPECT_EQ(goingOn.Current().call, "PAX");
   EXPECT_FALSE(goingOn.app.editor.insertMode);  // Ins is not the insert switch
+
+  // A call worked before on the line's band and period is a duplicate.
+  EditorRun dupe(Line::NewAfterThree);
+  EXPECT_EQ(dupe.Run(Editor::Call, Keys("dl2ab") + std::vector<KeyCode>{key::kIns}), std::nullopt);
+  EXPECT_TRUE(dupe.app.run.lastDupe);
+  EXPECT_EQ(CursorColumn(dupe.app.console), kCallColumn + 5);
+  EditorRun otherBand(Line::NewAfterThree);
+  otherBand.Current().band.assign("40");
+  EXPECT_EQ(otherBand.Run(Editor::Call, Keys("dl2ab") + std::vector<KeyCode>{key::kIns}),
+            std::nullopt);
+  EXPECT_FALSE(otherBand.app.run.lastDupe);
 }
 
 TEST(FieldEditorHotKeys, HelpReturnsToTheSameCallField) {
@@ -436,6 +450,14 @@ TEST(FieldEditorModes, AltIFlipsTheModeForAllEditorsWithItsCursor) {
   EXPECT_EQ(run.app.console.cursorShape, kOverwriteCursor);
   ShowModeCursor(run.app);
   EXPECT_EQ(run.app.console.cursorShape, kOverwriteCursor);
+}
+
+TEST(FieldEditorModes, PlusAcceptsTheDistrictAfterAShortPause) {
+  EditorRun run(Line::NewAfterThree);
+  int64_t before = run.t.clock.MonotonicMicros();
+  EXPECT_EQ(run.Run(Editor::District, Keys("zh+")), kExitAccept);
+  EXPECT_EQ(run.Current().district, "ZH");
+  EXPECT_GE(run.t.clock.MonotonicMicros() - before, 100'000);
 }
 
 TEST(FieldEditorModes, EditorsFollowTheCurrentRow) {
