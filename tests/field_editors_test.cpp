@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/main_screen.h"
-#include "log_fixture.h"
+#include "entry_screen_fixture.h"
 #include "test_support.h"
 
 namespace kal::console {

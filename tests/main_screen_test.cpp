@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "log_fixture.h"
+#include "entry_screen_fixture.h"
 #include "test_support.h"
 
 namespace kal::console {
