@@ -6,7 +6,7 @@
 #include "app.h"
 #include "console/main_screen.h"
 
-namespace kal::test {
+namespace kal::test::entry_screen {
 
 inline std::string Padded(int value, int width, char fill) {
   std::string s = std::to_string(value);
@@ -49,4 +49,4 @@ inline void PrepareEntryLine(App& app) {
   r.period = 1;
 }
 
-}  // namespace kal::test
+}  // namespace kal::test::entry_screen

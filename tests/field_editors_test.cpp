@@ -78,13 +78,13 @@ struct EditorRun {
 
   explicit EditorRun(Line line) {
     int logged = line == Line::EmptyLog ? 0 : 3;
-    test::PrepareLog(app, logged);
+    test::entry_screen::PrepareLog(app, logged);
     DrawLogFrame(app);
     if (line == Line::Saved) {
       app.log.currentIndex = 2;
       app.run.currentRow = 2;
     } else {
-      test::PrepareEntryLine(app);
+      test::entry_screen::PrepareEntryLine(app);
     }
     for (int i = 1; i <= app.log.nextIndex; ++i) DrawLogLine(app, i, i);
   }

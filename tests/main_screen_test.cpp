@@ -35,7 +35,7 @@ class MainScreenTest : public ::testing::Test {
 };
 
 TEST_F(MainScreenTest, LogLineFieldsLandInTheirColumnsAndClearOnlyTheirRuns) {
-  test::PrepareLog(app, 12);
+  test::entry_screen::PrepareLog(app, 12);
   core::QsoRecord& r = app.log.Slot(12);
   r.time.assign("1234");
   r.call.assign("PA0ABC");
@@ -56,7 +56,7 @@ TEST_F(MainScreenTest, LogLineFieldsLandInTheirColumnsAndClearOnlyTheirRuns) {
 }
 
 TEST_F(MainScreenTest, InvalidDuplicateAndUnmarkedLinesOverAnOldLine) {
-  test::PrepareLog(app, 5);
+  test::entry_screen::PrepareLog(app, 5);
   app.log.Slot(2).district.assign(core::kInvalidMark);
   app.log.Slot(2).points = 0;
   app.log.Slot(2).multiplier.clear();
@@ -76,7 +76,7 @@ TEST_F(MainScreenTest, InvalidDuplicateAndUnmarkedLinesOverAnOldLine) {
 }
 
 TEST_F(MainScreenTest, RowsBeyondTheCapacityAreBlankedWithoutScrolling) {
-  test::PrepareLog(app, 5, 10);
+  test::entry_screen::PrepareLog(app, 5, 10);
   DrawLogLine(app, 10, 10);
   for (int row : {3, 11}) {
     Scribble(kLogWindowY1 + row - 1);
@@ -98,7 +98,7 @@ TEST_F(MainScreenTest, FillLogWindowShowsTheLastLinesAndTheEntryLine) {
     SCOPED_TRACE(k.logged);
     test::TestApp fresh;
     App& a = fresh.app;
-    test::PrepareLog(a, k.logged);
+    test::entry_screen::PrepareLog(a, k.logged);
     a.run.currentRow = 1;
     a.log.currentIndex = 1;
     DrawLogFrame(a);
@@ -109,7 +109,7 @@ TEST_F(MainScreenTest, FillLogWindowShowsTheLastLinesAndTheEntryLine) {
       int line = k.firstShown + row - 1;
       std::string number = RowText(a, kLogWindowY1 + row - 1, 4, 7);
       if (row <= k.entryRow) {
-        EXPECT_EQ(number, test::Padded(line, 4, ' ')) << row;
+        EXPECT_EQ(number, test::entry_screen::Padded(line, 4, ' ')) << row;
       } else {
         EXPECT_EQ(RowText(a, kLogWindowY1 + row - 1, 2, 60), std::string(59, ' ')) << row;
       }
@@ -126,7 +126,7 @@ TEST_F(MainScreenTest, FillLogWindowShowsTheLastLinesAndTheEntryLine) {
 }
 
 TEST_F(MainScreenTest, PagesAroundTheCurrentLine) {
-  test::PrepareLog(app, 30, 35);
+  test::entry_screen::PrepareLog(app, 30, 35);
   DrawLogFrame(app);
   app.log.currentIndex = 27;
   DrawLogPage(app, PageDirection::CurrentAtTop);
