@@ -334,6 +334,14 @@ bool IsPlainFunctionKey(KeyCode key) {
   return (s >= scan::kF1 && s <= scan::kF10) || s == pc::kF11 || s == pc::kF12;
 }
 
+KeyCode ApplyEscapePrefix(EscapePrefix& prefix, KeyCode key, int64_t nowMicros) {
+  const bool afterEsc =
+      prefix.escAtMicros >= 0 && nowMicros - prefix.escAtMicros <= kEscapePrefixWindowMicros;
+  prefix.escAtMicros = key == kKeyEsc ? nowMicros : -1;
+  if (afterEsc && IsPlainFunctionKey(key)) return *AltFormOf(key);
+  return key;
+}
+
 DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome) {
   if (bytes.empty()) return NeedMore();
   auto b = static_cast<uint8_t>(bytes[0]);

@@ -2,6 +2,7 @@
 // Turns the bytes a terminal sends for a key press into PC key codes. Pure functions over a
 // byte buffer: the curses terminal feeds it what it read, tests feed it tables.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -30,8 +31,18 @@ DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome);
 // The Alt form of a key: letters and digits to their Alt scan codes, F1..F12 to Alt-F1..F12.
 std::optional<KeyCode> AltFormOf(KeyCode key);
 
-// Function keys have no use of their own in the program, so an Esc pressed shortly before one
-// (more slowly than the escape delay) still makes it the Alt function key; see the terminal.
+// F1..F12 without modifiers.
 bool IsPlainFunctionKey(KeyCode key);
+
+// Esc pressed shortly before a function key, more slowly than the escape delay, still makes
+// it the Alt function key: Esc then F1 is Alt-F1 where the desktop or the console keeps
+// Alt-F1 for itself. Plain function keys have no use of their own in the program, and the
+// Esc itself, already passed on, is ignored by the entry line.
+inline constexpr int64_t kEscapePrefixWindowMicros = 1'000'000;
+struct EscapePrefix {
+  int64_t escAtMicros = -1;  // when the last key, an Esc, was passed on; -1: it was no Esc
+};
+// The key to pass on for `key` read at `nowMicros`; remembers an Esc for the next key.
+KeyCode ApplyEscapePrefix(EscapePrefix& prefix, KeyCode key, int64_t nowMicros);
 
 }  // namespace kal::platform

@@ -153,6 +153,34 @@ TEST(KeyDecoder, AltForms) {
   EXPECT_FALSE(IsPlainFunctionKey(';'));  // 59 as a character is no function key
 }
 
+TEST(KeyDecoder, EscShortlyBeforeAFunctionKeyMakesItTheAltKey) {
+  constexpr int64_t kSecond = 1'000'000;
+  struct Step {
+    KeyCode key;
+    int64_t at;
+    KeyCode passedOn;
+  };
+  const std::vector<std::vector<Step>> scripts = {
+      // Esc, then F1 / F2 / F8 within the window: Alt-F1 / Alt-F2 / Alt-F8
+      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(59), kSecond / 2, key::kAltF1}},
+      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(60), kSecond, key::kAltF2}},
+      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(66), 100, key::kAltF8}},
+      // too late, or another key in between, or no Esc: the plain key
+      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(59), kSecond + 1, ExtendedKey(59)}},
+      {{kKeyEsc, 0, kKeyEsc}, {'a', 10, 'a'}, {ExtendedKey(59), 20, ExtendedKey(59)}},
+      {{ExtendedKey(59), 0, ExtendedKey(59)}, {ExtendedKey(59), 10, ExtendedKey(59)}},
+      // only function keys take the prefix; a second Esc renews it
+      {{kKeyEsc, 0, kKeyEsc}, {'x', 10, 'x'}},
+      {{kKeyEsc, 0, kKeyEsc}, {kKeyEsc, 900'000, kKeyEsc}, {ExtendedKey(66), 1'800'000, key::kAltF8}},
+  };
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    EscapePrefix prefix;
+    for (const Step& step : scripts[i]) {
+      EXPECT_EQ(ApplyEscapePrefix(prefix, step.key, step.at), step.passedOn) << "script " << i;
+    }
+  }
+}
+
 // Random input never stalls the decoder, never yields key 0 and never reads past the end.
 TEST(KeyDecoder, RandomBytesAlwaysDecodeWithProgress) {
   std::mt19937 random(12345);
