@@ -32,12 +32,11 @@ constexpr std::string_view kTooSmallAscii =
     "kalderon needs a terminal of at least 80x25 - please enlarge it";
 
 // PC colour numbers 0-7 in the terminal's (ANSI) order.
-constexpr std::array<short, 8> kAnsiForPc = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                             COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
-                                             COLOR_YELLOW, COLOR_WHITE};
+constexpr std::array<short, 8> kAnsiForPc = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGABRT, SIGBUS,
-                                 SIGFPE};
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,
+                                 SIGSEGV, SIGABRT, SIGBUS,  SIGFPE};
 constexpr size_t kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 // What a signal handler needs to give the terminal back. A handler may only write bytes and
@@ -92,9 +91,9 @@ std::string WithoutPadding(std::string_view s) {
 }
 
 bool TermLooksLikeXterm(const char* term) {
-  static constexpr const char* kFamilies[] = {"xterm", "screen", "tmux",  "rxvt", "alacritty",
-                                              "kitty", "foot",   "st-",   "vte",  "gnome",
-                                              "konsole", "wezterm"};
+  static constexpr const char* kFamilies[] = {"xterm",     "screen", "tmux",    "rxvt",
+                                              "alacritty", "kitty",  "foot",    "st-",
+                                              "vte",       "gnome",  "konsole", "wezterm"};
   for (const char* family : kFamilies) {
     if (std::strncmp(term, family, std::strlen(family)) == 0) return true;
   }
@@ -105,27 +104,84 @@ bool TermLooksLikeXterm(const char* term) {
 // character set stands in for single and double lines alike.
 chtype AcsFor(uint8_t ch) {
   switch (ch) {
-    case 179: case 186: return ACS_VLINE;
-    case 196: case 205: return ACS_HLINE;
-    case 218: case 201: case 213: case 214: return ACS_ULCORNER;
-    case 191: case 187: case 183: case 184: return ACS_URCORNER;
-    case 192: case 200: case 211: case 212: return ACS_LLCORNER;
-    case 217: case 188: case 189: case 190: return ACS_LRCORNER;
-    case 195: case 204: case 198: case 199: return ACS_LTEE;
-    case 180: case 185: case 181: case 182: return ACS_RTEE;
-    case 194: case 203: case 209: case 210: return ACS_TTEE;
-    case 193: case 202: case 207: case 208: return ACS_BTEE;
-    case 197: case 206: case 215: case 216: return ACS_PLUS;
-    case 176: case 177: case 178: return ACS_CKBOARD;
-    case 219: return ACS_BLOCK;
-    case 248: return ACS_DEGREE;
-    case 241: return ACS_PLMINUS;
-    case 249: case 250: return ACS_BULLET;
-    case 24: case 30: return ACS_UARROW;
-    case 25: case 31: return ACS_DARROW;
-    case 26: case 16: return ACS_RARROW;
-    case 27: case 17: return ACS_LARROW;
-    default: return 0;
+    case 179:
+    case 186:
+      return ACS_VLINE;
+    case 196:
+    case 205:
+      return ACS_HLINE;
+    case 218:
+    case 201:
+    case 213:
+    case 214:
+      return ACS_ULCORNER;
+    case 191:
+    case 187:
+    case 183:
+    case 184:
+      return ACS_URCORNER;
+    case 192:
+    case 200:
+    case 211:
+    case 212:
+      return ACS_LLCORNER;
+    case 217:
+    case 188:
+    case 189:
+    case 190:
+      return ACS_LRCORNER;
+    case 195:
+    case 204:
+    case 198:
+    case 199:
+      return ACS_LTEE;
+    case 180:
+    case 185:
+    case 181:
+    case 182:
+      return ACS_RTEE;
+    case 194:
+    case 203:
+    case 209:
+    case 210:
+      return ACS_TTEE;
+    case 193:
+    case 202:
+    case 207:
+    case 208:
+      return ACS_BTEE;
+    case 197:
+    case 206:
+    case 215:
+    case 216:
+      return ACS_PLUS;
+    case 176:
+    case 177:
+    case 178:
+      return ACS_CKBOARD;
+    case 219:
+      return ACS_BLOCK;
+    case 248:
+      return ACS_DEGREE;
+    case 241:
+      return ACS_PLMINUS;
+    case 249:
+    case 250:
+      return ACS_BULLET;
+    case 24:
+    case 30:
+      return ACS_UARROW;
+    case 25:
+    case 31:
+      return ACS_DARROW;
+    case 26:
+    case 16:
+      return ACS_RARROW;
+    case 27:
+    case 17:
+      return ACS_LARROW;
+    default:
+      return 0;
   }
 }
 
@@ -162,7 +218,9 @@ struct CursesTerminal::State {
 
 namespace {
 
-bool Usable(const std::string& s) { return !s.empty(); }
+bool Usable(const std::string& s) {
+  return !s.empty();
+}
 
 void WriteStyle(CursesTerminal::State& s, int number) {
   if (s.styleSet.empty()) return;
@@ -397,8 +455,7 @@ CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
     delscreen(s_->screen);
     s_->screen = nullptr;
     RemoveSignalHandlers(*s_);
-    throw TerminalUnavailable(std::string("the terminal '") + term +
-                              "' cannot place the cursor");
+    throw TerminalUnavailable(std::string("the terminal '") + term + "' cannot place the cursor");
   }
   s_->active = true;
   raw();  // Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q arrive as keys

@@ -31,7 +31,9 @@ class FileHandle {
   int fd_;
 };
 
-[[noreturn]] void FailWithErrno(std::string_view place) { Fail(ErrorNumberFor(errno), place); }
+[[noreturn]] void FailWithErrno(std::string_view place) {
+  Fail(ErrorNumberFor(errno), place);
+}
 
 int OpenOrFail(const std::string& name, int flags, std::string_view place) {
   int fd;
@@ -46,8 +48,8 @@ int OpenOrFail(const std::string& name, int flags, std::string_view place) {
 void WriteAllAt(int fd, uint64_t offset, std::string_view bytes, std::string_view place) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                         static_cast<off_t>(offset + done));
+    ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       FailWithErrno(place);
@@ -63,7 +65,9 @@ void SyncOrFail(int fd, std::string_view place) {
 
 }  // namespace
 
-void Fail(int code, std::string_view place) { throw FatalError{code, std::string(place)}; }
+void Fail(int code, std::string_view place) {
+  throw FatalError{code, std::string(place)};
+}
 
 int ErrorNumberFor(int errnoValue) {
   switch (errnoValue) {

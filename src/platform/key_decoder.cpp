@@ -66,11 +66,11 @@ KeyCode NavigationKey(Base base, Modifiers m) {
     uint8_t plain, ctrl;
   };
   static constexpr Entry kTable[] = {
-      {Base::Up, scan::kUp, pc::kCtrlUp},          {Base::Down, scan::kDown, pc::kCtrlDown},
-      {Base::Left, scan::kLeft, pc::kCtrlLeft},    {Base::Right, scan::kRight, pc::kCtrlRight},
-      {Base::Home, scan::kHome, scan::kCtrlHome},  {Base::End, scan::kEnd, scan::kCtrlEnd},
-      {Base::PgUp, scan::kPgUp, pc::kCtrlPgUp},    {Base::PgDn, scan::kPgDn, pc::kCtrlPgDn},
-      {Base::Ins, scan::kIns, pc::kCtrlIns},       {Base::Del, scan::kDel, pc::kCtrlDel},
+      {Base::Up, scan::kUp, pc::kCtrlUp},         {Base::Down, scan::kDown, pc::kCtrlDown},
+      {Base::Left, scan::kLeft, pc::kCtrlLeft},   {Base::Right, scan::kRight, pc::kCtrlRight},
+      {Base::Home, scan::kHome, scan::kCtrlHome}, {Base::End, scan::kEnd, scan::kCtrlEnd},
+      {Base::PgUp, scan::kPgUp, pc::kCtrlPgUp},   {Base::PgDn, scan::kPgDn, pc::kCtrlPgDn},
+      {Base::Ins, scan::kIns, pc::kCtrlIns},      {Base::Del, scan::kDel, pc::kCtrlDel},
   };
   for (const Entry& e : kTable) {
     if (e.base == base) return ExtendedKey(m.ctrl ? e.ctrl : e.plain);
@@ -104,27 +104,47 @@ KeyCode CharacterWithModifiers(int ch, Modifiers m) {
 // The key a letter-final sequence (CSI or SS3) names.
 BaseKey LetterBase(char final) {
   switch (final) {
-    case 'A': return {Base::Up};
-    case 'B': return {Base::Down};
-    case 'C': return {Base::Right};
-    case 'D': return {Base::Left};
-    case 'H': return {Base::Home};
-    case 'F': return {Base::End};
-    case 'P': case 'Q': case 'R': case 'S': return {Base::F, final - 'P' + 1};
-    default: return {};
+    case 'A':
+      return {Base::Up};
+    case 'B':
+      return {Base::Down};
+    case 'C':
+      return {Base::Right};
+    case 'D':
+      return {Base::Left};
+    case 'H':
+      return {Base::Home};
+    case 'F':
+      return {Base::End};
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return {Base::F, final - 'P' + 1};
+    default:
+      return {};
   }
 }
 
 // The key a "CSI number ~" sequence names (xterm, screen/tmux, linux console, rxvt).
 BaseKey TildeBase(int number) {
   switch (number) {
-    case 1: case 7: return {Base::Home};
-    case 2: return {Base::Ins};
-    case 3: return {Base::Del};
-    case 4: case 8: return {Base::End};
-    case 5: return {Base::PgUp};
-    case 6: return {Base::PgDn};
-    default: break;
+    case 1:
+    case 7:
+      return {Base::Home};
+    case 2:
+      return {Base::Ins};
+    case 3:
+      return {Base::Del};
+    case 4:
+    case 8:
+      return {Base::End};
+    case 5:
+      return {Base::PgUp};
+    case 6:
+      return {Base::PgDn};
+    default:
+      break;
   }
   static constexpr int kFunctionCodes[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
   for (int i = 0; i < 12; ++i) {
@@ -138,13 +158,20 @@ KeyCode KeypadCharacter(char final) {
   if (final == 'M') return kKeyEnter;
   if (final >= 'p' && final <= 'y') return static_cast<KeyCode>('0' + (final - 'p'));
   switch (final) {
-    case 'j': return '*';
-    case 'k': return '+';
-    case 'l': return ',';
-    case 'm': return '-';
-    case 'n': return '.';
-    case 'o': return '/';
-    default: return 0;
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    default:
+      return 0;
   }
 }
 
@@ -154,7 +181,9 @@ struct Sequence {
   size_t length = 0;
 };
 
-constexpr Sequence Incomplete(size_t length) { return {Sequence::State::Incomplete, 0, length}; }
+constexpr Sequence Incomplete(size_t length) {
+  return {Sequence::State::Incomplete, 0, length};
+}
 constexpr Sequence Complete(KeyCode key, size_t length) {
   return {Sequence::State::Complete, key, length};
 }
@@ -185,10 +214,10 @@ Sequence ParseSequence(std::string_view s) {
       ++count;
       continue;
     }
-    if (b == '$' && sawDigit) break;           // rxvt's shifted keys end in '$'
-    if (b >= 0x20 && b <= 0x3F) continue;      // other parameter and intermediate bytes
-    if (b >= 0x40 && b <= 0x7E) break;         // the final byte
-    return Complete(0, i);                     // a broken sequence ends before this byte
+    if (b == '$' && sawDigit) break;       // rxvt's shifted keys end in '$'
+    if (b >= 0x20 && b <= 0x3F) continue;  // other parameter and intermediate bytes
+    if (b >= 0x40 && b <= 0x7E) break;     // the final byte
+    return Complete(0, i);                 // a broken sequence ends before this byte
   }
   if (i >= s.size()) return Incomplete(s.size());
   const char final = s[i];
@@ -231,9 +260,15 @@ Sequence ParseSequence(std::string_view s) {
   }
 }
 
-DecodedKey Key(KeyCode key, size_t length) { return {DecodedKey::Kind::Key, key, length}; }
-DecodedKey Skip(size_t length) { return {DecodedKey::Kind::Skip, 0, length}; }
-DecodedKey NeedMore() { return {DecodedKey::Kind::NeedMore, 0, 0}; }
+DecodedKey Key(KeyCode key, size_t length) {
+  return {DecodedKey::Kind::Key, key, length};
+}
+DecodedKey Skip(size_t length) {
+  return {DecodedKey::Kind::Skip, 0, length};
+}
+DecodedKey NeedMore() {
+  return {DecodedKey::Kind::NeedMore, 0, 0};
+}
 
 // A sequence (at s, which starts with ESC [ or ESC O) turned into a decoder answer.
 DecodedKey FromSequence(std::string_view s, bool moreMayCome, size_t prefix) {

@@ -19,7 +19,8 @@ class MonotonicClock final : public kal::platform::Clock {
   int64_t UtcMicros() override { return Now(CLOCK_REALTIME); }
   int64_t MonotonicMicros() override { return Now(CLOCK_MONOTONIC); }
   void SleepMicros(int64_t micros) override {
-    timespec ts{static_cast<time_t>(micros / 1'000'000), static_cast<long>(micros % 1'000'000) * 1000};
+    timespec ts{static_cast<time_t>(micros / 1'000'000),
+                static_cast<long>(micros % 1'000'000) * 1000};
     nanosleep(&ts, nullptr);
   }
 
@@ -48,7 +49,8 @@ int main() {
       ++ticks;
       char text[32];
       std::snprintf(text, sizeof text, "TICKS %06ld", ticks);
-      for (int i = 0; text[i] != '\0'; ++i) console::CellAt(c, 1 + i, 25) = {uint8_t(text[i]), 0x07};
+      for (int i = 0; text[i] != '\0'; ++i)
+        console::CellAt(c, 1 + i, 25) = {uint8_t(text[i]), 0x07};
     });
     console::OpenPopup(c, 20, 5, 60, 20, " KEYS ", 0x1E, 0x1B);
     console::SetBackground(c, console::kBlue);

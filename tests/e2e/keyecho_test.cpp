@@ -21,8 +21,8 @@ constexpr int kAnsiBlack = 0, kAnsiBlue = 4, kAnsiLightGrey = 7, kAnsiBrightCyan
               kAnsiBrightYellow = 11, kAnsiBrightWhite = 15, kAnsiCyan = 6, kAnsiYellow = 3;
 
 Launch KeyEchoLaunch(std::string term, std::string lang = "C.UTF-8") {
-  return Launch{KALDERON_KEYECHO, {}, {{"TERM", std::move(term)}, {"LANG", std::move(lang)},
-                                       {"LC_ALL", ""}}};
+  return Launch{
+      KALDERON_KEYECHO, {}, {{"TERM", std::move(term)}, {"LANG", std::move(lang)}, {"LC_ALL", ""}}};
 }
 
 class KeyEcho : public ::testing::Test {
@@ -35,8 +35,8 @@ class KeyEcho : public ::testing::Test {
   // Sends the bytes of one key press and waits for its code to be echoed.
   void ExpectKey(const std::string& bytes, const std::string& hex) {
     tmux.Send(bytes);
-    EXPECT_TRUE(tmux.WaitForText("KEY " + hex, kTimeoutMs))
-        << testing::PrintToString(bytes) << "\n" << tmux.ScreenText();
+    EXPECT_TRUE(tmux.WaitForText("KEY " + hex, kTimeoutMs)) << testing::PrintToString(bytes) << "\n"
+                                                            << tmux.ScreenText();
   }
   // Waits until the text shows `count` times on the screen.
   bool WaitForCount(const std::string& text, int count) {
@@ -57,16 +57,16 @@ class KeyEcho : public ::testing::Test {
 
 TEST_F(KeyEcho, KeySequencesBecomePcKeyCodes) {
   StartWith(KeyEchoLaunch("tmux-256color"));
-  ExpectKey("\x1bx", "2D00");        // Alt-X as Esc x
-  ExpectKey("\x1b\x1bOP", "6800");   // Esc, then F1: Alt-F1
-  ExpectKey("\x1b\x1b[12~", "6900"); // Esc, then F2 in its tilde form: Alt-F2
-  ExpectKey("\x1b[1;3P", "6800");    // xterm's own Alt-F1
-  ExpectKey("\x1b[19;3~", "6F00");   // xterm's Alt-F8
-  ExpectKey("\x1b[1;5F", "7500");    // Ctrl-End
-  ExpectKey("\x1b[2~", "5200");      // Ins
-  ExpectKey("\x03", "0003");         // Ctrl-C is a key, not a signal
-  ExpectKey("\x1a", "001A");         // and so is Ctrl-Z
-  ExpectKey("\x1b", "001B");         // a lone Esc, after the short delay
+  ExpectKey("\x1bx", "2D00");           // Alt-X as Esc x
+  ExpectKey("\x1b\x1bOP", "6800");      // Esc, then F1: Alt-F1
+  ExpectKey("\x1b\x1b[12~", "6900");    // Esc, then F2 in its tilde form: Alt-F2
+  ExpectKey("\x1b[1;3P", "6800");       // xterm's own Alt-F1
+  ExpectKey("\x1b[19;3~", "6F00");      // xterm's Alt-F8
+  ExpectKey("\x1b[1;5F", "7500");       // Ctrl-End
+  ExpectKey("\x1b[2~", "5200");         // Ins
+  ExpectKey("\x03", "0003");            // Ctrl-C is a key, not a signal
+  ExpectKey("\x1a", "001A");            // and so is Ctrl-Z
+  ExpectKey("\x1b", "001B");            // a lone Esc, after the short delay
   ExpectKey("\x1b[99~\x1b[A", "4800");  // an unknown sequence leaks nothing; Up follows
   tmux.Capture();
   EXPECT_EQ(tmux.ScreenText().find("KEY 0039"), std::string::npos) << tmux.ScreenText();

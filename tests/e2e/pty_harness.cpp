@@ -78,45 +78,78 @@ void ApplySgr(const std::vector<int>& params, CellColours& c) {
   }
   for (size_t i = 0; i < params.size(); ++i) {
     int p = params[i];
-    if (p == 0) c = CellColours{};
-    else if (p == 1) c.bold = true;
-    else if (p == 5) c.blink = true;
-    else if (p == 7) c.reverse = true;
-    else if (p == 22) c.bold = false;
-    else if (p == 25) c.blink = false;
-    else if (p == 27) c.reverse = false;
-    else if (p >= 30 && p <= 37) c.fg = p - 30;
-    else if (p == 38) c.fg = ExtendedColour(params, i);
-    else if (p == 39) c.fg = -1;
-    else if (p >= 40 && p <= 47) c.bg = p - 40;
-    else if (p == 48) c.bg = ExtendedColour(params, i);
-    else if (p == 49) c.bg = -1;
-    else if (p >= 90 && p <= 97) c.fg = p - 90 + 8;
-    else if (p >= 100 && p <= 107) c.bg = p - 100 + 8;
+    if (p == 0)
+      c = CellColours{};
+    else if (p == 1)
+      c.bold = true;
+    else if (p == 5)
+      c.blink = true;
+    else if (p == 7)
+      c.reverse = true;
+    else if (p == 22)
+      c.bold = false;
+    else if (p == 25)
+      c.blink = false;
+    else if (p == 27)
+      c.reverse = false;
+    else if (p >= 30 && p <= 37)
+      c.fg = p - 30;
+    else if (p == 38)
+      c.fg = ExtendedColour(params, i);
+    else if (p == 39)
+      c.fg = -1;
+    else if (p >= 40 && p <= 47)
+      c.bg = p - 40;
+    else if (p == 48)
+      c.bg = ExtendedColour(params, i);
+    else if (p == 49)
+      c.bg = -1;
+    else if (p >= 90 && p <= 97)
+      c.fg = p - 90 + 8;
+    else if (p >= 100 && p <= 107)
+      c.bg = p - 100 + 8;
   }
 }
 
 // The VT100 line-drawing character set as Unicode.
 std::string LineDrawingGlyph(char c) {
   switch (c) {
-    case 'j': return "┘";
-    case 'k': return "┐";
-    case 'l': return "┌";
-    case 'm': return "└";
-    case 'n': return "┼";
-    case 'q': return "─";
-    case 't': return "├";
-    case 'u': return "┤";
-    case 'v': return "┴";
-    case 'w': return "┬";
-    case 'x': return "│";
-    case 'a': return "▒";
-    case '0': return "█";
-    case '`': return "◆";
-    case 'f': return "°";
-    case 'g': return "±";
-    case '~': return "·";
-    default: return std::string(1, c);
+    case 'j':
+      return "┘";
+    case 'k':
+      return "┐";
+    case 'l':
+      return "┌";
+    case 'm':
+      return "└";
+    case 'n':
+      return "┼";
+    case 'q':
+      return "─";
+    case 't':
+      return "├";
+    case 'u':
+      return "┤";
+    case 'v':
+      return "┴";
+    case 'w':
+      return "┬";
+    case 'x':
+      return "│";
+    case 'a':
+      return "▒";
+    case '0':
+      return "█";
+    case '`':
+      return "◆";
+    case 'f':
+      return "°";
+    case 'g':
+      return "±";
+    case '~':
+      return "·";
+    default:
+      return std::string(1, c);
   }
 }
 
@@ -217,12 +250,13 @@ PtyHarness::Result PtyHarness::Tmux(const std::vector<std::string>& args) const 
 }
 
 bool PtyHarness::Start(const Launch& launch) {
-  std::vector<std::string> args = {"new-session",   "-d", "-s", kSession,
-                                   "-x",            std::to_string(launch.columns),
-                                   "-y",            std::to_string(launch.rows),
-                                   "-c",            launch.workingDir,
-                                   "sh",            "-c",
-                                   kWrapper,        "sh",
+  std::vector<std::string> args = {"new-session", "-d",
+                                   "-s",          kSession,
+                                   "-x",          std::to_string(launch.columns),
+                                   "-y",          std::to_string(launch.rows),
+                                   "-c",          launch.workingDir,
+                                   "sh",          "-c",
+                                   kWrapper,      "sh",
                                    "env"};
   for (const auto& [name, value] : launch.env) args.push_back(name + "=" + value);
   args.push_back(launch.binary);
@@ -291,8 +325,8 @@ const ScreenCell& PtyHarness::Cell(int column, int row) const {
 }
 
 void PtyHarness::Resize(int columns, int rows) {
-  Tmux({"resize-window", "-t", kSession, "-x", std::to_string(columns), "-y",
-        std::to_string(rows)});
+  Tmux(
+      {"resize-window", "-t", kSession, "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
 std::optional<int> PtyHarness::WaitForExit(int timeoutMs) {

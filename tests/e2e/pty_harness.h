@@ -50,8 +50,8 @@ class PtyHarness {
   bool WaitForTextGone(std::string_view text, int timeoutMs);
   // Reads the screen now (the accessors below use the last capture).
   void Capture();
-  std::string RowText(int row) const;  // 1-based, the whole row as UTF-8
-  std::string ScreenText() const;      // rows joined by '\n'
+  std::string RowText(int row) const;                 // 1-based, the whole row as UTF-8
+  std::string ScreenText() const;                     // rows joined by '\n'
   const ScreenCell& Cell(int column, int row) const;  // 1-based
   CellColours ColoursAt(int column, int row) const { return Cell(column, row).colours; }
   int Rows() const { return static_cast<int>(screen_.size()); }

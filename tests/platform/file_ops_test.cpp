@@ -29,9 +29,8 @@ TEST(FileOps, ErrnoMapsToReportNumbers) {
   struct Case {
     int errnoValue;
     int expected;
-  } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5},  {EPERM, 5},    {EROFS, 5},
-               {EISDIR, 5}, {EEXIST, 5},  {EIO, 5},     {ENOSPC, 101}, {EDQUOT, 101},
-               {EFBIG, 101}};
+  } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5},   {EPERM, 5},    {EROFS, 5},  {EISDIR, 5},
+               {EEXIST, 5}, {EIO, 5},     {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101}};
   for (const auto& c : cases) EXPECT_EQ(ErrorNumberFor(c.errnoValue), c.expected) << c.errnoValue;
 }
 

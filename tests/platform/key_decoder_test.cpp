@@ -33,42 +33,93 @@ struct Case {
 // One key per sequence, as xterm, screen/tmux, the linux console and vt100 send them.
 const Case kSequences[] = {
     // arrows: normal and application cursor mode
-    {"\x1b[A", key::kUp}, {"\x1b[B", key::kDown}, {"\x1b[C", key::kRight},
-    {"\x1b[D", key::kLeft}, {"\x1bOA", key::kUp}, {"\x1bOB", key::kDown},
-    {"\x1bOC", key::kRight}, {"\x1bOD", key::kLeft},
+    {"\x1b[A", key::kUp},
+    {"\x1b[B", key::kDown},
+    {"\x1b[C", key::kRight},
+    {"\x1b[D", key::kLeft},
+    {"\x1bOA", key::kUp},
+    {"\x1bOB", key::kDown},
+    {"\x1bOC", key::kRight},
+    {"\x1bOD", key::kLeft},
     // Home / End in all their forms
-    {"\x1b[H", key::kHome}, {"\x1b[F", key::kEnd}, {"\x1bOH", key::kHome}, {"\x1bOF", key::kEnd},
-    {"\x1b[1~", key::kHome}, {"\x1b[4~", key::kEnd}, {"\x1b[7~", key::kHome},
+    {"\x1b[H", key::kHome},
+    {"\x1b[F", key::kEnd},
+    {"\x1bOH", key::kHome},
+    {"\x1bOF", key::kEnd},
+    {"\x1b[1~", key::kHome},
+    {"\x1b[4~", key::kEnd},
+    {"\x1b[7~", key::kHome},
     {"\x1b[8~", key::kEnd},
     // editing and paging keys
-    {"\x1b[2~", key::kIns}, {"\x1b[3~", key::kDel}, {"\x1b[5~", key::kPgUp},
+    {"\x1b[2~", key::kIns},
+    {"\x1b[3~", key::kDel},
+    {"\x1b[5~", key::kPgUp},
     {"\x1b[6~", key::kPgDn},
     // Ctrl-Home / Ctrl-End: xterm, rxvt
-    {"\x1b[1;5H", key::kCtrlHome}, {"\x1b[1;5F", key::kCtrlEnd}, {"\x1b[7^", key::kCtrlHome},
-    {"\x1b[8^", key::kCtrlEnd}, {"\x1b[1;5~", key::kCtrlHome}, {"\x1b[4;5~", key::kCtrlEnd},
+    {"\x1b[1;5H", key::kCtrlHome},
+    {"\x1b[1;5F", key::kCtrlEnd},
+    {"\x1b[7^", key::kCtrlHome},
+    {"\x1b[8^", key::kCtrlEnd},
+    {"\x1b[1;5~", key::kCtrlHome},
+    {"\x1b[4;5~", key::kCtrlEnd},
     // function keys: vt100/xterm SS3, linux console, the tilde forms
-    {"\x1bOP", ExtendedKey(59)}, {"\x1bOQ", ExtendedKey(60)}, {"\x1bOR", ExtendedKey(61)},
-    {"\x1bOS", ExtendedKey(62)}, {"\x1b[[A", ExtendedKey(59)}, {"\x1b[[B", ExtendedKey(60)},
-    {"\x1b[[E", ExtendedKey(63)}, {"\x1b[11~", ExtendedKey(59)}, {"\x1b[12~", ExtendedKey(60)},
-    {"\x1b[15~", ExtendedKey(63)}, {"\x1b[17~", ExtendedKey(64)}, {"\x1b[19~", ExtendedKey(66)},
+    {"\x1bOP", ExtendedKey(59)},
+    {"\x1bOQ", ExtendedKey(60)},
+    {"\x1bOR", ExtendedKey(61)},
+    {"\x1bOS", ExtendedKey(62)},
+    {"\x1b[[A", ExtendedKey(59)},
+    {"\x1b[[B", ExtendedKey(60)},
+    {"\x1b[[E", ExtendedKey(63)},
+    {"\x1b[11~", ExtendedKey(59)},
+    {"\x1b[12~", ExtendedKey(60)},
+    {"\x1b[15~", ExtendedKey(63)},
+    {"\x1b[17~", ExtendedKey(64)},
+    {"\x1b[19~", ExtendedKey(66)},
     {"\x1b[21~", ExtendedKey(68)},
     // Alt function keys as xterm sends them
-    {"\x1b[1;3P", key::kAltF1}, {"\x1b[1;3Q", key::kAltF2}, {"\x1b[19;3~", key::kAltF8},
-    {"\x1b[1;9P", key::kAltF1}, {"\x1bO3P", key::kAltF1},
+    {"\x1b[1;3P", key::kAltF1},
+    {"\x1b[1;3Q", key::kAltF2},
+    {"\x1b[19;3~", key::kAltF8},
+    {"\x1b[1;9P", key::kAltF1},
+    {"\x1bO3P", key::kAltF1},
     // Esc in front of a function key is its Alt form, whatever the terminal sends for it
-    {"\x1b\x1bOP", key::kAltF1}, {"\x1b\x1bOQ", key::kAltF2}, {"\x1b\x1b[19~", key::kAltF8},
-    {"\x1b\x1b[[A", key::kAltF1}, {"\x1b\x1b[12~", key::kAltF2},
+    {"\x1b\x1bOP", key::kAltF1},
+    {"\x1b\x1bOQ", key::kAltF2},
+    {"\x1b\x1b[19~", key::kAltF8},
+    {"\x1b\x1b[[A", key::kAltF1},
+    {"\x1b\x1b[12~", key::kAltF2},
     // Alt letters and digits as Esc prefixes, and in modifyOtherKeys / CSI u form
-    {"\x1bx", key::kAltX}, {"\x1bX", key::kAltX}, {"\x1bq", ExtendedKey(16)},
-    {"\x1bm", key::kAltM}, {"\x1bz", ExtendedKey(44)}, {"\x1bl", ExtendedKey(38)},
-    {"\x1b" "1", key::kAlt1}, {"\x1b" "4", key::kAlt4}, {"\x1b[27;3;120~", key::kAltX},
+    {"\x1bx", key::kAltX},
+    {"\x1bX", key::kAltX},
+    {"\x1bq", ExtendedKey(16)},
+    {"\x1bm", key::kAltM},
+    {"\x1bz", ExtendedKey(44)},
+    {"\x1bl", ExtendedKey(38)},
+    {"\x1b"
+     "1",
+     key::kAlt1},
+    {"\x1b"
+     "4",
+     key::kAlt4},
+    {"\x1b[27;3;120~", key::kAltX},
     {"\x1b[115;3u", key::kAltS},
     // plain bytes
-    {"\r", kKeyEnter}, {"\n", kKeyEnter}, {"\t", kKeyTab}, {"\x7f", kKeyBackspace},
-    {"\x08", kKeyBackspace}, {"\x03", 3}, {"\x13", 19}, {"\x1a", 26}, {"a", 'a'},
-    {"+", '+'}, {"\x1bOk", '+'}, {"\x1bOM", kKeyEnter},
+    {"\r", kKeyEnter},
+    {"\n", kKeyEnter},
+    {"\t", kKeyTab},
+    {"\x7f", kKeyBackspace},
+    {"\x08", kKeyBackspace},
+    {"\x03", 3},
+    {"\x13", 19},
+    {"\x1a", 26},
+    {"a", 'a'},
+    {"+", '+'},
+    {"\x1bOk", '+'},
+    {"\x1bOM", kKeyEnter},
     // UTF-8 characters that cp437 has become their cp437 byte
-    {"\xc3\xa4", 0x84}, {"\xc3\x9f", 0xE1}, {"\xe2\x96\xa0", 0xFE},
+    {"\xc3\xa4", 0x84},
+    {"\xc3\x9f", 0xE1},
+    {"\xe2\x96\xa0", 0xFE},
 };
 
 TEST(KeyDecoder, EachSequenceIsOneKey) {
@@ -117,23 +168,26 @@ TEST(KeyDecoder, UnknownOrBrokenInputIsSwallowedWhole) {
     std::string bytes;
     std::vector<KeyCode> keys;
   } cases[] = {
-      {"\x1b[99~", {}},                  // no such key
-      {"\x1b[I\x1b[O", {}},              // focus reports
-      {"\x1b[E", {}},                    // keypad 5
-      {"\x1b[200~x\x1b[201~", {'x'}},    // bracketed paste keeps only the text
+      {"\x1b[99~", {}},                // no such key
+      {"\x1b[I\x1b[O", {}},            // focus reports
+      {"\x1b[E", {}},                  // keypad 5
+      {"\x1b[200~x\x1b[201~", {'x'}},  // bracketed paste keeps only the text
       {"\x1b[1;2;3;4;5;6;7;8;9A", {key::kUp}},
-      {"\x1b[M !!a", {'a'}},             // an X10 mouse report and its three bytes
-      {"\x1b[12", {}},                   // cut short
+      {"\x1b[M !!a", {'a'}},  // an X10 mouse report and its three bytes
+      {"\x1b[12", {}},        // cut short
       {"\x1b[", {}},
-      {"\x1b[1\x1b[B", {key::kDown}},    // a sequence broken by the next one
-      {"\x1b" "[" + std::string(40, '1') + "~", {}},
-      {std::string("\0", 1), {}},        // Ctrl-Space is no key
-      {"\xff\xfe", {}},                  // bytes that are no UTF-8
-      {"\xc3", {}},                      // a cut character
-      {"\xc3(", {'('}},                  // a bad continuation keeps the next character
-      {"\xe2\x82\xac", {}},              // euro sign: not in cp437
-      {"\xe2\x98\xba", {}},              // smiley: a control code in cp437, not a key
-      {"\xc0\xaf", {}},                  // an overlong form
+      {"\x1b[1\x1b[B", {key::kDown}},  // a sequence broken by the next one
+      {"\x1b"
+       "[" +
+           std::string(40, '1') + "~",
+       {}},
+      {std::string("\0", 1), {}},  // Ctrl-Space is no key
+      {"\xff\xfe", {}},            // bytes that are no UTF-8
+      {"\xc3", {}},                // a cut character
+      {"\xc3(", {'('}},            // a bad continuation keeps the next character
+      {"\xe2\x82\xac", {}},        // euro sign: not in cp437
+      {"\xe2\x98\xba", {}},        // smiley: a control code in cp437, not a key
+      {"\xc0\xaf", {}},            // an overlong form
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DecodeAll(c.bytes), c.keys) << testing::PrintToString(c.bytes);
@@ -171,7 +225,9 @@ TEST(KeyDecoder, EscShortlyBeforeAFunctionKeyMakesItTheAltKey) {
       {{ExtendedKey(59), 0, ExtendedKey(59)}, {ExtendedKey(59), 10, ExtendedKey(59)}},
       // only function keys take the prefix; a second Esc renews it
       {{kKeyEsc, 0, kKeyEsc}, {'x', 10, 'x'}},
-      {{kKeyEsc, 0, kKeyEsc}, {kKeyEsc, 900'000, kKeyEsc}, {ExtendedKey(66), 1'800'000, key::kAltF8}},
+      {{kKeyEsc, 0, kKeyEsc},
+       {kKeyEsc, 900'000, kKeyEsc},
+       {ExtendedKey(66), 1'800'000, key::kAltF8}},
   };
   for (size_t i = 0; i < scripts.size(); ++i) {
     EscapePrefix prefix;
