@@ -331,7 +331,7 @@ class SearchDatabaseTest : public CallDatabaseTest {
 TEST_F(SearchDatabaseTest, ListsMatchesNumberedAndPausesEvery22) {
   t.terminal.Type("kb\r");
   EXPECT_THROW(SearchDatabase(app), platform::ScriptExhausted);
-  EXPECT_EQ(RowText(app, 2, 50, 76).substr(0, 1), "╔");
+  EXPECT_EQ(CharAt(app, 50, 2), 201);  // the double frame
   EXPECT_NE(RowText(app, 2, 50, 76).find(" FOUND in DBASE "), std::string::npos);
   EXPECT_EQ(FoundRow(1), Match(1, 1, "KB"));
   EXPECT_EQ(FoundRow(22), Match(22, 43, "KB"));

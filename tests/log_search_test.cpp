@@ -150,7 +150,7 @@ TEST_F(LogSearchTest, PromptIsTheSearchPopup) {
   MakeSearchLog();
   t.terminal.Type("oh");
   EXPECT_THROW(SearchLog(app), platform::ScriptExhausted);
-  EXPECT_EQ(RowText(app, 22, 22, 50), "╔═════ SEARCH IN THE LOG ═════╗");
+  EXPECT_EQ(RowText(app, 22, 22, 50), "╔════ SEARCH IN THE LOG ════╗");
   EXPECT_EQ(RowText(app, 23, 23, 49), "  oh                       ");
 }
 
