@@ -191,6 +191,10 @@ TEST_F(BrowsingTest, BandAndPeriodKeysOnTheEntryLineSetTheRunValues) {
   EXPECT_EQ(app.run.currentBand, 2);
   EXPECT_EQ(app.run.currentPeriod, 3);
   EXPECT_EQ(log.Slot(41).band, "");  // the entry cycle gives the line its band
+  // The statistics window is redrawn with the period-3 row highlighted (screen row 9).
+  EXPECT_EQ(test::RowText(app, 15, 62, 80), "  BAND(m)   PERIOD ");
+  EXPECT_EQ(test::AttrAt(app, 63, 9), 0x3F ^ 0x50);
+  EXPECT_EQ(test::AttrAt(app, 63, 7), 0x3F);
   ChangeBand(app, 1);
   EXPECT_EQ(app.run.currentBand, 1);
   // The log window is current again afterwards.
@@ -208,6 +212,7 @@ TEST_F(BrowsingTest, BandAndPeriodKeysOnAnOldLineChangeOnlyThatRecord) {
   EXPECT_EQ(log.Slot(11).period, 1);
   EXPECT_EQ(app.run.currentBand, 1);
   EXPECT_EQ(app.run.currentPeriod, 1);
+  EXPECT_EQ(test::RowText(app, 15, 62, 80), std::string(19, ' '));  // no statistics drawn
   ChangeBand(app, 1);
   EXPECT_EQ(log.Slot(12).band, "80");
 }
