@@ -12,6 +12,7 @@
 #include "control/startup.h"
 #include "core/contest_header.h"
 #include "core/qso_record.h"
+#include "platform/file_ops.h"
 #include "platform/cp437.h"
 #include "test_support.h"
 
@@ -61,6 +62,9 @@ struct LoggerRun {
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.code, 0);
       return Ended::Quit;
+    } catch (const platform::FatalError& error) {
+      ADD_FAILURE() << "fatal error " << error.code << " at " << error.place;
+      return Ended::ScriptOut;
     }
     ADD_FAILURE() << "RunLogger returned";
     return Ended::ScriptOut;
@@ -492,6 +496,20 @@ TEST_F(LogFullTest, TheLastContactCanBeEditedAndTheRunQuit) {
   ASSERT_EQ(file.size(), 3 * kRecord);
   EXPECT_EQ(file.substr(2 * kRecord + 43, 4), "\x03" "009");
   EXPECT_EQ(run.app.log.nextIndex, 4);
+}
+
+TEST_F(LogFullTest, MemoryForNoSlotEndsAtOnceWithTheMemoryError) {
+  LoggerRun run;
+  run.app.freeMemory = 89;
+  run.keys.Type(kHeaderForm);
+  try {
+    RunLogger(run.app, "TEST");
+    ADD_FAILURE() << "RunLogger returned";
+  } catch (const platform::FatalError& error) {
+    EXPECT_EQ(error.code, platform::kErrorOutOfMemory);
+  }
+  EXPECT_EQ(run.keys.KeysLeft(), kHeaderForm.size());  // nothing was asked
+  EXPECT_FALSE(std::filesystem::exists("TEST.PAR"));
 }
 
 TEST_F(LogFullTest, AFullLogAtStartUpSaysSoAndKeepsTheRecordsBeyondMemory) {
