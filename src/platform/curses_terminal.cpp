@@ -470,7 +470,7 @@ CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
   PrepareColours(*s_);
 
   std::string set = Capability("Ss");
-  if (Usable(set)) {
+  if (!set.empty()) {
     s_->styleSet = set;
   } else if (TermLooksLikeXterm(term)) {
     s_->styleSet = "\x1b[%p1%d q";
