@@ -218,9 +218,6 @@ struct CursesTerminal::State {
 
 namespace {
 
-bool Usable(const std::string& s) {
-  return !s.empty();
-}
 
 void WriteStyle(CursesTerminal::State& s, int number) {
   if (s.styleSet.empty()) return;
