@@ -218,7 +218,6 @@ struct CursesTerminal::State {
 
 namespace {
 
-
 void WriteStyle(CursesTerminal::State& s, int number) {
   if (s.styleSet.empty()) return;
   const char* text = tiparm(s.styleSet.c_str(), number);
