@@ -7,10 +7,12 @@
 namespace kal::console {
 
 namespace {
-constexpr uint8_t kFirstTaken = 38;   // characters 33..37 are refused
+constexpr uint8_t kFirstTaken = 38;  // characters 33..37 are refused
 constexpr uint8_t kLastTaken = 168;
 
-uint8_t UpperCaseByte(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch; }
+uint8_t UpperCaseByte(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch;
+}
 }  // namespace
 
 EditExit LineInput(App& app, int column, int row, int maxLength, std::string& text) {

@@ -26,8 +26,8 @@ constexpr int kFrameLeft = 1, kFrameRight = 79, kFrameTop = 1, kTitleRule = 3, k
 constexpr int kTitleColumn = 19, kTitleRow = 2;
 constexpr int kLabelColumn = 5;
 constexpr int kFieldColumn = 26;
-constexpr int kCallRow = 5, kDistrictRow = 7, kOperatorRow = 9, kHomeRow = 11,
-              kPortableRow = 13, kCategoryRow = 15;
+constexpr int kCallRow = 5, kDistrictRow = 7, kOperatorRow = 9, kHomeRow = 11, kPortableRow = 13,
+              kCategoryRow = 15;
 constexpr int kFileNameColumn = 5, kFileNameRow = 20;
 constexpr int kCallLength = 14, kDistrictLength = 6, kAddressLength = 35;
 constexpr int kPopupX1 = 60, kPopupY1 = 5, kPopupX2 = 75, kPopupY2 = 10;
@@ -39,7 +39,9 @@ constexpr std::string_view kTitle = "KALDERON CONTEST LOG   ver. ";
 constexpr std::string_view kAcceptPrompt = "       Enter to accept...";
 }  // namespace form
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool IsBlank(char ch) {
+  return ch == ' ' || ch == '\t';
+}
 
 // Line 7: a decimal number with an optional sign, fitting a signed 32-bit value.
 int32_t ParseWorkedTicks(std::string_view word) {
@@ -65,7 +67,9 @@ int32_t ParseWorkedTicks(std::string_view word) {
   return static_cast<int32_t>(value);
 }
 
-bool SwitchFromLine(std::string_view line) { return line.substr(0, kSwitchReadLength) != kFalse; }
+bool SwitchFromLine(std::string_view line) {
+  return line.substr(0, kSwitchReadLength) != kFalse;
+}
 
 void DrawRule(console::Console& c, int row, char left, char right) {
   console::MoveCursor(c, form::kFrameLeft, row);

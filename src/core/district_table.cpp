@@ -58,8 +58,7 @@ DistrictTable ParseDistrictFile(std::string_view bytes) {
 
 void LoadDistrictTable(App& app) {
   if (platform::FileExists(kDistrictFile)) {
-    app.districts =
-        ParseDistrictFile(platform::ReadWholeFile(kDistrictFile, "LoadDistrictTable"));
+    app.districts = ParseDistrictFile(platform::ReadWholeFile(kDistrictFile, "LoadDistrictTable"));
   } else {
     app.districts = BuiltInDistrictTable();
   }
@@ -83,8 +82,8 @@ void ShowDistrictList(App& app) {
   const int count = std::min<int>(app.districts.districtCount, kDistrictSlots);
   for (int i = 1; i <= count; ++i) {
     console::MoveCursor(c, column, row);
-    console::WriteText(c, " " + app.districts.districtName[static_cast<std::size_t>(i - 1)].str() +
-                              " ");
+    console::WriteText(
+        c, " " + app.districts.districtName[static_cast<std::size_t>(i - 1)].str() + " ");
     ++row;
     if (i % list::kRowsPerColumn == 0) {
       column += list::kColumnStep;
