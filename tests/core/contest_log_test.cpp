@@ -120,6 +120,12 @@ TEST_F(LogFileTest, LoadReplaysBandPeriodAndTalliesInFileOrder) {
   EXPECT_EQ(app.tally.qsoCount[2], 1);
   EXPECT_EQ(app.tally.periodPoints[1], 4);
   EXPECT_EQ(app.tally.periodPoints[2], 0);  // the invalid contact counts, with no points
+  // Multipliers are replayed per record: AD on 80 and BC on 40 in period 1, none for the
+  // invalid contact.
+  EXPECT_EQ(app.tally.multCount[1][1], 1);
+  EXPECT_EQ(app.tally.multCount[1][2], 1);
+  EXPECT_EQ(app.tally.multCount[2][1], 0);
+  EXPECT_EQ(app.worked.list[1][2][0], "BC");
 }
 
 TEST_F(LogFileTest, EmptyFileLoadsAnEmptyLog) {
