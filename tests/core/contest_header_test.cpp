@@ -218,6 +218,9 @@ TEST_F(ParameterFileIo, FailuresEndWithTheirErrorNumbers) {
   EXPECT_EQ(ErrorOf(ReadParameterFile), platform::kErrorFileNotFound);
   test::WriteFileBytes("TEST.PAR", "A\r\nB\r\nC\r\nD\r\nE\r\nF\r\nlots\r\n");
   EXPECT_EQ(ErrorOf(ReadParameterFile), platform::kErrorInvalidNumber);
+  std::filesystem::remove("TEST.PAR");
+  std::filesystem::create_directory("TEST.PAR");
+  EXPECT_EQ(ErrorOf(WriteParameterFile), platform::kErrorAccessDenied);
 }
 
 TEST_F(ParameterFileIo, ReadOnlyDirectoryRefusesTheRewrite) {

@@ -209,8 +209,12 @@ TEST_F(LogFileTest, RewriteWritesTheSavedSlotsOnly) {
 
 TEST_F(LogFileTest, FailuresEndWithTheirErrorNumbers) {
   EXPECT_EQ(ErrorOf(LoadLog), platform::kErrorFileNotFound);
-  app.run.logFileName = "NO_SUCH_DIR/TEST.LOG";
-  EXPECT_EQ(ErrorOf([](App& a) { SaveRecordAtSlot(a, 1); }), platform::kErrorPathNotFound);
+  // A directory in the log file's place: no save or rewrite succeeds, even for root.
+  std::filesystem::create_directory("TEST.LOG");
+  EXPECT_EQ(ErrorOf([](App& a) { SaveRecordAtSlot(a, 1); }), platform::kErrorAccessDenied);
+  app.log.nextIndex = 2;
+  EXPECT_EQ(ErrorOf(RewriteLog), platform::kErrorAccessDenied);
+  EXPECT_TRUE(std::filesystem::is_directory("TEST.LOG"));
 }
 
 TEST_F(LogFileTest, ReadOnlyDirectoryRefusesTheSave) {
