@@ -218,10 +218,6 @@ struct CursesTerminal::State {
 
 namespace {
 
-bool Usable(const std::string& s) {
-  return !s.empty();
-}
-
 void WriteStyle(CursesTerminal::State& s, int number) {
   if (s.styleSet.empty()) return;
   const char* text = tiparm(s.styleSet.c_str(), number);
@@ -470,7 +466,7 @@ CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
   PrepareColours(*s_);
 
   std::string set = Capability("Ss");
-  if (Usable(set)) {
+  if (!set.empty()) {
     s_->styleSet = set;
   } else if (TermLooksLikeXterm(term)) {
     s_->styleSet = "\x1b[%p1%d q";

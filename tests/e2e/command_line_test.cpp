@@ -53,9 +53,9 @@ TEST(CommandLine, UnknownOptionIsRefusedWithStatus2) {
 }
 
 TEST(CommandLine, LogNameThatCannotFormFileNamesIsRefusedBeforeTheScreenStarts) {
-  Finished run = RunKalderon({"TOOLONGNAME"});
+  Finished run = RunKalderon({"../evil"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.screen.find("'TOOLONGNAME' cannot be a log name"), std::string::npos) << run.screen;
+  EXPECT_NE(run.screen.find("'../evil' cannot be a log name"), std::string::npos) << run.screen;
 }
 
 TEST(CommandLine, WithoutAUsableTerminalItSaysSoAndEnds) {

@@ -1,7 +1,7 @@
 // A small program for the end-to-end tests: the console on the curses terminal, a pop-up with
 // a double frame, and the hex code of every key read with ReadKeyCode on a line of its own.
-// Row 25 counts the periodic ticks. 'h', 'i' and 'o' set the hidden, insert and overwrite
-// cursor; 'q' ends it.
+// Row 25 counts the periodic ticks; its last cell holds a '#'. 'h', 'i' and 'o' set the hidden,
+// insert and overwrite cursor; 'q' ends it.
 #include <time.h>
 
 #include <clocale>
@@ -52,6 +52,7 @@ int main() {
       for (int i = 0; text[i] != '\0'; ++i)
         console::CellAt(c, 1 + i, 25) = {uint8_t(text[i]), 0x07};
     });
+    console::CellAt(c, 80, 25) = {'#', 0x4E};  // the last cell: yellow on red
     console::OpenPopup(c, 20, 5, 60, 20, " KEYS ", 0x1E, 0x1B);
     console::SetBackground(c, console::kBlue);
     console::SetTextColour(c, console::kWhite);

@@ -17,7 +17,7 @@ namespace {
 constexpr int kTimeoutMs = 5000;
 
 // ANSI colour numbers of the PC colours the pop-up uses.
-constexpr int kAnsiBlack = 0, kAnsiBlue = 4, kAnsiLightGrey = 7, kAnsiBrightCyan = 14,
+constexpr int kAnsiBlack = 0, kAnsiBlue = 4, kAnsiRed = 1, kAnsiLightGrey = 7, kAnsiBrightCyan = 14,
               kAnsiBrightYellow = 11, kAnsiBrightWhite = 15, kAnsiCyan = 6, kAnsiYellow = 3;
 
 Launch KeyEchoLaunch(std::string term, std::string lang = "C.UTF-8") {
@@ -113,6 +113,11 @@ TEST_F(KeyEcho, DoubleFrameInSixteenColours) {
   EXPECT_EQ(tmux.ColoursAt(5, 10).fg, kAnsiLightGrey);  // outside: light grey on black
   EXPECT_EQ(tmux.ColoursAt(5, 10).bg, kAnsiBlack);
   EXPECT_FALSE(frame.bold);
+  // the bottom-right cell is drawn too, without scrolling the screen
+  EXPECT_EQ(tmux.Cell(80, 25).text, "#");
+  EXPECT_EQ(tmux.ColoursAt(80, 25).fg, kAnsiBrightYellow);
+  EXPECT_EQ(tmux.ColoursAt(80, 25).bg, kAnsiRed);
+  EXPECT_NE(tmux.RowText(1).find("KEYECHO READY"), std::string::npos);
 }
 
 TEST_F(KeyEcho, EightColourTerminalShowsBrightColoursAsBold) {
