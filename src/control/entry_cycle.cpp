@@ -58,10 +58,34 @@ void KeepInsideLog(App& app) {
   ShowNotice(app, LogFullNotice(app));
 }
 
+// The call check; after a command the call field is emptied, except on a saved contact,
+// which gets its call back so that a command typed there cannot erase it.
+bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
+  core::QsoRecord& rec = app.log.Current();
+  if (RunCommand(app, rec.call.view())) {
+    if (savedCall != nullptr) {
+      app.log.Current().call = *savedCall;
+    } else {
+      app.log.Current().call.clear();
+    }
+    return true;
+  }
+  app.run.lastDupe = scoring::CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
+  if (!app.run.lastDupe && app.run.dbaseOn && !rec.call.empty()) {
+    core::LookUpCall(app, rec.call.view());
+  }
+  DrawAt(app, col::kDistrictColumn, rec.district.empty() ? "    " : rec.district.str());
+  rec.points = app.run.lastDupe ? 0 : 2;
+  DrawPoints(app);
+  return false;
+}
+
 // Prepares and draws the line, then runs the call field; returns the next step.
 Step LineStart(App& app) {
   KeepInsideLog(app);
   core::QsoRecord& rec = app.log.Current();
+  const bool savedContact = !IsNewLine(app);
+  const core::CountedString<14> callBefore = rec.call;
   if (IsNewLine(app)) {
     rec.band.assign(core::BandText(app.run.currentBand));
     rec.rstSent.assign("59");
@@ -90,9 +114,9 @@ Step LineStart(App& app) {
     case console::kExitBack:
     case console::kExitJump:
     case console::kExitCheckAgain:
-      CallCheck(app);
-      // A command (an empty call counts as one) has emptied the call field.
-      if (app.log.Current().call.empty()) return Step::LineStart;
+      // A browse key never ends the call field with these codes: the line is still the one
+      // whose call was saved above.
+      if (CheckCall(app, savedContact ? &callBefore : nullptr)) return Step::LineStart;
       if (exit == console::kExitAccept) return Step::RstSent;
       if (exit == console::kExitBack) return Step::RstReceived;
       if (exit == console::kExitJump) return Step::NumberReceived;
@@ -235,18 +259,7 @@ std::string LogFullNotice(const App& app) {
 }
 
 void CallCheck(App& app) {
-  core::QsoRecord& rec = app.log.Current();
-  if (RunCommand(app, rec.call.view())) {
-    app.log.Current().call.clear();
-    return;
-  }
-  app.run.lastDupe = scoring::CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
-  if (!app.run.lastDupe && app.run.dbaseOn && !rec.call.empty()) {
-    core::LookUpCall(app, rec.call.view());
-  }
-  DrawAt(app, col::kDistrictColumn, rec.district.empty() ? "    " : rec.district.str());
-  rec.points = app.run.lastDupe ? 0 : 2;
-  DrawPoints(app);
+  CheckCall(app, nullptr);
 }
 
 void EntryCycle(App& app) {

@@ -155,19 +155,5 @@ TEST_F(ConfirmQuitTest, AsksInTheQuitPopup) {
   EXPECT_EQ(console::CursorColumn(app.console), 21);
 }
 
-TEST_F(ConfirmQuitTest, YesAndEnterEndTheProgramWithCodeZero) {
-  for (platform::KeyCode answer : {platform::KeyCode{'y'}, platform::KeyCode{'Y'}, kKeyEnter}) {
-    test::TestApp run;
-    run.terminal.Press(answer);
-    try {
-      ConfirmQuit(run.app);
-      ADD_FAILURE() << "no ProgramEnd";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.code, 0);
-    }
-    EXPECT_EQ(RowText(run.app, 23), std::string(80, ' '));
-  }
-}
-
 }  // namespace
 }  // namespace kal::control

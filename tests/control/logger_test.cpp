@@ -393,6 +393,19 @@ TEST_F(LoggerTest, RefusingToQuitGoesBackWhereTheOperatorWas) {
   EXPECT_EQ(RowText(run.app, 7, 15, 28), std::string(14, ' '));
 }
 
+TEST_F(LoggerTest, ACommandTypedOverASavedContactLeavesItsCall) {
+  LoggerRun run;
+  run.Open().Contact("YT1AA", "1", "YU").keys.Press(key::kUp);
+  for (int i = 0; i < 5; ++i) run.keys.Press(platform::kKeyBackspace);
+  run.keys.Type("CHK\r");
+  ASSERT_EQ(run.Start(), Ended::ScriptOut);
+  EXPECT_FALSE(run.app.run.chkOn);  // the command ran
+  EXPECT_EQ(run.app.log.Slot(1).call.str(), "YT1AA");
+  EXPECT_EQ(RowText(run.app, 7, 15, 28), "YT1AA         ");
+  EXPECT_EQ(run.Row(), 1);
+  EXPECT_EQ(run.Column(), 14);
+}
+
 TEST_F(LoggerTest, TheTypedLogNameFollowsThePromptRules) {
   struct Case {
     std::string typed;
@@ -470,9 +483,13 @@ TEST_F(LogFullTest, NoContactBeyondTheLastSlotButTheLogStillWorks) {
   LoggerRun run;
   SmallMemory(run);
   run.Open().Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "UC").Contact("YT3CC", "3", "AA");
+  // A command on the last contact: its call is erased, MEM typed, and the call comes back.
+  for (int i = 0; i < 5; ++i) run.keys.Press(platform::kKeyBackspace);
   run.keys.Type("MEM\r");
   ASSERT_EQ(run.Start(), Ended::ScriptOut);
   ASSERT_EQ(run.app.log.capacity, 3);
+  EXPECT_EQ(run.app.log.Slot(3).call.str(), "YT3CC");
+  EXPECT_EQ(RowText(run.app, 9, 15, 28), "YT3CC         ");
   EXPECT_EQ(ReadFileBytes("TEST.LOG").size(), 3 * kRecord);
   EXPECT_EQ(run.app.log.nextIndex, 4);
   // The operator is kept on the last contact, in its call field on row 3.
@@ -523,10 +540,18 @@ TEST_F(LogFullTest, AFullLogAtStartUpSaysSoAndKeepsTheRecordsBeyondMemory) {
   ASSERT_EQ(before.size(), 5 * kRecord);
   LoggerRun run;
   SmallMemory(run);
-  run.Open(false).Contact("YT9ZZ", "1", "UC").keys.Press(key::kAltX).Type("y");
-  ASSERT_EQ(run.Start(), Ended::Quit);
+  run.Open(false);
+  ASSERT_EQ(run.Start(), Ended::ScriptOut);
   EXPECT_EQ(run.app.log.recordsNotLoaded, 2u);
-  EXPECT_EQ(ReadFileBytes("TEST.LOG"), before);  // nothing lost, nothing added
+  EXPECT_EQ(RowText(run.app, 19, 14, 41), " LOG FULL: 2 QSOS NOT LOADED");
+  EXPECT_EQ(run.app.log.currentIndex, 3);
+  EXPECT_EQ(run.Row(), 3);
+
+  LoggerRun quit;
+  SmallMemory(quit);
+  quit.Open(false).keys.Press(key::kAltX).Type("y");
+  ASSERT_EQ(quit.Start(), Ended::Quit);
+  EXPECT_EQ(ReadFileBytes("TEST.LOG"), before);  // the rewrite keeps what did not fit
 }
 
 }  // namespace
