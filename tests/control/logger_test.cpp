@@ -12,8 +12,8 @@
 #include "control/startup.h"
 #include "core/contest_header.h"
 #include "core/qso_record.h"
-#include "platform/file_ops.h"
 #include "platform/cp437.h"
+#include "platform/file_ops.h"
 #include "test_support.h"
 
 namespace kal::control {
@@ -94,9 +94,8 @@ struct Qso {
 // The 56 file bytes of a contact typed on a fresh line.
 std::string RecordBytesOf(const Qso& q) {
   std::string s = Counted(4, core::RightAligned(q.number, 4)) + Counted(6, q.date) +
-                  Counted(4, q.time) + Counted(14, q.call) + Counted(2, q.band) +
-                  Counted(3, "59") + Counted(3, "59") + Counted(4, q.numberReceived) +
-                  Counted(2, q.district);
+                  Counted(4, q.time) + Counted(14, q.call) + Counted(2, q.band) + Counted(3, "59") +
+                  Counted(3, "59") + Counted(4, q.numberReceived) + Counted(2, q.district);
   s += static_cast<char>(q.points);
   s += static_cast<char>(q.period);
   s += Counted(2, q.multiplier);
@@ -123,7 +122,9 @@ std::string LogLine(const Qso& q) {
   return platform::Cp437ToUtf8(row);
 }
 
-std::string LogRow(const App& app, int windowRow) { return RowText(app, windowRow + 6, 2, 60); }
+std::string LogRow(const App& app, int windowRow) {
+  return RowText(app, windowRow + 6, 2, 60);
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -163,9 +164,9 @@ TEST_F(LoggerTest, FirstContactOnANewLog) {
   EXPECT_EQ(run.app.log.nextIndex, 2);
   EXPECT_EQ(run.app.tally.qsoCount[1], 1);
   EXPECT_EQ(run.app.tally.periodPoints[1], 2);
-  EXPECT_EQ(Lines(ReadFileBytes("TEST.PAR")),
-            (std::vector<std::string>{"YU1ABC", "BC", "JOHN", "ADDR", "", "B", "0", "FALSE",
-                                      "TRUE"}));
+  EXPECT_EQ(
+      Lines(ReadFileBytes("TEST.PAR")),
+      (std::vector<std::string>{"YU1ABC", "BC", "JOHN", "ADDR", "", "B", "0", "FALSE", "TRUE"}));
   EXPECT_TRUE(run.app.console.popupStack.empty());
 }
 
@@ -317,7 +318,7 @@ TEST_F(LoggerTest, AContactMarkedInvalidIsSavedWithItsMarkWhenCompletedAgain) {
   LoggerRun run;
   run.Open().Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "UC");
   run.keys.Press(key::kUp).Press(key::kAltF8);  // mark contact 2
-  run.keys.Type("\r\r\r\r\r");                   // and complete it again
+  run.keys.Type("\r\r\r\r\r");                  // and complete it again
   ASSERT_EQ(run.Start(), Ended::ScriptOut);
 
   std::string file = ReadFileBytes("TEST.LOG");
@@ -452,8 +453,8 @@ TEST(LogNameTest, ValidNamesFormFileNames) {
   for (const char* good : {"TEST", "a", "ABCDEFGH", "KAL-2000", "x_y!", "\x80\x81"}) {
     EXPECT_TRUE(IsValidLogName(good)) << good;
   }
-  for (std::string bad : {"", "ABCDEFGHI", "a b", "a.b", "x:", "(", ")", "*", "+", ",", "/",
-                          ";", "<", "=", ">", "?", "[", "\\", "]", "\t", "a\x1f"}) {
+  for (std::string bad : {"",  "ABCDEFGHI", "a b", "a.b", "x:", "(", ")",  "*", "+",  ",",    "/",
+                          ";", "<",         "=",   ">",   "?",  "[", "\\", "]", "\t", "a\x1f"}) {
     EXPECT_FALSE(IsValidLogName(bad)) << bad;
   }
 }
@@ -482,7 +483,8 @@ class LogFullTest : public test::InTempDir {
 TEST_F(LogFullTest, NoContactBeyondTheLastSlotButTheLogStillWorks) {
   LoggerRun run;
   SmallMemory(run);
-  run.Open().Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "UC").Contact("YT3CC", "3", "AA");
+  run.Open().keys.Type("CHK\r");  // no partial call check over the notice
+  run.Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "UC").Contact("YT3CC", "3", "AA");
   // A command on the last contact: its call is erased, MEM typed, and the call comes back.
   for (int i = 0; i < 5; ++i) run.keys.Press(platform::kKeyBackspace);
   run.keys.Type("MEM\r");
@@ -511,7 +513,9 @@ TEST_F(LogFullTest, TheLastContactCanBeEditedAndTheRunQuit) {
   ASSERT_EQ(run.Start(), Ended::Quit);
   std::string file = ReadFileBytes("TEST.LOG");
   ASSERT_EQ(file.size(), 3 * kRecord);
-  EXPECT_EQ(file.substr(2 * kRecord + 43, 4), "\x03" "009");
+  EXPECT_EQ(file.substr(2 * kRecord + 43, 4),
+            "\x03"
+            "009");
   EXPECT_EQ(run.app.log.nextIndex, 4);
 }
 
