@@ -197,7 +197,8 @@ TEST(ClockTick, ReplacesThePreviousHandlerAndPutsItBack) {
 std::string ProgramClock(TestApp& t) {
   platform::CalendarDate d = platform::ProgramDate(t.clock, t.app.clockState.programTime);
   int64_t micros = t.clock.UtcMicros() + t.app.clockState.programTime.offsetMicros;
-  int64_t secondsOfDay = ((micros / kSecond) % 86400 + 86400) % 86400;
+  int64_t seconds = micros / kSecond - (micros % kSecond < 0 ? 1 : 0);  // before 1970 too
+  int64_t secondsOfDay = (seconds % 86400 + 86400) % 86400;
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day,
                 static_cast<int>(secondsOfDay / 3600), static_cast<int>(secondsOfDay / 60 % 60),
@@ -262,7 +263,7 @@ TEST_F(ConfirmTimeTest, SetsWhatWasTyped) {
        {'\r', '2', '9', '0', '2', '2', '6', '\r'},
        "2026-12-21 12:34:56"},
       {"a short time is refused", {8, 8, '1', '\r', '\r'}, "2026-12-21 12:34:56"},
-      {"a short date is refused", {'\r', 8, '0', '1', '\r'}, "2026-12-21 12:34:56"},
+      {"a short date is refused", {'\r', 8, 8, 8, '0', '1', '\r'}, "2026-12-21 12:34:56"},
       {"letters count as 0", {'1', '8', 'X', 'Y', '\r', '\r'}, "2026-12-21 18:00:00"},
   };
   for (const auto& c : cases) {
