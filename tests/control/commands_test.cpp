@@ -110,6 +110,54 @@ TEST_F(CommandsTest, SelectAreaPicksTheHeaderOrTheCheckArea) {
   EXPECT_EQ(app.console.attr, 0x3F);
 }
 
+class FileCommandsTest : public test::InTempDir {
+ protected:
+  test::TestApp t;
+  App& app = t.app;
+};
+
+TEST_F(FileCommandsTest, DbaseSavesAndReloadsTheDatabaseWhenCallsDatExists) {
+  test::WriteFileBytes("CALLS.DAT", "YT1AA  YU\r\nYU1ZZ  BC\r\n");
+  app.db.dbCapacity = 100;
+  EXPECT_TRUE(RunCommand(app, "DBASE"));
+  EXPECT_TRUE(app.run.dbaseOn);
+  EXPECT_EQ(app.db.dbCount, 2);
+  EXPECT_EQ(RowText(app, 4, 47, 49), "ON ");
+  EXPECT_EQ(AttrAt(app, 47, 4), 0x4F);
+
+  app.db.dbEntry[0].assign("YT1AA  UC");  // changed in memory: the switch-off saves it
+  EXPECT_TRUE(RunCommand(app, "DBASE"));
+  EXPECT_FALSE(app.run.dbaseOn);
+  EXPECT_TRUE(app.db.dbEntry.empty());
+  EXPECT_EQ(RowText(app, 4, 47, 49), "OFF");
+  EXPECT_EQ(test::ReadFileBytes("CALLS.DAT"), "YT1AA  UC\r\nYU1ZZ  BC\r\n");
+  EXPECT_EQ(app.console.y1, 7);  // the log window is current again
+}
+
+TEST_F(FileCommandsTest, DbaseWithoutCallsDatOnlySwitchesTheFlag) {
+  auto before = app.console.cells;
+  EXPECT_TRUE(RunCommand(app, "DBASE"));
+  EXPECT_TRUE(app.run.dbaseOn);
+  EXPECT_EQ(app.console.cells, before);
+  EXPECT_FALSE(std::filesystem::exists("CALLS.DAT"));
+}
+
+TEST_F(FileCommandsTest, ExportsNameTheirFileInTheNotice) {
+  app.run.logName = "test";
+  app.log.capacity = 0;
+  struct Case {
+    const char* command;
+    const char* notice;
+  };
+  for (Case c : {Case{"ADIF", " CONVERSION READY -> TEST.ADI ! "},
+                 Case{"CABRILLO", " CABRILLO READY -> TEST.CBR "}}) {
+    EXPECT_TRUE(RunCommand(app, c.command));
+    std::string shown = RowText(app, 19, 14, 13 + static_cast<int>(std::string(c.notice).size()));
+    EXPECT_EQ(shown, c.notice) << c.command;
+    EXPECT_EQ(AttrAt(app, 14, 19), 0x5F);
+  }
+}
+
 class ConfirmQuitTest : public CommandsTest {
  protected:
   void SetUp() override {
