@@ -7,7 +7,9 @@
 
 namespace kal::test {
 
-TestApp::TestApp() { console::StartConsole(app.console, terminal, clock); }
+TestApp::TestApp() {
+  console::StartConsole(app.console, terminal, clock);
+}
 
 void InTempDir::SetUp() {
   previous_ = std::filesystem::current_path();
@@ -32,7 +34,9 @@ std::string RowText(const App& app, int row, int firstColumn, int lastColumn) {
   return platform::Cp437ToUtf8(bytes);
 }
 
-std::string RowText(const App& app, int row) { return RowText(app, row, 1, 80); }
+std::string RowText(const App& app, int row) {
+  return RowText(app, row, 1, 80);
+}
 
 uint8_t AttrAt(const App& app, int column, int row) {
   return app.console.cells[(row - 1) * 80 + (column - 1)].attr;

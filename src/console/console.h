@@ -60,7 +60,9 @@ struct Console {
   platform::Terminal* terminal = nullptr;
   platform::Clock* clock = nullptr;
   platform::ScreenCells cells{};
-  WindowState state;
+  uint8_t x1 = 1, y1 = 1, x2 = 80, y2 = 25;  // the current window
+  int cursorX = 1, cursorY = 1;              // absolute cursor position
+  TextAttribute attr = 0x07;                 // the current text attribute
   TextAttribute normalAttr = 0x07;
   CursorShape cursorShape = kNormalCursor;
   std::vector<PopupWindow> popupStack;  // back() is the top

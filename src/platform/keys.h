@@ -33,16 +33,16 @@ inline constexpr KeyCode kUp = ExtendedKey(scan::kUp), kDown = ExtendedKey(scan:
                          kPgUp = ExtendedKey(scan::kPgUp), kPgDn = ExtendedKey(scan::kPgDn),
                          kIns = ExtendedKey(scan::kIns), kDel = ExtendedKey(scan::kDel),
                          kCtrlHome = ExtendedKey(scan::kCtrlHome),
-                         kCtrlEnd = ExtendedKey(scan::kCtrlEnd),
-                         kAltF1 = ExtendedKey(scan::kAltF1), kAltF2 = ExtendedKey(scan::kAltF2),
-                         kAltF8 = ExtendedKey(scan::kAltF8), kAlt1 = ExtendedKey(scan::kAlt1),
-                         kAlt2 = ExtendedKey(scan::kAlt2), kAlt3 = ExtendedKey(scan::kAlt3),
-                         kAlt4 = ExtendedKey(scan::kAlt4), kAltB = ExtendedKey(scan::kAltB),
-                         kAltD = ExtendedKey(scan::kAltD), kAltE = ExtendedKey(scan::kAltE),
-                         kAltF = ExtendedKey(scan::kAltF), kAltH = ExtendedKey(scan::kAltH),
-                         kAltI = ExtendedKey(scan::kAltI), kAltM = ExtendedKey(scan::kAltM),
-                         kAltP = ExtendedKey(scan::kAltP), kAltS = ExtendedKey(scan::kAltS),
-                         kAltT = ExtendedKey(scan::kAltT), kAltX = ExtendedKey(scan::kAltX);
+                         kCtrlEnd = ExtendedKey(scan::kCtrlEnd), kAltF1 = ExtendedKey(scan::kAltF1),
+                         kAltF2 = ExtendedKey(scan::kAltF2), kAltF8 = ExtendedKey(scan::kAltF8),
+                         kAlt1 = ExtendedKey(scan::kAlt1), kAlt2 = ExtendedKey(scan::kAlt2),
+                         kAlt3 = ExtendedKey(scan::kAlt3), kAlt4 = ExtendedKey(scan::kAlt4),
+                         kAltB = ExtendedKey(scan::kAltB), kAltD = ExtendedKey(scan::kAltD),
+                         kAltE = ExtendedKey(scan::kAltE), kAltF = ExtendedKey(scan::kAltF),
+                         kAltH = ExtendedKey(scan::kAltH), kAltI = ExtendedKey(scan::kAltI),
+                         kAltM = ExtendedKey(scan::kAltM), kAltP = ExtendedKey(scan::kAltP),
+                         kAltS = ExtendedKey(scan::kAltS), kAltT = ExtendedKey(scan::kAltT),
+                         kAltX = ExtendedKey(scan::kAltX);
 }  // namespace key
 
 }  // namespace kal::platform

@@ -23,7 +23,9 @@ using ScreenCells = std::array<Cell, kScreenCells>;
 // A key: an ordinary character in the low byte (high byte 0), or an extended key
 // with 0 in the low byte and the PC keyboard scan code in the high byte.
 using KeyCode = uint16_t;
-constexpr KeyCode ExtendedKey(uint8_t scanCode) { return static_cast<KeyCode>(scanCode << 8); }
+constexpr KeyCode ExtendedKey(uint8_t scanCode) {
+  return static_cast<KeyCode>(scanCode << 8);
+}
 
 enum class CursorStyle : uint8_t { Hidden, Insert, Overwrite, Normal };
 
