@@ -202,7 +202,7 @@ TEST_F(PrintDialog, ShowsTheFormAndRefusesPageLengthsOutsideThirtyToSeventy) {
   EXPECT_EQ(RowText(t.app, 13, 20, 30), "A N T     :");
   EXPECT_EQ(RowText(t.app, 14, 20, 30), "POWER (W) :");
   EXPECT_EQ(RowText(t.app, 12, 34, 34), "A");
-  EXPECT_EQ(RowText(t.app, 16, 16, 55), "   This is to certify that in the contest");
+  EXPECT_EQ(RowText(t.app, 16, 16, 56), "   This is to certify that in the contest");
   EXPECT_EQ(RowText(t.app, 19, 16, 45), "   and ham-spirit principle`s.");
   EXPECT_EQ(AttrAt(t.app, 20, 11) & 0x0F, 15);
   EXPECT_EQ(AttrAt(t.app, 19, 16) & 0x0F, 1);
