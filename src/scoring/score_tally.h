@@ -12,6 +12,13 @@ struct App;
 namespace kal::scoring {
 
 inline constexpr int kWorkedSlots = 100;
+inline constexpr int kPeriods = 3;
+inline constexpr int kBands = 2;
+
+// Periods 1..3 have tallies; a stored period outside them (a damaged log) counts nowhere.
+inline constexpr bool IsContestPeriod(int period) {
+  return period >= 1 && period <= kPeriods;
+}
 
 // Indexed [period 1..3] and [band 1..2]; index 0 is unused. Counters are wider than a byte
 // so that a period of more than 255 contacts still counts right.

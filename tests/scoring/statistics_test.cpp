@@ -1,0 +1,144 @@
+#include "scoring/statistics.h"
+
+#include "console/console.h"
+#include "scoring/score_tally.h"
+#include "scoring/scoring_fixture.h"
+
+namespace kal::test {
+namespace {
+
+using scoring::ShowStatistics;
+using scoring::ShowWorkedDistricts;
+
+constexpr uint8_t kWhiteOnCyan = 0x3F, kHighlighted = 0x3F ^ 80, kWhiteOnGreen = 0x2F;
+
+std::vector<std::string> StatisticsRows(const App& app) {
+  std::vector<std::string> rows;
+  for (int row = 2; row <= 23; ++row) rows.push_back(RowText(app, row, 62, 80));
+  return rows;
+}
+
+void ExpectLogWindowCurrent(const App& app) {
+  const console::Console& w = app.console;
+  EXPECT_EQ((std::array{w.x1, w.y1, w.x2, w.y2}), (std::array<uint8_t, 4>{2, 7, 60, 17}));
+  EXPECT_EQ(w.attr, kWhiteOnGreen);
+}
+
+class Statistics : public ScoringTest {};
+
+TEST_F(Statistics, WindowForTheFirstContact) {
+  Store({"AB1CD", "80", 1, "AD"});
+  app.header.ownDistrict.assign("KB");
+  app.log.currentIndex = 1;
+  scoring::CheckMultiplier(app, 1);
+  app.tally.qsoCount[1] = 1;
+  app.tally.periodPoints[1] = 2;
+  app.db.dbCount = 1234;
+  app.run.workedTicks = 65535 + 4 * 1094 + 100;
+  app.run.currentBand = 1;
+  app.run.currentPeriod = 1;
+
+  ShowStatistics(app);
+
+  const std::string line = " " + std::string("═════════════════") + " ";
+  const std::vector<std::string> expected = {
+      line,
+      "     STATISTICS    ",
+      line,
+      " PER  QSO  POI DIS ",
+      " ----------------- ",
+      "  1    1    2   1  ",
+      "  2    0    0   0  ",
+      "  3    0    0   0  ",
+      " ----------------- ",
+      " SUM   1    2   1  ",
+      line,
+      " SCORE          2  ",
+      line,
+      "  BAND(m)   PERIOD ",
+      "  ╔═╗ ╔═╗      ╗   ",
+      "  ╠═╣ ║ ║      ║   ",
+      "  ╚═╝ ╚═╝      ╩   ",
+      line,
+      "  OWN DISTR    KB  ",
+      "  DB SIZE    1234  ",
+      "  WKD TIME   1: 4  ",
+      line,
+  };
+  EXPECT_EQ(StatisticsRows(app), expected);
+  for (int row = 2; row <= 23; ++row) {
+    for (int col = 62; col <= 80; ++col) {
+      bool lit = row == 7 && col >= 63 && col <= 79;
+      EXPECT_EQ(AttrAt(app, col, row), lit ? kHighlighted : kWhiteOnCyan) << col << "," << row;
+    }
+  }
+  ExpectLogWindowCurrent(app);
+}
+
+TEST_F(Statistics, PeriodBandAndLargeFigures) {
+  app.tally.qsoCount = {0, 300, 0, 0};
+  app.tally.periodPoints = {0, 600, 0, 0};
+  app.tally.multCount = {{{0, 0, 0}, {0, 30, 20}, {0, 30, 30}, {0, 0, 0}}};
+  app.run.currentBand = 2;
+  for (int period = 1; period <= 3; ++period) {
+    app.run.currentPeriod = period;
+    ShowStatistics(app);
+    EXPECT_EQ(RowText(app, 7, 62, 80), "  1  300  600  50  ");
+    EXPECT_EQ(RowText(app, 8, 62, 80), "  2    0    0  60  ");
+    EXPECT_EQ(RowText(app, 11, 62, 80), " SUM 300  600 110  ");
+    EXPECT_EQ(RowText(app, 13, 62, 80), " SCORE      66000  ");
+    EXPECT_EQ(RowText(app, 16, 64, 70), "╔   ╔═╗");  // "40"
+    const char* periodGlyphs[] = {" ╗ ", "╔═╗", "╔═╗"};
+    EXPECT_EQ(RowText(app, 16, 76, 78), periodGlyphs[period - 1]);
+    EXPECT_EQ(RowText(app, 17, 76, 78), period == 1 ? " ║ " : period == 2 ? "╔═╝" : " ═╣");
+    for (int p = 1; p <= 3; ++p) {
+      EXPECT_EQ(AttrAt(app, 63, p + 6), p == period ? kHighlighted : kWhiteOnCyan) << period;
+      EXPECT_EQ(AttrAt(app, 79, p + 6), p == period ? kHighlighted : kWhiteOnCyan) << period;
+      EXPECT_EQ(AttrAt(app, 62, p + 6), kWhiteOnCyan) << period;
+    }
+  }
+}
+
+TEST_F(Statistics, BigDigitFont) {
+  console::SetWindow(app.console, 1, 1, 80, 25);
+  console::ClearWindow(app.console);
+  scoring::DrawBigText(app.console, 1, 1, "0123");
+  scoring::DrawBigText(app.console, 1, 5, "4567");
+  scoring::DrawBigText(app.console, 1, 9, "89");
+  EXPECT_EQ(RowText(app, 1, 1, 15), "╔═╗  ╗  ╔═╗ ╔═╗");
+  EXPECT_EQ(RowText(app, 2, 1, 15), "║ ║  ║  ╔═╝  ═╣");
+  EXPECT_EQ(RowText(app, 3, 1, 15), "╚═╝  ╩  ╚═╝ ╚═╝");
+  EXPECT_EQ(RowText(app, 5, 1, 15), "╔   ╔═╗ ╔═╗ ╔═╗");
+  EXPECT_EQ(RowText(app, 6, 1, 15), "╚═╣ ╚═╗ ╠═╗   ║");
+  EXPECT_EQ(RowText(app, 7, 1, 15), "  ╩ ╚═╝ ╚═╝   ╩");
+  EXPECT_EQ(RowText(app, 9, 1, 7), "╔═╗ ╔═╗");
+  EXPECT_EQ(RowText(app, 10, 1, 7), "╠═╣ ╚═╣");
+  EXPECT_EQ(RowText(app, 11, 1, 7), "╚═╝ ╚═╝");
+}
+
+TEST_F(Statistics, WorkedDistrictsList) {
+  // Column 61 belongs to the check area but not to the list.
+  console::SetWindow(app.console, 1, 1, 80, 25);
+  console::MoveCursor(app.console, 61, 19);
+  console::WriteText(app.console, "X");
+  app.worked.list[2][1][0].assign("AD");
+  app.worked.list[2][1][1].assign("KB");
+  for (int i = 0; i < 25; ++i) app.worked.list[3][2][i].assign(std::string{'A', char('A' + i)});
+
+  ShowWorkedDistricts(app, 2, 1);
+  EXPECT_EQ(RowText(app, 19, 1, 61), "AD KB  <2>" + std::string(50, ' ') + "X");
+  EXPECT_EQ(AttrAt(app, 1, 19), 0x1F);
+  EXPECT_EQ(AttrAt(app, 60, 25), 0x1F);
+  ExpectLogWindowCurrent(app);
+
+  ShowWorkedDistricts(app, 1, 2);
+  EXPECT_EQ(RowText(app, 19, 1, 10), " <0>      ");
+
+  ShowWorkedDistricts(app, 3, 2);
+  EXPECT_EQ(RowText(app, 19, 1, 6), "AA AB ");
+  EXPECT_EQ(RowText(app, 19, 58, 60), "AT ");
+  EXPECT_EQ(RowText(app, 20, 1, 22), "AU AV AW AX AY  <25>  ");
+}
+
+}  // namespace
+}  // namespace kal::test
