@@ -142,20 +142,21 @@ TEST(PrintFile, DistrictListsBreakAfterEveryTwentiethCode) {
 TEST(PrintFile, ClaimedScoreIsTheFullProductEvenBeyondSixteenBits) {
   struct Case {
     uint16_t points;
-    std::string summary;
+    std::string pointsText;
+    std::string score;  // after the 32-character label
   };
-  for (const Case& c : {Case{600, "            66000"}, Case{1000, "           110000"}}) {
+  for (const Case& c : {Case{600, " 600", "66000"}, Case{1000, "1000", "110000"}}) {
     TestApp t;
     t.app.tally.qsoCount[1] = 255;
     t.app.tally.periodPoints[1] = c.points;
     t.app.tally.multCount[1][1] = 60;
     t.app.tally.multCount[2][2] = 50;
     std::string text = output::WritePrintFile(t.app, kToday);
-    EXPECT_NE(text.find("\r\n       CLAIMED SCORE" + c.summary + "\r\n"), std::string::npos)
+    EXPECT_NE(text.find("\r\n       CLAIMED SCORE            " + c.score + "\r\n"),
+              std::string::npos)
         << c.points;
-    EXPECT_NE(
-        text.find("\r\n       SUM       255     " + std::to_string(c.points) + "     110\r\n"),
-        std::string::npos);
+    EXPECT_NE(text.find("\r\n       SUM       255     " + c.pointsText + "     110\r\n"),
+              std::string::npos);
   }
 }
 
