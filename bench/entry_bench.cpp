@@ -129,16 +129,23 @@ void BM_FlushRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_FlushRecord)->ArgName("memory")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// 5. The PRINTLOG and ADIF commands on the full log, typed into the call field (the file
-// written included).
-void BM_Command(benchmark::State& state, const char* command) {
+// 5. The PRINTLOG and ADIF commands on the full log, typed into the call field: the last
+// key (Enter on ADIF, Enter on the page length of the PRINTLOG dialog) writes the file, in
+// memory-backed storage.
+void BM_Command(benchmark::State& state, const char* typed) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
   for (auto _ : state) {
-    session->Type(command);
+    session->Type(typed);
     state.SetIterationTime(session->Timed(platform::kKeyEnter) / kNanosPerSecond);
   }
 }
 BENCHMARK_CAPTURE(BM_Command, ADIF, "ADIF")
+    ->ArgName("contacts")
+    ->Arg(100)
+    ->Arg(999)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Command, PRINTLOG, "PRINTLOG\rTS-590\rDIPOLE\r100\r50")
     ->ArgName("contacts")
     ->Arg(100)
     ->Arg(999)

@@ -354,6 +354,9 @@ void OnResize(CursesTerminal::State& s) {
 
 void PrepareColours(CursesTerminal::State& s) {
   if (!has_colors() || start_color() != OK) return;
+  // Pair 0 becomes the terminal's own colours: ncurses puts them back after every update,
+  // and so needs only the attribute reset instead of two colour sequences on top.
+  use_default_colors();
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     s.colours = ColourMode::Sixteen;
     for (int fg = 0; fg < 16; ++fg) {
