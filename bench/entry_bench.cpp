@@ -104,11 +104,13 @@ void BM_CompleteContact(benchmark::State& state) {
     ++done;
   }
 }
+// A fixed count: on the full log every contact needs a fresh start-up.
 BENCHMARK(BM_CompleteContact)
     ->ArgName("contacts")
     ->Arg(100)
     ->Arg(500)
     ->Arg(999)
+    ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

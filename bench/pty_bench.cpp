@@ -1,6 +1,6 @@
 // The whole program in a pseudo-terminal: start-up time and peak memory of the process, and
 // the bytes it sends to the terminal for the operator's keys, as an ssh link would carry
-// them. Usage: kalderon_ptybench [--runs N] [--contacts N] [--binary PATH]
+// them. Usage: kalderon_ptybench [--runs N] [--contacts N] [--idle-ms N] [--binary PATH]
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -29,8 +29,12 @@ namespace {
 // cost the decoder's escape delay, which is waiting for the operator, not work.
 constexpr const char* kEsc = "\x1b[27u";
 constexpr const char* kAltX = "\x1bx";
-// The program is done with a key once it has sent nothing for this long.
-constexpr int kIdleMs = 30;
+// How the program is run: the binary, and how long it must send nothing before it counts as
+// done with a key (--idle-ms).
+struct Driver {
+  std::string binary;
+  int idleMs = 30;
+};
 constexpr int kTimeoutMs = 5000;
 
 double NowMs() {
@@ -48,7 +52,8 @@ struct Exit {
 
 class Pty {
  public:
-  Pty(const std::string& binary, const std::filesystem::path& dir) {
+  Pty(const Driver& driver, const std::filesystem::path& dir) : idleMs_(driver.idleMs) {
+    const std::string& binary = driver.binary;
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
@@ -77,7 +82,8 @@ class Pty {
     }
   }
   // Reads whatever comes until the program stays quiet for idleMs; the bytes read.
-  std::string ReadUntilIdle(int idleMs = kIdleMs) {
+  std::string ReadUntilIdle(int idleMs = 0) {
+    if (idleMs <= 0) idleMs = idleMs_;
     std::string got;
     double deadline = NowMs() + kTimeoutMs;
     while (NowMs() < deadline) {
@@ -133,6 +139,7 @@ class Pty {
     lastByteMs_ = NowMs();
     return true;
   }
+  int idleMs_;
   int master_ = -1;
   pid_t pid_ = -1;
   bool reaped_ = false;
@@ -146,8 +153,8 @@ using Figures = std::map<std::string, std::vector<double>>;
 
 // Start-up to the help page, then straight out: Esc, Esc on TIME OK?, Alt-X, Y. Each key is
 // sent once the screen before it has settled; the program's own time leaves out those waits.
-void StartAndQuit(const std::string& binary, const std::filesystem::path& dir, Figures& f) {
-  Pty pty(binary, dir);
+void StartAndQuit(const Driver& driver, const std::filesystem::path& dir, Figures& f) {
+  Pty pty(driver, dir);
   const double firstScreen = pty.ReadUntilText("Alt-F8");
   double own = firstScreen;
   auto step = [&](const std::string& keys, const std::string& shows) {
@@ -208,9 +215,9 @@ double Typed(Pty& pty, const std::string& text) {
 }
 
 // The bytes of the keys of one contact on the full log and of the quit question answered N.
-void CountBytes(const std::string& binary, const std::filesystem::path& dir, bool chkOn,
+void CountBytes(const Driver& driver, const std::filesystem::path& dir, bool chkOn,
                 Figures& f) {
-  Pty pty(binary, dir);
+  Pty pty(driver, dir);
   OpenEntryLine(pty);
   const std::string chk = chkOn ? "CHK on" : "CHK off";
   const std::string call = kKnownCall;
@@ -234,9 +241,9 @@ void CountBytes(const std::string& binary, const std::filesystem::path& dir, boo
 
 // A log two contacts short of full: the first contact moves the entry line from row 10 to
 // row 11, the second is completed there and scrolls the log window.
-void CountCompletionBytes(const std::string& binary, const std::filesystem::path& dir,
+void CountCompletionBytes(const Driver& driver, const std::filesystem::path& dir,
                           bool chkOn, Figures& f) {
-  Pty pty(binary, dir);
+  Pty pty(driver, dir);
   OpenEntryLine(pty);
   Typed(pty, std::string(kKnownCall) + "\r\r\r123\r" + kTypedDistrict + "\r");
   Typed(pty, std::string("S57XYZ\r\r\r42\r") + kTypedDistrict);
@@ -258,12 +265,13 @@ int main(int argc, char** argv) {
   using namespace kal::bench;
   int runs = 10;
   FixtureOptions options;
-  std::string binary = KALDERON_BINARY;
+  Driver driver{KALDERON_BINARY};
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
     if (arg == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
     else if (arg == "--contacts") options.contacts = std::atoi(argv[i + 1]);
-    else if (arg == "--binary") binary = argv[i + 1];
+    else if (arg == "--binary") driver.binary = argv[i + 1];
+    else if (arg == "--idle-ms") driver.idleMs = std::max(1, std::atoi(argv[i + 1]));
   }
   std::filesystem::path dir = MakeScratchDir("pty", false);
   Figures figures;
@@ -272,15 +280,15 @@ int main(int argc, char** argv) {
       for (bool chkOn : {false, true}) {
         options.chkOn = chkOn;
         WriteFixture(dir, options);
-        CountBytes(binary, dir, chkOn, figures);
+        CountBytes(driver, dir, chkOn, figures);
         FixtureOptions shorter = options;
         shorter.contacts = std::max(0, options.contacts - 2);
         WriteFixture(dir, shorter);
-        CountCompletionBytes(binary, dir, chkOn, figures);
+        CountCompletionBytes(driver, dir, chkOn, figures);
       }
       options.chkOn = true;
       WriteFixture(dir, options);
-      StartAndQuit(binary, dir, figures);
+      StartAndQuit(driver, dir, figures);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kalderon_ptybench: %s\n", e.what());
