@@ -87,21 +87,27 @@ BENCHMARK(BM_LeaveCallField)
 
 // 3. Enter in the district field completes the contact: validation, stamps, tallies, the
 // log window scrolled, the record saved (in memory-backed storage, so the flush costs
-// nothing here: BM_FlushRecord measures it), the statistics and the next line.
+// nothing here: BM_FlushRecord measures it), the statistics and the next line. Range: the
+// contacts logged before the timed one. A start-up leaves the new line on row 10, so one
+// contact is completed untimed first: every timed one is on row 11 and scrolls the window.
+// On the full log (999) the timed contact takes the last slot, and the log-full notice
+// follows within the same key.
 void BM_CompleteContact(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
   constexpr int kPerSession = 50;
+  const std::string typed = std::string(kKnownCall) + "\r\r\r123\r" + kTypedDistrict;
   std::unique_ptr<Session> session;
-  int done = 0;
+  int logged = 0;
   for (auto _ : state) {
-    if (!session || done == kPerSession || contacts + done >= core::kMaxLogCapacity) {
+    if (!session || logged >= contacts + kPerSession || logged >= core::kMaxLogCapacity) {
       session.reset();
-      session = StartOn(contacts, true);
-      done = 0;
+      session = StartOn(contacts - 1, true);
+      session->Type(typed + "\r");
+      logged = contacts;
     }
-    session->Type(std::string(kKnownCall) + "\r\r\r123\r" + kTypedDistrict);
+    session->Type(typed);
     state.SetIterationTime(session->Timed(platform::kKeyEnter) / kNanosPerSecond);
-    ++done;
+    ++logged;
   }
 }
 // A fixed count: on the full log every contact needs a fresh start-up.
