@@ -14,7 +14,7 @@
 namespace kal::test {
 
 // 2026-12-21 12:00:00 UTC, a Monday in the contest season.
-inline constexpr int64_t kTestUtcMicros = 1'798'459'200'000'000;
+inline constexpr int64_t kTestUtcMicros = 1'797'854'400'000'000;
 
 // A run on the headless terminal with the console started; the fake clock starts at
 // kTestUtcMicros.

@@ -1,13 +1,166 @@
-// Placeholder until this module is built.
 #include "console/main_screen.h"
+
+#include <string>
+
 #include "app.h"
 
 namespace kal::console {
-void UseLogWindow(Console&) {}
-void DrawHeaderBox(App&) {}
-void DrawLogFrame(App&) {}
-void PaintField(Console&, int, int, int, std::string_view) {}
-void DrawLogLine(App&, int, int) {}
-void DrawLogPage(App&, PageDirection) {}
-void FillLogWindow(App&) {}
+namespace {
+
+// The help hint and the clock bar label, white on cyan.
+constexpr int kHelpHintX1 = 62, kHelpHintY1 = 24, kHelpHintX2 = 80, kHelpHintY2 = 25;
+constexpr int kClockBarX1 = 62, kClockBarY1 = 1, kClockBarX2 = 80, kClockBarY2 = 1;
+constexpr std::string_view kHelpHintText = "    Alt-H   HELP";
+constexpr std::string_view kClockBarLabel = " TIME -";
+
+// The header box, white on red; positions inside it are relative to its window.
+constexpr int kHeaderX1 = 2, kHeaderY1 = 1, kHeaderX2 = 60, kHeaderY2 = 5;
+constexpr int kTitleBoxX1 = 4, kTitleBoxY1 = 1, kTitleBoxX2 = 56, kTitleBoxY2 = 3;
+constexpr int kTitleX = 9, kTitleY = 2;
+constexpr int kFileX = 5, kFileY = 4, kCallX = 5, kCallY = 5;
+constexpr int kDbaseX = 33, kDbaseY = 4, kChkX = 33, kChkY = 5;
+constexpr std::string_view kTitleText = "K A L D E R O N   T E S T   L O G  ver ";
+
+// The log frame around the log window, drawn on the whole screen.
+constexpr int kFrameX1 = 1, kFrameY1 = 6, kFrameX2 = 61, kFrameY2 = 18;
+constexpr int kTitleRowX = 7, kTitleRowY = 6;
+constexpr std::string_view kColumnTitleRow =
+    "#\xCD\xCDUTC\xCD\xCD\xCD\xCD"
+    "CALL\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCDRS\xCD\xCDRR\xCD\xCDNRR\xCD\xCD"
+    "DIS\xCD"
+    "BA\xCDPOI\xCDMUL\xCDPER";
+constexpr uint8_t kDoubleLine = 0xCD;
+
+// Widths of the runs cleared before the first seven fields of a line (one more cell is
+// cleared than the width says).
+constexpr int kNumberWidth = 4, kTimeWidth = 4, kCallWidth = 14, kReportWidth = 3,
+              kNumberReceivedWidth = 2, kDistrictWidth = 4;
+
+void ClearLogRow(Console& c, int row) {
+  int width = WindowWidth(c);
+  // The last cell is written directly: text output there would scroll the bottom row.
+  MoveCursor(c, 1, row);
+  WriteText(c, std::string(static_cast<size_t>(width - 1), ' '));
+  MoveCursor(c, width, row);
+  WriteCellAtCursor(c, ' ', c.attr);
+}
+
+}  // namespace
+
+void UseLogWindow(Console& c) {
+  SetWindow(c, kLogWindowX1, kLogWindowY1, kLogWindowX2, kLogWindowY2);
+  SetBackground(c, kGreen);
+  SetTextColour(c, kWhite);
+}
+
+void DrawHeaderBox(App& app) {
+  Console& c = app.console;
+  SetTextColour(c, kWhite);
+  SetBackground(c, kCyan);
+  SetWindow(c, kHelpHintX1, kHelpHintY1, kHelpHintX2, kHelpHintY2);
+  ClearWindow(c);
+  WriteText(c, kHelpHintText);
+
+  SetWindow(c, kClockBarX1, kClockBarY1, kClockBarX2, kClockBarY2);
+  ClearWindow(c);
+  WriteText(c, kClockBarLabel);
+
+  SetBackground(c, kRed);
+  SetWindow(c, kHeaderX1, kHeaderY1, kHeaderX2, kHeaderY2);
+  ClearWindow(c);
+  DrawDoubleBox(c, kTitleBoxX1, kTitleBoxY1, kTitleBoxX2, kTitleBoxY2, kWhite);
+
+  SetTextColour(c, kWhite);
+  MoveCursor(c, kTitleX, kTitleY);
+  WriteText(c, std::string(kTitleText) + kVersion);
+  MoveCursor(c, kFileX, kFileY);
+  WriteText(c, "F I L E   :   " + UpperCase(app.run.logName));
+  MoveCursor(c, kCallX, kCallY);
+  WriteText(c, "C A L L   :   " + app.header.ownCall.str());
+  MoveCursor(c, kDbaseX, kDbaseY);
+  WriteText(c, std::string("DBASE     :  ") + (app.run.dbaseOn ? "ON  " : "OFF "));
+  MoveCursor(c, kChkX, kChkY);
+  WriteText(c, std::string("CHK       :  ") + (app.run.chkOn ? "ON " : "OFF"));
+}
+
+void DrawLogFrame(App& app) {
+  Console& c = app.console;
+  SetWindow(c, 1, 1, 80, 25);
+  DrawDoubleBox(c, kFrameX1, kFrameY1, kFrameX2, kFrameY2, kLightGrey);
+  MoveCursor(c, kTitleRowX, kTitleRowY);
+  for (char ch : kColumnTitleRow) {
+    auto byte = static_cast<uint8_t>(ch);
+    SetTextColour(c, byte == kDoubleLine ? kLightGrey : kLightCyan);
+    WriteChar(c, byte);
+  }
+  // White before the clear too, so that the blank window cells are white on green as well.
+  UseLogWindow(c);
+  ClearWindow(c);
+}
+
+void PaintField(Console& c, int column, int row, int width, std::string_view text) {
+  MoveCursor(c, column, row);
+  WriteText(c, std::string(static_cast<size_t>(width + 1), ' '));
+  MoveCursor(c, column, row);
+  WriteText(c, text);
+}
+
+void DrawLogLine(App& app, int index, int row) {
+  Console& c = app.console;
+  const core::ContestLog& log = app.log;
+  if (index < 1 || index > log.capacity || static_cast<size_t>(index) > log.records.size()) {
+    ClearLogRow(c, row);
+    return;
+  }
+  const core::QsoRecord& r = log.Slot(index);
+  // In this order: the call's and the district's cleared runs reach into the next field.
+  PaintField(c, kNumberColumn, row, kNumberWidth, r.number.view());
+  PaintField(c, kTimeColumn, row, kTimeWidth, r.time.view());
+  PaintField(c, kCallColumn, row, kCallWidth, r.call.view());
+  PaintField(c, kRstSentColumn, row, kReportWidth, r.rstSent.view());
+  PaintField(c, kRstReceivedColumn, row, kReportWidth, r.rstReceived.view());
+  PaintField(c, kNumberReceivedColumn, row, kNumberReceivedWidth, r.numberReceived.view());
+  PaintField(c, kDistrictColumn, row, kDistrictWidth, r.district.view());
+
+  MoveCursor(c, kMultiplierColumn, row);
+  WriteText(c, "  ");
+  MoveCursor(c, kMultiplierColumn, row);
+  WriteText(c, r.multiplier.view());
+  MoveCursor(c, kBandColumn, row);
+  WriteText(c, "  ");
+  MoveCursor(c, kBandColumn, row);
+  WriteText(c, r.band.view());
+  MoveCursor(c, kPointsColumn, row);
+  WriteNumber(c, r.points);
+  MoveCursor(c, kPeriodColumn, row);
+  WriteText(c, "(");
+  WriteNumber(c, r.period);
+  WriteText(c, ")");
+}
+
+void DrawLogPage(App& app, PageDirection direction) {
+  int first = app.log.currentIndex;
+  if (direction == PageDirection::CurrentAtBottom) first -= kLogRows - 1;
+  for (int k = 0; k < kLogRows; ++k) DrawLogLine(app, first + k, k + 1);
+}
+
+void FillLogWindow(App& app) {
+  int logged = app.log.nextIndex - 1;
+  int row = 1;
+  app.run.currentRow = 1;
+  int first = logged > kLogRows - 1 ? logged - (kLogRows - 1) : 1;
+  for (int i = first; i <= logged + 1; ++i) {
+    DrawLogLine(app, i, row);
+    if (row <= kLogRows - 1) {
+      ++row;
+      ++app.run.currentRow;
+    } else {
+      // On the bottom row the line end scrolls the window up and blanks the row.
+      WriteLineEnd(app.console);
+    }
+  }
+  --app.run.currentRow;
+  app.log.currentIndex = app.log.nextIndex;
+}
+
 }  // namespace kal::console

@@ -1,0 +1,52 @@
+#pragma once
+// Log slots for screen and editor tests, built directly: every slot numbered the way start-up
+// prepares it, the first `logged` slots holding contacts on 80 m in period 1.
+#include <string>
+
+#include "app.h"
+#include "console/main_screen.h"
+
+namespace kal::test::entry_screen {
+
+inline std::string Padded(int value, int width, char fill) {
+  std::string s = std::to_string(value);
+  return std::string(static_cast<size_t>(width) - std::min<size_t>(s.size(), width), fill) + s;
+}
+
+inline void PrepareLog(App& app, int logged, int capacity = 40) {
+  core::ContestLog& log = app.log;
+  log.capacity = static_cast<uint16_t>(capacity);
+  log.records.assign(static_cast<size_t>(capacity), core::QsoRecord{});
+  const char* districts[] = {"ZH", "NH", "UT"};
+  for (int i = 1; i <= capacity; ++i) {
+    core::QsoRecord& r = log.Slot(i);
+    r.number.assign(Padded(i, 4, ' '));
+    if (i > logged) continue;
+    r.date.assign("211226");
+    r.time.assign("12" + Padded(i % 60, 2, '0'));
+    r.call.assign("DL" + std::to_string(i) + "AB");
+    r.band.assign("80");
+    r.rstSent.assign("59");
+    r.rstReceived.assign("59");
+    r.numberReceived.assign(Padded(i, 3, '0'));
+    r.district.assign(districts[(i - 1) % 3]);
+    r.points = 2;
+    r.period = 1;
+    if (i <= 3) r.multiplier.assign(districts[i - 1]);
+  }
+  log.nextIndex = static_cast<uint16_t>(logged + 1);
+  log.currentIndex = log.nextIndex;
+  app.run.currentRow = static_cast<uint8_t>(std::min(logged + 1, 11));
+  console::UseLogWindow(app.console);
+}
+
+// The new line as the entry cycle prepares it at its start.
+inline void PrepareEntryLine(App& app) {
+  core::QsoRecord& r = app.log.Current();
+  r.band.assign("80");
+  r.rstSent.assign("59");
+  r.rstReceived.assign("59");
+  r.period = 1;
+}
+
+}  // namespace kal::test::entry_screen
