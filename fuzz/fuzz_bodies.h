@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app.h"
 #include "console/console.h"
@@ -159,13 +160,29 @@ inline void FuzzLogFile(std::string_view input) {
   (void)output::CabrilloText(app);
 }
 
-// CALLS.DAT loaded with DBASE on or off and any capacity, then looked up, learned, searched,
-// saved and loaded again: the entries come back unchanged. The first input byte picks the
-// switch and the capacity.
+// The entries of CALLS.DAT as a run with all 5000 slots loads them.
+inline std::vector<std::string> LoadedEntries() {
+  HeadlessRun run;
+  core::CreateRecordSlots(run.app);
+  run.app.run.dbaseOn = true;
+  run.app.db.dbCapacity = core::DatabaseCapacityFor(1'000'000);
+  core::LoadCallDatabase(run.app);
+  std::vector<std::string> entries;
+  for (size_t i = 0; i < run.app.db.dbCount && i < run.app.db.dbEntry.size(); ++i) {
+    entries.push_back(run.app.db.dbEntry[i].str());
+  }
+  return entries;
+}
+
+// CALLS.DAT loaded with DBASE on or off and any capacity, then looked up, learned, searched
+// and saved: no slot is used beyond those reserved, and what the file held comes back
+// unchanged from the saved file, even the lines that did not fit. The first input byte picks
+// the switch and the capacity.
 inline void FuzzCallDatabase(std::string_view input) {
   uint8_t pick = input.empty() ? 0 : static_cast<uint8_t>(input[0]);
   if (!input.empty()) input.remove_prefix(1);
   WriteScratchFile(core::kCallDatabaseFile, input);
+  const std::vector<std::string> before = LoadedEntries();
 
   HeadlessRun run;
   App& app = run.app;
@@ -175,19 +192,14 @@ inline void FuzzCallDatabase(std::string_view input) {
   core::LoadCallDatabase(app);
   const core::CallDatabase& db = app.db;
   Require(db.dbCount <= core::kMaxDatabaseEntries, "calls: more than 5000 entries");
-  if (!app.run.dbaseOn) return;
+  if (!app.run.dbaseOn) {
+    Require(db.dbCount == before.size(), "calls: lines counted wrong with DBASE off");
+    return;
+  }
   Require(db.dbCount <= db.dbEntry.size(), "calls: count beyond the reserved slots");
-
-  std::vector<std::string> entries;
-  for (int i = 0; i < db.dbCount; ++i) entries.push_back(db.dbEntry[static_cast<size_t>(i)].str());
   core::LookUpCall(app, "AB1CD");
   core::LearnCall(app, "ZZ9ZZZZZZZ", "KB");
   Require(db.dbCount <= db.dbEntry.size(), "calls: learning went beyond the reserved slots");
-  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-    Require(db.dbEntry[static_cast<size_t>(i)].str() == entries[static_cast<size_t>(i)],
-            "calls: a lookup or learning changed a loaded entry");
-  }
-  if (db.dbCount > entries.size()) entries.push_back(db.dbEntry[entries.size()].str());
   run.terminal.Type("A\r");
   for (int i = 0; i < 4; ++i) run.terminal.Press(platform::kKeyEsc);
   try {
@@ -196,14 +208,10 @@ inline void FuzzCallDatabase(std::string_view input) {
   }
   core::SaveCallDatabase(app);
 
-  HeadlessRun again;
-  core::CreateRecordSlots(again.app);
-  again.app.run.dbaseOn = true;
-  again.app.db.dbCapacity = core::DatabaseCapacityFor(1'000'000);
-  core::LoadCallDatabase(again.app);
-  Require(again.app.db.dbCount == entries.size(), "calls: a saved entry did not come back");
-  for (size_t i = 0; i < entries.size(); ++i) {
-    Require(again.app.db.dbEntry[i].str() == entries[i], "calls: an entry changed on disk");
+  const std::vector<std::string> after = LoadedEntries();
+  Require(after.size() >= before.size(), "calls: an entry was lost by the save");
+  for (size_t i = 0; i < before.size(); ++i) {
+    Require(after[i] == before[i], "calls: an entry changed on disk");
   }
 }
 
