@@ -1,17 +1,160 @@
-// Placeholder until this module is built.
 #include "console/browsing.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "app.h"
+#include "console/console.h"
+#include "console/field_editors.h"
+#include "console/main_screen.h"
+#include "scoring/statistics.h"
 
 namespace kal::console {
-void LineUp(App&) {}
-void LineDown(App&) {}
-void PageForward(App&) {}
-void PageBack(App&) {}
-void ScrollToEnd(App&) {}
-void ScrollToStart(App&) {}
-void JumpToBegin(App&) {}
-void JumpToEnd(App&) {}
-void JumpToNumber(App&) {}
-void ChangeBand(App&, int) {}
-void ChangePeriod(App&, int) {}
+namespace {
+
+// The " JUMP TO " dialog: one row of interior, screen columns 24-40 of row 23.
+constexpr int kJumpX1 = 23, kJumpY1 = 22, kJumpX2 = 41, kJumpY2 = 24;
+constexpr TextAttribute kJumpTitleAttr = 11, kJumpFrameAttr = 12;
+constexpr int kJumpPromptColumn = 3;
+constexpr int kLongestTypedLine = 126;
+
+// The whole number that a word spells, if it spells one (an optional sign, then digits).
+std::optional<long long> WholeNumber(std::string_view word) {
+  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+  long long value = 0;
+  const char* end = word.data() + word.size();
+  auto [ptr, ec] = std::from_chars(word.data(), end, value);
+  if (ec != std::errc() || ptr != end || word.empty()) return std::nullopt;
+  return value;
+}
+
+// Reads lines until one holds a word and returns that first word; blanks and empty lines
+// before it are skipped.
+std::string ReadFirstWord(Console& c) {
+  for (;;) {
+    std::string line = ReadLine(c, kLongestTypedLine);
+    std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos) continue;
+    std::size_t end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    return line.substr(start, end - start);
+  }
+}
+
+bool OnEntryLine(const App& app) {
+  return app.log.currentIndex == app.log.nextIndex;
+}
+
+}  // namespace
+
+void LineUp(App& app) {
+  core::ContestLog& log = app.log;
+  if (log.currentIndex <= 1) return;
+  --log.currentIndex;
+  if (app.run.currentRow > 1) {
+    --app.run.currentRow;
+  } else {
+    DrawLogPage(app, PageDirection::CurrentAtTop);
+  }
+}
+
+void LineDown(App& app) {
+  core::ContestLog& log = app.log;
+  if (log.currentIndex >= log.nextIndex) return;
+  ++log.currentIndex;
+  if (app.run.currentRow < kLogRows) {
+    ++app.run.currentRow;
+  } else {
+    DrawLogPage(app, PageDirection::CurrentAtBottom);
+  }
+}
+
+void PageForward(App& app) {
+  HideCursor(app.console);
+  for (int step = 0; step < kLogRows && app.log.currentIndex < app.log.nextIndex; ++step) {
+    LineDown(app);
+  }
+  ShowModeCursor(app);
+}
+
+void PageBack(App& app) {
+  HideCursor(app.console);
+  for (int step = 0; step < kLogRows && app.log.currentIndex > 1; ++step) LineUp(app);
+  ShowModeCursor(app);
+}
+
+void ScrollToEnd(App& app) {
+  HideCursor(app.console);
+  while (app.log.currentIndex < app.log.nextIndex) {
+    LineDown(app);
+    if (KeyWaiting(app.console)) break;
+  }
+  // The key that stopped the scroll, and any typed ahead, are not input.
+  FlushKeyboard(app.console);
+  ShowModeCursor(app);
+}
+
+void ScrollToStart(App& app) {
+  HideCursor(app.console);
+  while (app.log.currentIndex > 1) {
+    LineUp(app);
+    if (KeyWaiting(app.console)) break;
+  }
+  FlushKeyboard(app.console);
+  ShowModeCursor(app);
+}
+
+void JumpToBegin(App& app) {
+  // With fewer lines the whole log is on screen already.
+  if (app.log.nextIndex <= 10) return;
+  app.log.currentIndex = 1;
+  app.run.currentRow = 1;
+  DrawLogPage(app, PageDirection::CurrentAtTop);
+  MoveCursor(app.console, kCallColumn, 1);
+}
+
+void JumpToEnd(App& app) {
+  if (app.log.nextIndex <= 10) return;
+  app.log.currentIndex = app.log.nextIndex;
+  app.run.currentRow = kLogRows;
+  DrawLogPage(app, PageDirection::CurrentAtBottom);
+  MoveCursor(app.console, kCallColumn, kLogRows);
+}
+
+void JumpToNumber(App& app) {
+  Console& c = app.console;
+  OpenPopup(c, kJumpX1, kJumpY1, kJumpX2, kJumpY2, " JUMP TO ", kJumpTitleAttr, kJumpFrameAttr);
+  ClearWindow(c);
+  SetTextColour(c, kWhite);
+  MoveCursor(c, kJumpPromptColumn, 1);
+  WriteText(c, "QSO Nr : ");
+  std::optional<long long> n = WholeNumber(ReadFirstWord(c));
+  ClosePopup(c);
+  if (!n || *n < 1 || *n >= app.log.nextIndex) return;
+  app.log.currentIndex = static_cast<uint16_t>(*n);
+  app.run.currentRow = 1;
+  DrawLogPage(app, PageDirection::CurrentAtTop);
+  MoveCursor(c, kCallColumn, 1);
+}
+
+void ChangeBand(App& app, int band) {
+  if (OnEntryLine(app)) {
+    app.run.currentBand = band;
+    scoring::ShowStatistics(app);
+  } else {
+    app.log.Current().band.assign(core::BandText(band));
+  }
+}
+
+void ChangePeriod(App& app, int period) {
+  if (OnEntryLine(app)) {
+    app.run.currentPeriod = period;
+    scoring::ShowStatistics(app);
+  } else {
+    app.log.Current().period = static_cast<uint8_t>(period);
+  }
+}
+
 }  // namespace kal::console

@@ -1,7 +1,84 @@
-// Placeholder until this module is built.
 #include "console/line_input.h"
+
 #include "app.h"
+#include "console/console.h"
+#include "platform/keys.h"
 
 namespace kal::console {
-EditExit LineInput(App&, int, int, int, std::string&) { return kExitAccept; }
+
+namespace {
+constexpr uint8_t kFirstTaken = 38;  // characters 33..37 are refused
+constexpr uint8_t kLastTaken = 168;
+
+uint8_t UpperCaseByte(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch;
+}
+}  // namespace
+
+EditExit LineInput(App& app, int column, int row, int maxLength, std::string& text) {
+  Console& c = app.console;
+  const std::size_t max = static_cast<std::size_t>(maxLength > 0 ? maxLength : 0);
+  std::size_t p = 1;  // the 1-based position the next character goes to
+
+  MoveCursor(c, column, row);
+  WriteText(c, text.empty() ? std::string(max, ' ') : text);
+  MoveCursor(c, column, row);
+
+  for (;;) {
+    const uint8_t ch = ReadRawKey(c);
+    if (ch == 0) {
+      switch (ReadRawKey(c)) {
+        case platform::scan::kUp:
+          return kExitReenter;
+        case platform::scan::kDown:
+          return kExitKeepEditing;
+        case platform::scan::kLeft:
+          if (p > 1) --p;
+          MoveCursor(c, column + static_cast<int>(p) - 1, row);
+          break;
+        case platform::scan::kRight:
+          if (p < max) ++p;
+          MoveCursor(c, column + static_cast<int>(p) - 1, row);
+          break;
+        case platform::scan::kDel:
+          if (p <= text.size()) text.erase(p - 1, 1);
+          MoveCursor(c, column, row);
+          WriteText(c, text + " ");
+          MoveCursor(c, column + static_cast<int>(p) - 1, row);
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    const uint8_t key = UpperCaseByte(ch);
+    if (key == platform::kKeyEnter) return kExitAccept;
+    if (key == platform::kKeyEsc) return kExitCancel;
+    if (key == platform::kKeyTab) return kExitBack;
+    if (key == platform::kKeyBackspace) {
+      if (!text.empty()) text.pop_back();
+      MoveCursor(c, column, row);
+      WriteText(c, std::string(max, ' '));
+      MoveCursor(c, column, row);
+      WriteText(c, text);
+      p = text.size() + 1;
+      continue;
+    }
+    if (key == platform::kKeySpace || (key >= kFirstTaken && key <= kLastTaken)) {
+      if (text.size() < max) {
+        app.editor.inputChanged = true;
+        if (p <= text.size()) {
+          text[p - 1] = static_cast<char>(key);
+        } else {
+          text.push_back(static_cast<char>(key));
+        }
+        MoveCursor(c, column, row);
+        WriteText(c, text);
+        MoveCursor(c, column + static_cast<int>(p), row);
+        ++p;
+      }
+    }
+  }
+}
+
 }  // namespace kal::console

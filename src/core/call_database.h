@@ -1,6 +1,7 @@
 #pragma once
 // CALLS.DAT: calls with their districts, looked up, learned and searched while DBASE is on.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,14 @@ struct CallDatabase {
   uint16_t dbCount = 0;
   uint16_t dbCapacity = 0;
   bool dbFound = false;
+  // The bytes of CALLS.DAT after the last line loaded when loading stopped at the slot limit;
+  // written back after the entries so that a save never shortens the file.
+  std::string unreadTail;
+  // The operator has been told that the slots are full (once until the slots are reserved anew).
+  bool fullNoticeShown = false;
 };
+
+inline constexpr const char* kDatabaseFullNotice = "Call database full";
 
 // Slots for the free memory left: bytes div 16, at most 5000.
 uint16_t DatabaseCapacityFor(uint32_t freeBytes);

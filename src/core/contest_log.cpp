@@ -1,12 +1,83 @@
-// Placeholder until this module is built.
 #include "core/contest_log.h"
+
+#include <algorithm>
+
 #include "app.h"
+#include "platform/file_ops.h"
+#include "scoring/score_tally.h"
 
 namespace kal::core {
-uint16_t LogCapacityFor(uint32_t) { return 0; }
-void CreateRecordSlots(App&) {}
-void LoadLog(App&) {}
-void SaveRecordAtSlot(App&, int) {}
-int CheckLineComplete(const App&, int) { return 0; }
-void RewriteLog(App&) {}
+
+namespace {
+constexpr uint32_t kBytesPerSlot = 90;  // each slot's share of free memory
+}
+
+uint16_t LogCapacityFor(uint32_t freeBytes) {
+  return static_cast<uint16_t>(std::min<uint32_t>(freeBytes / kBytesPerSlot, kMaxLogCapacity));
+}
+
+void CreateRecordSlots(App& app) {
+  ContestLog& log = app.log;
+  log.capacity = LogCapacityFor(app.freeMemory);
+  app.freeMemory -= static_cast<uint32_t>(log.capacity) * kRecordBytes;
+  log.records.assign(log.capacity, kZeroRecord);
+  for (int i = 1; i <= log.capacity; ++i) log.Slot(i).number.assign(RightAligned(i, 4));
+  log.currentIndex = 1;
+  log.nextIndex = 1;
+  log.recordsNotLoaded = 0;
+}
+
+void LoadLog(App& app) {
+  ContestLog& log = app.log;
+  const std::string bytes = platform::ReadWholeFile(app.run.logFileName, "LoadLog");
+  const std::size_t inFile = bytes.size() / kRecordBytes;  // a trailing fragment is no record
+  const std::size_t toLoad = std::min<std::size_t>(inFile, log.capacity);
+  log.recordsNotLoaded = static_cast<uint32_t>(inFile - toLoad);
+
+  log.currentIndex = 0;
+  for (std::size_t k = 0; k < toLoad; ++k) {
+    ++log.currentIndex;
+    QsoRecord& record = log.Slot(log.currentIndex);
+    record = RecordFromBytes(std::string_view(bytes).substr(k * kRecordBytes, kRecordBytes));
+    app.run.currentBand = BandIndex(record.band.view());
+    scoring::CheckMultiplier(app, log.currentIndex);
+    // A period outside 1..3 (a damaged file) is kept in the record but counted in no period
+    // and never becomes the current one.
+    if (record.period >= 1 && record.period <= 3) {
+      app.run.currentPeriod = record.period;
+      app.tally.periodPoints[record.period] += record.points;
+      app.tally.qsoCount[record.period] += 1;
+    }
+  }
+  log.nextIndex = static_cast<uint16_t>(log.currentIndex + 1);
+}
+
+void SaveRecordAtSlot(App& app, int slot) {
+  const QsoRecord& record = app.log.records.at(static_cast<std::size_t>(slot - 1));
+  platform::WriteAt(app.run.logFileName, static_cast<uint64_t>(slot - 1) * kRecordBytes,
+                    RecordBytes(record), "SaveRecordAtSlot");
+}
+
+int CheckLineComplete(const App& app, int slot) {
+  const QsoRecord& record = app.log.Slot(slot);
+  if (record.district.empty()) return 2;
+  if (record.numberReceived.empty()) return 1;
+  return 0;
+}
+
+void RewriteLog(App& app) {
+  const ContestLog& log = app.log;
+  const int saved = std::min<int>(log.nextIndex - 1, log.capacity);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(std::max(saved, 0)) * kRecordBytes);
+  for (int i = 1; i <= saved; ++i) bytes += RecordBytes(log.Slot(i));
+  // Records that did not fit into memory stay in the file behind the loaded ones.
+  if (log.recordsNotLoaded > 0 && platform::FileExists(app.run.logFileName)) {
+    const std::string old = platform::ReadWholeFile(app.run.logFileName, "RewriteLog");
+    const std::size_t keepFrom = static_cast<std::size_t>(log.capacity) * kRecordBytes;
+    if (old.size() > keepFrom) bytes.append(old, keepFrom, std::string::npos);
+  }
+  platform::ReplaceFile(app.run.logFileName, bytes, "RewriteLog");
+}
+
 }  // namespace kal::core

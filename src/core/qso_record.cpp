@@ -1,8 +1,49 @@
-// Placeholder until this module is built.
 #include "core/qso_record.h"
 
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
 namespace kal::core {
-std::string RightAligned(long long, int) { return {}; }
-std::string RecordBytes(const QsoRecord&) { return {}; }
-QsoRecord RecordFromBytes(std::string_view) { return {}; }
+
+static_assert(std::is_trivially_copyable_v<QsoRecord>);
+
+namespace {
+
+// A damaged length byte must never make a reader look past a field's characters.
+template <std::size_t N>
+void CutToCapacity(CountedString<N>& s) {
+  s.length = static_cast<uint8_t>(std::min<std::size_t>(s.length, N));
+}
+
+}  // namespace
+
+std::string RightAligned(long long value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) >= width) return digits;
+  return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
+}
+
+std::string RecordBytes(const QsoRecord& record) {
+  std::string bytes(kRecordBytes, '\0');
+  std::memcpy(bytes.data(), &record, kRecordBytes);
+  return bytes;
+}
+
+QsoRecord RecordFromBytes(std::string_view bytes) {
+  QsoRecord record;
+  std::memcpy(&record, bytes.data(), std::min(bytes.size(), kRecordBytes));
+  CutToCapacity(record.number);
+  CutToCapacity(record.date);
+  CutToCapacity(record.time);
+  CutToCapacity(record.call);
+  CutToCapacity(record.band);
+  CutToCapacity(record.rstSent);
+  CutToCapacity(record.rstReceived);
+  CutToCapacity(record.numberReceived);
+  CutToCapacity(record.district);
+  CutToCapacity(record.multiplier);
+  return record;
+}
+
 }  // namespace kal::core

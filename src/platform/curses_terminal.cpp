@@ -1,0 +1,543 @@
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include "platform/curses_terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+
+namespace kal::platform {
+namespace {
+
+// How long the rest of a key's sequence may take after its Esc; a lone Esc waits this long.
+constexpr int64_t kEscapeDelayMicros = 40'000;
+
+constexpr std::string_view kTooSmallUtf8 =
+    "kalderon needs a terminal of at least 80x25 \u2014 please enlarge it";
+constexpr std::string_view kTooSmallAscii =
+    "kalderon needs a terminal of at least 80x25 - please enlarge it";
+
+// PC colour numbers 0-7 in the terminal's (ANSI) order.
+constexpr std::array<short, 8> kAnsiForPc = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,
+                                 SIGSEGV, SIGABRT, SIGBUS,  SIGFPE};
+constexpr size_t kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+
+// What a signal handler needs to give the terminal back. A handler may only write bytes and
+// set terminal modes, so the bytes are prepared when the terminal starts. This is the one
+// piece of process-wide state here: a signal handler can reach nothing else.
+struct EmergencyRestore {
+  volatile sig_atomic_t armed = 0;
+  termios shellModes{};
+  std::array<char, 512> bytes{};
+  size_t length = 0;
+};
+EmergencyRestore gEmergency;
+
+extern "C" void OnFatalSignal(int signalNumber) {
+  if (gEmergency.armed) {
+    gEmergency.armed = 0;
+    ssize_t written = ::write(STDOUT_FILENO, gEmergency.bytes.data(), gEmergency.length);
+    (void)written;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &gEmergency.shellModes);
+  }
+  // SA_RESETHAND put the default action back: raising again ends the process the usual way.
+  ::raise(signalNumber);
+}
+
+int64_t NowMicros() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+// A terminfo string, or empty when the terminal lacks it.
+std::string Capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+// Terminfo strings without their padding marks ("$<5>"), for writing them directly.
+std::string WithoutPadding(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
+      size_t end = s.find('>', i);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+bool TermLooksLikeXterm(const char* term) {
+  static constexpr const char* kFamilies[] = {"xterm",     "screen", "tmux",    "rxvt",
+                                              "alacritty", "kitty",  "foot",    "st-",
+                                              "vte",       "gnome",  "konsole", "wezterm"};
+  for (const char* family : kFamilies) {
+    if (std::strncmp(term, family, std::strlen(family)) == 0) return true;
+  }
+  return false;
+}
+
+// Line-drawing glyphs for terminals without Unicode: the single-line set of the alternate
+// character set stands in for single and double lines alike.
+chtype AcsFor(uint8_t ch) {
+  switch (ch) {
+    case 179:
+    case 186:
+      return ACS_VLINE;
+    case 196:
+    case 205:
+      return ACS_HLINE;
+    case 218:
+    case 201:
+    case 213:
+    case 214:
+      return ACS_ULCORNER;
+    case 191:
+    case 187:
+    case 183:
+    case 184:
+      return ACS_URCORNER;
+    case 192:
+    case 200:
+    case 211:
+    case 212:
+      return ACS_LLCORNER;
+    case 217:
+    case 188:
+    case 189:
+    case 190:
+      return ACS_LRCORNER;
+    case 195:
+    case 204:
+    case 198:
+    case 199:
+      return ACS_LTEE;
+    case 180:
+    case 185:
+    case 181:
+    case 182:
+      return ACS_RTEE;
+    case 194:
+    case 203:
+    case 209:
+    case 210:
+      return ACS_TTEE;
+    case 193:
+    case 202:
+    case 207:
+    case 208:
+      return ACS_BTEE;
+    case 197:
+    case 206:
+    case 215:
+    case 216:
+      return ACS_PLUS;
+    case 176:
+    case 177:
+    case 178:
+      return ACS_CKBOARD;
+    case 219:
+      return ACS_BLOCK;
+    case 248:
+      return ACS_DEGREE;
+    case 241:
+      return ACS_PLMINUS;
+    case 249:
+    case 250:
+      return ACS_BULLET;
+    case 24:
+    case 30:
+      return ACS_UARROW;
+    case 25:
+    case 31:
+      return ACS_DARROW;
+    case 26:
+    case 16:
+      return ACS_RARROW;
+    case 27:
+    case 17:
+      return ACS_LARROW;
+    default:
+      return 0;
+  }
+}
+
+enum class ColourMode : uint8_t { Sixteen, Eight, None };
+// On 8-colour terminals: light grey on black.
+constexpr short kPairForBlackOnBlack = 7 * 8;
+
+}  // namespace
+
+struct CursesTerminal::State {
+  SCREEN* screen = nullptr;
+  bool active = false;
+  bool utf8 = false;
+  ColourMode colours = ColourMode::None;
+  // DECSCUSR cursor styles: "set" takes the style number; empty when the terminal has none.
+  std::string styleSet;
+  bool styleChanged = false;
+  std::array<struct sigaction, kSignalCount> previousActions{};
+
+  ScreenCells wanted{};  // the cell model as last presented
+  ScreenCells shown{};   // what the terminal shows
+  bool shownValid = false;
+  int cursorColumn = 1;
+  int cursorRow = 1;
+  CursorStyle style = CursorStyle::Normal;
+  bool styleApplied = false;
+  bool tooSmall = false;
+  bool havePresented = false;
+
+  std::string input;  // bytes read but not yet decoded
+  int64_t lastByteAt = 0;
+  EscapePrefix escapePrefix;
+};
+
+namespace {
+
+void WriteStyle(CursesTerminal::State& s, int number) {
+  if (s.styleSet.empty()) return;
+  const char* text = tiparm(s.styleSet.c_str(), number);
+  // putp goes through stdio, not through ncurses' own buffer: flushed at once.
+  if (text != nullptr) putp(text);
+  std::fflush(stdout);
+  s.styleChanged = true;
+}
+
+void ApplyCursor(CursesTerminal::State& s) {
+  if (s.styleApplied) return;
+  s.styleApplied = true;
+  const bool styles = !s.styleSet.empty();
+  switch (s.style) {
+    case CursorStyle::Hidden:
+      curs_set(0);
+      return;
+    case CursorStyle::Insert:  // a full block
+      if (styles) {
+        WriteStyle(s, 2);
+        curs_set(1);
+      } else {
+        curs_set(2);
+      }
+      return;
+    case CursorStyle::Overwrite:  // an underline
+      if (styles) WriteStyle(s, 4);
+      curs_set(1);
+      return;
+    case CursorStyle::Normal:  // the terminal's own cursor
+      if (styles && s.styleChanged) WriteStyle(s, 0);
+      curs_set(1);
+      return;
+  }
+}
+
+// The terminal attributes and colour pair for a PC attribute byte.
+void Rendition(const CursesTerminal::State& s, uint8_t pcAttr, attr_t& attrs, short& pair) {
+  const int fg = pcAttr & 0x0F;
+  const int bg = (pcAttr >> 4) & 0x07;
+  attrs = (pcAttr & 0x80) ? A_BLINK : A_NORMAL;
+  pair = 0;
+  switch (s.colours) {
+    case ColourMode::Sixteen:
+      pair = static_cast<short>(1 + fg * 8 + bg);
+      break;
+    case ColourMode::Eight:
+      pair = static_cast<short>((fg & 7) * 8 + bg);
+      if (pair == 0) pair = kPairForBlackOnBlack;
+      if (fg >= 8) attrs |= A_BOLD;
+      break;
+    case ColourMode::None:
+      if (bg != 0) attrs |= A_REVERSE;
+      if (fg >= 8) attrs |= A_BOLD;
+      break;
+  }
+}
+
+void DrawCell(CursesTerminal::State& s, int index, const Cell& cell) {
+  const int y = index / kScreenColumns;
+  const int x = index % kScreenColumns;
+  attr_t attrs;
+  short pair;
+  Rendition(s, cell.attr, attrs, pair);
+  uint8_t ch = cell.ch;
+  if (s.colours == ColourMode::Eight && (cell.attr & 0x7F) == 0) ch = ' ';
+  if (s.utf8) {
+    wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), L'\0'};
+    cchar_t glyph;
+    setcchar(&glyph, text, attrs, pair, nullptr);
+    mvadd_wch(y, x, &glyph);
+    return;
+  }
+  chtype base = AcsFor(ch);
+  if (base == 0) base = static_cast<unsigned char>(Cp437ToAscii(ch));
+  mvaddch(y, x, base | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+}
+
+bool TerminalTooSmall() {
+  int rows, columns;
+  getmaxyx(stdscr, rows, columns);
+  return rows < kScreenRows || columns < kScreenColumns;
+}
+
+void ShowTooSmall(CursesTerminal::State& s) {
+  erase();
+  attrset(A_NORMAL);
+  std::string_view message = s.utf8 ? kTooSmallUtf8 : kTooSmallAscii;
+  mvaddnstr(0, 0, message.data(), static_cast<int>(message.size()));
+  curs_set(0);
+  s.styleApplied = false;
+  s.shownValid = false;
+  refresh();
+}
+
+// Mirrors the wanted cells: only changed cells are touched, and ncurses sends only what
+// changed on the terminal.
+void Draw(CursesTerminal::State& s) {
+  bool changed = false;
+  if (!s.shownValid) {
+    erase();
+    changed = true;
+  }
+  for (int i = 0; i < kScreenCells; ++i) {
+    if (s.shownValid && s.shown[i] == s.wanted[i]) continue;
+    DrawCell(s, i, s.wanted[i]);
+    changed = true;
+  }
+  s.shown = s.wanted;
+  s.shownValid = true;
+  int y = std::clamp(s.cursorRow, 1, kScreenRows) - 1;
+  int x = std::clamp(s.cursorColumn, 1, kScreenColumns) - 1;
+  int cy, cx;
+  getyx(stdscr, cy, cx);
+  if (changed || cy != y || cx != x || !s.styleApplied) {
+    move(y, x);
+    ApplyCursor(s);
+    refresh();
+  }
+}
+
+void OnResize(CursesTerminal::State& s) {
+  s.tooSmall = TerminalTooSmall();
+  if (s.tooSmall) {
+    ShowTooSmall(s);
+    return;
+  }
+  // Whatever the terminal did to its contents while resizing, paint everything again.
+  clearok(stdscr, TRUE);
+  s.shownValid = false;
+  s.styleApplied = false;
+  if (s.havePresented) Draw(s);
+}
+
+void PrepareColours(CursesTerminal::State& s) {
+  if (!has_colors() || start_color() != OK) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+    s.colours = ColourMode::Sixteen;
+    for (int fg = 0; fg < 16; ++fg) {
+      for (int bg = 0; bg < 8; ++bg) {
+        short f = static_cast<short>(kAnsiForPc[fg & 7] + (fg >= 8 ? 8 : 0));
+        init_pair(static_cast<short>(1 + fg * 8 + bg), f, kAnsiForPc[bg]);
+      }
+    }
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    // Pair 0 cannot be set, so 63 pairs carry the 64 combinations: black on black, whose
+    // text is invisible anyway, is drawn as blanks in light grey on black.
+    s.colours = ColourMode::Eight;
+    for (int fg = 0; fg < 8; ++fg) {
+      for (int bg = 0; bg < 8; ++bg) {
+        if (fg == 0 && bg == 0) continue;
+        init_pair(static_cast<short>(fg * 8 + bg), kAnsiForPc[fg], kAnsiForPc[bg]);
+      }
+    }
+  }
+}
+
+// The bytes that give the terminal back from a signal handler: plain attributes and colours,
+// the user's cursor, the normal screen.
+void PrepareEmergencyBytes(const CursesTerminal::State& s) {
+  std::string bytes = WithoutPadding(Capability("sgr0")) + WithoutPadding(Capability("op"));
+  if (!s.styleSet.empty()) {
+    const char* reset = tiparm(s.styleSet.c_str(), 0);
+    if (reset != nullptr) bytes += reset;
+  }
+  // The cursor is shown after leaving the alternate screen, which may bring back its own.
+  bytes += WithoutPadding(Capability("rmcup")) + WithoutPadding(Capability("cnorm"));
+  bytes.resize(std::min(bytes.size(), gEmergency.bytes.size()));
+  std::memcpy(gEmergency.bytes.data(), bytes.data(), bytes.size());
+  gEmergency.length = bytes.size();
+}
+
+void InstallSignalHandlers(CursesTerminal::State& s) {
+  for (size_t i = 0; i < kSignalCount; ++i) {
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(kFatalSignals[i], &action, &s.previousActions[i]);
+  }
+}
+
+void RemoveSignalHandlers(CursesTerminal::State& s) {
+  for (size_t i = 0; i < kSignalCount; ++i) {
+    sigaction(kFatalSignals[i], &s.previousActions[i], nullptr);
+  }
+}
+
+// The next decoded key from the bytes read so far, if one is complete.
+std::optional<KeyCode> TakeKey(CursesTerminal::State& s) {
+  while (!s.input.empty()) {
+    const int64_t now = NowMicros();
+    const bool moreMayCome = now - s.lastByteAt < kEscapeDelayMicros;
+    DecodedKey d = DecodeKey(s.input, moreMayCome);
+    if (d.kind == DecodedKey::Kind::NeedMore) return std::nullopt;
+    s.input.erase(0, d.length);
+    if (d.kind == DecodedKey::Kind::Skip) continue;
+    // Keys typed while the screen cannot be shown would act unseen: they are dropped.
+    if (s.tooSmall) continue;
+    return ApplyEscapePrefix(s.escapePrefix, d.key, now);
+  }
+  return std::nullopt;
+}
+
+// One byte (or KEY_RESIZE) within waitMs, or ERR.
+int ReadByte(int waitMs) {
+  timeout(waitMs);
+  return getch();
+}
+
+}  // namespace
+
+CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    throw TerminalUnavailable("standard input and output must be a terminal");
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') throw TerminalUnavailable("TERM is not set");
+  ::tcgetattr(STDIN_FILENO, &gEmergency.shellModes);
+
+  // Our handlers go in first, so that ncurses leaves these signals to us.
+  InstallSignalHandlers(*s_);
+  s_->screen = newterm(nullptr, stdout, stdin);
+  if (s_->screen == nullptr) {
+    RemoveSignalHandlers(*s_);
+    throw TerminalUnavailable(std::string("unknown terminal type '") + term + "'");
+  }
+  set_term(s_->screen);
+  if (Capability("cup").empty()) {
+    endwin();
+    delscreen(s_->screen);
+    s_->screen = nullptr;
+    RemoveSignalHandlers(*s_);
+    throw TerminalUnavailable(std::string("the terminal '") + term + "' cannot place the cursor");
+  }
+  s_->active = true;
+  raw();  // Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q arrive as keys
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);  // the key decoder reads the raw sequences
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  const char* codeset = nl_langinfo(CODESET);
+  s_->utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  PrepareColours(*s_);
+
+  std::string set = Capability("Ss");
+  if (!set.empty()) {
+    s_->styleSet = set;
+  } else if (TermLooksLikeXterm(term)) {
+    s_->styleSet = "\x1b[%p1%d q";
+  }
+  PrepareEmergencyBytes(*s_);
+  gEmergency.armed = 1;
+  s_->tooSmall = TerminalTooSmall();
+  if (s_->tooSmall) ShowTooSmall(*s_);
+}
+
+CursesTerminal::~CursesTerminal() {
+  Restore();
+  if (s_->screen != nullptr) delscreen(s_->screen);
+}
+
+void CursesTerminal::Restore() {
+  if (!s_->active) return;
+  s_->active = false;
+  gEmergency.armed = 0;
+  if (s_->styleChanged) WriteStyle(*s_, 0);
+  attrset(A_NORMAL);
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+  RemoveSignalHandlers(*s_);
+}
+
+void CursesTerminal::Present(const ScreenCells& cells, int cursorColumn, int cursorRow,
+                             CursorStyle style) {
+  if (!s_->active) return;
+  State& s = *s_;
+  s.wanted = cells;
+  s.cursorColumn = cursorColumn;
+  s.cursorRow = cursorRow;
+  if (style != s.style) s.styleApplied = false;
+  s.style = style;
+  s.havePresented = true;
+  if (s.tooSmall) return;
+  Draw(s);
+}
+
+std::optional<KeyCode> CursesTerminal::ReadKey(int timeoutMs) {
+  if (!s_->active) return std::nullopt;
+  State& s = *s_;
+  const int64_t deadline = NowMicros() + static_cast<int64_t>(std::max(timeoutMs, 0)) * 1000;
+  for (;;) {
+    if (auto key = TakeKey(s)) return key;
+    const int64_t now = NowMicros();
+    int64_t until = deadline;
+    // Bytes of an unfinished sequence are decided once the escape delay has passed.
+    if (!s.input.empty()) until = std::min(until, s.lastByteAt + kEscapeDelayMicros);
+    const int waitMs = static_cast<int>(std::max<int64_t>((until - now + 999) / 1000, 0));
+    int ch = ReadByte(waitMs);
+    if (ch == ERR) {
+      if (NowMicros() >= deadline) return TakeKey(s);
+      continue;
+    }
+    // Take every byte that is already there, so a whole sequence is decoded at once.
+    for (; ch != ERR; ch = ReadByte(0)) {
+      if (ch == KEY_RESIZE) {
+        OnResize(s);
+      } else if (ch >= 0 && ch <= 0xFF) {
+        s.input += static_cast<char>(ch);
+        s.lastByteAt = NowMicros();
+      }
+    }
+  }
+}
+
+void CursesTerminal::Beep() {
+  if (s_->active) beep();
+}
+
+}  // namespace kal::platform

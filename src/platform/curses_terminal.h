@@ -1,0 +1,42 @@
+#pragma once
+// The real terminal: the 80x25 cell model mirrored on an ncursesw screen (top-left of a
+// larger terminal), keys read as raw bytes and decoded into PC key codes.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/terminal.h"
+
+namespace kal::platform {
+
+// No usable terminal: standard input or output is no terminal, or TERM names none that can
+// address the cursor. The message says which.
+struct TerminalUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class CursesTerminal final : public Terminal {
+ public:
+  // Takes over the terminal on standard input and output; throws TerminalUnavailable.
+  CursesTerminal();
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  void Present(const ScreenCells& cells, int cursorColumn, int cursorRow,
+               CursorStyle style) override;
+  std::optional<KeyCode> ReadKey(int timeoutMs) override;
+  void Beep() override;
+
+  // Gives the terminal back as it was (normal screen, cursor, colours, line mode). Safe to
+  // call more than once; the destructor calls it too.
+  void Restore();
+
+  struct State;  // ncurses screen, colour pairs, key buffer (in the .cpp)
+
+ private:
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace kal::platform

@@ -1,0 +1,229 @@
+#include "core/contest_log.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "platform/file_ops.h"
+#include "test_support.h"
+
+namespace kal::core {
+namespace {
+
+TEST(ContestLog, CapacityFromFreeMemory) {
+  struct Case {
+    uint32_t freeBytes;
+    uint16_t capacity;
+  } cases[] = {{90000, 1000}, {4000000, 1000}, {89999, 999}, {45000, 500},
+               {90, 1},       {89, 0},         {0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(LogCapacityFor(c.freeBytes), c.capacity) << c.freeBytes;
+}
+
+TEST(ContestLog, SlotsAreNumberedZeroRecordsAndTakeTheirMemory) {
+  test::TestApp t;
+  t.app.freeMemory = 45000;
+  CreateRecordSlots(t.app);
+  const ContestLog& log = t.app.log;
+  ASSERT_EQ(log.capacity, 500);
+  ASSERT_EQ(log.records.size(), 500u);
+  EXPECT_EQ(t.app.freeMemory, 45000u - 500u * 56u);
+  EXPECT_EQ(log.currentIndex, 1);
+  EXPECT_EQ(log.nextIndex, 1);
+  struct Case {
+    int slot;
+    std::string number;
+  } cases[] = {{1, "   1"}, {7, "   7"}, {12, "  12"}, {500, " 500"}};
+  for (const auto& c : cases) {
+    std::string expected(56, '\0');
+    expected[0] = 4;
+    expected.replace(1, 4, c.number);
+    EXPECT_EQ(RecordBytes(log.Slot(c.slot)), expected) << c.slot;
+  }
+}
+
+TEST(ContestLog, FullMemoryGivesOneThousandSlots) {
+  test::TestApp t;
+  t.app.freeMemory = 200000;
+  CreateRecordSlots(t.app);
+  EXPECT_EQ(t.app.log.capacity, 1000);
+  EXPECT_EQ(t.app.log.Slot(1000).number, "1000");
+  EXPECT_EQ(t.app.freeMemory, 200000u - 56000u);
+}
+
+TEST(ContestLog, LineCompleteAsksForTheDistrictFirst) {
+  test::TestApp t;
+  t.app.freeMemory = 900;
+  CreateRecordSlots(t.app);
+  struct Case {
+    const char* numberReceived;
+    const char* district;
+    int answer;
+  } cases[] = {{"", "", 2}, {"001", "", 2}, {"", "AD", 1}, {"001", "AD", 0}, {"7", "\xFE\xFE", 0}};
+  for (const auto& c : cases) {
+    t.app.log.Slot(3).numberReceived.assign(c.numberReceived);
+    t.app.log.Slot(3).district.assign(c.district);
+    EXPECT_EQ(CheckLineComplete(t.app, 3), c.answer) << c.numberReceived << "/" << c.district;
+  }
+}
+
+}  // namespace
+}  // namespace kal::core
+
+namespace kal::core {
+namespace {
+
+std::string Fixture(const char* name) {
+  return test::ReadFileBytes(std::string(KALDERON_FIXTURES) + "/" + name);
+}
+
+class LogFileTest : public test::InTempDir {
+ protected:
+  test::TestApp t;
+  App& app = t.app;
+
+  void SetUp() override {
+    InTempDir::SetUp();
+    app.run.logFileName = "TEST.LOG";
+    Slots(20);
+  }
+  void Slots(uint16_t capacity) {
+    app.freeMemory = capacity * 90u;
+    CreateRecordSlots(app);
+  }
+  int ErrorOf(void (*operation)(App&)) {
+    try {
+      operation(app);
+    } catch (const platform::FatalError& e) {
+      return e.code;
+    }
+    return 0;
+  }
+};
+
+TEST_F(LogFileTest, LoadReplaysBandPeriodAndTalliesInFileOrder) {
+  const std::string three = Fixture("THREE.LOG");
+  test::WriteFileBytes("TEST.LOG", three + std::string(30, 'z'));  // a trailing fragment
+  LoadLog(app);
+  EXPECT_EQ(app.log.currentIndex, 3);
+  EXPECT_EQ(app.log.nextIndex, 4);
+  EXPECT_EQ(app.log.recordsNotLoaded, 0u);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(RecordBytes(app.log.Slot(i)).substr(0, 53), three.substr((i - 1) * 56, 53)) << i;
+  }
+  EXPECT_EQ(app.log.Slot(4).number, "   4");  // untouched slot
+  EXPECT_EQ(app.run.currentBand, 1);          // the last contact's band "80"
+  EXPECT_EQ(app.run.currentPeriod, 2);
+  EXPECT_EQ(app.tally.qsoCount[1], 2);
+  EXPECT_EQ(app.tally.qsoCount[2], 1);
+  EXPECT_EQ(app.tally.periodPoints[1], 4);
+  EXPECT_EQ(app.tally.periodPoints[2], 0);  // the invalid contact counts, with no points
+  // Multipliers are replayed per record: AD on 80 and BC on 40 in period 1, none for the
+  // invalid contact.
+  EXPECT_EQ(app.tally.multCount[1][1], 1);
+  EXPECT_EQ(app.tally.multCount[1][2], 1);
+  EXPECT_EQ(app.tally.multCount[2][1], 0);
+  EXPECT_EQ(app.worked.list[1][2][0], "BC");
+}
+
+TEST_F(LogFileTest, EmptyFileLoadsAnEmptyLog) {
+  test::WriteFileBytes("TEST.LOG", std::string(55, 'x'));  // not even one whole record
+  LoadLog(app);
+  EXPECT_EQ(app.log.nextIndex, 1);
+  EXPECT_EQ(app.log.currentIndex, 0);
+  EXPECT_EQ(app.run.currentBand, 1);
+  EXPECT_EQ(app.run.currentPeriod, 1);
+  EXPECT_EQ(app.tally.qsoCount, (std::array<uint16_t, 4>{}));
+}
+
+TEST_F(LogFileTest, DamagedRecordsLoadWithinBounds) {
+  // Every length byte 255, band "xx", periods 0 and 9: nothing may be read or counted
+  // outside the fields and the per-period tallies.
+  std::string bad(56, '\xFF');
+  bad[32] = 2;
+  bad[33] = 'x';
+  bad[34] = 'x';
+  bad[51] = 2;
+  std::string period0 = bad, period9 = bad;
+  period0[52] = 0;
+  period9[52] = 9;
+  test::WriteFileBytes("TEST.LOG", period0 + period9);
+  LoadLog(app);
+  EXPECT_EQ(app.log.nextIndex, 3);
+  EXPECT_EQ(app.run.currentBand, 2);
+  EXPECT_EQ(app.run.currentPeriod, 1);  // never set to a period that does not exist
+  EXPECT_EQ(app.log.Slot(1).call.view().size(), 14u);
+  EXPECT_EQ(app.log.Slot(2).period, 9);  // kept as stored
+  EXPECT_EQ(app.tally.qsoCount, (std::array<uint16_t, 4>{}));
+  EXPECT_EQ(app.tally.periodPoints, (std::array<uint16_t, 4>{}));
+}
+
+TEST_F(LogFileTest, MoreRecordsThanSlotsAreCountedAndKeptByTheRewrite) {
+  const std::string three = Fixture("THREE.LOG");
+  test::WriteFileBytes("TEST.LOG", three);
+  Slots(2);
+  LoadLog(app);
+  EXPECT_EQ(app.log.nextIndex, 3);
+  EXPECT_EQ(app.log.recordsNotLoaded, 1u);
+  EXPECT_EQ(app.tally.qsoCount[2], 0);  // the third contact is not in memory
+  app.log.Slot(1).district.assign(kInvalidMark);
+  app.log.Slot(1).points = 0;
+  RewriteLog(app);
+  const std::string after = test::ReadFileBytes("TEST.LOG");
+  ASSERT_EQ(after.size(), three.size());
+  EXPECT_EQ(after.substr(0, 56), RecordBytes(app.log.Slot(1)));
+  EXPECT_EQ(after.substr(48, 4), std::string("\x02\xFE\xFE\x00", 4));
+  EXPECT_EQ(after.substr(56), three.substr(56));
+}
+
+TEST_F(LogFileTest, SaveWritesOneRecordInPlaceAndCreatesTheFile) {
+  app.log.Slot(1).call.assign("S51AB");
+  SaveRecordAtSlot(app, 1);
+  EXPECT_EQ(test::ReadFileBytes("TEST.LOG"), RecordBytes(app.log.Slot(1)));
+
+  std::string ten;
+  for (int i = 1; i <= 10; ++i) ten += RecordBytes(app.log.Slot(i));
+  test::WriteFileBytes("TEST.LOG", ten);
+  app.log.Slot(3).call.assign("9A1A");
+  SaveRecordAtSlot(app, 3);
+  const std::string after = test::ReadFileBytes("TEST.LOG");
+  ASSERT_EQ(after.size(), ten.size());
+  EXPECT_EQ(after.substr(0, 112), ten.substr(0, 112));
+  EXPECT_EQ(after.substr(112, 56), RecordBytes(app.log.Slot(3)));
+  EXPECT_EQ(after.substr(168), ten.substr(168));
+}
+
+TEST_F(LogFileTest, RewriteWritesTheSavedSlotsOnly) {
+  test::WriteFileBytes("TEST.LOG", Fixture("THREE.LOG") + Fixture("THREE.LOG"));
+  app.log.nextIndex = 3;  // slot 3 is the new line, never written
+  app.log.Slot(3).call.assign("UNSAVED");
+  RewriteLog(app);
+  EXPECT_EQ(test::ReadFileBytes("TEST.LOG"),
+            RecordBytes(app.log.Slot(1)) + RecordBytes(app.log.Slot(2)));
+  app.log.nextIndex = 1;
+  RewriteLog(app);
+  EXPECT_EQ(test::ReadFileBytes("TEST.LOG"), "");
+}
+
+TEST_F(LogFileTest, FailuresEndWithTheirErrorNumbers) {
+  EXPECT_EQ(ErrorOf(LoadLog), platform::kErrorFileNotFound);
+  // A directory in the log file's place: no save or rewrite succeeds, even for root.
+  std::filesystem::create_directory("TEST.LOG");
+  EXPECT_EQ(ErrorOf([](App& a) { SaveRecordAtSlot(a, 1); }), platform::kErrorAccessDenied);
+  app.log.nextIndex = 2;
+  EXPECT_EQ(ErrorOf(RewriteLog), platform::kErrorAccessDenied);
+  EXPECT_TRUE(std::filesystem::is_directory("TEST.LOG"));
+}
+
+TEST_F(LogFileTest, ReadOnlyDirectoryRefusesTheSave) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions are not enforced";
+  std::filesystem::permissions(
+      dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  EXPECT_EQ(ErrorOf([](App& a) { SaveRecordAtSlot(a, 1); }), platform::kErrorAccessDenied);
+  EXPECT_EQ(ErrorOf(RewriteLog), platform::kErrorAccessDenied);
+}
+
+}  // namespace
+}  // namespace kal::core

@@ -1,0 +1,92 @@
+#pragma once
+// Runs a program in a real pseudo-terminal under a real terminal emulator (tmux, on its own
+// server socket), types raw bytes at it and reads the screen back as text and colours.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kal::e2e {
+
+// A cell's colours as the terminal emulator holds them: 0-255 (0-7 the ANSI colours,
+// 8-15 their bright forms), or -1 for the terminal's default.
+struct CellColours {
+  int fg = -1;
+  int bg = -1;
+  bool bold = false;
+  bool reverse = false;
+  bool blink = false;
+};
+
+struct ScreenCell {
+  std::string text = " ";  // one character as UTF-8
+  CellColours colours;
+};
+
+struct Launch {
+  std::string binary;
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> env;  // e.g. {"TERM", "xterm-256color"}
+  std::string workingDir = ".";
+  int columns = 80;
+  int rows = 25;
+};
+
+class PtyHarness {
+ public:
+  PtyHarness();
+  ~PtyHarness();  // kills the tmux server and everything in it
+  PtyHarness(const PtyHarness&) = delete;
+  PtyHarness& operator=(const PtyHarness&) = delete;
+
+  // Starts the program in a detached session of the given size; false when tmux failed.
+  bool Start(const Launch& launch);
+  // Types raw bytes, as a terminal would send them for key presses.
+  void Send(std::string_view bytes);
+  // Polls the screen until the text shows anywhere on it; false after the timeout.
+  bool WaitForText(std::string_view text, int timeoutMs);
+  // Polls until the text is gone from the screen.
+  bool WaitForTextGone(std::string_view text, int timeoutMs);
+  // Reads the screen now (the accessors below use the last capture).
+  void Capture();
+  std::string RowText(int row) const;                 // 1-based, the whole row as UTF-8
+  std::string ScreenText() const;                     // rows joined by '\n'
+  const ScreenCell& Cell(int column, int row) const;  // 1-based
+  CellColours ColoursAt(int column, int row) const { return Cell(column, row).colours; }
+  int Rows() const { return static_cast<int>(screen_.size()); }
+  // Resizes the terminal window.
+  void Resize(int columns, int rows);
+  // Waits for the program to end; its exit status, or nothing after the timeout. A program
+  // ended by a signal reports 128 + the signal number. The screen stays as the program left
+  // it, with one line below that reports the status.
+  std::optional<int> WaitForExit(int timeoutMs);
+  // A tmux format (such as "#{alternate_on}") for the pane.
+  std::string PaneFormat(std::string_view format);
+  // The pid of the program in the pane.
+  int PanePid();
+  // Records from now on every byte the program writes to the terminal.
+  void StartRecording();
+  std::string RecordedOutput() const;
+  // Polls the recorded output until it holds the text.
+  bool WaitForOutput(std::string_view text, int timeoutMs) const;
+
+ private:
+  struct Result {
+    int status = -1;
+    std::string output;
+  };
+  // Runs one tmux command on this harness's server.
+  Result Tmux(const std::vector<std::string>& args) const;
+
+  std::string socket_;
+  std::string configPath_;
+  std::string recordingPath_;
+  bool started_ = false;
+  std::vector<std::vector<ScreenCell>> screen_;
+};
+
+// Parses capture-pane -e output (text with SGR escapes) into rows of cells.
+std::vector<std::vector<ScreenCell>> ParseCapture(std::string_view captured, int columns);
+
+}  // namespace kal::e2e
