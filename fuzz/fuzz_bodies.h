@@ -26,10 +26,7 @@
 #include "output/print_file.h"
 #include "platform/file_ops.h"
 #include "platform/headless_terminal.h"
-#if __has_include("platform/key_decoder.h")
 #include "platform/key_decoder.h"
-#define KALDERON_HAVE_KEY_DECODER 1
-#endif
 #include "platform/keys.h"
 
 namespace kal::fuzz {
@@ -218,7 +215,6 @@ inline void FuzzCallDatabase(std::string_view input) {
 // The key decoder: every buffer decodes to keys and skipped bytes, each step consumes at
 // least one byte, no key is 0, and with the escape delay over no buffer waits for more.
 // The first input byte says, step by step, whether more bytes may still come.
-#ifdef KALDERON_HAVE_KEY_DECODER
 inline void FuzzKeyDecoder(std::string_view input) {
   uint8_t moreFlags = input.empty() ? 0 : static_cast<uint8_t>(input[0]);
   if (!input.empty()) input.remove_prefix(1);
@@ -241,8 +237,5 @@ inline void FuzzKeyDecoder(std::string_view input) {
     input.remove_prefix(d.length);
   }
 }
-#else
-inline void FuzzKeyDecoder(std::string_view) {}
-#endif
 
 }  // namespace kal::fuzz
