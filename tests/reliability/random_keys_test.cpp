@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomKeysTest,
                          ::testing::Values(StormCase{1, 1'000'000, false, true},
                                            StormCase{2, 90 * 40, true, true},
                                            StormCase{3, 90 * 15, true, false}),
-                         [](const ::testing::TestParamInfo<StormCase>& info) {
-                           return "Seed" + std::to_string(info.param.seed);
+                         [](const ::testing::TestParamInfo<StormCase>& param) {
+                           return "Seed" + std::to_string(param.param.seed);
                          });
 
 }  // namespace
