@@ -275,6 +275,17 @@ TEST_F(ConsoleTest, PauseWaitsWithoutTakingKeys) {
   EXPECT_TRUE(KeyWaiting(c));
 }
 
+TEST_F(ConsoleTest, PausesCountAgainstTheScriptsWaitBeforeAKey) {
+  t.terminal.Wait(1000).Type("k");
+  int frames = 0;
+  do {
+    Pause(c, 100);
+    ++frames;
+  } while (!KeyWaiting(c));
+  EXPECT_EQ(frames, 10);
+  EXPECT_EQ(ReadRawKey(c), 'k');
+}
+
 TEST_F(ConsoleTest, WaitingShowsTheCellsAndCursorShape) {
   SetWindow(c, 2, 7, 60, 17);
   WriteText(c, "CQ");

@@ -1,6 +1,7 @@
 #pragma once
 // The running clock, worked time, the "TIME OK?" dialog and the QSO date/time correction.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/clock.h"
@@ -14,6 +15,8 @@ namespace kal::console {
 struct ClockState {
   uint8_t tickCounter = 0;
   platform::ProgramTime programTime;
+  // The console's tick handler before InstallClock, put back by RemoveClock.
+  std::function<void()> previousTickHandler;
 };
 
 // Hooks ClockTick on the console's periodic tick, and removes it.

@@ -1,10 +1,173 @@
-// Placeholder until this module is built.
+// The command words typed into the call field, the notice line, the memory line and the quit
+// confirmation that saves everything.
 #include "control/commands.h"
+
+#include <cctype>
+#include <string>
+
 #include "app.h"
+#include "console/clock_display.h"
+#include "console/console.h"
+#include "console/main_screen.h"
+#include "control/help.h"
+#include "core/call_database.h"
+#include "core/contest_header.h"
+#include "core/contest_log.h"
+#include "core/district_table.h"
+#include "output/adif.h"
+#include "output/cabrillo.h"
+#include "output/print_file.h"
+#include "platform/file_ops.h"
+#include "platform/keys.h"
+#include "scoring/statistics.h"
 
 namespace kal::control {
-bool RunCommand(App&, std::string_view) { return false; }
-void ConfirmQuit(App&) {}
-void SelectArea(App&, int, int, int, bool) {}
-void ShowNotice(App&, std::string_view) {}
+namespace {
+
+constexpr size_t kMaxCommandLength = 14;
+
+// Areas of SelectArea.
+constexpr int kHeaderArea = 1, kCheckArea = 2;
+constexpr int kHeaderX1 = 2, kHeaderY1 = 1, kHeaderX2 = 60, kHeaderY2 = 5;
+constexpr int kCheckAreaX1 = 1, kCheckAreaY1 = 19, kCheckAreaX2 = 60, kCheckAreaY2 = 25;
+
+// The switch values in the header box (window columns of the header area).
+constexpr int kSwitchValueColumn = 46, kDbaseRow = 4, kChkRow = 5;
+
+// The notice row and the memory line.
+constexpr size_t kMaxNotice = 35;
+constexpr int kNoticeColumn = 14, kNoticeRow = 19;
+constexpr int kMemoryX1 = 3, kMemoryX2 = 38, kMemoryRow = 25;
+
+// The quit question.
+constexpr int kQuitX1 = 18, kQuitY1 = 22, kQuitX2 = 45, kQuitY2 = 24;
+constexpr console::TextAttribute kQuitTitleAttr = 12, kQuitFrameAttr = 14;
+constexpr int kCallFieldWidth = 14;
+
+void SwitchDatabase(App& app) {
+  app.run.dbaseOn = !app.run.dbaseOn;
+  bool fileThere = platform::FileExists(core::kCallDatabaseFile);
+  if (fileThere) {
+    if (app.run.dbaseOn) {
+      core::LoadCallDatabase(app);
+    } else {
+      core::SaveCallDatabase(app);
+      core::ReleaseCallDatabase(app);
+    }
+  }
+  SelectArea(app, console::kRed, console::kWhite, kHeaderArea, false);
+  console::MoveCursor(app.console, kSwitchValueColumn, kDbaseRow);
+  if (fileThere) console::WriteText(app.console, app.run.dbaseOn ? "ON " : "OFF");
+}
+
+void SwitchCallCheck(App& app) {
+  app.run.chkOn = !app.run.chkOn;
+  SelectArea(app, console::kRed, console::kWhite, kHeaderArea, false);
+  console::MoveCursor(app.console, kSwitchValueColumn, kChkRow);
+  console::WriteText(app.console, app.run.chkOn ? "ON " : "OFF");
+}
+
+void ShowMemoryLine(App& app) {
+  console::Console& c = app.console;
+  console::SetWindow(c, kMemoryX1, kMemoryRow, kMemoryX2, kMemoryRow);
+  console::SetBackground(c, console::kBrown);
+  console::SetTextColour(c, console::kWhite);
+  console::ClearWindow(c);
+  console::WriteText(c, "  Memory available for ");
+  console::WriteNumber(c, static_cast<long long>(app.log.capacity) - app.log.nextIndex + 1);
+  console::WriteText(c, " QSO`s");
+}
+
+}  // namespace
+
+bool RunCommand(App& app, std::string_view text) {
+  text = text.substr(0, std::min(text.size(), kMaxCommandLength));
+  if (text.empty()) return true;
+  const std::string& name = app.run.logName;
+  if (text == "QUIT") {
+    ConfirmQuit(app);
+  } else if (text == "LIST") {
+    core::ShowDistrictList(app);
+  } else if (text == "DBASE") {
+    SwitchDatabase(app);
+  } else if (text == "TIME") {
+    console::ConfirmTime(app);
+  } else if (text == "HELP") {
+    ShowHelp(app);
+  } else if (text == "CHK") {
+    SwitchCallCheck(app);
+  } else if (text == "PRINTLOG") {
+    output::PrintContestLog(app);
+    ShowNotice(app, "Contest log OK -> " + name + ".FIL");
+  } else if (text == "MULT") {
+    scoring::ShowWorkedDistricts(app, app.run.currentPeriod, app.run.currentBand);
+  } else if (text == "ADIF") {
+    output::ExportAdif(app);
+    ShowNotice(app, "Conversion ready -> " + name + ".ADI !");
+  } else if (text == "CABRILLO") {
+    output::ExportCabrillo(app);
+    ShowNotice(app, "Cabrillo ready -> " + name + ".CBR");
+  } else if (text == "MEM") {
+    ShowMemoryLine(app);
+  } else {
+    return false;
+  }
+  console::UseLogWindow(app.console);
+  return true;
+}
+
+void ConfirmQuit(App& app) {
+  console::Console& c = app.console;
+  console::OpenPopup(c, kQuitX1, kQuitY1, kQuitX2, kQuitY2, " QUIT ", kQuitTitleAttr,
+                     kQuitFrameAttr);
+  console::ClearWindow(c);
+  console::MoveCursor(c, 2, 1);
+  console::WriteText(c, "  Are you sure ?  (Y/N) ");
+  console::MoveCursor(c, 21, 1);
+  uint8_t key = console::ReadRawKey(c);
+  // An extended key is no answer; its scan code must not reach the field editor as a letter.
+  if (key == 0) console::ReadRawKey(c);
+  console::ClosePopup(c);
+
+  if (std::toupper(key) == 'Y' || key == platform::kKeyEnter) {
+    console::RemoveClock(app);
+    console::SetTextColour(c, console::kLightGrey);
+    console::RestoreNormalAttribute(c);
+    console::SetWindow(c, 1, 1, 80, 25);
+    console::ClearWindow(c);
+    core::WriteParameterFile(app);
+    core::RewriteLog(app);
+    if (app.run.dbaseOn) core::SaveCallDatabase(app);
+    throw ProgramEnd{0};
+  }
+  console::UseLogWindow(c);
+  console::MoveCursor(c, console::kCallColumn, app.run.currentRow);
+  console::WriteText(c, std::string(kCallFieldWidth, ' '));
+  console::MoveCursor(c, console::kCallColumn, app.run.currentRow);
+}
+
+void SelectArea(App& app, int background, int textColour, int area, bool clear) {
+  console::Console& c = app.console;
+  console::SetBackground(c, background);
+  if (area == kHeaderArea) {
+    console::SetWindow(c, kHeaderX1, kHeaderY1, kHeaderX2, kHeaderY2);
+  } else if (area == kCheckArea) {
+    console::SetWindow(c, kCheckAreaX1, kCheckAreaY1, kCheckAreaX2, kCheckAreaY2);
+  }
+  if (clear) console::ClearWindow(c);
+  console::SetTextColour(c, textColour);
+}
+
+void ShowNotice(App& app, std::string_view text) {
+  console::Console& c = app.console;
+  text = text.substr(0, std::min(text.size(), kMaxNotice));
+  int n = static_cast<int>(text.size());
+  console::SetWindow(c, kNoticeColumn, kNoticeRow, n + kNoticeColumn + 1, kNoticeRow);
+  console::SetBackground(c, console::kMagenta);
+  console::SetTextColour(c, console::kWhite);
+  console::ClearWindow(c);
+  console::WriteText(c, " " + console::UpperCase(text));
+  console::UseLogWindow(c);
+}
+
 }  // namespace kal::control

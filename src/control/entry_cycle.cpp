@@ -1,8 +1,293 @@
-// Placeholder until this module is built.
+// The entry cycle: the line at currentIndex is taken through its fields by the field editors,
+// moved between them by each editor's exit code, checked when the call field is left, and
+// completed (validated, stamped, scored, saved) by Enter in the district field.
 #include "control/entry_cycle.h"
+
+#include <string>
+
 #include "app.h"
+#include "console/clock_display.h"
+#include "console/console.h"
+#include "console/field_editors.h"
+#include "console/main_screen.h"
+#include "control/commands.h"
+#include "core/call_database.h"
+#include "core/contest_log.h"
+#include "core/district_table.h"
+#include "core/qso_record.h"
+#include "scoring/duplicate_check.h"
+#include "scoring/score_tally.h"
+#include "scoring/statistics.h"
 
 namespace kal::control {
-void EntryCycle(App&) {}
-void CallCheck(App&) {}
+namespace {
+
+using console::EditExit;
+namespace col = console;  // the field columns live with the main screen
+
+constexpr int kZeroPadWidth = 3;
+
+enum class Step { LineStart, RstSent, RstReceived, NumberReceived, District, CompleteLine };
+
+bool IsNewLine(const App& app) {
+  return app.log.currentIndex == app.log.nextIndex;
+}
+
+// Writes text at a window column of the entry line's row.
+void DrawAt(App& app, int column, std::string_view text) {
+  console::MoveCursor(app.console, column, app.run.currentRow);
+  console::WriteText(app.console, text);
+}
+
+void DrawPoints(App& app) {
+  console::MoveCursor(app.console, col::kPointsColumn, app.run.currentRow);
+  console::WriteNumber(app.console, app.log.Current().points);
+}
+
+// Past the last slot no new line can be opened: the operator stays on the last contact,
+// where browsing, editing, commands and quitting still work.
+void KeepInsideLog(App& app) {
+  core::ContestLog& log = app.log;
+  if (log.currentIndex <= log.capacity) return;
+  log.currentIndex = log.capacity;
+  if (app.run.currentRow > 1) {
+    --app.run.currentRow;
+  } else {
+    console::DrawLogPage(app, console::PageDirection::CurrentAtTop);
+  }
+  ShowNotice(app, LogFullNotice(app));
+}
+
+// The call check; after a command the call field is emptied, except on a saved contact,
+// which gets its call back so that a command typed there cannot erase it.
+bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
+  core::QsoRecord& rec = app.log.Current();
+  if (RunCommand(app, rec.call.view())) {
+    if (savedCall != nullptr) {
+      app.log.Current().call = *savedCall;
+    } else {
+      app.log.Current().call.clear();
+    }
+    return true;
+  }
+  app.run.lastDupe = scoring::CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
+  if (!app.run.lastDupe && app.run.dbaseOn && !rec.call.empty()) {
+    core::LookUpCall(app, rec.call.view());
+  }
+  DrawAt(app, col::kDistrictColumn, rec.district.empty() ? "    " : rec.district.str());
+  rec.points = app.run.lastDupe ? 0 : 2;
+  DrawPoints(app);
+  return false;
+}
+
+// Prepares and draws the line, then runs the call field; returns the next step.
+Step LineStart(App& app) {
+  KeepInsideLog(app);
+  core::QsoRecord& rec = app.log.Current();
+  const bool savedContact = !IsNewLine(app);
+  const core::CountedString<14> callBefore = rec.call;
+  if (IsNewLine(app)) {
+    rec.band.assign(core::BandText(app.run.currentBand));
+    rec.rstSent.assign("59");
+    rec.rstReceived.assign("59");
+    rec.period = static_cast<uint8_t>(app.run.currentPeriod);
+  }
+  DrawAt(app, col::kNumberColumn, rec.number.str() + " ");
+  DrawAt(app, col::kTimeColumn, rec.time.str() + " ");
+  DrawAt(app, col::kRstSentColumn, rec.rstSent.str() + " ");
+  DrawAt(app, col::kRstReceivedColumn, rec.rstReceived.str() + " ");
+  DrawAt(app, col::kPeriodColumn, "(" + std::to_string(rec.period) + ")");
+  DrawAt(app, col::kBandColumn, rec.band.view());
+  DrawAt(app, col::kMultiplierColumn, rec.multiplier.view());
+
+  EditExit exit = console::CallFieldEditor(app, rec.call);
+  app.run.lastExit = exit;
+
+  if (app.log.Current().call.empty()) {
+    if (exit == console::kExitAccept) return Step::RstSent;
+    if (exit == console::kExitBack) return Step::RstReceived;
+    if (exit == console::kExitJump) return Step::District;
+  }
+  DrawAt(app, col::kCallColumn, app.log.Current().call.view());
+  switch (exit) {
+    case console::kExitAccept:
+    case console::kExitBack:
+    case console::kExitJump:
+    case console::kExitCheckAgain:
+      // A browse key never ends the call field with these codes: the line is still the one
+      // whose call was saved above.
+      if (CheckCall(app, savedContact ? &callBefore : nullptr)) return Step::LineStart;
+      if (exit == console::kExitAccept) return Step::RstSent;
+      if (exit == console::kExitBack) return Step::RstReceived;
+      if (exit == console::kExitJump) return Step::NumberReceived;
+      return Step::LineStart;
+    case console::kExitQuit:
+      ConfirmQuit(app);
+      return Step::LineStart;
+    default:
+      return Step::LineStart;
+  }
+}
+
+// One of the three fields after the call: where each exit code leads.
+struct FieldRoutes {
+  Step accept, back, jump, self;
+};
+
+Step Route(App& app, EditExit exit, const FieldRoutes& routes) {
+  switch (exit) {
+    case console::kExitAccept:
+      return routes.accept;
+    case console::kExitBack:
+      return routes.back;
+    case console::kExitJump:
+      return routes.jump;
+    case console::kExitWiped:
+      return Step::LineStart;
+    case console::kExitQuit:
+      ConfirmQuit(app);
+      return routes.self;
+    default:  // re-enter, page moved
+      return routes.self;
+  }
+}
+
+Step ReportSent(App& app) {
+  core::QsoRecord& rec = app.log.Current();
+  EditExit exit = console::ReportFieldEditor(app, col::kRstSentColumn, rec.rstSent);
+  app.run.lastExit = exit;
+  DrawAt(app, col::kRstSentColumn, rec.rstSent.str() + " ");
+  return Route(app, exit, {Step::RstReceived, Step::LineStart, Step::RstReceived, Step::RstSent});
+}
+
+Step ReportReceived(App& app) {
+  core::QsoRecord& rec = app.log.Current();
+  EditExit exit = console::ReportFieldEditor(app, col::kRstReceivedColumn, rec.rstReceived);
+  app.run.lastExit = exit;
+  DrawAt(app, col::kRstReceivedColumn, rec.rstReceived.str() + " ");
+  return Route(app, exit,
+               {Step::NumberReceived, Step::RstSent, Step::NumberReceived, Step::RstReceived});
+}
+
+Step NumberReceived(App& app) {
+  core::QsoRecord& rec = app.log.Current();
+  EditExit exit = console::NumberFieldEditor(app, rec.numberReceived);
+  app.run.lastExit = exit;
+  if (!rec.numberReceived.empty() && rec.numberReceived.size() < kZeroPadWidth) {
+    std::string padded = rec.numberReceived.str();
+    padded.insert(0, kZeroPadWidth - padded.size(), '0');
+    rec.numberReceived.assign(padded);
+  }
+  DrawAt(app, col::kNumberReceivedColumn, rec.numberReceived.view());
+  return Route(app, exit,
+               {Step::District, Step::RstReceived, Step::LineStart, Step::NumberReceived});
+}
+
+Step District(App& app) {
+  core::QsoRecord& rec = app.log.Current();
+  EditExit exit = console::DistrictFieldEditor(app, rec.district);
+  app.run.lastExit = exit;
+  if (!rec.district.empty()) DrawAt(app, col::kDistrictColumn, rec.district.view());
+  // A line without a call cannot be completed.
+  if (app.log.Current().call.empty()) return Step::LineStart;
+  return Route(app, exit,
+               {Step::CompleteLine, Step::NumberReceived, Step::LineStart, Step::District});
+}
+
+void UpdateTallies(App& app, const core::QsoRecord& rec) {
+  int period = app.run.currentPeriod;
+  if (period >= 1 && period <= 3) {
+    if (!app.run.lastDupe) app.tally.periodPoints[period] += rec.points;
+    ++app.tally.qsoCount[period];
+  }
+  scoring::CheckMultiplier(app, app.log.currentIndex);
+}
+
+// Moves to the start of the next row of the log window; on the last row the window scrolls.
+void EndLogLine(App& app) {
+  console::MoveCursor(app.console, 1, app.run.currentRow);
+  console::WriteLineEnd(app.console);
+}
+
+// Enter in the district field of a line with a call: validate, stamp, score and save.
+Step CompleteLine(App& app) {
+  core::ContestLog& log = app.log;
+  core::QsoRecord& rec = log.Current();
+  bool newLine = IsNewLine(app);
+  rec.number.assign(core::RightAligned(log.currentIndex, 4));
+
+  // A line marked invalid (Alt-F8) keeps its mark and is saved with it.
+  bool marked = rec.district == core::kInvalidMark;
+  if (!marked && core::IsUnknownDistrict(app.districts, rec.district.view())) {
+    rec.district.clear();
+    return Step::District;
+  }
+  if (app.run.lastDupe || marked) rec.points = 0;
+  DrawPoints(app);
+  if (newLine) {
+    rec.time.assign(console::QsoTimeText(app));
+    rec.date.assign(console::QsoDateText(app));
+    DrawAt(app, col::kTimeColumn, rec.time.view());
+  }
+  int missing = core::CheckLineComplete(app, log.currentIndex);
+  if (missing == 1) return Step::NumberReceived;
+  if (missing == 2) return Step::District;
+
+  if (app.run.dbaseOn && !marked && !app.db.dbFound) {
+    core::LearnCall(app, rec.call.view(), rec.district.view());
+  }
+  if (newLine) {
+    UpdateTallies(app, rec);
+  } else {
+    scoring::Rescore(app, log.currentIndex);
+  }
+  EndLogLine(app);
+  core::SaveRecordAtSlot(app, log.currentIndex);
+  ++log.currentIndex;
+  if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
+  scoring::ShowStatistics(app);
+  if (app.run.currentRow < console::kLogRows) ++app.run.currentRow;
+  app.run.lastDupe = false;
+  return Step::LineStart;
+}
+
+}  // namespace
+
+std::string LogFullNotice(const App& app) {
+  if (app.log.recordsNotLoaded == 0) return "Log full - no more QSOs";
+  return "Log full: " + std::to_string(app.log.recordsNotLoaded) + " QSOs not loaded";
+}
+
+void CallCheck(App& app) {
+  CheckCall(app, nullptr);
+}
+
+void EntryCycle(App& app) {
+  Step step = Step::LineStart;
+  for (;;) {
+    // A browse key may have moved onto the line past the last slot; only LineStart opens it.
+    if (app.log.currentIndex > app.log.capacity) step = Step::LineStart;
+    switch (step) {
+      case Step::LineStart:
+        step = LineStart(app);
+        break;
+      case Step::RstSent:
+        step = ReportSent(app);
+        break;
+      case Step::RstReceived:
+        step = ReportReceived(app);
+        break;
+      case Step::NumberReceived:
+        step = NumberReceived(app);
+        break;
+      case Step::District:
+        step = District(app);
+        break;
+      case Step::CompleteLine:
+        step = CompleteLine(app);
+        break;
+    }
+  }
+}
+
 }  // namespace kal::control

@@ -1,8 +1,93 @@
-// Placeholder until this module is built.
+// The help page: a scrolling list of the commands and keys in a whole-screen pop-up.
 #include "control/help.h"
+
+#include <algorithm>
+
 #include "app.h"
+#include "console/console.h"
+#include "platform/keys.h"
 
 namespace kal::control {
-const std::vector<std::string>& HelpText() { static const std::vector<std::string> lines; return lines; }
-void ShowHelp(App&) {}
+namespace {
+
+constexpr int kHelpX1 = 1, kHelpY1 = 1, kHelpX2 = 80, kHelpY2 = 25;
+constexpr console::TextAttribute kHelpTitleAttr = 11, kHelpFrameAttr = 12;
+constexpr int kHelpRows = 23;
+constexpr int kHelpTextColumn = 6;
+
+}  // namespace
+
+const std::vector<std::string>& HelpText() {
+  static const std::vector<std::string> lines = {
+      "  C O M M A N D S                                 ESC,\x18,\x19",
+      " =================",
+      "MEM             -  memory available",
+      "DBASE           -  toggle DBASE function  ON / OFF",
+      "CHK             -  instant call checking ON / OFF",
+      "LIST            -  show district list",
+      "MULT            -  show district wkd (on current band/period)",
+      "ADIF            -  convert contest log to ADIF(export)",
+      "CABRILLO        -  convert contest log to Cabrillo 3.0",
+      "PRINTLOG        -  log-print procedure",
+      "HELP (Alt-H)    -  help",
+      "QUIT (Alt-X)    -  save log and quit",
+      "PRINTLOG procedure creates file with the same name",
+      "but with FIL ext.(i.e  KAL2000.FIL ).",
+      "",
+      "  K E Y S",
+      " =========",
+      "PgUp,PgDn          -  page  UP / DOWN",
+      "Alt-F1,Alt-F2      -  change band to 3.5 / 7 MHz",
+      "Alt-I              -  write mode (INSERT/OVERWRITE)",
+      "Alt-F / Alt-T      -  DATE and TIME edit / set sys TIME /DATE",
+      "Alt-F8             -  wipe QSO or mark as \"unvalid\"",
+      "Alt-D              -  search DBase",
+      "Ctr-Home,Ctr-End   -  cursor scroll to BEGINING / END of the log",
+      "Home,End           -  cursor jump to BEGINING / END of the field",
+      "SPACE              -  cursor jump from CALL <-> NRR and back again",
+      "Alt-P              -  partial call check",
+      "Alt-B,Alt-E        -  jump to BEGINING / END of the log",
+      "Alt-1..3           -  change part",
+      "Alt-4              -  jump to #QSO",
+      "Tab                -  back to the previous field",
+      "Alt-S              -  search CALL and LOC field in the log",
+      "Alt-M              -  scren save",
+      "+ (at line end)    -  write QSO",
+      "",
+      "New versions are published on the project's home page",
+  };
+  return lines;
+}
+
+void ShowHelp(App& app) {
+  console::Console& c = app.console;
+  const std::vector<std::string>& text = HelpText();
+  const int lastTop = std::max(0, static_cast<int>(text.size()) - kHelpRows);
+  console::SetBackground(c, console::kBlue);
+  console::OpenPopup(c, kHelpX1, kHelpY1, kHelpX2, kHelpY2, " H E L P ", kHelpTitleAttr,
+                     kHelpFrameAttr);
+  console::ClearWindow(c);
+  int top = 0;
+  int key = 0;
+  do {
+    console::ClearWindow(c);
+    for (int row = 1; row <= kHelpRows; ++row) {
+      size_t k = static_cast<size_t>(top + row - 1);
+      if (k >= text.size()) break;
+      const std::string& line = text[k];
+      bool heading = !line.empty() && line.front() == ' ';
+      console::SetTextColour(c, heading ? console::kLightCyan : console::kYellow);
+      console::MoveCursor(c, kHelpTextColumn, row);
+      console::WriteText(c, line);
+    }
+    key = console::ReadRawKey(c);
+    if (key == 0) {
+      key = console::ReadRawKey(c);
+      if (key == platform::scan::kUp && top > 0) --top;
+      if (key == platform::scan::kDown && top < lastTop) ++top;
+    }
+  } while (key != platform::kKeyEsc);
+  console::ClosePopup(c);
+}
+
 }  // namespace kal::control

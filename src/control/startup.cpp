@@ -1,8 +1,131 @@
-// Placeholder until this module is built.
+// Start-up: the switches, the memory tables, the log name and its files, the main screen,
+// the help page and the clock, then the entry cycle.
 #include "control/startup.h"
+
+#include <string>
+
 #include "app.h"
+#include "console/clock_display.h"
+#include "console/console.h"
+#include "console/main_screen.h"
+#include "control/commands.h"
+#include "control/entry_cycle.h"
+#include "core/call_database.h"
+#include "core/contest_header.h"
+#include "core/contest_log.h"
+#include "core/district_table.h"
+#include "platform/file_ops.h"
+#include "scoring/duplicate_check.h"
+#include "scoring/statistics.h"
 
 namespace kal::control {
-bool IsValidLogName(std::string_view) { return false; }
-void RunLogger(App&, const std::optional<std::string>&) {}
+namespace {
+
+constexpr std::string_view kLogNamePrompt = "Enter file name (max. 8 char) : ";
+constexpr std::string_view kRejectedNameChars = "()*+,./:;<=>?[\\]";
+constexpr int kMaxLogName = 8;
+
+void ClearWholeScreen(console::Console& c) {
+  console::SetWindow(c, 1, 1, 80, 25);
+  console::ClearWindow(c);
+}
+
+// The run's switches and tallies as a new run starts them.
+void ResetRunState(App& app) {
+  app.run.currentPeriod = 1;
+  app.run.chkOn = false;
+  app.run.dbaseOn = false;
+  app.tally.periodPoints = {};
+  app.run.workedTimeRunning = true;
+  app.editor.insertMode = false;
+}
+
+// A name typed at the prompt: its first 8 characters without blanks, or empty when refused.
+std::string AcceptTypedName(std::string_view line) {
+  std::string name = console::RemoveChar(line.substr(0, kMaxLogName), ' ');
+  return IsValidLogName(name) ? name : std::string();
+}
+
+std::string AskLogName(App& app) {
+  console::WriteLineEnd(app.console);
+  console::WriteText(app.console, kLogNamePrompt);
+  std::string name;
+  while (name.empty()) name = AcceptTypedName(console::ReadLine(app.console, kMaxLogName));
+  return name;
+}
+
+// The command-line name, upper-cased and cut to 8; empty when it cannot form file names.
+std::string CommandLineName(std::string_view argument) {
+  std::string name = console::UpperCase(argument.substr(0, kMaxLogName));
+  return IsValidLogName(name) ? name : std::string();
+}
+
+void SizeMemoryTables(App& app) {
+  core::CreateRecordSlots(app);
+  if (app.log.capacity == 0) {
+    platform::Fail(platform::kErrorOutOfMemory, "start-up: no memory for the log");
+  }
+  app.db.dbCapacity = core::DatabaseCapacityFor(app.freeMemory);
+}
+
+// A damaged log file can leave a band or period that indexes nothing.
+void KeepBandAndPeriodInRange(App& app) {
+  if (app.run.currentBand < 1 || app.run.currentBand > 2) app.run.currentBand = 1;
+  if (app.run.currentPeriod < 1 || app.run.currentPeriod > 3) app.run.currentPeriod = 1;
+}
+
+void DrawMainScreen(App& app) {
+  ClearWholeScreen(app.console);
+  console::DrawLogFrame(app);
+  core::ReadParameterFile(app);
+  if (platform::FileExists(app.run.logFileName)) {
+    core::LoadLog(app);
+    KeepBandAndPeriodInRange(app);
+    console::FillLogWindow(app);
+  }
+  core::LoadCallDatabase(app);
+  scoring::ShowStatistics(app);
+  console::DrawHeaderBox(app);
+}
+
+}  // namespace
+
+bool IsValidLogName(std::string_view name) {
+  if (name.empty() || name.size() > static_cast<size_t>(kMaxLogName)) return false;
+  for (char ch : name) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (byte < 33 || kRejectedNameChars.find(ch) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
+  console::Console& c = app.console;
+  ResetRunState(app);
+  core::LoadDistrictTable(app);
+  ClearWholeScreen(c);
+  SizeMemoryTables(app);
+  app.log.currentIndex = 1;
+  app.log.nextIndex = 1;
+  app.run.currentRow = 1;
+
+  std::string name = logNameArgument ? CommandLineName(*logNameArgument) : std::string();
+  if (name.empty()) name = AskLogName(app);
+  app.run.currentBand = 1;
+  app.run.logName = name;
+  app.run.parFileName = name + ".PAR";
+  app.run.logFileName = name + ".LOG";
+
+  if (!platform::FileExists(app.run.parFileName)) core::EnterContestHeader(app);
+  DrawMainScreen(app);
+  RunCommand(app, "HELP");
+  scoring::CheckDuplicate(app, "", "20", 1);
+  // Records beyond the slots stay in the file (the rewrite at quit keeps them).
+  if (app.log.recordsNotLoaded > 0) ShowNotice(app, LogFullNotice(app));
+  console::UseLogWindow(c);
+  console::InstallClock(app);
+  console::ConfirmTime(app);
+  EntryCycle(app);
+}
+
 }  // namespace kal::control

@@ -1,5 +1,7 @@
 #include "platform/headless_terminal.h"
 
+#include <algorithm>
+
 namespace kal::platform {
 namespace {
 // Polls without a key after the script ended before the run counts as stuck in a loop.
@@ -17,7 +19,7 @@ HeadlessTerminal& HeadlessTerminal::Type(std::string_view text) {
 }
 
 HeadlessTerminal& HeadlessTerminal::Wait(int milliseconds) {
-  script_.emplace_back(milliseconds);
+  script_.emplace_back(static_cast<int64_t>(milliseconds) * 1000);
   return *this;
 }
 
@@ -30,7 +32,30 @@ void HeadlessTerminal::Present(const ScreenCells& cells, int cursorColumn, int c
   ++presents_;
 }
 
+// Time that passed since the last read (the program paused or slept) counts against the
+// script's pending pause, as it would for a person waiting before the next key.
+void HeadlessTerminal::ConsumeElapsedTime() {
+  int64_t now = clock_.MonotonicMicros();
+  int64_t elapsed = now - lastReadMicros_;
+  lastReadMicros_ = now;
+  while (elapsed > 0 && !script_.empty()) {
+    auto* pause = std::get_if<int64_t>(&script_.front());
+    if (pause == nullptr) return;
+    int64_t used = std::min(*pause, elapsed);
+    *pause -= used;
+    elapsed -= used;
+    if (*pause == 0) script_.pop_front();
+  }
+}
+
 std::optional<KeyCode> HeadlessTerminal::ReadKey(int timeoutMs) {
+  ConsumeElapsedTime();
+  auto result = NextKey(timeoutMs);
+  lastReadMicros_ = clock_.MonotonicMicros();
+  return result;
+}
+
+std::optional<KeyCode> HeadlessTerminal::NextKey(int timeoutMs) {
   int64_t budget = static_cast<int64_t>(timeoutMs) * 1000;
   while (!script_.empty()) {
     if (auto* key = std::get_if<KeyCode>(&script_.front())) {
@@ -39,10 +64,10 @@ std::optional<KeyCode> HeadlessTerminal::ReadKey(int timeoutMs) {
       idlePolls_ = 0;
       return k;
     }
-    int64_t pause = static_cast<int64_t>(std::get<int>(script_.front())) * 1000;
+    int64_t pause = std::get<int64_t>(script_.front());
     if (pause > budget) {
       clock_.Advance(budget);
-      script_.front() = static_cast<int>((pause - budget) / 1000);
+      script_.front() = pause - budget;
       return std::nullopt;
     }
     clock_.Advance(pause);

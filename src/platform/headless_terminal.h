@@ -18,7 +18,8 @@ struct ScriptExhausted : std::runtime_error {
 
 class HeadlessTerminal final : public Terminal {
  public:
-  explicit HeadlessTerminal(FakeClock& clock) : clock_(clock) {}
+  explicit HeadlessTerminal(FakeClock& clock)
+      : clock_(clock), lastReadMicros_(clock.MonotonicMicros()) {}
 
   // Script building: one key, each byte of a text as a key ('\r' is Enter), or a pause.
   HeadlessTerminal& Press(KeyCode key);
@@ -39,8 +40,11 @@ class HeadlessTerminal final : public Terminal {
   int Beeps() const { return beeps_; }
 
  private:
-  using Step = std::variant<KeyCode, int>;  // a key, or a pause in milliseconds
+  using Step = std::variant<KeyCode, int64_t>;  // a key, or a pause in microseconds
+  void ConsumeElapsedTime();
+  std::optional<KeyCode> NextKey(int timeoutMs);
   FakeClock& clock_;
+  int64_t lastReadMicros_;
   std::deque<Step> script_;
   ScreenCells shown_{};
   int cursorColumn_ = 1;

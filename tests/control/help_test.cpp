@@ -1,0 +1,98 @@
+#include "control/help.h"
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "platform/cp437.h"
+#include "test_support.h"
+
+namespace kal::control {
+namespace {
+
+using platform::kKeyEsc;
+namespace key = platform::key;
+using test::AttrAt;
+using test::RowText;
+
+constexpr int kTextColumn = 7;  // interior column 6 of the whole-screen pop-up
+
+TEST(HelpTextTest, HoldsTheTableWithTheCabrilloLineAndAVersionLine) {
+  const auto& text = HelpText();
+  ASSERT_EQ(text.size(), 36u);
+  EXPECT_EQ(text[0], "  C O M M A N D S" + std::string(33, ' ') + "ESC,\x18,\x19");
+  EXPECT_EQ(text[1], " =================");
+  EXPECT_EQ(text[7], "ADIF            -  convert contest log to ADIF(export)");
+  EXPECT_EQ(text[8], "CABRILLO        -  convert contest log to Cabrillo 3.0");
+  EXPECT_EQ(text[9], "PRINTLOG        -  log-print procedure");
+  EXPECT_EQ(text[14], "");
+  EXPECT_EQ(text[15], "  K E Y S");
+  EXPECT_EQ(text[21], "Alt-F8             -  wipe QSO or mark as \"unvalid\"");
+  EXPECT_EQ(text[33], "+ (at line end)    -  write QSO");
+  EXPECT_EQ(text[34], "");
+  for (const auto& line : text) EXPECT_LE(line.size(), 70u) << line;
+  ASSERT_FALSE(text.back().empty());
+  EXPECT_NE(text.back().front(), ' ');
+}
+
+class ShowHelpTest : public ::testing::Test {
+ protected:
+  test::TestApp t;
+  App& app = t.app;
+
+  // Runs the page on the script and stops where the script ends (the page still open).
+  void RunUntilScriptEnds() { EXPECT_THROW(ShowHelp(app), platform::ScriptExhausted); }
+  // The text on interior row `row` (screen row row + 1), from the text column.
+  std::string Shown(int row) { return RowText(app, row + 1, kTextColumn, 76); }
+  std::string Expected(size_t line) {
+    std::string s = HelpText()[line];
+    return platform::Cp437ToUtf8(s + std::string(70 - s.size(), ' '));
+  }
+};
+
+TEST_F(ShowHelpTest, ShowsTheFirst23LinesInHeadingAndTextColours) {
+  RunUntilScriptEnds();
+  EXPECT_NE(RowText(app, 1).find(" H E L P "), std::string::npos);
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(Shown(row), Expected(row - 1)) << row;
+  EXPECT_EQ(AttrAt(app, kTextColumn, 2), 0x1B);   // " C O M M A N D S": light cyan on blue
+  EXPECT_EQ(AttrAt(app, kTextColumn, 4), 0x1E);   // "MEM ...": yellow on blue
+  EXPECT_EQ(AttrAt(app, kTextColumn, 17), 0x1B);  // "  K E Y S"
+}
+
+TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
+  struct Case {
+    int ups, downs, firstLine;
+  };
+  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, 40, 13}, Case{1, 40, 12}}) {
+    test::TestApp run;
+    for (int i = 0; i < k.downs; ++i) run.terminal.Press(key::kDown);
+    for (int i = 0; i < k.ups; ++i) run.terminal.Press(key::kUp);
+    EXPECT_THROW(ShowHelp(run.app), platform::ScriptExhausted);
+    std::string s = HelpText()[static_cast<size_t>(k.firstLine)];
+    EXPECT_EQ(RowText(run.app, 2, kTextColumn, 76),
+              platform::Cp437ToUtf8(s + std::string(70 - s.size(), ' ')))
+        << k.ups << " up, " << k.downs << " down";
+  }
+}
+
+TEST_F(ShowHelpTest, LastPageEndsWithTheVersionLine) {
+  for (int i = 0; i < 13; ++i) t.terminal.Press(key::kDown);
+  RunUntilScriptEnds();
+  EXPECT_EQ(Shown(23), Expected(35));
+  EXPECT_EQ(AttrAt(app, kTextColumn, 24), 0x1E);
+}
+
+TEST_F(ShowHelpTest, EscClosesAtAnyPositionAndRestoresTheScreen) {
+  for (int i = 0; i < 2000; ++i) {
+    app.console.cells[static_cast<size_t>(i)] =
+        platform::Cell{static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(i % 100)};
+  }
+  auto before = app.console.cells;
+  t.terminal.Press(key::kDown).Press(key::kDown).Type("x").Press(kKeyEsc).Type("z");
+  ShowHelp(app);
+  EXPECT_EQ(app.console.cells, before);
+  EXPECT_TRUE(app.console.popupStack.empty());
+  EXPECT_EQ(t.terminal.KeysLeft(), 1u);  // the key after Esc is left for the caller
+}
+
+}  // namespace
+}  // namespace kal::control

@@ -1,0 +1,141 @@
+// The real binary in a real terminal: a new log, two contacts and the quit, then the files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/pty_harness.h"
+
+namespace kal::e2e {
+namespace {
+
+constexpr int kTimeoutMs = 5000;
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Polls until the file holds `size` bytes.
+bool WaitForFileSize(const std::filesystem::path& path, uintmax_t size) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) == size && !ec) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::string Counted(size_t capacity, const std::string& text) {
+  std::string s(1, static_cast<char>(text.size()));
+  s += text;
+  s.resize(capacity + 1, '\0');
+  return s;
+}
+
+struct Stamp {
+  std::string date, time;  // DDMMYY, HHMM (UTC)
+};
+
+Stamp UtcStampNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char date[16], time[16];
+  std::strftime(date, sizeof date, "%d%m%y", &utc);
+  std::strftime(time, sizeof time, "%H%M", &utc);
+  return {date, time};
+}
+
+// A contact typed on a fresh line of band 80 in period 1 with both reports 59.
+std::string Record(const std::string& number, const Stamp& stamp, const std::string& call,
+                   const std::string& numberReceived, const std::string& district,
+                   const std::string& multiplier) {
+  return Counted(4, number) + Counted(6, stamp.date) + Counted(4, stamp.time) + Counted(14, call) +
+         Counted(2, "80") + Counted(3, "59") + Counted(3, "59") + Counted(4, numberReceived) +
+         Counted(2, district) + std::string(1, '\x02') + std::string(1, '\x01') +
+         Counted(2, multiplier);
+}
+
+class LoggerE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-e2e-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  // Sends a lone Esc and waits for the pop-up whose text it closes to go.
+  void CloseWithEsc(const std::string& shown) {
+    ASSERT_TRUE(tmux.WaitForText(shown, kTimeoutMs)) << tmux.ScreenText();
+    tmux.Send("\x1b");
+    ASSERT_TRUE(tmux.WaitForTextGone(shown, kTimeoutMs)) << tmux.ScreenText();
+  }
+  std::filesystem::path dir;
+  PtyHarness tmux;
+};
+
+TEST_F(LoggerE2e, TwoContactsOnANewLogThenQuit) {
+  Launch launch{KALDERON_BINARY, {"test"}, {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
+  launch.workingDir = dir.string();
+  ASSERT_TRUE(tmux.Start(launch));
+
+  ASSERT_TRUE(tmux.WaitForText("TEST.LOG  &  TEST.PAR", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("YU1ABC\rBC\rJOHN\rADDR\r\rB\r");
+  ASSERT_TRUE(tmux.WaitForText("Enter to accept", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("\r");
+  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("H E L P"));
+  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("TIME OK?"));
+
+  Stamp before = UtcStampNow();
+  tmux.Send("yt1aa\r\r\r7\ryu\r");
+  ASSERT_TRUE(WaitForFileSize(dir / "TEST.LOG", 56)) << tmux.ScreenText();
+  tmux.Send("YT2BB\r\r\r12\rUC\r");
+  ASSERT_TRUE(WaitForFileSize(dir / "TEST.LOG", 112)) << tmux.ScreenText();
+  Stamp after = UtcStampNow();
+  ASSERT_TRUE(tmux.WaitForText("   3", kTimeoutMs)) << tmux.ScreenText();
+
+  tmux.Send("\x1bx");  // Alt-X
+  ASSERT_TRUE(tmux.WaitForText("Are you sure ?  (Y/N)", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("y");
+  EXPECT_EQ(tmux.WaitForExit(kTimeoutMs), 0) << tmux.ScreenText();
+
+  // The contacts were stamped at some moment between the two clock readings.
+  std::string log = ReadBytes(dir / "TEST.LOG");
+  bool matched = false;
+  for (const Stamp& first : {before, after}) {
+    for (const Stamp& second : {before, after}) {
+      std::string expected = Record("   1", first, "YT1AA", "007", "YU", "YU") +
+                             Record("   2", second, "YT2BB", "012", "UC", "UC");
+      matched = matched || log == expected;
+    }
+  }
+  EXPECT_TRUE(matched) << testing::PrintToString(log);
+
+  std::vector<std::string> par;
+  std::istringstream in(ReadBytes(dir / "TEST.PAR"));
+  for (std::string line; std::getline(in, line);) {
+    ASSERT_FALSE(line.empty() || line.back() != '\r') << "line " << par.size() + 1;
+    line.pop_back();
+    par.push_back(line);
+  }
+  ASSERT_EQ(par.size(), 9u);
+  const std::vector<std::string> header = {"YU1ABC", "BC", "JOHN", "ADDR", "", "B"};
+  for (size_t i = 0; i < header.size(); ++i) EXPECT_EQ(par[i], header[i]) << "line " << i + 1;
+  EXPECT_FALSE(par[6].empty());
+  EXPECT_EQ(par[6].find_first_not_of("0123456789"), std::string::npos) << par[6];
+  EXPECT_EQ(par[7], "FALSE");
+  EXPECT_EQ(par[8], "TRUE");
+}
+
+}  // namespace
+}  // namespace kal::e2e
