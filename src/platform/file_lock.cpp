@@ -63,9 +63,9 @@ std::string LockFileName(std::string_view logName) {
 FileLock LockLogOrFail(std::string_view logName) {
   FileLock lock;
   if (lock.TryLock(LockFileName(logName)) == LockOutcome::HeldElsewhere) {
-    Fail(kErrorAccessDenied, "start-up: log " + std::string(logName) +
-                                 " is in use by another running kalderon (lock file " +
-                                 LockFileName(logName) + ")");
+    // Kept within one 80-column line for the longest log name.
+    Fail(kErrorAccessDenied, "start-up: " + std::string(logName) +
+                                 " is open in another kalderon (" + LockFileName(logName) + ")");
   }
   return lock;
 }

@@ -65,7 +65,7 @@ TEST_F(FileLockTest, LockOfAnotherProcessRefusedUntilThatProcessIsKilled) {
   } catch (const platform::FatalError& error) {
     EXPECT_EQ(error.code, platform::kErrorAccessDenied);
     EXPECT_NE(error.place.find("TEST"), std::string::npos) << error.place;
-    EXPECT_NE(error.place.find("in use"), std::string::npos) << error.place;
+    EXPECT_NE(error.place.find("open in another kalderon"), std::string::npos) << error.place;
   }
 
   kill(child, SIGKILL);
