@@ -34,7 +34,7 @@ LockOutcome FileLock::TryLock(const std::string& name) {
   Release();
   int fd;
   do {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0664);
   } while (fd < 0 && errno == EINTR);
   // A lock file left by an earlier run in a directory that is read-only now still locks.
   if (fd < 0 && (errno == EACCES || errno == EROFS)) {

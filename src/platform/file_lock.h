@@ -28,8 +28,8 @@ class FileLock {
   // Gives the lock up now (closing the only descriptor drops it).
   void Release();
 
-  // Creates the file when missing (with the user's umask, never through a symbolic link) and
-  // takes an exclusive lock on it without waiting.
+  // Creates the file when missing (with the user's umask, never writable by others, never
+  // through a symbolic link) and takes an exclusive lock on it without waiting.
   LockOutcome TryLock(const std::string& name);
 
  private:
