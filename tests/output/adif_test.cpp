@@ -32,13 +32,13 @@ std::vector<std::vector<AdifField>> ParseRecords(const std::string& text) {
     }
     EXPECT_EQ(text[pos], '<') << "at " << pos;
     std::size_t close = text.find('>', pos);
-    std::string spec = text.substr(pos + 1, close - pos - 1);
-    std::size_t colon = spec.find(':');
-    std::size_t typeColon = spec.find(':', colon + 1);
+    std::string specifier = text.substr(pos + 1, close - pos - 1);
+    std::size_t colon = specifier.find(':');
+    std::size_t typeColon = specifier.find(':', colon + 1);
     AdifField f;
-    f.name = spec.substr(0, colon);
-    std::size_t length = std::stoul(spec.substr(colon + 1, typeColon - colon - 1));
-    if (typeColon != std::string::npos) f.type = spec.substr(typeColon + 1);
+    f.name = specifier.substr(0, colon);
+    std::size_t length = std::stoul(specifier.substr(colon + 1, typeColon - colon - 1));
+    if (typeColon != std::string::npos) f.type = specifier.substr(typeColon + 1);
     f.value = text.substr(close + 1, length);
     pos = close + 1 + length;
     if (text.compare(pos, 3, " \r\n") == 0) {
