@@ -108,8 +108,9 @@ struct Logger {
 
   bool Start(const std::filesystem::path& dir, std::vector<std::string> args = {"TEST"},
              std::string binary = KALDERON_BINARY) {
-    Launch launch{std::move(binary), std::move(args),
-                  {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
+    Launch launch{binary, std::move(args), {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
+    // The leak check of a sanitizer build cannot work under ptrace (strace).
+    if (binary.ends_with("strace")) launch.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     launch.workingDir = dir.string();
     return tmux.Start(launch);
   }
