@@ -8,12 +8,14 @@
 #include <string>
 
 #include "app.h"
+#include "core/call_database.h"
 #include "core/contest_log.h"
 #include "fixture.h"
 #include "output/adif.h"
 #include "output/print_file.h"
 #include "platform/file_ops.h"
 #include "platform/keys.h"
+#include "scoring/duplicate_check.h"
 #include "session.h"
 
 namespace kal::bench {
@@ -85,6 +87,29 @@ BENCHMARK(BM_LeaveCallField)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// 2b. The two scans of leaving the call field on their own, on the loaded log (the program
+// waits for a key meanwhile): the duplicate check over the earlier contacts and the lookup
+// over the CALLS.DAT entries.
+void BM_DuplicateCheck(benchmark::State& state) {
+  auto session = StartOn(static_cast<int>(state.range(0)), true);
+  App& app = session->app();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scoring::CheckDuplicate(app, kKnownCall, "40", 3));
+  }
+}
+BENCHMARK(BM_DuplicateCheck)
+    ->ArgName("contacts")
+    ->Arg(100)
+    ->Arg(999)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_LookUpCall(benchmark::State& state) {
+  auto session = StartOn(999, true);
+  App& app = session->app();
+  for (auto _ : state) core::LookUpCall(app, kKnownCall);
+}
+BENCHMARK(BM_LookUpCall)->Unit(benchmark::kMicrosecond);
+
 // 3. Enter in the district field completes the contact: validation, stamps, tallies, the
 // log window scrolled, the record saved (in memory-backed storage, so the flush costs
 // nothing here: BM_FlushRecord measures it), the statistics and the next line. Range: the
@@ -116,7 +141,7 @@ BENCHMARK(BM_CompleteContact)
     ->Arg(100)
     ->Arg(500)
     ->Arg(999)
-    ->Iterations(200)
+    ->Iterations(50)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -64,10 +64,9 @@ std::string LogBytes(int contacts) {
     r.number.assign(core::RightAligned(i, 4));
     r.date.assign("191226");
     int minutes = 12 * 60 + i / 4;
-    r.time.assign(std::string{static_cast<char>('0' + minutes / 600 % 10),
-                              static_cast<char>('0' + minutes / 60 % 10),
-                              static_cast<char>('0' + minutes % 60 / 10),
-                              static_cast<char>('0' + minutes % 10)});
+    r.time.assign(std::string{
+        static_cast<char>('0' + minutes / 600 % 10), static_cast<char>('0' + minutes / 60 % 10),
+        static_cast<char>('0' + minutes % 60 / 10), static_cast<char>('0' + minutes % 10)});
     r.call.assign(call);
     r.band.assign(band);
     r.rstSent.assign("59");

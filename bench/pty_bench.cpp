@@ -215,8 +215,7 @@ double Typed(Pty& pty, const std::string& text) {
 }
 
 // The bytes of the keys of one contact on the full log and of the quit question answered N.
-void CountBytes(const Driver& driver, const std::filesystem::path& dir, bool chkOn,
-                Figures& f) {
+void CountBytes(const Driver& driver, const std::filesystem::path& dir, bool chkOn, Figures& f) {
   Pty pty(driver, dir);
   OpenEntryLine(pty);
   const std::string chk = chkOn ? "CHK on" : "CHK off";
@@ -241,8 +240,8 @@ void CountBytes(const Driver& driver, const std::filesystem::path& dir, bool chk
 
 // A log two contacts short of full: the first contact moves the entry line from row 10 to
 // row 11, the second is completed there and scrolls the log window.
-void CountCompletionBytes(const Driver& driver, const std::filesystem::path& dir,
-                          bool chkOn, Figures& f) {
+void CountCompletionBytes(const Driver& driver, const std::filesystem::path& dir, bool chkOn,
+                          Figures& f) {
   Pty pty(driver, dir);
   OpenEntryLine(pty);
   Typed(pty, std::string(kKnownCall) + "\r\r\r123\r" + kTypedDistrict + "\r");
@@ -268,10 +267,14 @@ int main(int argc, char** argv) {
   Driver driver{KALDERON_BINARY};
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
-    if (arg == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-    else if (arg == "--contacts") options.contacts = std::atoi(argv[i + 1]);
-    else if (arg == "--binary") driver.binary = argv[i + 1];
-    else if (arg == "--idle-ms") driver.idleMs = std::max(1, std::atoi(argv[i + 1]));
+    if (arg == "--runs")
+      runs = std::max(1, std::atoi(argv[i + 1]));
+    else if (arg == "--contacts")
+      options.contacts = std::atoi(argv[i + 1]);
+    else if (arg == "--binary")
+      driver.binary = argv[i + 1];
+    else if (arg == "--idle-ms")
+      driver.idleMs = std::max(1, std::atoi(argv[i + 1]));
   }
   std::filesystem::path dir = MakeScratchDir("pty", false);
   Figures figures;

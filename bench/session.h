@@ -40,7 +40,7 @@ class TimingTerminal final : public platform::Terminal {
   bool waiting_ = false;  // the program waits for a key
   bool stop_ = false;
   bool finished_ = false;
-  int64_t takenAtNanos_ = -1;    // when the timed key was taken
+  int64_t takenAtNanos_ = -1;  // when the timed key was taken
   int64_t lastDurationNanos_ = -1;
 };
 

@@ -1,6 +1,8 @@
 #include "core/call_database.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "app.h"
@@ -34,6 +36,22 @@ std::string CallKey(std::string_view call) {
   std::string key(call.substr(0, std::min(call.size(), kCallPartLength)));
   key.resize(kCallPartLength, ' ');
   return key;
+}
+
+// Whether the key (of kCallPartLength bytes) occurs anywhere in the entry. The lookup tries
+// thousands of entries of a few bytes each: the key is compared as one 8-byte word at each
+// place, where the library search calls out to memchr and memcmp for every entry.
+static_assert(kCallPartLength == sizeof(uint64_t));
+bool EntryHolds(std::string_view entry, const std::string& key) {
+  if (key.size() != kCallPartLength || entry.size() < kCallPartLength) return false;
+  uint64_t wanted;
+  std::memcpy(&wanted, key.data(), sizeof wanted);
+  for (std::size_t at = 0; at + kCallPartLength <= entry.size(); ++at) {
+    uint64_t word;
+    std::memcpy(&word, entry.data() + at, sizeof word);
+    if (word == wanted) return true;
+  }
+  return false;
 }
 
 // Entries actually held: never more than the slots that exist.
@@ -165,7 +183,7 @@ void LookUpCall(App& app, std::string_view call) {
   int held = HeldEntries(db);
   for (int i = 0; i < held; ++i) {
     std::string_view entry = db.dbEntry[static_cast<std::size_t>(i)].view();
-    if (entry.find(key) == std::string_view::npos) continue;
+    if (!EntryHolds(entry, key)) continue;
     db.dbFound = true;
     std::string_view info = entry.substr(std::min(entry.size(), kCallPartLength));
     console::WriteText(c, info);
