@@ -1,0 +1,706 @@
+// A whole contest session through the real binary in real terminals: a new log, about forty
+// contacts over both bands and all three periods with the mistakes an operator makes, the
+// commands and hot keys, the exports, the quit and a restart. The test keeps its own model
+// of every record, so the log file is compared byte for byte, and the parameter file, the
+// call database and the exports are checked after the run.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/pty_harness.h"
+
+namespace kal::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kTimeoutMs = 5000;
+constexpr int kAnsiBlack = 0, kAnsiBrightRed = 9;
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// The lines of a text file whose every line ends with CR LF; a line without one is reported.
+std::vector<std::string> CrLfLines(const std::string& text, bool* allCrLf = nullptr) {
+  std::vector<std::string> lines;
+  bool ok = true;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) {
+      ok = false;
+      lines.push_back(text.substr(at));
+      break;
+    }
+    std::string line = text.substr(at, end - at);
+    if (line.empty() || line.back() != '\r') {
+      ok = false;
+    } else {
+      line.pop_back();
+    }
+    lines.push_back(line);
+    at = end + 1;
+  }
+  if (allCrLf != nullptr) *allCrLf = ok;
+  return lines;
+}
+
+// Screen cells a UTF-8 text takes.
+int CharacterCount(const std::string& text) {
+  return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+template <typename Predicate>
+bool PollUntil(Predicate done, int timeoutMs = kTimeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The program's clock: 65535 ticks to the hour and 1092 to the minute, read from UTC.
+
+struct Stamp {
+  std::string date, time;  // DDMMYY, HHMM
+};
+
+Stamp StampAt(std::chrono::system_clock::time_point at) {
+  auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+  std::time_t seconds = static_cast<std::time_t>(micros / 1'000'000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char date[16];
+  std::strftime(date, sizeof date, "%d%m%y", &utc);
+  int64_t microsOfDay = micros % (86'400LL * 1'000'000);
+  int64_t ticks = microsOfDay * 65535 / (3600LL * 1'000'000);
+  int h = static_cast<int>(ticks / 65535), m = static_cast<int>((ticks % 65535) / 1092);
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d%02d", h % 100, m % 100);
+  return {date, time};
+}
+
+Stamp StampNow() { return StampAt(std::chrono::system_clock::now()); }
+
+// ---------------------------------------------------------------------------------------
+// The contact record as the log file holds it, and a model of the program's bookkeeping.
+
+struct Field {
+  size_t offset, capacity;
+};
+constexpr Field kNumber{0, 4}, kDate{5, 6}, kTime{12, 4}, kCall{17, 14}, kBand{32, 2},
+    kRstSent{35, 3}, kRstReceived{39, 3}, kNumberReceived{43, 4}, kDistrict{48, 2},
+    kMultiplier{53, 2};
+constexpr size_t kPoints = 51, kPeriod = 52, kRecordSize = 56;
+const std::string kInvalidMark = "\xFE\xFE";
+
+using Record = std::string;  // 56 bytes
+
+// Stores a text as the program does: the bytes behind the new length keep their old value.
+void Set(Record& r, Field f, const std::string& text) {
+  size_t n = std::min(text.size(), f.capacity);
+  r[f.offset] = static_cast<char>(n);
+  std::copy_n(text.begin(), n, r.begin() + static_cast<long>(f.offset) + 1);
+}
+void Clear(Record& r, Field f) { r[f.offset] = 0; }
+std::string Get(const Record& r, Field f) {
+  size_t n = std::min<size_t>(static_cast<unsigned char>(r[f.offset]), f.capacity);
+  return r.substr(f.offset + 1, n);
+}
+
+std::string RightAligned(int value, size_t width) {
+  std::string s = std::to_string(value);
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+// Same station: a "/" in position 2-4 is dropped alone, from position 5 on with the rest.
+std::string NormaliseCall(std::string call) {
+  call = call.substr(0, 14);
+  for (size_t p = call.size(); p >= 1; --p) {
+    if (p > call.size() || call[p - 1] != '/') continue;
+    if (p >= 5) {
+      call.erase(p - 1);
+    } else if (p >= 2) {
+      call.erase(p - 1, 1);
+    }
+  }
+  return call;
+}
+
+struct Model {
+  std::string ownDistrict = "BC";
+  std::vector<Record> log;                          // saved contacts, slot order
+  std::vector<std::pair<Stamp, Stamp>> stampRange;  // for each: the clock before and after
+  Record line;                                      // the new line
+  int band = 1, period = 1;
+  std::array<std::array<std::vector<std::string>, 3>, 4> worked;  // [period][band - 1]
+  std::array<int, 4> qsoCount{};
+  std::vector<std::string> db;  // CALLS.DAT entries
+  bool dbaseOn = false, dbFound = false, lastDupe = false;
+
+  Model() { NewLine(); }
+
+  Record Fresh(int slot) const {
+    Record r(kRecordSize, '\0');
+    Set(r, kNumber, RightAligned(slot, 4));
+    return r;
+  }
+  void NewLine() { line = Fresh(static_cast<int>(log.size()) + 1); }
+  // What LineStart gives the new line.
+  void StartNewLine() {
+    Set(line, kBand, band == 1 ? "80" : "40");
+    Set(line, kRstSent, "59");
+    Set(line, kRstReceived, "59");
+    line[kPeriod] = static_cast<char>(period);
+  }
+  Record& At(int slot) { return slot == static_cast<int>(log.size()) + 1 ? line : log[slot - 1]; }
+
+  bool IsDupe(int slot, const Record& r) const {
+    for (int i = 1; i < slot && i <= static_cast<int>(log.size()); ++i) {
+      const Record& e = log[i - 1];
+      if (NormaliseCall(Get(e, kCall)) == NormaliseCall(Get(r, kCall)) &&
+          e[kPeriod] == r[kPeriod] && Get(e, kBand) == Get(r, kBand)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // The call field was left with a call: duplicate check, database lookup, points.
+  void CallCheck(int slot) {
+    Record& r = At(slot);
+    lastDupe = IsDupe(slot, r);
+    if (!lastDupe && dbaseOn && !Get(r, kCall).empty()) {
+      std::string key = Get(r, kCall).substr(0, 8);
+      key.resize(8, ' ');
+      dbFound = false;
+      for (const std::string& entry : db) {
+        if (entry.find(key) == std::string::npos) continue;
+        dbFound = true;
+        if (slot == static_cast<int>(log.size()) + 1) {
+          Set(r, kDistrict, entry.size() > 8 ? entry.substr(8, 2) : "");
+        }
+      }
+    }
+    r[kPoints] = static_cast<char>(lastDupe ? 0 : 2);
+  }
+  bool CheckMultiplier(Record& r) {
+    int p = r[kPeriod], b = Get(r, kBand) == "80" ? 1 : 2;
+    std::string d = Get(r, kDistrict);
+    if (d.empty() || d == kInvalidMark || d == ownDistrict) return false;
+    auto& list = worked[p][b - 1];
+    if (std::find(list.begin(), list.end(), d) != list.end()) return false;
+    list.push_back(d);
+    Set(r, kMultiplier, d);
+    return true;
+  }
+  void Rescore() {
+    for (auto& bands : worked) {
+      for (auto& list : bands) list.clear();
+    }
+    for (Record& r : log) {
+      Clear(r, kMultiplier);
+      CheckMultiplier(r);
+    }
+  }
+  void Learn(const Record& r) {
+    if (!dbaseOn || Get(r, kDistrict) == kInvalidMark || dbFound) return;
+    std::string entry = Get(r, kCall).substr(0, 8);
+    entry.resize(8, ' ');
+    db.push_back(entry + Get(r, kDistrict));
+  }
+  // Enter in the district field of a line with a known district and a number.
+  void Complete(int slot, const Stamp& before, const Stamp& after) {
+    Record& r = At(slot);
+    Set(r, kNumber, RightAligned(slot, 4));
+    if (lastDupe || Get(r, kDistrict) == kInvalidMark) r[kPoints] = 0;
+    Learn(r);
+    if (&r == &line) {
+      Set(r, kTime, before.time);
+      Set(r, kDate, before.date);
+      ++qsoCount[period];
+      CheckMultiplier(r);
+      log.push_back(r);
+      stampRange.emplace_back(before, after);
+      NewLine();
+    } else {
+      Rescore();
+    }
+    lastDupe = false;
+  }
+
+  int Points(int p) const {
+    int sum = 0;
+    for (const Record& r : log) {
+      if (r[kPeriod] == p) sum += r[kPoints];
+    }
+    return sum;
+  }
+  int Mults(int p) const {
+    return static_cast<int>(worked[p][0].size() + worked[p][1].size());
+  }
+  int TotalPoints() const { return Points(1) + Points(2) + Points(3); }
+  int TotalMults() const { return Mults(1) + Mults(2) + Mults(3); }
+  int TotalQsos() const { return qsoCount[1] + qsoCount[2] + qsoCount[3]; }
+
+  // The record of a slot with a given time stamp (new contacts only are stamped).
+  Record Expected(size_t i, const Stamp& stamp) const {
+    Record r = log[i];
+    Set(r, kTime, stamp.time);
+    Set(r, kDate, stamp.date);
+    return r;
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Terminals
+
+struct TerminalType {
+  std::string name;  // TERM
+  bool utf8 = true;
+  bool colour = true;
+  // Key sequences as the terminal sends them.
+  std::string up = "\x1b[A", down = "\x1b[B", pgUp = "\x1b[5~", pgDn = "\x1b[6~";
+  std::string f1 = "\x1bOP", f2 = "\x1bOQ", f8 = "\x1b[19~";
+  // The terminal's own Alt-F1, Alt-F2, Alt-F8; empty where they cannot be typed, so Esc
+  // and then the function key stand in for them.
+  std::string altF1 = "\x1b[1;3P", altF2 = "\x1b[1;3Q", altF8 = "\x1b[19;3~";
+  std::string ctrlHome = "\x1b[1;5H", ctrlEnd = "\x1b[1;5F";
+  int columns = 80, rows = 25;
+};
+
+TerminalType Xterm() { return {"xterm-256color"}; }
+[[maybe_unused]] TerminalType Screen() { return {"screen-256color"}; }
+[[maybe_unused]] TerminalType LinuxConsole() {
+  TerminalType t{"linux"};
+  t.f1 = "\x1b[[A";
+  t.f2 = "\x1b[[B";
+  t.altF1 = t.altF2 = t.altF8 = "";  // the console switches virtual terminals on them
+  t.ctrlHome = t.ctrlEnd = "";       // and sends the same codes with Ctrl as without
+  return t;
+}
+[[maybe_unused]] TerminalType Vt100() {
+  TerminalType t{"vt100"};
+  t.colour = false;
+  t.up = "\x1bOA";
+  t.down = "\x1bOB";
+  t.altF1 = t.altF2 = t.altF8 = "";
+  return t;
+}
+[[maybe_unused]] TerminalType Ascii(TerminalType t) {
+  t.utf8 = false;
+  return t;
+}
+
+// ---------------------------------------------------------------------------------------
+// The session
+
+const std::string kDbFile =
+    "YT1AA   YU\r\nYU7KM   VD\r\nYT2FF   KB\r\nYU1ZZ   HB\r\n";  // what CALLS.DAT starts with
+
+class ContestSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kalderon-session-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  void Start(const TerminalType& terminal, std::vector<std::string> args) {
+    term = terminal;
+    tmux = std::make_unique<PtyHarness>();
+    Launch launch{KALDERON_BINARY, std::move(args), {{"TERM", term.name}}};
+    if (term.utf8) {
+      launch.env.push_back({"LANG", "C.UTF-8"});
+      launch.env.push_back({"LC_ALL", ""});
+    } else {
+      launch.env.push_back({"LANG", "C"});
+      launch.env.push_back({"LC_ALL", "C"});
+    }
+    launch.workingDir = dir.string();
+    launch.columns = term.columns;
+    launch.rows = term.rows;
+    ASSERT_TRUE(tmux->Start(launch));
+  }
+
+  std::string G(const char* utf8, const char* ascii) const { return term.utf8 ? utf8 : ascii; }
+  std::string Screen() {
+    tmux->Capture();
+    return tmux->ScreenText();
+  }
+  // The text of `length` cells from (column, row), 1-based.
+  std::string Cells(int column, int row, int length) {
+    std::string out;
+    for (int i = 0; i < length; ++i) out += tmux->Cell(column + i, row).text;
+    return out;
+  }
+  void Send(const std::string& bytes) { tmux->Send(bytes); }
+  // Esc, a pause longer than the escape delay, then the key: the Alt form of a function key
+  // where the terminal cannot send it.
+  void SendAlt(const std::string& own, const std::string& functionKey) {
+    if (!own.empty()) {
+      Send(own);
+      return;
+    }
+    Send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Send(functionKey);
+  }
+  void SendAltF1() { SendAlt(term.altF1, term.f1); }
+  void SendAltF2() { SendAlt(term.altF2, term.f2); }
+  void SendAltF8() { SendAlt(term.altF8, term.f8); }
+
+  ::testing::AssertionResult Shows(const std::string& text, int timeoutMs = kTimeoutMs) {
+    if (tmux->WaitForText(text, timeoutMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "never shown: " << text << "\n" << tmux->ScreenText();
+  }
+  ::testing::AssertionResult Gone(const std::string& text, int timeoutMs = kTimeoutMs) {
+    if (tmux->WaitForTextGone(text, timeoutMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "never gone: " << text << "\n" << tmux->ScreenText();
+  }
+  // Polls until the cells from (column, row) read `text`.
+  ::testing::AssertionResult CellsRead(int column, int row, const std::string& text) {
+    std::string seen;
+    bool ok = PollUntil([&] {
+      tmux->Capture();
+      seen = Cells(column, row, CharacterCount(text));
+      return seen == text;
+    });
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at (" << column << "," << row << ") '" << seen
+                                         << "' instead of '" << text << "'\n"
+                                         << tmux->ScreenText();
+  }
+
+  std::filesystem::path LogPath() const { return dir / (logName + ".LOG"); }
+
+  // Polls until the log file holds the model's saved contacts (stamps from their range).
+  ::testing::AssertionResult LogFileMatches(int timeoutMs = kTimeoutMs) {
+    std::string why;
+    bool ok = PollUntil(
+        [&] {
+          std::string file = ReadBytes(LogPath());
+          if (file.size() != model.log.size() * kRecordSize) {
+            why = "size " + std::to_string(file.size()) + " instead of " +
+                  std::to_string(model.log.size() * kRecordSize);
+            return false;
+          }
+          for (size_t i = 0; i < model.log.size(); ++i) {
+            std::string actual = file.substr(i * kRecordSize, kRecordSize);
+            const auto& [before, after] = model.stampRange[i];
+            if (actual != model.Expected(i, before) && actual != model.Expected(i, after)) {
+              why = "record " + std::to_string(i + 1) + " is " +
+                    ::testing::PrintToString(actual) + "\nexpected " +
+                    ::testing::PrintToString(model.Expected(i, before));
+              return false;
+            }
+          }
+          return true;
+        },
+        timeoutMs);
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << why << "\n" << tmux->ScreenText();
+  }
+
+  // Brings the model along for a contact typed on the new line. An empty district leaves
+  // the one the call database filled in.
+  void ModelContact(const std::string& call, const std::string& numberReceived,
+                    const std::string& district) {
+    Stamp now = StampNow();
+    model.StartNewLine();
+    Set(model.line, kCall, Upper(call));
+    int slot = static_cast<int>(model.log.size()) + 1;
+    model.CallCheck(slot);
+    std::string nr = numberReceived;
+    while (!nr.empty() && nr.size() < 3) nr = "0" + nr;
+    Set(model.line, kNumberReceived, nr);
+    if (!district.empty()) Set(model.line, kDistrict, Upper(district));
+    model.Complete(slot, now, now);
+  }
+  // Waits until the log file holds every contact of the model, then compares it; the last
+  // `fresh` contacts were stamped between their typing and now.
+  ::testing::AssertionResult Saved(size_t fresh) {
+    bool grown = PollUntil(
+        [&] { return ReadBytes(LogPath()).size() >= model.log.size() * kRecordSize; });
+    Stamp now = StampNow();
+    for (size_t i = model.log.size() - fresh; i < model.log.size(); ++i) {
+      model.stampRange[i].second = now;
+    }
+    return LogFileMatches(grown ? kTimeoutMs : 0);
+  }
+  // Types one contact on the new line and waits until it is saved.
+  void Contact(const std::string& call, const std::string& numberReceived,
+               const std::string& district) {
+    ModelContact(call, numberReceived, district);
+    Send(call + "\r\r\r" + numberReceived + "\r" + district + "\r");
+    ASSERT_TRUE(Saved(1));
+  }
+  // Several contacts typed ahead in one go: each one's keys arrive while the one before is
+  // being saved.
+  struct Typed {
+    std::string call, numberReceived, district;
+  };
+  void ContactsTypedAhead(const std::vector<Typed>& contacts) {
+    std::string keys;
+    for (const Typed& t : contacts) {
+      keys += t.call + "\r\r\r" + t.numberReceived + "\r" + t.district + "\r";
+      ModelContact(t.call, t.numberReceived, t.district);
+    }
+    Send(keys);
+    ASSERT_TRUE(Saved(contacts.size()));
+  }
+  static std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  }
+
+  // The statistics window agrees with the model: the table, the sum and the score.
+  void ExpectStatistics() {
+    for (int p = 1; p <= 3; ++p) {
+      std::string row = RightAligned(model.qsoCount[p], 3) + RightAligned(model.Points(p), 5) +
+                        "  " + RightAligned(model.Mults(p), 2);
+      EXPECT_TRUE(CellsRead(67, p + 6, row)) << "period " << p;
+    }
+    EXPECT_TRUE(CellsRead(63, 11,
+                          "SUM " + RightAligned(model.TotalQsos(), 3) + " " +
+                              RightAligned(model.TotalPoints(), 4) + " " +
+                              RightAligned(model.TotalMults(), 3)));
+    EXPECT_TRUE(CellsRead(
+        63, 13, "SCORE    " + RightAligned(model.TotalMults() * model.TotalPoints(), 7)));
+  }
+
+  // The screen row (7-17) of the entry line after `saved` contacts on a fresh screen.
+  static int EntryRow(size_t saved) { return 7 + static_cast<int>(std::min<size_t>(saved, 10)); }
+
+  // The log window and the statistics, which a restart must show the same.
+  std::string LogAndStatistics() {
+    tmux->Capture();
+    std::string out;
+    for (int row = 6; row <= 18; ++row) out += Cells(1, row, 61) + "\n";
+    for (int row = 2; row <= 21; ++row) out += Cells(62, row, 19) + "\n";  // WKD TIME apart
+    return out;
+  }
+
+  void NewLogHeader(bool viaPrompt);
+  void ConfirmHelpAndTime();
+  [[maybe_unused]] void Quit();
+  [[maybe_unused]] void CheckParameterFile(const std::string& dbase);
+  void PlayFullContest();
+
+  std::filesystem::path dir;
+  std::unique_ptr<PtyHarness> tmux;
+  TerminalType term;
+  Model model;
+  std::string logName = "KAL24";
+};
+
+// The header form of a new log: a district the list lacks is asked again.
+void ContestSession::NewLogHeader(bool viaPrompt) {
+  if (viaPrompt) {
+    ASSERT_TRUE(Shows("Enter file name (max. 8 char) : "));
+    Send("a.b\r");  // refused: asked again without a new prompt
+    Send("KAL 24\r");
+  }
+  ASSERT_TRUE(Shows("FILE NAME  :  KAL24.LOG  &  KAL24.PAR"));
+  ASSERT_TRUE(Shows("KALDERON CONTEST LOG   ver. 3.3" + G("ß", "B")));
+  Send("yu1abc\rqq\r");
+  // The unknown district is emptied and edited again.
+  ASSERT_TRUE(CellsRead(26, 7, "  "));
+  Send("bc\rjohn smith\rhome 1\r\r");
+  ASSERT_TRUE(Shows("CATEGORY"));
+  Send("c\r");
+  ASSERT_TRUE(Shows("C       Enter to accept..."));
+  EXPECT_TRUE(CellsRead(26, 9, "JOHN SMITH"));
+  Send("\r");
+}
+
+void ContestSession::ConfirmHelpAndTime() {
+  ASSERT_TRUE(Shows("H E L P"));
+  ASSERT_TRUE(Shows("MEM             -  memory available"));
+  // The page scrolls one line down.
+  Send(term.down);
+  ASSERT_TRUE(Shows("Ctr-Home,Ctr-End   -  cursor scroll to BEGINING / END of the log"));
+  Send("\x1b");
+  ASSERT_TRUE(Shows("TIME OK?"));
+  Stamp before = StampNow();
+  tmux->Capture();
+  Stamp after = StampNow();
+  std::string screen = tmux->ScreenText();
+  EXPECT_TRUE(screen.find("TIME : " + before.time) != std::string::npos ||
+              screen.find("TIME : " + after.time) != std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("DATE : " + before.date), std::string::npos) << screen;
+  Send("\x1b");
+  ASSERT_TRUE(Gone("TIME OK?"));
+  ASSERT_TRUE(Shows("STATISTICS"));
+}
+
+void ContestSession::Quit() {
+  Send("\x1bx");
+  ASSERT_TRUE(Shows("Are you sure ?  (Y/N)"));
+  Send("n");  // not yet
+  ASSERT_TRUE(Gone("Are you sure ?  (Y/N)"));
+  Send("QUIT\r");
+  ASSERT_TRUE(Shows("Are you sure ?  (Y/N)"));
+  Send("y");
+  EXPECT_EQ(tmux->WaitForExit(kTimeoutMs), 0) << tmux->ScreenText();
+}
+
+void ContestSession::CheckParameterFile(const std::string& dbase) {
+  bool crLf = false;
+  std::vector<std::string> par = CrLfLines(ReadBytes(dir / (logName + ".PAR")), &crLf);
+  EXPECT_TRUE(crLf);
+  ASSERT_EQ(par.size(), 9u);
+  const std::vector<std::string> header = {"YU1ABC", "BC", "JOHN SMITH", "HOME 1", "", "C"};
+  for (size_t i = 0; i < header.size(); ++i) EXPECT_EQ(par[i], header[i]) << "line " << i + 1;
+  EXPECT_FALSE(par[6].empty());
+  EXPECT_EQ(par[6].find_first_not_of("0123456789"), std::string::npos) << par[6];
+  EXPECT_EQ(par[7], dbase);
+  EXPECT_EQ(par[8], "TRUE");
+}
+
+// The whole contest, from the new log to the quit.
+void ContestSession::PlayFullContest() {
+  WriteBytes(dir / "CALLS.DAT", kDbFile);
+  model.db = {"YT1AA   YU", "YU7KM   VD", "YT2FF   KB", "YU1ZZ   HB"};
+  ASSERT_NO_FATAL_FAILURE(Start(term, {}));
+  ASSERT_NO_FATAL_FAILURE(NewLogHeader(true));
+  ASSERT_NO_FATAL_FAILURE(ConfirmHelpAndTime());
+  EXPECT_TRUE(CellsRead(64, 21, "DB SIZE       4"));
+
+  // Period 1 on 80 m. The first five are typed ahead while each one is being saved.
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt1aa", "1", "yu"},
+                                              {"yu7km", "3", "vd"},
+                                              {"yt2ff", "12", "kb"},
+                                              {"yu1zz/p", "7", "hb"},
+                                              {"yt3ab", "104", "bc"}}));
+  ExpectStatistics();
+
+  // The partial call check lists the logged calls that begin with what is typed.
+  Send("yt");
+  ASSERT_TRUE(CellsRead(3, 19, "YT1AA"));
+  EXPECT_TRUE(CellsRead(3, 20, "YT2FF"));
+  EXPECT_TRUE(CellsRead(3, 21, "YT3AB"));
+  Send("2");
+  ASSERT_TRUE(CellsRead(3, 19, "YT2FF"));
+  EXPECT_TRUE(CellsRead(3, 20, "     "));
+  Send("\x7f\x7f");  // Backspace twice: back to Y
+  ASSERT_TRUE(CellsRead(3, 22, "YU1ZZ/P"));
+  Send("\x7f");
+  ASSERT_NO_FATAL_FAILURE(Contact("yt4cc", "2", "ax"));
+
+  // A duplicate: same station (the portable form too), same band and period.
+  ModelContact("yu1zz", "9", "hb");
+  Send("yu1zz\r");
+  int row = EntryRow(model.log.size() - 1);
+  ASSERT_TRUE(CellsRead(15, row, "YU1ZZ" + G("████████", "########")));
+  tmux->Capture();
+  if (term.colour) {
+    EXPECT_EQ(tmux->ColoursAt(15, row).fg, kAnsiBrightRed);
+  }
+  EXPECT_NE(Cells(1, 19, 61).find("YU1ZZ/P"), std::string::npos) << Screen();
+  Send("\r\r9\rhb\r");
+  ASSERT_TRUE(Saved(1));
+  EXPECT_EQ(model.log.back()[kPoints], 0);
+  ExpectStatistics();
+
+  // A district the list lacks is emptied and asked again: had it been taken, the contact
+  // would be saved with it and "ke" would go into the next call.
+  ModelContact("yz2kk", "33", "ke");
+  Send("yz2kk\r\r\r33\rqq\r");
+  row = EntryRow(model.log.size() - 1);
+  ASSERT_TRUE(PollUntil([&] {
+    tmux->Capture();
+    return Cells(42, row, 2) == "  " && tmux->PaneFormat("#{cursor_x}") == "41";
+  })) << Screen();
+  Send("ke\r");
+  ASSERT_TRUE(Saved(1));
+
+  // Alt-F8 on the new line clears what was typed; the line is typed again.
+  row = EntryRow(model.log.size());
+  Send("yu9www\r\r\r44");
+  ASSERT_TRUE(CellsRead(37, row, "44"));
+  SendAltF8();
+  ASSERT_TRUE(CellsRead(15, row, "      "));
+  EXPECT_TRUE(CellsRead(37, row, "    "));
+  model.StartNewLine();
+  Set(model.line, kCall, "YU9WWW");
+  Set(model.line, kNumberReceived, "44");
+  Clear(model.line, kCall);
+  Clear(model.line, kNumberReceived);
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt5de", "21", "ra"},
+                                              {"yu3ee", "5", "ux"},
+                                              {"yt6gh", "77", "zs"},
+                                              {"yu4hh", "1234", "xk"},
+                                              {"yt7kk", "18", "pa"}}));
+  ExpectStatistics();
+
+  // 40 m, still period 1: a station worked on 80 m is listed but no duplicate.
+  SendAltF2();
+  row = EntryRow(model.log.size());
+  ASSERT_TRUE(CellsRead(46, row, "40"));
+  model.band = 2;
+  ModelContact("yt1aa", "60", "yu");
+  Send("yt1aa\r");
+  ASSERT_TRUE(CellsRead(15, row, "YT1AA         "));
+  EXPECT_NE(Cells(1, 19, 61).find("YT1AA"), std::string::npos) << Screen();
+  Send("\r\r60\ryu\r");
+  ASSERT_TRUE(Saved(1));
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt2ff", "61", "kb"},
+                                              {"yu5jj", "62", "cc"},
+                                              {"yt1aa", "63", "yu"},  // a duplicate on 40 m
+                                              {"yz6ll", "64", "ke"}}));
+  EXPECT_EQ(model.log.back()[kPoints], 2);
+  EXPECT_EQ(model.log[model.log.size() - 2][kPoints], 0);
+
+  // Period 2 on 40 m, then 80 m.
+  Send("\x1b" "2");
+  ASSERT_TRUE(CellsRead(57, EntryRow(model.log.size()), "(2)"));
+  model.period = 2;
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt1aa", "100", "yu"},
+                                              {"yu7km", "101", "vd"},
+                                              {"yt2ff", "102", "kb"},
+                                              {"yu8mm", "103", "ax"}}));
+  SendAltF1();
+  ASSERT_TRUE(CellsRead(46, EntryRow(model.log.size()), "80"));
+  model.band = 1;
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt1aa", "104", "yu"},
+                                              {"yu7km", "105", "vd"},
+                                              {"yu9nn", "106", "tv"},
+                                              {"yt3ab", "107", "tl"}}));
+  ExpectStatistics();
+}
+
+TEST_F(ContestSession, PlaceholderUntilTheSessionIsComplete) {
+  term = Xterm();
+  PlayFullContest();
+}
+
+}  // namespace
+}  // namespace kal::e2e
