@@ -156,6 +156,7 @@ std::string NormaliseCall(std::string call) {
 struct Model {
   std::string ownDistrict = "BC";
   std::vector<Record> log;                          // saved contacts, slot order
+  std::vector<Record> disk;                         // the same as the log file holds them
   std::vector<std::pair<Stamp, Stamp>> stampRange;  // for each: the clock before and after
   Record line;                                      // the new line
   int band = 1, period = 1;
@@ -246,10 +247,12 @@ struct Model {
       ++qsoCount[period];
       CheckMultiplier(r);
       log.push_back(r);
+      disk.push_back(r);
       stampRange.emplace_back(before, after);
       NewLine();
     } else {
       Rescore();
+      disk[slot - 1] = r;
     }
     lastDupe = false;
   }
@@ -268,9 +271,11 @@ struct Model {
   int TotalMults() const { return Mults(1) + Mults(2) + Mults(3); }
   int TotalQsos() const { return qsoCount[1] + qsoCount[2] + qsoCount[3]; }
 
-  // The record of a slot with a given time stamp (new contacts only are stamped).
+  // The quit writes the whole log from memory.
+  void Quit() { disk = log; }
+  // The record of a slot in the file with a given time stamp (new contacts only are stamped).
   Record Expected(size_t i, const Stamp& stamp) const {
-    Record r = log[i];
+    Record r = disk[i];
     Set(r, kTime, stamp.time);
     Set(r, kDate, stamp.date);
     return r;
@@ -695,6 +700,166 @@ void ContestSession::PlayFullContest() {
                                               {"yu9nn", "106", "tv"},
                                               {"yt3ab", "107", "tl"}}));
   ExpectStatistics();
+
+  // Alt-F8 on an old line marks it invalid: 0 points, its multiplier passes on. The file
+  // gets the mark at the quit.
+  Send(term.up + term.up);
+  int marked = static_cast<int>(model.log.size()) - 1;
+  ASSERT_TRUE(CellsRead(4, 15, RightAligned(marked, 4)));
+  ASSERT_TRUE(PollUntil([&] { return tmux->PaneFormat("#{cursor_y}") == "14"; })) << Screen();
+  SendAltF8();
+  ASSERT_TRUE(CellsRead(42, 15, G("■■", "##")));
+  EXPECT_TRUE(CellsRead(50, 15, "0"));
+  {
+    Record& r = model.log[marked - 1];
+    Set(r, kDistrict, kInvalidMark);
+    r[kPoints] = 0;
+    model.Rescore();
+  }
+  ExpectStatistics();
+  Send(term.down + term.down);
+  ASSERT_TRUE(PollUntil([&] { return tmux->PaneFormat("#{cursor_y}") == "16"; })) << Screen();
+
+  // A correction by browsing: a page up, then the jump to contact 11, whose number and
+  // district are typed again; the record is rewritten in place.
+  Send(term.pgUp);
+  ASSERT_TRUE(CellsRead(4, 7, RightAligned(static_cast<int>(model.log.size()) + 1 - 11, 4)));
+  Send("\x1b" "4");
+  ASSERT_TRUE(Shows("QSO Nr : "));
+  Send("11\r");
+  ASSERT_TRUE(CellsRead(4, 7, "  11"));
+  ASSERT_TRUE(PollUntil([&] { return tmux->PaneFormat("#{cursor_y}") == "6"; })) << Screen();
+  Send("\r\r\r045\ryu\r");
+  model.CallCheck(11);
+  Set(model.log[10], kNumberReceived, "045");
+  Set(model.log[10], kDistrict, "YU");
+  model.Complete(11, {}, {});
+  ASSERT_TRUE(CellsRead(15, 8, "YU4HH"));  // the next contact is current now, on row 2
+  ASSERT_TRUE(PollUntil([&] {
+    std::string file = ReadBytes(LogPath());
+    return file.size() >= 11 * kRecordSize && file.substr(10 * kRecordSize, kRecordSize) ==
+                                                  model.Expected(10, model.stampRange[10].first);
+  })) << Screen();
+  ExpectStatistics();
+  Send("\x1b" "e");  // Alt-E: back to the new line
+  ASSERT_TRUE(CellsRead(4, 17, RightAligned(static_cast<int>(model.log.size()) + 1, 4)));
+
+  // Alt-S finds the calls with YT2, newest first; Esc stops on the second match, whose
+  // report received is corrected.
+  std::vector<int> matches;
+  for (int i = static_cast<int>(model.log.size()); i >= 1; --i) {
+    if (Get(model.log[i - 1], kCall).find("YT2") != std::string::npos) matches.push_back(i);
+  }
+  ASSERT_GE(matches.size(), 3u);
+  Send("\x1b" "s");
+  ASSERT_TRUE(Shows("SEARCH IN THE LOG"));
+  Send("yt2\r");
+  auto markShownOn = [&](int slot) {
+    return PollUntil([&] {
+      tmux->Capture();
+      for (int r = 7; r <= 17; ++r) {
+        if (Cells(4, r, 4) != RightAligned(slot, 4)) continue;
+        int behind = 15 + static_cast<int>(Get(model.log[slot - 1], kCall).size());
+        return tmux->Cell(behind, r).text == G("◄", "<");
+      }
+      return false;
+    });
+  };
+  ASSERT_TRUE(markShownOn(matches[0])) << Screen();
+  Send("x");
+  ASSERT_TRUE(markShownOn(matches[1])) << Screen();
+  Send("\x1b");
+  ASSERT_TRUE(PollUntil([&] {
+    tmux->Capture();
+    return tmux->ScreenText().find(G("◄", "<")) == std::string::npos ||
+           tmux->PaneFormat("#{cursor_x}") == "14";
+  })) << Screen();
+  ASSERT_TRUE(PollUntil([&] { return tmux->PaneFormat("#{cursor_x}") == "14"; })) << Screen();
+  Send("\r\r57\r\r\r");
+  model.CallCheck(matches[1]);
+  Set(model.log[matches[1] - 1], kRstReceived, "57");
+  model.Complete(matches[1], {}, {});
+  ASSERT_TRUE(PollUntil([&] {
+    std::string file = ReadBytes(LogPath());
+    size_t at = static_cast<size_t>(matches[1] - 1) * kRecordSize;
+    return file.size() >= at + kRecordSize &&
+           file.substr(at, kRecordSize) ==
+               model.Expected(static_cast<size_t>(matches[1] - 1),
+                              model.stampRange[static_cast<size_t>(matches[1] - 1)].first);
+  })) << Screen();
+  Send("\x1b" "e");
+  ASSERT_TRUE(CellsRead(4, 17, RightAligned(static_cast<int>(model.log.size()) + 1, 4)));
+
+  // DBASE on: known calls get their district from CALLS.DAT, new ones are learned.
+  Send("dbase\r");
+  ASSERT_TRUE(CellsRead(47, 4, "ON "));
+  model.dbaseOn = true;
+  ModelContact("yu1zz", "200", "");
+  Send("yu1zz\r");
+  ASSERT_TRUE(CellsRead(1, 19, "HB "));
+  ASSERT_TRUE(CellsRead(42, 17, "HB"));
+  Send("\r\r200\r\r");
+  ASSERT_TRUE(Saved(1));
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt7kk", "201", "pa"},  // learned
+                                              {"yz8pp", "202", "sn"},  // learned
+                                              {"yt2ff", "203", ""}}));
+  // Alt-D searches the database.
+  Send("\x1b" "d");
+  ASSERT_TRUE(Shows("SEARCH DBASE"));
+  Send("yt\r");
+  ASSERT_TRUE(Shows("FOUND in DBASE"));
+  ASSERT_TRUE(Shows("    1  YT1AA   YU"));
+  EXPECT_TRUE(Shows("    3  YT7KK   PA"));
+  Send("\x1b");
+  ASSERT_TRUE(Gone("FOUND in DBASE"));
+
+  // Period 3 on 80 m.
+  Send("\x1b" "3");
+  ASSERT_TRUE(CellsRead(57, 17, "(3)"));
+  model.period = 3;
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt1aa", "300", ""},
+                                              {"yu7km", "301", ""},
+                                              {"yz8pp", "302", ""},
+                                              {"yu1zz", "303", ""},
+                                              {"yu4hh", "304", "xk"}}));
+  ExpectStatistics();
+
+  // MULT, MEM and LIST.
+  Send("mult\r");
+  std::string mult;
+  for (const std::string& d : model.worked[3][0]) mult += d + " ";
+  mult += " <" + std::to_string(model.worked[3][0].size()) + ">";
+  ASSERT_TRUE(CellsRead(1, 19, mult));
+  Send("mem\r");
+  ASSERT_TRUE(Shows("  Memory available for " + std::to_string(1000 - model.log.size()) +
+                    " QSO`s"));
+  Send("list\r");
+  ASSERT_TRUE(Shows("DISTRICT LIST"));
+  Send("\x1b");
+  ASSERT_TRUE(Gone("DISTRICT LIST"));
+
+  // The screen saver blanks the screen; the key that wakes it goes into the call field.
+  ASSERT_TRUE(CellsRead(15, 17, "              "));
+  tmux->Capture();
+  std::string before = LogAndStatistics();
+  Send("\x1b" "m");
+  std::string banner = "KALDERON TEST ver 3.3" + G("ß", "B") + "  op.YU1ABC";
+  ASSERT_TRUE(Shows(banner));
+  if (term.colour) {
+    CellColours hidden = tmux->ColoursAt(66, 3);  // in STATISTICS
+    EXPECT_EQ(hidden.fg, kAnsiBlack);
+    EXPECT_EQ(hidden.bg, kAnsiBlack);
+  }
+  Send("y");
+  ASSERT_TRUE(Gone(banner));
+  ASSERT_TRUE(CellsRead(15, 17, "Y "));
+  // The screen is back whole: with the letter taken out again it is what it was.
+  Send("\x7f");
+  ASSERT_TRUE(CellsRead(15, 17, "  "));
+  EXPECT_EQ(LogAndStatistics(), before);
+  ModelContact("yt9rr", "305", "zs");
+  Send("yt9rr\r\r\r305\rzs\r");
+  ASSERT_TRUE(Saved(1));
 }
 
 TEST_F(ContestSession, PlaceholderUntilTheSessionIsComplete) {
