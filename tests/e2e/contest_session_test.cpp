@@ -514,9 +514,12 @@ class ContestSession : public ::testing::Test {
 
   void NewLogHeader(bool viaPrompt);
   void ConfirmHelpAndTime();
-  [[maybe_unused]] void Quit();
-  [[maybe_unused]] void CheckParameterFile(const std::string& dbase);
+  void Quit();
+  void CheckParameterFile(const std::string& dbase);
   void PlayFullContest();
+  void CheckFiles();
+  void Restart();
+  std::string beforeQuit;
 
   std::filesystem::path dir;
   std::unique_ptr<PtyHarness> tmux;
@@ -860,11 +863,142 @@ void ContestSession::PlayFullContest() {
   ModelContact("yt9rr", "305", "zs");
   Send("yt9rr\r\r\r305\rzs\r");
   ASSERT_TRUE(Saved(1));
+
+  // A key typed with Ctrl-End stops the scroll and is dropped, or, when the scroll was
+  // already over, goes into the new line; it never lands on an old line.
+  if (!term.ctrlHome.empty()) {
+    Send(term.ctrlHome);
+    ASSERT_TRUE(CellsRead(4, 7, "   1"));
+    ASSERT_TRUE(PollUntil([&] { return tmux->PaneFormat("#{cursor_y}") == "6"; })) << Screen();
+    Send(term.ctrlEnd + "q");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux->Capture();
+    int cursorRow = std::atoi(tmux->PaneFormat("#{cursor_y}").c_str()) + 1;
+    std::string number = Cells(4, cursorRow, 4);
+    int slot = std::atoi(number.c_str());
+    if (slot == static_cast<int>(model.log.size()) + 1) {
+      EXPECT_EQ(Cells(15, cursorRow, 2), "Q ") << Screen();
+      Send("\x7f");
+    } else {
+      ASSERT_GE(slot, 1) << Screen();
+      EXPECT_EQ(Cells(15, cursorRow, 14),
+                Get(model.log[static_cast<size_t>(slot - 1)], kCall) +
+                    std::string(14 - Get(model.log[static_cast<size_t>(slot - 1)], kCall).size(),
+                                ' '))
+          << Screen();
+    }
+    Send("\x1b" "e");
+    ASSERT_TRUE(CellsRead(4, 17, RightAligned(static_cast<int>(model.log.size()) + 1, 4)));
+    ASSERT_TRUE(CellsRead(15, 17, "  "));
+  }
+
+  // Resized below 80x25 in the middle of a call and back: the call goes on where it was.
+  Send("yt8");
+  ASSERT_TRUE(CellsRead(15, 17, "YT8"));
+  std::string whole = LogAndStatistics();
+  tmux->Resize(70, 20);
+  ASSERT_TRUE(Shows("please enlarge it"));
+  tmux->Resize(term.columns, term.rows);
+  ASSERT_TRUE(Gone("please enlarge it"));
+  ASSERT_TRUE(Shows("STATISTICS"));
+  EXPECT_EQ(LogAndStatistics(), whole);
+  ModelContact("yt8ab", "306", "ue");
+  Send("ab\r\r\r306\rue\r");
+  ASSERT_TRUE(Saved(1));
+
+  // PRINTLOG, with the next call typed while the file is written; then ADIF.
+  Send("printlog\r");
+  ASSERT_TRUE(Shows("KALDERON-TEST LOG PRINTING"));
+  Send("ic-7300\rdipole\r100\r25\r");
+  ASSERT_TRUE(Shows("Lines  /  page"));
+  Send("60\ryz4tt");
+  ASSERT_TRUE(Shows("CONTEST LOG OK -> KAL24.FIL"));
+  ASSERT_TRUE(CellsRead(15, 17, "YZ4TT "));
+  ModelContact("yz4tt", "307", "ur");
+  Send("\r\r\r307\rur\r");
+  ASSERT_TRUE(Saved(1));
+  Send("adif\r");
+  ASSERT_TRUE(Shows("CONVERSION READY -> KAL24.ADI !"));
+  ExpectStatistics();
+  beforeQuit = LogAndStatistics();
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  model.Quit();
+}
+
+// Every file the session left, against the model.
+void ContestSession::CheckFiles() {
+  EXPECT_TRUE(LogFileMatches(0));
+  ASSERT_NO_FATAL_FAILURE(CheckParameterFile("TRUE"));
+  std::string calls;
+  for (const std::string& entry : model.db) calls += entry + "\r\n";
+  EXPECT_EQ(ReadBytes(dir / "CALLS.DAT"), calls);
+
+  bool crLf = false;
+  std::vector<std::string> fil = CrLfLines(ReadBytes(dir / (logName + ".FIL")), &crLf);
+  EXPECT_TRUE(crLf);
+  auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  int score = model.TotalMults() * model.TotalPoints();
+  // The print file was written before the last contact.
+  Model printed = model;
+  printed.log.pop_back();
+  printed.qsoCount[3]--;
+  printed.Rescore();
+  for (const std::string& line :
+       {std::string("       C  A  L  L          -      YU1ABC"),
+        std::string("       OPERATOR            -      JOHN SMITH"),
+        std::string("       C L A S S           -      C"),
+        std::string("       TX/RX  -     IC-7300"), std::string("       A N T  -     DIPOLE"),
+        "       SUM       " + RightAligned(printed.TotalQsos(), 3) + "     " +
+            RightAligned(printed.TotalPoints(), 4) + "     " +
+            RightAligned(printed.TotalMults(), 3),
+        "       CLAIMED SCORE            " +
+            RightAligned(printed.TotalMults() * printed.TotalPoints(), 5),
+        std::string("     Maximum power during the contest - 100 W.")}) {
+    EXPECT_TRUE(has(fil, line)) << line;
+  }
+  size_t contactLines = std::count_if(fil.begin(), fil.end(), [](const std::string& l) {
+    return l.size() > 12 && l.compare(0, 4, "    ") == 0 && l[6] == '-' && l[9] == '-';
+  });
+  EXPECT_EQ(contactLines, printed.log.size());
+  EXPECT_EQ(std::count_if(fil.begin(), fil.end(),
+                          [](const std::string& l) {
+                            return l.find("CANCELLED!") != std::string::npos;
+                          }),
+            1);
+
+  std::vector<std::string> adi = CrLfLines(ReadBytes(dir / (logName + ".ADI")), &crLf);
+  EXPECT_TRUE(crLf);
+  ASSERT_EQ(adi.size(), 1 + 3 * (model.log.size() - 1));
+  EXPECT_EQ(adi[0].rfind("Export from KALDERON ver 3.3\xE1 *** YU1ABC *** ", 0), 0u) << adi[0];
+  const Record& first = model.disk[0];
+  std::string date = Get(first, kDate);
+  EXPECT_EQ(adi[1], "<call:5>YT1AA <qso_date:8:d>20" + date.substr(4, 2) + date.substr(2, 2) +
+                        date.substr(0, 2) + " <time_on:4>" + Get(first, kTime) +
+                        " <band:3>80m ");
+  EXPECT_EQ(adi[2], "<rst_sent:2>59 <rst_rcvd:2>59 <mode:3>SSB");
+  EXPECT_EQ(adi[3], "<eor>");
+  (void)score;
+}
+
+// The log opened again from the command line shows the same log, score and statistics.
+void ContestSession::Restart() {
+  std::string logBefore = ReadBytes(LogPath());
+  ASSERT_NO_FATAL_FAILURE(Start(term, {"kal24"}));
+  ASSERT_NO_FATAL_FAILURE(ConfirmHelpAndTime());
+  EXPECT_EQ(LogAndStatistics(), beforeQuit);
+  EXPECT_TRUE(CellsRead(47, 4, "ON "));
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  EXPECT_EQ(ReadBytes(LogPath()), logBefore);
+  ASSERT_NO_FATAL_FAILURE(CheckParameterFile("TRUE"));
 }
 
 TEST_F(ContestSession, PlaceholderUntilTheSessionIsComplete) {
   term = Xterm();
-  PlayFullContest();
+  ASSERT_NO_FATAL_FAILURE(PlayFullContest());
+  ASSERT_NO_FATAL_FAILURE(CheckFiles());
+  ASSERT_NO_FATAL_FAILURE(Restart());
 }
 
 }  // namespace
