@@ -1,5 +1,6 @@
 #include "console/browsing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ std::string ReadFirstWord(Console& c) {
   }
 }
 
+// The last line the operator can reach: the new line, or the last slot once the log is full.
+int LastLine(const App& app) {
+  return std::min<int>(app.log.nextIndex, app.log.capacity);
+}
+
 bool OnEntryLine(const App& app) {
   return app.log.currentIndex == app.log.nextIndex;
 }
@@ -62,7 +68,7 @@ void LineUp(App& app) {
 
 void LineDown(App& app) {
   core::ContestLog& log = app.log;
-  if (log.currentIndex >= log.nextIndex) return;
+  if (log.currentIndex >= LastLine(app)) return;
   ++log.currentIndex;
   if (app.run.currentRow < kLogRows) {
     ++app.run.currentRow;
@@ -73,7 +79,7 @@ void LineDown(App& app) {
 
 void PageForward(App& app) {
   HideCursor(app.console);
-  for (int step = 0; step < kLogRows && app.log.currentIndex < app.log.nextIndex; ++step) {
+  for (int step = 0; step < kLogRows && app.log.currentIndex < LastLine(app); ++step) {
     LineDown(app);
   }
   ShowModeCursor(app);
@@ -87,7 +93,7 @@ void PageBack(App& app) {
 
 void ScrollToEnd(App& app) {
   HideCursor(app.console);
-  while (app.log.currentIndex < app.log.nextIndex) {
+  while (app.log.currentIndex < LastLine(app)) {
     LineDown(app);
     if (KeyWaiting(app.console)) break;
   }
@@ -117,7 +123,7 @@ void JumpToBegin(App& app) {
 
 void JumpToEnd(App& app) {
   if (app.log.nextIndex <= 10) return;
-  app.log.currentIndex = app.log.nextIndex;
+  app.log.currentIndex = static_cast<uint16_t>(LastLine(app));
   app.run.currentRow = kLogRows;
   DrawLogPage(app, PageDirection::CurrentAtBottom);
   MoveCursor(app.console, kCallColumn, kLogRows);

@@ -44,20 +44,20 @@ constexpr int kQuitX1 = 18, kQuitY1 = 22, kQuitX2 = 45, kQuitY2 = 24;
 constexpr console::TextAttribute kQuitTitleAttr = 12, kQuitFrameAttr = 14;
 constexpr int kCallFieldWidth = 14;
 
+// Switching off also saves when CALLS.DAT was removed while calls were held in memory:
+// releasing them unsaved would lose every call learned since.
 void SwitchDatabase(App& app) {
   app.run.dbaseOn = !app.run.dbaseOn;
   bool fileThere = platform::FileExists(core::kCallDatabaseFile);
-  if (fileThere) {
-    if (app.run.dbaseOn) {
-      core::LoadCallDatabase(app);
-    } else {
-      core::SaveCallDatabase(app);
-      core::ReleaseCallDatabase(app);
-    }
+  bool saving = !app.run.dbaseOn && (fileThere || !app.db.dbEntry.empty());
+  if (app.run.dbaseOn && fileThere) core::LoadCallDatabase(app);
+  if (saving) {
+    core::SaveCallDatabase(app);
+    core::ReleaseCallDatabase(app);
   }
   SelectArea(app, console::kRed, console::kWhite, kHeaderArea, false);
   console::MoveCursor(app.console, kSwitchValueColumn, kDbaseRow);
-  if (fileThere) console::WriteText(app.console, app.run.dbaseOn ? "ON " : "OFF");
+  if (fileThere || saving) console::WriteText(app.console, app.run.dbaseOn ? "ON " : "OFF");
 }
 
 void SwitchCallCheck(App& app) {

@@ -14,6 +14,7 @@
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
+#include "platform/file_lock.h"
 #include "platform/file_ops.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/statistics.h"
@@ -115,6 +116,8 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   app.run.logName = name;
   app.run.parFileName = name + ".PAR";
   app.run.logFileName = name + ".LOG";
+  // One writer per log: held until the run ends, in whatever way it ends.
+  platform::FileLock logLock = platform::LockLogOrFail(name);
 
   if (!platform::FileExists(app.run.parFileName)) core::EnterContestHeader(app);
   DrawMainScreen(app);

@@ -1,8 +1,61 @@
-// Placeholder until this module is built.
+// ADIF export of the whole log (NAME.ADI).
 #include "output/adif.h"
+
+#include <algorithm>
+
 #include "app.h"
+#include "console/clock_display.h"
+#include "console/console.h"
+#include "output/output_fields.h"
+#include "platform/file_ops.h"
 
 namespace kal::output {
-void ExportAdif(App&) {}
-std::string AdifText(const App&, std::string_view) { return {}; }
+
+namespace {
+
+// "<name:length>value": the length is always that of the value actually written.
+std::string Specifier(std::string_view name, std::string_view value, std::string_view type = {}) {
+  std::string text = "<";
+  text += name;
+  text += ':';
+  text += std::to_string(value.size());
+  text += type;
+  text += '>';
+  text += value;
+  return text;
+}
+
+}  // namespace
+
+std::string AdifText(const App& app, std::string_view today) {
+  // Header text may not contain "<" (it would start a data specifier), so it is dropped
+  // from the own call here; everything else is written as stored.
+  std::string ownCall = console::RemoveChar(app.header.ownCall.view(), '<');
+  std::string out = std::string("Export from KALDERON ver ") + kVersion + " *** " + ownCall +
+                    " *** " + std::string(today) + " <eoh>" + kLineEnd;
+
+  const int stored =
+      std::clamp<int>(app.log.nextIndex - 1, 0, static_cast<int>(app.log.records.size()));
+  for (int i = 1; i <= stored; ++i) {
+    const core::QsoRecord& r = app.log.Slot(i);
+    out += Specifier("call", console::RemoveChar(r.call.view(), ' ')) + " ";
+    out += Specifier("qso_date", DateWithCentury(r.date.view()), ":d") + " ";
+    out += Specifier("time_on", r.time.view()) + " ";
+    out += Specifier("band", core::BandIndex(r.band.view()) == 1 ? "80m" : "40m") + " ";
+    out += kLineEnd;
+    out += Specifier("rst_sent", console::RemoveChar(r.rstSent.view(), ' ')) + " ";
+    out += Specifier("rst_rcvd", console::RemoveChar(r.rstReceived.view(), ' ')) + " ";
+    out += Specifier("mode", "SSB");
+    out += kLineEnd;
+    out += "<eor>";
+    out += kLineEnd;
+  }
+  return out;
+}
+
+void ExportAdif(App& app) {
+  std::string text = AdifText(app, console::ClockDateText(app));
+  platform::ReplaceFile(app.run.logName + ".ADI", text, "ExportAdif");
+}
+
 }  // namespace kal::output

@@ -1,8 +1,142 @@
-// Placeholder until this module is built.
+// Cabrillo 3.0 export of the whole log (NAME.CBR).
 #include "output/cabrillo.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "app.h"
+#include "output/output_fields.h"
+#include "platform/file_ops.h"
+#include "scoring/score_tally.h"
 
 namespace kal::output {
-void ExportCabrillo(App&) {}
-std::string CabrilloText(const App&) { return {}; }
+
+namespace {
+
+inline constexpr std::size_t kMinCallWidth = 13;
+inline constexpr const char* kInvalidDistrict = "--";
+inline constexpr const char* kEmptyField = "-";
+
+// Printable ASCII only: cp437 letters, box characters and control bytes are dropped.
+std::string Ascii(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch >= 0x20 && ch < 0x7F) out += ch;
+  }
+  return out;
+}
+
+// A header value: ASCII, without blanks around it.
+std::string HeaderValue(std::string_view text) {
+  std::string value = Ascii(text);
+  std::size_t first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  std::size_t last = value.find_last_not_of(' ');
+  return value.substr(first, last - first + 1);
+}
+
+// A QSO field: ASCII without any blank, so every line splits into the same fields; an
+// empty value is written as "-".
+std::string Field(std::string_view text) {
+  std::string value;
+  for (char ch : Ascii(text)) {
+    if (ch != ' ') value += ch;
+  }
+  return value.empty() ? kEmptyField : value;
+}
+
+enum Column {
+  kFrequency,
+  kMode,
+  kDate,
+  kTime,
+  kOwnCall,
+  kSentReport,
+  kSentSerial,
+  kOwnDistrict,
+  kCall,
+  kReport,
+  kSerial,
+  kDistrict,
+  kColumns
+};
+using QsoFields = std::array<std::string, kColumns>;
+
+QsoFields ContactFields(const App& app, const core::QsoRecord& r) {
+  std::string_view date = r.date.view();
+  QsoFields f;
+  f[kFrequency] = Padded(core::BandIndex(r.band.view()) == 1 ? 3500 : 7000, 5);
+  f[kMode] = "PH";
+  f[kDate] = Field(std::string(Century(date)) + std::string(Piece(date, 4, 2)) + "-" +
+                   std::string(Piece(date, 2, 2)) + "-" + std::string(Piece(date, 0, 2)));
+  f[kTime] = Field(r.time.view());
+  f[kOwnCall] = Field(app.header.ownCall.view());
+  f[kSentReport] = Field(r.rstSent.view());
+  f[kSentSerial] = Field(SerialText(r.number.view()));
+  f[kOwnDistrict] = Field(app.header.ownDistrict.view());
+  f[kCall] = Field(r.call.view());
+  f[kReport] = Field(r.rstReceived.view());
+  f[kSerial] = Field(r.numberReceived.view());
+  f[kDistrict] = r.district == core::kInvalidMark ? kInvalidDistrict : Field(r.district.view());
+  return f;
+}
+
+}  // namespace
+
+std::string CabrilloText(const App& app) {
+  const core::ContestHeader& h = app.header;
+  std::string out;
+  auto line = [&out](std::string_view text) {
+    out += text;
+    out += kLineEnd;
+  };
+  line("START-OF-LOG: 3.0");
+  line("CONTEST: KALDERON-TEST");
+  line("CALLSIGN: " + Field(h.ownCall.view()));
+  line("CATEGORY-OPERATOR: SINGLE-OP");
+  line("CATEGORY-BAND: ALL");
+  line("CATEGORY-MODE: SSB");
+  line("CLAIMED-SCORE: " + std::to_string(scoring::Score(app.tally)));
+  line("LOCATION: " + HeaderValue(h.ownDistrict.view()));
+  line("NAME: " + HeaderValue(h.operatorName.view()));
+  line("ADDRESS: " + HeaderValue(h.homeAddress.view()));
+  std::string portable = HeaderValue(h.portableAddress.view());
+  if (!portable.empty()) line("ADDRESS: " + portable);
+  line("X-CATEGORY: " + HeaderValue(h.category.view()));
+  line("CREATED-BY: KALDERON 3.3");
+
+  const int stored =
+      std::clamp<int>(app.log.nextIndex - 1, 0, static_cast<int>(app.log.records.size()));
+  std::vector<QsoFields> rows;
+  std::array<std::size_t, kColumns> width{};
+  width[kOwnCall] = width[kCall] = kMinCallWidth;
+  for (int i = 1; i <= stored; ++i) {
+    rows.push_back(ContactFields(app, app.log.Slot(i)));
+    for (int col = 0; col < kColumns; ++col) {
+      width[col] = std::max(width[col], rows.back()[col].size());
+    }
+  }
+  for (int i = 1; i <= stored; ++i) {
+    const QsoFields& f = rows[static_cast<std::size_t>(i - 1)];
+    std::string text = app.log.Slot(i).district == core::kInvalidMark ? "X-QSO:" : "QSO:";
+    for (int col = 0; col < kColumns; ++col) {
+      std::string field = f[col];
+      if (col == kColumns - 1) {
+        text += " " + field;  // no trailing blanks after the last field
+      } else {
+        field.resize(width[col], ' ');
+        text += " " + field;
+      }
+    }
+    line(text);
+  }
+  line("END-OF-LOG:");
+  return out;
+}
+
+void ExportCabrillo(App& app) {
+  platform::ReplaceFile(app.run.logName + ".CBR", CabrilloText(app), "ExportCabrillo");
+}
+
 }  // namespace kal::output

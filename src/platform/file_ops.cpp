@@ -10,6 +10,10 @@
 namespace kal::platform {
 namespace {
 
+// New files: read-write for the user and the group as the umask allows, never writable by
+// others whatever the umask.
+constexpr mode_t kCreateMode = 0664;
+
 // Closes a descriptor on every way out of a scope unless it was closed (and checked) already.
 class FileHandle {
  public:
@@ -38,7 +42,7 @@ class FileHandle {
 int OpenOrFail(const std::string& name, int flags, std::string_view place) {
   int fd;
   do {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, kCreateMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) FailWithErrno(place);
   return fd;
@@ -115,7 +119,18 @@ std::string ReadWholeFile(const std::string& name, std::string_view place) {
 void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
              std::string_view place) {
   FileHandle file(OpenOrFail(name, O_RDWR | O_CREAT, place));
-  WriteAllAt(file.fd(), offset, bytes, place);
+  struct stat before {};
+  bool sized = ::fstat(file.fd(), &before) == 0;
+  try {
+    WriteAllAt(file.fd(), offset, bytes, place);
+  } catch (const FatalError&) {
+    // A write that stopped short (disk full) must not leave part of a record behind: the
+    // file goes back to its old length, so it still holds whole records only.
+    if (sized && offset + bytes.size() > static_cast<uint64_t>(before.st_size)) {
+      if (::ftruncate(file.fd(), before.st_size) == 0) ::fsync(file.fd());
+    }
+    throw;
+  }
   SyncOrFail(file.fd(), place);
   file.Close(place);
 }

@@ -29,13 +29,6 @@ void UseCheckWindow(console::Console& c) {
   console::SetTextColour(c, kListedColour);
 }
 
-void MakeLogWindowCurrent(console::Console& c) {
-  console::SetTextColour(c, console::kWhite);
-  console::SetBackground(c, console::kGreen);
-  console::SetWindow(c, console::kLogWindowX1, console::kLogWindowY1, console::kLogWindowX2,
-                     console::kLogWindowY2);
-}
-
 // The stored date DDMMYY shown as DD-MM-YY (pairs in stored order).
 std::string DateWithDashes(std::string_view date) {
   auto pair = [&](std::size_t at) {
@@ -125,7 +118,7 @@ bool CheckDuplicate(App& app, std::string_view call, std::string_view band, int 
       WriteListedContact(c, r);
     }
   }
-  MakeLogWindowCurrent(c);
+  console::UseLogWindow(c);
 
   if (listedDuplicate) MarkEntryLine(app);
   return result;

@@ -50,13 +50,6 @@ void At(console::Console& c, int x, int y, std::string_view text) {
   console::WriteText(c, text);
 }
 
-void MakeLogWindowCurrent(console::Console& c) {
-  console::SetBackground(c, console::kGreen);
-  console::SetTextColour(c, console::kWhite);
-  console::SetWindow(c, console::kLogWindowX1, console::kLogWindowY1, console::kLogWindowX2,
-                     console::kLogWindowY2);
-}
-
 }  // namespace
 
 void DrawBigText(console::Console& c, int x, int y, std::string_view digits) {
@@ -126,7 +119,7 @@ void ShowStatistics(App& app) {
   if (IsContestPeriod(app.run.currentPeriod)) {
     console::HighlightRun(c, 2, kTableFirstRow + app.run.currentPeriod - 1, 17, kPeriodRowMask);
   }
-  MakeLogWindowCurrent(c);
+  console::UseLogWindow(c);
 }
 
 void ShowWorkedDistricts(App& app, int period, int band) {
@@ -151,7 +144,7 @@ void ShowWorkedDistricts(App& app, int period, int band) {
   console::WriteNumber(c, codes);
   console::WriteText(c, ">");
 
-  MakeLogWindowCurrent(c);
+  console::UseLogWindow(c);
 }
 
 }  // namespace kal::scoring

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/main_screen.h"
+#include "core/call_database.h"
 #include "test_support.h"
 
 namespace kal::control {
@@ -140,6 +141,19 @@ TEST_F(FileCommandsTest, DbaseWithoutCallsDatOnlySwitchesTheFlag) {
   EXPECT_TRUE(app.run.dbaseOn);
   EXPECT_EQ(app.console.cells, before);
   EXPECT_FALSE(std::filesystem::exists("CALLS.DAT"));
+}
+
+TEST_F(FileCommandsTest, DbaseOffSavesLearnedCallsEvenWhenCallsDatWasRemoved) {
+  test::WriteFileBytes("CALLS.DAT", "YT1AA  YU\r\n");
+  app.db.dbCapacity = 100;
+  EXPECT_TRUE(RunCommand(app, "DBASE"));
+  core::LearnCall(app, "OH2AB", "KB");
+  std::filesystem::remove("CALLS.DAT");
+  EXPECT_TRUE(RunCommand(app, "DBASE"));
+  EXPECT_FALSE(app.run.dbaseOn);
+  EXPECT_TRUE(app.db.dbEntry.empty());
+  EXPECT_EQ(test::ReadFileBytes("CALLS.DAT"), "YT1AA  YU\r\nOH2AB   KB\r\n");
+  EXPECT_EQ(RowText(app, 4, 47, 49), "OFF");
 }
 
 TEST_F(FileCommandsTest, ExportsNameTheirFileInTheNotice) {

@@ -1,0 +1,47 @@
+#pragma once
+// One log, one writer: an advisory lock on a lock file next to the log, held for the whole run.
+// The lock is on its own file (NAME.LCK) because the log and parameter files are replaced by
+// rename, which would leave a lock on the old file behind. The kernel drops the lock when the
+// process ends in any way, so a crash never leaves a log locked.
+#include <string>
+#include <string_view>
+
+namespace kal::platform {
+
+enum class LockOutcome {
+  Locked,         // the lock is held now
+  HeldElsewhere,  // another process (or another open in this one) holds it
+  Unsupported,    // no lock file can be made or locked here (read-only directory, a file
+                  // system without locks): the run goes on without one
+};
+
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+  bool Held() const { return fd_ >= 0; }
+  // Gives the lock up now (closing the only descriptor drops it).
+  void Release();
+
+  // Creates the file when missing (with the user's umask, never writable by others, never
+  // through a symbolic link) and takes an exclusive lock on it without waiting.
+  LockOutcome TryLock(const std::string& name);
+
+ private:
+  int fd_ = -1;
+};
+
+// The lock file of a log: the log name followed by ".LCK".
+std::string LockFileName(std::string_view logName);
+
+// Locks the log for this run; when another running program holds it, ends with the fatal
+// error report (error 5, access denied) naming the log, so that two programs never write
+// one log.
+FileLock LockLogOrFail(std::string_view logName);
+
+}  // namespace kal::platform

@@ -1,0 +1,173 @@
+// File faults on the real binary: a full disk, a read-only directory, a log name taken by a
+// directory, an unreadable CALLS.DAT. Each ends with the fatal error report "Runtime error NNN
+// at ...", the terminal given back, the exit code NNN, and every contact saved before the
+// fault still on disk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/reliability_support.h"
+
+namespace kal::e2e::reliability {
+namespace {
+
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+constexpr uid_t kNobody = 65534;
+
+std::string SavedLog(int records) {
+  std::string log;
+  for (int i = 1; i <= records; ++i) log += Record(i, "YU" + std::to_string(i) + "OLD");
+  return log;
+}
+
+// The run ended with the report of this error and gave the terminal back.
+void ExpectFatalReport(Logger& logger, int code) {
+  std::optional<int> status = logger.tmux.WaitForExit(kWaitMs);
+  std::string screen = logger.Screen();
+  EXPECT_EQ(status, code) << screen;
+  char report[32];
+  std::snprintf(report, sizeof report, "Runtime error %03d at ", code);
+  EXPECT_NE(screen.find(report), std::string::npos) << screen;
+  EXPECT_EQ(logger.tmux.PaneFormat("#{alternate_on}"), "0") << "terminal not restored";
+}
+
+// A small tmpfs mounted for the test (root only), unmounted afterwards.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::filesystem::path& at) : at_(at) {
+    std::filesystem::create_directory(at_);
+    mounted_ = geteuid() == 0 && ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  // Takes every free block with a filler file.
+  void Fill() {
+    int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
+
+TEST(FileFaults, FullDiskEndsWithError101AndKeepsEverySavedContact) {
+  ScratchDir scratch;
+  SmallDisk disk(scratch / "disk");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const std::filesystem::path dir = scratch / "disk";
+  // 70 records fill 3920 bytes of the log's first 4096-byte block: three more contacts fit in
+  // it, the fourth needs a block that the full disk does not have.
+  const std::string old = SavedLog(70);
+  WriteBytes(dir / "TEST.LOG", old);
+  WriteBytes(dir / "TEST.PAR", ParameterFile(false));
+  WriteBytes(dir / "CALLS.DAT", "");
+  disk.Fill();
+  {
+    Logger logger;
+    ASSERT_TRUE(logger.Start(dir));
+    ASSERT_TRUE(logger.Open()) << logger.Screen();
+    for (const char* call : {"YU1NEW", "YU2NEW", "YU3NEW"}) {
+      ASSERT_TRUE(logger.SavedContact(dir / "TEST.LOG", call)) << logger.Screen();
+    }
+    logger.Contact("YU4NEW");
+    ExpectFatalReport(logger, 101);
+  }
+  std::string log = ReadBytes(dir / "TEST.LOG");
+  ASSERT_EQ(log.size(), 73 * kRecord);
+  EXPECT_EQ(log.substr(0, old.size()), old);
+  EXPECT_EQ(CallOf(log.substr(72 * kRecord)), "YU3NEW");
+
+  // Quitting on the full disk: the parameter file cannot be rewritten; the old one stays
+  // whole, the log too, and no temporary file is left behind.
+  const std::string par = ReadBytes(dir / "TEST.PAR");
+  {
+    Logger logger;
+    ASSERT_TRUE(logger.Start(dir));
+    ASSERT_TRUE(logger.Open()) << logger.Screen();
+    logger.Quit();
+    ExpectFatalReport(logger, 101);
+  }
+  EXPECT_EQ(ReadBytes(dir / "TEST.PAR"), par);
+  EXPECT_EQ(ReadBytes(dir / "TEST.LOG"), log);
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+// Runs the logger as an ordinary user: root passes permission checks, so as root the
+// directory is handed to nobody and the logger runs as nobody through setpriv.
+bool StartUnprivileged(Logger& logger, const std::filesystem::path& dir) {
+  if (geteuid() != 0) return logger.Start(dir);
+  if (::access(kSetpriv, X_OK) != 0) return false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return false;
+  }
+  if (::chown(dir.c_str(), kNobody, kNobody) != 0) return false;
+  return logger.Start(dir,
+                      {"--reuid=65534", "--regid=65534", "--clear-groups", KALDERON_BINARY, "TEST"},
+                      kSetpriv);
+}
+
+TEST(FileFaults, ReadOnlyDirectoryEndsWithError005AtTheFirstSave) {
+  ScratchDir scratch;
+  const std::filesystem::path dir = scratch / "work";
+  std::filesystem::create_directory(dir);
+  const std::string old = SavedLog(2);
+  WriteBytes(dir / "TEST.LOG", old);
+  WriteBytes(dir / "TEST.PAR", ParameterFile(false));
+  WriteBytes(dir / "CALLS.DAT", "");
+  // The saved log cannot even be opened for the update.
+  std::filesystem::permissions(dir / "TEST.LOG", std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
+  Logger logger;
+  bool started = StartUnprivileged(logger, dir);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_read |
+                                        std::filesystem::perms::owner_exec);
+  if (!started) GTEST_SKIP() << "cannot run the logger as an ordinary user here";
+  ASSERT_TRUE(logger.Open()) << logger.Screen();
+  logger.Contact("YU1NEW");
+  ExpectFatalReport(logger, 5);
+  EXPECT_EQ(ReadBytes(dir / "TEST.LOG"), old);
+}
+
+TEST(FileFaults, UnreadableCallDatabaseEndsWithError005AtStartUp) {
+  ScratchDir scratch;
+  const std::filesystem::path dir = scratch / "work";
+  std::filesystem::create_directory(dir);
+  const std::string old = SavedLog(3);
+  WriteBytes(dir / "TEST.LOG", old);
+  WriteBytes(dir / "TEST.PAR", ParameterFile(true));
+  WriteBytes(dir / "CALLS.DAT", "YU1AA   AD\r\n");
+  std::filesystem::permissions(dir / "CALLS.DAT", std::filesystem::perms::none);
+  std::filesystem::permissions(dir, std::filesystem::perms::all);
+  Logger logger;
+  if (!StartUnprivileged(logger, dir)) GTEST_SKIP() << "cannot run as an ordinary user here";
+  ExpectFatalReport(logger, 5);
+  EXPECT_EQ(ReadBytes(dir / "TEST.LOG"), old);
+}
+
+TEST(FileFaults, LogNameTakenByADirectoryEndsWithError005) {
+  ScratchDir dir;
+  WriteBytes(dir / "TEST.PAR", ParameterFile(false));
+  std::filesystem::create_directory(dir / "TEST.LOG");
+  Logger logger;
+  ASSERT_TRUE(logger.Start(dir.path()));
+  ASSERT_TRUE(logger.Open()) << logger.Screen();
+  logger.Contact("YU1NEW");
+  ExpectFatalReport(logger, 5);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "TEST.LOG"));
+}
+
+}  // namespace
+}  // namespace kal::e2e::reliability

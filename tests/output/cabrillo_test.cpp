@@ -1,0 +1,69 @@
+#include "output/cabrillo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "output/sample_log.h"
+#include "test_support.h"
+
+namespace kal::test {
+namespace {
+
+TEST(Cabrillo, SmallLogMatchesFixtureByteForByte) {
+  TestApp t;
+  FillSampleLog(t.app);
+  EXPECT_EQ(output::CabrilloText(t.app), ReadFileBytes(FixturePath("small.CBR")));
+}
+
+TEST(Cabrillo, HeaderValuesAreAsciiAndThePortableAddressGetsItsOwnLine) {
+  TestApp t;
+  t.app.header.ownCall.assign("YU1ABC");
+  t.app.header.ownDistrict.assign("BG");
+  t.app.header.operatorName.assign(
+      "\x8E"
+      "ivko \x99zil");  // cp437 letters are dropped
+  t.app.header.homeAddress.assign("Home 1");
+  t.app.header.portableAddress.assign("Hill 2 \xFE");
+  t.app.header.category.assign("B");
+  t.app.tally.periodPoints[1] = 600;
+  t.app.tally.multCount[1][1] = 110;
+  std::string text = output::CabrilloText(t.app);
+  EXPECT_NE(text.find("\r\nCLAIMED-SCORE: 66000\r\nLOCATION: BG\r\nNAME: ivko zil\r\n"
+                      "ADDRESS: Home 1\r\nADDRESS: Hill 2\r\nX-CATEGORY: B\r\n"
+                      "CREATED-BY: KALDERON 3.3\r\nEND-OF-LOG:\r\n"),
+            std::string::npos);
+  for (char ch : text) EXPECT_TRUE(ch == '\r' || ch == '\n' || (ch >= 0x20 && ch < 0x7F));
+  EXPECT_EQ(text.rfind("START-OF-LOG: 3.0\r\nCONTEST: KALDERON-TEST\r\nCALLSIGN: YU1ABC\r\n", 0),
+            0u);
+}
+
+TEST(Cabrillo, ColumnsWidenForTheWidestValueAndEmptyFieldsStayVisible) {
+  TestApp t;
+  t.app.header.ownCall.assign("YU1ABC/QRP/MM");  // 13 characters, no widening needed
+  t.app.header.ownDistrict.assign("BG");
+  AddContact(t.app, {"010100", "0001", "40", "YU7AA", "59", "59", "001", "NS", 2, 1, ""});
+  for (int i = 2; i <= 1000; ++i) {
+    AddContact(t.app, {"010100", "0002", "80", "YT2BB", "5", "59", "", "", 2, 1, ""});
+  }
+  std::string text = output::CabrilloText(t.app);
+  EXPECT_NE(text.find("\r\nQSO:  7000 PH 2000-01-01 0001 YU1ABC/QRP/MM 59 001  BG YU7AA        "
+                      " 59 001 NS\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\r\nQSO:  3500 PH 2000-01-01 0002 YU1ABC/QRP/MM 5  1000 BG YT2BB        "
+                      " 59 -   -\r\nEND-OF-LOG:\r\n"),
+            std::string::npos);
+}
+
+class CabrilloFile : public InTempDir {};
+
+TEST_F(CabrilloFile, ExportWritesTheLogNameDotCbr) {
+  TestApp t;
+  FillSampleLog(t.app);
+  WriteFileBytes("TEST.CBR", "an older export");
+  output::ExportCabrillo(t.app);
+  EXPECT_EQ(ReadFileBytes("TEST.CBR"), ReadFileBytes(FixturePath("small.CBR")));
+}
+
+}  // namespace
+}  // namespace kal::test

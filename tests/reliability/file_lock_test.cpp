@@ -1,0 +1,113 @@
+// The log lock: one holder at a time, across processes, and gone when its holder dies.
+#include "platform/file_lock.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/file_ops.h"
+#include "test_support.h"
+
+namespace kal {
+namespace {
+
+using platform::FileLock;
+using platform::LockOutcome;
+
+class FileLockTest : public test::InTempDir {};
+
+TEST_F(FileLockTest, OneHolderAtATimeAndFreeAgainAfterRelease) {
+  FileLock first;
+  ASSERT_EQ(first.TryLock("TEST.LCK"), LockOutcome::Locked);
+  EXPECT_TRUE(first.Held());
+  FileLock second;
+  EXPECT_EQ(second.TryLock("TEST.LCK"), LockOutcome::HeldElsewhere);
+  EXPECT_FALSE(second.Held());
+  // Another log in the same directory is a different lock.
+  FileLock other;
+  EXPECT_EQ(other.TryLock("OTHER.LCK"), LockOutcome::Locked);
+
+  first.Release();
+  EXPECT_EQ(second.TryLock("TEST.LCK"), LockOutcome::Locked);
+  // A moved lock stays held by its new owner.
+  FileLock moved = std::move(second);
+  EXPECT_TRUE(moved.Held());
+  EXPECT_EQ(first.TryLock("TEST.LCK"), LockOutcome::HeldElsewhere);
+}
+
+// A child process takes the lock and reports through a pipe; the parent checks that the lock
+// is refused while the child lives and free once it was killed without any clean-up.
+TEST_F(FileLockTest, LockOfAnotherProcessRefusedUntilThatProcessIsKilled) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileLock lock;
+    char result = lock.TryLock("TEST.LCK") == LockOutcome::Locked ? 'L' : 'x';
+    if (write(ready[1], &result, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char result = 0;
+  ASSERT_EQ(read(ready[0], &result, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(result, 'L');
+
+  FileLock mine;
+  EXPECT_EQ(mine.TryLock("TEST.LCK"), LockOutcome::HeldElsewhere);
+  try {
+    platform::LockLogOrFail("TEST");
+    ADD_FAILURE() << "a second holder was let in";
+  } catch (const platform::FatalError& error) {
+    EXPECT_EQ(error.code, platform::kErrorAccessDenied);
+    EXPECT_NE(error.place.find("TEST"), std::string::npos) << error.place;
+    EXPECT_NE(error.place.find("open in another kalderon"), std::string::npos) << error.place;
+  }
+
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(mine.TryLock("TEST.LCK"), LockOutcome::Locked);
+  FileLock log = platform::LockLogOrFail("OTHER");
+  EXPECT_TRUE(log.Held());
+}
+
+TEST_F(FileLockTest, NeverFollowsALinkAndRespectsTheUmask) {
+  std::filesystem::create_symlink(dir / "elsewhere", "TEST.LCK");
+  FileLock lock;
+  EXPECT_EQ(lock.TryLock("TEST.LCK"), LockOutcome::Unsupported);
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+  // A link must not stop the run either: it goes on without a lock.
+  EXPECT_FALSE(platform::LockLogOrFail("TEST").Held());
+
+  mode_t previous = umask(027);
+  ASSERT_EQ(lock.TryLock("MODE.LCK"), LockOutcome::Locked);
+  umask(previous);
+  struct stat info {};
+  ASSERT_EQ(stat("MODE.LCK", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileLockTest, ReadOnlyDirectoryStillLocksAnExistingLockFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories anyway";
+  {
+    FileLock made;
+    ASSERT_EQ(made.TryLock("TEST.LCK"), LockOutcome::Locked);
+  }
+  std::filesystem::permissions(
+      dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  FileLock first;
+  EXPECT_EQ(first.TryLock("TEST.LCK"), LockOutcome::Locked);
+  FileLock second;
+  EXPECT_EQ(second.TryLock("TEST.LCK"), LockOutcome::HeldElsewhere);
+  // No lock file can be made: the run goes on without one.
+  EXPECT_EQ(second.TryLock("NEW.LCK"), LockOutcome::Unsupported);
+}
+
+}  // namespace
+}  // namespace kal
