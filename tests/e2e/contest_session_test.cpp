@@ -106,7 +106,9 @@ Stamp StampAt(std::chrono::system_clock::time_point at) {
   return {date, time};
 }
 
-Stamp StampNow() { return StampAt(std::chrono::system_clock::now()); }
+Stamp StampNow() {
+  return StampAt(std::chrono::system_clock::now());
+}
 
 // ---------------------------------------------------------------------------------------
 // The contact record as the log file holds it, and a model of the program's bookkeeping.
@@ -128,7 +130,9 @@ void Set(Record& r, Field f, const std::string& text) {
   r[f.offset] = static_cast<char>(n);
   std::copy_n(text.begin(), n, r.begin() + static_cast<long>(f.offset) + 1);
 }
-void Clear(Record& r, Field f) { r[f.offset] = 0; }
+void Clear(Record& r, Field f) {
+  r[f.offset] = 0;
+}
 std::string Get(const Record& r, Field f) {
   size_t n = std::min<size_t>(static_cast<unsigned char>(r[f.offset]), f.capacity);
   return r.substr(f.offset + 1, n);
@@ -264,13 +268,17 @@ struct Model {
     }
     return sum;
   }
-  int Mults(int p) const {
-    return static_cast<int>(worked[p][0].size() + worked[p][1].size());
-  }
+  int Mults(int p) const { return static_cast<int>(worked[p][0].size() + worked[p][1].size()); }
   int TotalPoints() const { return Points(1) + Points(2) + Points(3); }
   int TotalMults() const { return Mults(1) + Mults(2) + Mults(3); }
   int TotalQsos() const { return qsoCount[1] + qsoCount[2] + qsoCount[3]; }
 
+  // A command typed into the new line's call field: the field is emptied after it, its
+  // bytes stay behind the length.
+  void Command(const std::string& word) {
+    Set(line, kCall, word);
+    Clear(line, kCall);
+  }
   // The quit writes the whole log from memory.
   void Quit() { disk = log; }
   // The record of a slot in the file with a given time stamp (new contacts only are stamped).
@@ -299,9 +307,13 @@ struct TerminalType {
   int columns = 80, rows = 25;
 };
 
-TerminalType Xterm() { return {"xterm-256color"}; }
-[[maybe_unused]] TerminalType Screen() { return {"screen-256color"}; }
-[[maybe_unused]] TerminalType LinuxConsole() {
+TerminalType Xterm() {
+  return {"xterm-256color"};
+}
+TerminalType Screen() {
+  return {"screen-256color"};
+}
+TerminalType LinuxConsole() {
   TerminalType t{"linux"};
   t.f1 = "\x1b[[A";
   t.f2 = "\x1b[[B";
@@ -309,7 +321,7 @@ TerminalType Xterm() { return {"xterm-256color"}; }
   t.ctrlHome = t.ctrlEnd = "";       // and sends the same codes with Ctrl as without
   return t;
 }
-[[maybe_unused]] TerminalType Vt100() {
+TerminalType Vt100() {
   TerminalType t{"vt100"};
   t.colour = false;
   t.up = "\x1bOA";
@@ -317,7 +329,7 @@ TerminalType Xterm() { return {"xterm-256color"}; }
   t.altF1 = t.altF2 = t.altF8 = "";
   return t;
 }
-[[maybe_unused]] TerminalType Ascii(TerminalType t) {
+TerminalType Ascii(TerminalType t) {
   t.utf8 = false;
   return t;
 }
@@ -398,9 +410,9 @@ class ContestSession : public ::testing::Test {
       return seen == text;
     });
     if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "at (" << column << "," << row << ") '" << seen
-                                         << "' instead of '" << text << "'\n"
-                                         << tmux->ScreenText();
+    return ::testing::AssertionFailure()
+           << "at (" << column << "," << row << ") '" << seen << "' instead of '" << text << "'\n"
+           << tmux->ScreenText();
   }
 
   std::filesystem::path LogPath() const { return dir / (logName + ".LOG"); }
@@ -420,9 +432,8 @@ class ContestSession : public ::testing::Test {
             std::string actual = file.substr(i * kRecordSize, kRecordSize);
             const auto& [before, after] = model.stampRange[i];
             if (actual != model.Expected(i, before) && actual != model.Expected(i, after)) {
-              why = "record " + std::to_string(i + 1) + " is " +
-                    ::testing::PrintToString(actual) + "\nexpected " +
-                    ::testing::PrintToString(model.Expected(i, before));
+              why = "record " + std::to_string(i + 1) + " is " + ::testing::PrintToString(actual) +
+                    "\nexpected " + ::testing::PrintToString(model.Expected(i, before));
               return false;
             }
           }
@@ -451,8 +462,8 @@ class ContestSession : public ::testing::Test {
   // Waits until the log file holds every contact of the model, then compares it; the last
   // `fresh` contacts were stamped between their typing and now.
   ::testing::AssertionResult Saved(size_t fresh) {
-    bool grown = PollUntil(
-        [&] { return ReadBytes(LogPath()).size() >= model.log.size() * kRecordSize; });
+    bool grown =
+        PollUntil([&] { return ReadBytes(LogPath()).size() >= model.log.size() * kRecordSize; });
     Stamp now = StampNow();
     for (size_t i = model.log.size() - fresh; i < model.log.size(); ++i) {
       model.stampRange[i].second = now;
@@ -496,8 +507,8 @@ class ContestSession : public ::testing::Test {
                           "SUM " + RightAligned(model.TotalQsos(), 3) + " " +
                               RightAligned(model.TotalPoints(), 4) + " " +
                               RightAligned(model.TotalMults(), 3)));
-    EXPECT_TRUE(CellsRead(
-        63, 13, "SCORE    " + RightAligned(model.TotalMults() * model.TotalPoints(), 7)));
+    EXPECT_TRUE(
+        CellsRead(63, 13, "SCORE    " + RightAligned(model.TotalMults() * model.TotalPoints(), 7)));
   }
 
   // The screen row (7-17) of the entry line after `saved` contacts on a fresh screen.
@@ -630,7 +641,7 @@ void ContestSession::PlayFullContest() {
   ASSERT_TRUE(CellsRead(15, row, "YU1ZZ" + G("████████", "########")));
   tmux->Capture();
   if (term.colour) {
-    EXPECT_EQ(tmux->ColoursAt(15, row).fg, kAnsiBrightRed);
+    EXPECT_EQ(tmux->ColoursAt(15, row).fg % 8, kAnsiBrightRed % 8);  // bright, or bold on 8 colours
   }
   EXPECT_NE(Cells(1, 19, 61).find("YU1ZZ/P"), std::string::npos) << Screen();
   Send("\r\r9\rhb\r");
@@ -688,7 +699,9 @@ void ContestSession::PlayFullContest() {
   EXPECT_EQ(model.log[model.log.size() - 2][kPoints], 0);
 
   // Period 2 on 40 m, then 80 m.
-  Send("\x1b" "2");
+  Send(
+      "\x1b"
+      "2");
   ASSERT_TRUE(CellsRead(57, EntryRow(model.log.size()), "(2)"));
   model.period = 2;
   ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt1aa", "100", "yu"},
@@ -727,7 +740,9 @@ void ContestSession::PlayFullContest() {
   // district are typed again; the record is rewritten in place.
   Send(term.pgUp);
   ASSERT_TRUE(CellsRead(4, 7, RightAligned(static_cast<int>(model.log.size()) + 1 - 11, 4)));
-  Send("\x1b" "4");
+  Send(
+      "\x1b"
+      "4");
   ASSERT_TRUE(Shows("QSO Nr : "));
   Send("11\r");
   ASSERT_TRUE(CellsRead(4, 7, "  11"));
@@ -744,7 +759,9 @@ void ContestSession::PlayFullContest() {
                                                   model.Expected(10, model.stampRange[10].first);
   })) << Screen();
   ExpectStatistics();
-  Send("\x1b" "e");  // Alt-E: back to the new line
+  Send(
+      "\x1b"
+      "e");  // Alt-E: back to the new line
   ASSERT_TRUE(CellsRead(4, 17, RightAligned(static_cast<int>(model.log.size()) + 1, 4)));
 
   // Alt-S finds the calls with YT2, newest first; Esc stops on the second match, whose
@@ -754,7 +771,9 @@ void ContestSession::PlayFullContest() {
     if (Get(model.log[i - 1], kCall).find("YT2") != std::string::npos) matches.push_back(i);
   }
   ASSERT_GE(matches.size(), 3u);
-  Send("\x1b" "s");
+  Send(
+      "\x1b"
+      "s");
   ASSERT_TRUE(Shows("SEARCH IN THE LOG"));
   Send("yt2\r");
   auto markShownOn = [&](int slot) {
@@ -790,11 +809,14 @@ void ContestSession::PlayFullContest() {
                model.Expected(static_cast<size_t>(matches[1] - 1),
                               model.stampRange[static_cast<size_t>(matches[1] - 1)].first);
   })) << Screen();
-  Send("\x1b" "e");
+  Send(
+      "\x1b"
+      "e");
   ASSERT_TRUE(CellsRead(4, 17, RightAligned(static_cast<int>(model.log.size()) + 1, 4)));
 
   // DBASE on: known calls get their district from CALLS.DAT, new ones are learned.
   Send("dbase\r");
+  model.Command("DBASE");
   ASSERT_TRUE(CellsRead(47, 4, "ON "));
   model.dbaseOn = true;
   ModelContact("yu1zz", "200", "");
@@ -807,7 +829,9 @@ void ContestSession::PlayFullContest() {
                                               {"yz8pp", "202", "sn"},  // learned
                                               {"yt2ff", "203", ""}}));
   // Alt-D searches the database.
-  Send("\x1b" "d");
+  Send(
+      "\x1b"
+      "d");
   ASSERT_TRUE(Shows("SEARCH DBASE"));
   Send("yt\r");
   ASSERT_TRUE(Shows("FOUND in DBASE"));
@@ -817,7 +841,9 @@ void ContestSession::PlayFullContest() {
   ASSERT_TRUE(Gone("FOUND in DBASE"));
 
   // Period 3 on 80 m.
-  Send("\x1b" "3");
+  Send(
+      "\x1b"
+      "3");
   ASSERT_TRUE(CellsRead(57, 17, "(3)"));
   model.period = 3;
   ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt1aa", "300", ""},
@@ -829,14 +855,17 @@ void ContestSession::PlayFullContest() {
 
   // MULT, MEM and LIST.
   Send("mult\r");
+  model.Command("MULT");
   std::string mult;
   for (const std::string& d : model.worked[3][0]) mult += d + " ";
   mult += " <" + std::to_string(model.worked[3][0].size()) + ">";
   ASSERT_TRUE(CellsRead(1, 19, mult));
   Send("mem\r");
-  ASSERT_TRUE(Shows("  Memory available for " + std::to_string(1000 - model.log.size()) +
-                    " QSO`s"));
+  model.Command("MEM");
+  ASSERT_TRUE(
+      Shows("  Memory available for " + std::to_string(1000 - model.log.size()) + " QSO`s"));
   Send("list\r");
+  model.Command("LIST");
   ASSERT_TRUE(Shows("DISTRICT LIST"));
   Send("\x1b");
   ASSERT_TRUE(Gone("DISTRICT LIST"));
@@ -845,7 +874,9 @@ void ContestSession::PlayFullContest() {
   ASSERT_TRUE(CellsRead(15, 17, "              "));
   tmux->Capture();
   std::string before = LogAndStatistics();
-  Send("\x1b" "m");
+  Send(
+      "\x1b"
+      "m");
   std::string banner = "KALDERON TEST ver 3.3" + G("ß", "B") + "  op.YU1ABC";
   ASSERT_TRUE(Shows(banner));
   if (term.colour) {
@@ -881,13 +912,15 @@ void ContestSession::PlayFullContest() {
       Send("\x7f");
     } else {
       ASSERT_GE(slot, 1) << Screen();
-      EXPECT_EQ(Cells(15, cursorRow, 14),
-                Get(model.log[static_cast<size_t>(slot - 1)], kCall) +
-                    std::string(14 - Get(model.log[static_cast<size_t>(slot - 1)], kCall).size(),
-                                ' '))
+      EXPECT_EQ(
+          Cells(15, cursorRow, 14),
+          Get(model.log[static_cast<size_t>(slot - 1)], kCall) +
+              std::string(14 - Get(model.log[static_cast<size_t>(slot - 1)], kCall).size(), ' '))
           << Screen();
     }
-    Send("\x1b" "e");
+    Send(
+        "\x1b"
+        "e");
     ASSERT_TRUE(CellsRead(4, 17, RightAligned(static_cast<int>(model.log.size()) + 1, 4)));
     ASSERT_TRUE(CellsRead(15, 17, "  "));
   }
@@ -906,19 +939,21 @@ void ContestSession::PlayFullContest() {
   Send("ab\r\r\r306\rue\r");
   ASSERT_TRUE(Saved(1));
 
-  // PRINTLOG, with the next call typed while the file is written; then ADIF.
+  // PRINTLOG; then ADIF with the next call typed while the file is written.
   Send("printlog\r");
+  model.Command("PRINTLOG");
   ASSERT_TRUE(Shows("KALDERON-TEST LOG PRINTING"));
   Send("ic-7300\rdipole\r100\r25\r");
   ASSERT_TRUE(Shows("Lines  /  page"));
-  Send("60\ryz4tt");
+  Send("60\r");
   ASSERT_TRUE(Shows("CONTEST LOG OK -> KAL24.FIL"));
+  Send("adif\ryz4tt");
+  model.Command("ADIF");
   ASSERT_TRUE(CellsRead(15, 17, "YZ4TT "));
+  EXPECT_TRUE(std::filesystem::exists(dir / (logName + ".ADI")));
   ModelContact("yz4tt", "307", "ur");
   Send("\r\r\r307\rur\r");
   ASSERT_TRUE(Saved(1));
-  Send("adif\r");
-  ASSERT_TRUE(Shows("CONVERSION READY -> KAL24.ADI !"));
   ExpectStatistics();
   beforeQuit = LogAndStatistics();
   ASSERT_NO_FATAL_FAILURE(Quit());
@@ -940,7 +975,7 @@ void ContestSession::CheckFiles() {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   };
   int score = model.TotalMults() * model.TotalPoints();
-  // The print file was written before the last contact.
+  // The exports were written before the last contact.
   Model printed = model;
   printed.log.pop_back();
   printed.qsoCount[3]--;
@@ -962,11 +997,10 @@ void ContestSession::CheckFiles() {
     return l.size() > 12 && l.compare(0, 4, "    ") == 0 && l[6] == '-' && l[9] == '-';
   });
   EXPECT_EQ(contactLines, printed.log.size());
-  EXPECT_EQ(std::count_if(fil.begin(), fil.end(),
-                          [](const std::string& l) {
-                            return l.find("CANCELLED!") != std::string::npos;
-                          }),
-            1);
+  EXPECT_EQ(
+      std::count_if(fil.begin(), fil.end(),
+                    [](const std::string& l) { return l.find("CANCELLED!") != std::string::npos; }),
+      1);
 
   std::vector<std::string> adi = CrLfLines(ReadBytes(dir / (logName + ".ADI")), &crLf);
   EXPECT_TRUE(crLf);
@@ -975,8 +1009,7 @@ void ContestSession::CheckFiles() {
   const Record& first = model.disk[0];
   std::string date = Get(first, kDate);
   EXPECT_EQ(adi[1], "<call:5>YT1AA <qso_date:8:d>20" + date.substr(4, 2) + date.substr(2, 2) +
-                        date.substr(0, 2) + " <time_on:4>" + Get(first, kTime) +
-                        " <band:3>80m ");
+                        date.substr(0, 2) + " <time_on:4>" + Get(first, kTime) + " <band:3>80m ");
   EXPECT_EQ(adi[2], "<rst_sent:2>59 <rst_rcvd:2>59 <mode:3>SSB");
   EXPECT_EQ(adi[3], "<eor>");
   (void)score;
@@ -994,11 +1027,93 @@ void ContestSession::Restart() {
   ASSERT_NO_FATAL_FAILURE(CheckParameterFile("TRUE"));
 }
 
-TEST_F(ContestSession, PlaceholderUntilTheSessionIsComplete) {
-  term = Xterm();
+// The whole contest, its files and the restart on each kind of terminal and locale.
+class ContestOnTerminal : public ContestSession,
+                          public ::testing::WithParamInterface<TerminalType> {};
+
+TEST_P(ContestOnTerminal, WholeContestThenRestart) {
+  term = GetParam();
   ASSERT_NO_FATAL_FAILURE(PlayFullContest());
   ASSERT_NO_FATAL_FAILURE(CheckFiles());
   ASSERT_NO_FATAL_FAILURE(Restart());
+}
+
+TerminalType Large() {
+  TerminalType t = Xterm();
+  t.columns = 100;
+  t.rows = 30;
+  return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ContestOnTerminal,
+                         ::testing::Values(Xterm(), Ascii(Xterm()), Screen(), LinuxConsole(),
+                                           Vt100(), Large()),
+                         [](const ::testing::TestParamInfo<TerminalType>& param) {
+                           std::string name;
+                           for (char c : param.param.name) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           if (!param.param.utf8) name += "Ascii";
+                           if (param.param.columns != 80) name += "Large";
+                           return name;
+                         });
+
+// A larger terminal shows the screen at its top left and nothing beyond.
+TEST_F(ContestSession, LargerTerminalDrawsAtTheTopLeft) {
+  term = Large();
+  ASSERT_NO_FATAL_FAILURE(Start(term, {"kal24"}));
+  ASSERT_TRUE(Shows("FILE NAME  :  KAL24.LOG  &  KAL24.PAR"));
+  Send("yu1abc\rbc\rjohn smith\rhome 1\r\rc\r");
+  ASSERT_TRUE(Shows("Enter to accept..."));
+  Send("\r");
+  ASSERT_NO_FATAL_FAILURE(ConfirmHelpAndTime());
+  ASSERT_TRUE(CellsRead(67, 3, "STATISTICS"));
+  EXPECT_TRUE(CellsRead(1, 6, G("╔", "+")));
+  for (int row = 1; row <= 30; ++row) {
+    EXPECT_EQ(Cells(81, row, 20), std::string(20, ' ')) << row << "\n" << Screen();
+  }
+  for (int row = 26; row <= 30; ++row) {
+    EXPECT_EQ(Cells(1, row, 80), std::string(80, ' ')) << row << "\n" << Screen();
+  }
+}
+
+// Holding a key: 30 a second for 10 seconds, a letter and Backspace by turns in the call
+// field. The field shows the prefix or the prefix and the letter at every moment, and the
+// contact gets what was typed last.
+TEST_F(ContestSession, AutoRepeatKeepsTheScreenConsistent) {
+  term = Xterm();
+  ASSERT_NO_FATAL_FAILURE(Start(term, {"kal24"}));
+  Send("yu1abc\rbc\rjohn smith\rhome 1\r\rc\r");
+  ASSERT_TRUE(Shows("Enter to accept..."));
+  Send("\r");
+  ASSERT_NO_FATAL_FAILURE(ConfirmHelpAndTime());
+  ASSERT_NO_FATAL_FAILURE(Contact("yt1aa", "1", "yu"));
+  Send("yt7");
+  ASSERT_TRUE(CellsRead(15, 8, "YT7 "));
+  auto start = Clock::now();
+  for (int i = 0; i < 300; ++i) {
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(i * 1000 / 30));
+    Send(i % 2 == 0 ? "k" : "\x7f");
+    if (i % 25 == 0) {
+      tmux->Capture();
+      std::string field = Cells(15, 8, 14);
+      EXPECT_TRUE(field == "YT7K          " || field == "YT7           ") << field;
+      EXPECT_EQ(Cells(1, 6, 7), G("╔═════#", "+-----#"));
+      EXPECT_NE(tmux->ScreenText().find("STATISTICS"), std::string::npos);
+    }
+  }
+  ASSERT_TRUE(CellsRead(15, 8, "YT7           "));
+  Send("kk");
+  ASSERT_TRUE(CellsRead(15, 8, "YT7KK         "));
+  Send("\r\r\r2\rpa\r");
+  model.StartNewLine();
+  Set(model.line, kCall, "YT7K");  // the longest text the field held
+  ModelContact("yt7kk", "2", "pa");
+  ASSERT_TRUE(PollUntil([&] { return ReadBytes(LogPath()).size() == 2 * kRecordSize; }));
+  std::string second = ReadBytes(LogPath()).substr(kRecordSize);
+  EXPECT_EQ(Get(second, kCall), "YT7KK");
+  EXPECT_EQ(Get(second, kNumberReceived), "002");
+  EXPECT_EQ(Get(second, kDistrict), "PA");
 }
 
 }  // namespace
