@@ -32,9 +32,10 @@ constexpr std::string_view kColumnTitleRow =
 constexpr uint8_t kDoubleLine = 0xCD;
 
 // Widths of the runs cleared before the first seven fields of a line (one more cell is
-// cleared than the width says).
+// cleared than the width says). The number received clears all four of its cells, so a
+// three-digit number drawn where a four-digit one stood shows no stale digit.
 constexpr int kNumberWidth = 4, kTimeWidth = 4, kCallWidth = 14, kReportWidth = 3,
-              kNumberReceivedWidth = 2, kDistrictWidth = 4;
+              kNumberReceivedWidth = 3, kDistrictWidth = 4;
 
 void ClearLogRow(Console& c, int row) {
   int width = WindowWidth(c);

@@ -48,7 +48,7 @@ TEST_F(MainScreenTest, LogLineFieldsLandInTheirColumnsAndClearOnlyTheirRuns) {
   Scribble(9);
   DrawLogLine(app, 12, 3);
   // Screen columns 2..60: untouched cells keep their X.
-  EXPECT_EQ(RowText(app, 9, 2, 60), "XX  12 X1234 PA0ABC        59  57  007XXZH  40XX2XXZHXX(2)X");
+  EXPECT_EQ(RowText(app, 9, 2, 60), "XX  12 X1234 PA0ABC        59  57  007 XZH  40XX2XXZHXX(2)X");
   for (int col : {4, 8, 15, 29, 42, 46, 50, 53, 57, 59}) {
     EXPECT_EQ(AttrAt(app, col, 9), kWhiteOnGreen) << col;
   }
@@ -73,6 +73,16 @@ TEST_F(MainScreenTest, InvalidDuplicateAndUnmarkedLinesOverAnOldLine) {
   EXPECT_EQ(RowText(app, 8, 42, 43), "UT");
   EXPECT_EQ(RowText(app, 8, 50, 50), "0");
   EXPECT_EQ(RowText(app, 8, 57, 59), "(1)");
+}
+
+TEST_F(MainScreenTest, AShorterNumberReceivedLeavesNoStaleDigit) {
+  test::entry_screen::PrepareLog(app, 2);
+  app.log.Slot(1).numberReceived.assign("1234");
+  app.log.Slot(2).numberReceived.assign("064");
+  DrawLogLine(app, 1, 4);
+  EXPECT_EQ(RowText(app, 10, 37, 40), "1234");
+  DrawLogLine(app, 2, 4);
+  EXPECT_EQ(RowText(app, 10, 37, 40), "064 ");
 }
 
 TEST_F(MainScreenTest, RowsBeyondTheCapacityAreBlankedWithoutScrolling) {
