@@ -23,7 +23,9 @@ namespace kal::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kTimeoutMs = 5000;
+// Generous: a wait ends as soon as the screen shows what it waits for, and the sanitizer
+// build under a parallel test run is many times slower.
+constexpr int kTimeoutMs = 20000;
 constexpr int kAnsiBlack = 0, kAnsiBrightRed = 9;
 
 // ---------------------------------------------------------------------------------------
@@ -64,6 +66,26 @@ std::vector<std::string> CrLfLines(const std::string& text, bool* allCrLf = null
   }
   if (allCrLf != nullptr) *allCrLf = ok;
   return lines;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The UTF-8 row with the character in a 1-based column replaced.
+std::string ReplaceCell(const std::string& row, int column, const std::string& text) {
+  int cell = 0;
+  for (size_t at = 0; at < row.size(); ++at) {
+    if ((static_cast<unsigned char>(row[at]) & 0xC0) == 0x80) continue;
+    if (++cell < column) continue;
+    size_t end = at + 1;
+    while (end < row.size() && (static_cast<unsigned char>(row[end]) & 0xC0) == 0x80) ++end;
+    return row.substr(0, at) + text + row.substr(end);
+  }
+  return row;
 }
 
 // Screen cells a UTF-8 text takes.
@@ -291,12 +313,125 @@ struct Model {
 };
 
 // ---------------------------------------------------------------------------------------
+// The printed contest log (NAME.FIL) as the model says it must read.
+
+struct CivilDate {
+  int year, month, day;
+};
+
+CivilDate UtcToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
+}
+
+// One contact line: date, time, band, call, reports, serials, district, points, period and
+// multiplier, or "CANCELLED!" for a contact marked invalid.
+std::string PrintLine(const Record& r) {
+  std::string date = Get(r, kDate), call = Get(r, kCall), serial;
+  for (char c : Get(r, kNumber)) {
+    if (c != ' ') serial += c;
+  }
+  while (serial.size() < 3) serial = "0" + serial;
+  call.resize(14, ' ');
+  std::string line = "    " + date.substr(0, 2) + "-" + date.substr(2, 2) + "-" +
+                     date.substr(4, 2) + "  " + Get(r, kTime) + "  " + Get(r, kBand) + "  " + call +
+                     "  " + Get(r, kRstSent) + " " + serial + "  " + Get(r, kRstReceived) + " " +
+                     Get(r, kNumberReceived) + "  ";
+  if (Get(r, kDistrict) == kInvalidMark) return line + "CANCELLED!";
+  return line + Get(r, kDistrict) + "  " + std::to_string(r[kPoints]) + "  (" +
+         std::to_string(r[kPeriod]) + ") " + Get(r, kMultiplier);
+}
+
+// The whole file for the model's log, written with 30 contacts a page on `day`. Time stamps
+// and the invalid mark come from `records` (the log file), everything else from the model.
+std::string ExpectedPrintFile(const Model& m, const std::string& records, const CivilDate& day) {
+  std::string out;
+  auto add = [&](const std::string& line) { out += line + "\r\n"; };
+  auto empty = [&](int n) {
+    for (int i = 0; i < n; ++i) add("");
+  };
+  std::string year = std::to_string(day.year);
+  empty(1);
+  add("    ***** K A L D E R O N    T E S T  " + year + " *****");
+  empty(2);
+  add("       C  A  L  L          -      YU1ABC");
+  add("       DISTRICT            -      BC");
+  add("       OPERATOR            -      JOHN SMITH");
+  add("       HOME ADRESS         -      HOME 1");
+  add("       PORTABLE ADRESS     -      ");
+  add("       C L A S S           -      C");
+  empty(2);
+  add("       RIG DESCRIPTION :");
+  add("       TX/RX  -     ic-7300");  // as typed: the dialog keeps the case
+  add("       A N T  -     dipole");
+  add("       SOFT   - KalderonTest 3.3\xE1");
+  empty(2);
+  const std::string divider = "      " + std::string(36, '-');
+  add("       SUMMARY ");
+  add("       ===============");
+  add("       PART     QSOs      POINTs   DISTR");
+  add("      " + std::string(35, '-'));
+  for (int p = 1; p <= 3; ++p) {
+    add("         " + std::to_string(p) + ".      " + RightAligned(m.qsoCount[p], 3) + "     " +
+        RightAligned(m.Points(p), 4) + "     " + RightAligned(m.Mults(p), 3));
+  }
+  add(divider);
+  add("       SUM       " + RightAligned(m.TotalQsos(), 3) + "     " +
+      RightAligned(m.TotalPoints(), 4) + "     " + RightAligned(m.TotalMults(), 3));
+  add(divider);
+  add("       CLAIMED SCORE            " + RightAligned(m.TotalMults() * m.TotalPoints(), 5));
+  add(divider);
+  empty(2);
+  for (int p = 1; p <= 3; ++p) {
+    add("     PERIOD " + std::to_string(p));
+    for (int b = 1; b <= 2; ++b) {
+      const std::vector<std::string>& codes = m.worked[p][b - 1];
+      add("     BAND " + std::string(b == 1 ? "80" : "40") + "m  (" + std::to_string(codes.size()) +
+          ")");
+      std::string line = "    ";
+      for (const std::string& code : codes) line += " " + code;
+      add(line);
+    }
+    empty(1);
+    add("     " + std::string(59, '-'));
+  }
+  empty(1);
+  add("     This is to certify that in the contest I have operated");
+  add("     my station in accordance to the license resolution, contest");
+  add("     rules and ham-spirit principle`s.");
+  add("     Maximum power during the contest - 100 W.");
+  empty(2);
+  add("      DATE  " + std::to_string(day.day) + "-" + std::to_string(day.month) + "-" + year +
+      std::string(19, ' ') + "SIGNATURE................");
+  int page = 2;
+  auto pageBreak = [&] {
+    add("\f");
+    empty(1);
+    add("                           PAGE : " + std::to_string(page++));
+    empty(2);
+  };
+  pageBreak();
+  for (size_t i = 0; i < m.log.size(); ++i) {
+    Record r = m.log[i];
+    std::string onDisk = records.substr(i * kRecordSize, kRecordSize);
+    Set(r, kDate, Get(onDisk, kDate));
+    Set(r, kTime, Get(onDisk, kTime));
+    add(PrintLine(r));
+    if ((i + 1) % 30 == 0 || i + 1 == m.log.size()) pageBreak();
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
 // Terminals
 
 struct TerminalType {
   std::string name;  // TERM
   bool utf8 = true;
   bool colour = true;
+  bool eightColours = false;  // the program falls back to eight colours and bold
   // Key sequences as the terminal sends them.
   std::string up = "\x1b[A", down = "\x1b[B", pgUp = "\x1b[5~", pgDn = "\x1b[6~";
   std::string f1 = "\x1bOP", f2 = "\x1bOQ", f8 = "\x1b[19~";
@@ -307,6 +442,11 @@ struct TerminalType {
   int columns = 80, rows = 25;
 };
 
+// Names the terminal in test failure messages instead of dumping its bytes.
+void PrintTo(const TerminalType& t, std::ostream* os) {
+  *os << t.name << (t.utf8 ? "" : " (ASCII)") << " " << t.columns << "x" << t.rows;
+}
+
 TerminalType Xterm() {
   return {"xterm-256color"};
 }
@@ -315,6 +455,7 @@ TerminalType Screen() {
 }
 TerminalType LinuxConsole() {
   TerminalType t{"linux"};
+  t.eightColours = true;
   t.f1 = "\x1b[[A";
   t.f2 = "\x1b[[B";
   t.altF1 = t.altF2 = t.altF8 = "";  // the console switches virtual terminals on them
@@ -531,6 +672,7 @@ class ContestSession : public ::testing::Test {
   void CheckFiles();
   void Restart();
   std::string beforeQuit;
+  std::vector<CivilDate> printedOn;  // the days before and after PRINTLOG wrote its file
 
   std::filesystem::path dir;
   std::unique_ptr<PtyHarness> tmux;
@@ -565,16 +707,20 @@ void ContestSession::ConfirmHelpAndTime() {
   // The page scrolls one line down.
   Send(term.down);
   ASSERT_TRUE(Shows("Ctr-Home,Ctr-End   -  cursor scroll to BEGINING / END of the log"));
+  // The box shows the time it was opened at: between the key that opens it and the capture.
+  Stamp before = StampNow();
   Send("\x1b");
   ASSERT_TRUE(Shows("TIME OK?"));
-  Stamp before = StampNow();
   tmux->Capture();
   Stamp after = StampNow();
   std::string screen = tmux->ScreenText();
   EXPECT_TRUE(screen.find("TIME : " + before.time) != std::string::npos ||
               screen.find("TIME : " + after.time) != std::string::npos)
+      << before.time << " or " << after.time << "\n"
       << screen;
-  EXPECT_NE(screen.find("DATE : " + before.date), std::string::npos) << screen;
+  EXPECT_TRUE(screen.find("DATE : " + before.date) != std::string::npos ||
+              screen.find("DATE : " + after.date) != std::string::npos)
+      << screen;
   Send("\x1b");
   ASSERT_TRUE(Gone("TIME OK?"));
   ASSERT_TRUE(Shows("STATISTICS"));
@@ -879,9 +1025,23 @@ void ContestSession::PlayFullContest() {
       "m");
   std::string banner = "KALDERON TEST ver 3.3" + G("ß", "B") + "  op.YU1ABC";
   ASSERT_TRUE(Shows(banner));
-  if (term.colour) {
-    CellColours hidden = tmux->ColoursAt(66, 3);  // in STATISTICS
+  if (term.colour && !term.eightColours) {
+    CellColours hidden = tmux->ColoursAt(67, 3);  // the S of STATISTICS, black on black
+    EXPECT_EQ(tmux->Cell(67, 3).text, "S");
     EXPECT_EQ(hidden.fg, kAnsiBlack);
+    EXPECT_EQ(hidden.bg, kAnsiBlack);
+  } else if (term.eightColours) {
+    // Eight colours have no black on black apart from the default pair: the hidden screen
+    // is drawn as blanks on black, in light grey, which ncurses sends as the default
+    // foreground there.
+    tmux->Capture();
+    for (int r = 1; r <= 25; ++r) {
+      std::string text = tmux->RowText(r);
+      if (text.find(banner) != std::string::npos) continue;
+      EXPECT_EQ(text.find_first_not_of(' '), std::string::npos) << "row " << r << ": " << text;
+    }
+    CellColours hidden = tmux->ColoursAt(67, 3);
+    EXPECT_EQ(hidden.fg, -1);
     EXPECT_EQ(hidden.bg, kAnsiBlack);
   }
   Send("y");
@@ -902,21 +1062,28 @@ void ContestSession::PlayFullContest() {
     ASSERT_TRUE(CellsRead(4, 7, "   1"));
     ASSERT_TRUE(PollUntil([&] { return tmux->PaneFormat("#{cursor_y}") == "6"; })) << Screen();
     Send(term.ctrlEnd + "q");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    tmux->Capture();
-    int cursorRow = std::atoi(tmux->PaneFormat("#{cursor_y}").c_str()) + 1;
-    std::string number = Cells(4, cursorRow, 4);
-    int slot = std::atoi(number.c_str());
+    // The scroll is over when the cursor shows again away from contact 1 (the scroll moves
+    // at least one line before it looks for a key) and stays there.
+    int cursorRow = 0, slot = 0, steady = 0;
+    ASSERT_TRUE(PollUntil([&] {
+      tmux->Capture();
+      int at = std::atoi(tmux->PaneFormat("#{cursor_y}").c_str()) + 1;
+      int number = std::atoi(Cells(4, at, 4).c_str());
+      bool settled = tmux->PaneFormat("#{cursor_flag}") == "1" && number > 1;
+      steady = settled && at == cursorRow && number == slot ? steady + 1 : 0;
+      cursorRow = at;
+      slot = number;
+      return steady >= 5;
+    })) << Screen();
     if (slot == static_cast<int>(model.log.size()) + 1) {
-      EXPECT_EQ(Cells(15, cursorRow, 2), "Q ") << Screen();
-      Send("\x7f");
+      // Typed after the scroll, or the key that stopped it on the last line.
+      std::string field = Cells(15, cursorRow, 2);
+      EXPECT_TRUE(field == "Q " || field == "  ") << Screen();
+      if (field == "Q ") Send("\x7f");
     } else {
-      ASSERT_GE(slot, 1) << Screen();
-      EXPECT_EQ(
-          Cells(15, cursorRow, 14),
-          Get(model.log[static_cast<size_t>(slot - 1)], kCall) +
-              std::string(14 - Get(model.log[static_cast<size_t>(slot - 1)], kCall).size(), ' '))
-          << Screen();
+      ASSERT_GE(slot, 2) << Screen();
+      const std::string& call = Get(model.log[static_cast<size_t>(slot - 1)], kCall);
+      EXPECT_EQ(Cells(15, cursorRow, 14), call + std::string(14 - call.size(), ' ')) << Screen();
     }
     Send(
         "\x1b"
@@ -943,10 +1110,12 @@ void ContestSession::PlayFullContest() {
   Send("printlog\r");
   model.Command("PRINTLOG");
   ASSERT_TRUE(Shows("KALDERON-TEST LOG PRINTING"));
-  Send("ic-7300\rdipole\r100\r25\r");
+  Send("ic-7300\rdipole\r100\r25\r");  // 25 lines a page is refused
   ASSERT_TRUE(Shows("Lines  /  page"));
-  Send("60\r");
+  printedOn.push_back(UtcToday());
+  Send("30\r");  // the shortest page: the 37 contacts take two
   ASSERT_TRUE(Shows("CONTEST LOG OK -> KAL24.FIL"));
+  printedOn.push_back(UtcToday());
   Send("adif\ryz4tt");
   model.Command("ADIF");
   ASSERT_TRUE(CellsRead(15, 17, "YZ4TT "));
@@ -968,40 +1137,21 @@ void ContestSession::CheckFiles() {
   for (const std::string& entry : model.db) calls += entry + "\r\n";
   EXPECT_EQ(ReadBytes(dir / "CALLS.DAT"), calls);
 
-  bool crLf = false;
-  std::vector<std::string> fil = CrLfLines(ReadBytes(dir / (logName + ".FIL")), &crLf);
-  EXPECT_TRUE(crLf);
-  auto has = [](const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  };
-  int score = model.TotalMults() * model.TotalPoints();
   // The exports were written before the last contact.
   Model printed = model;
   printed.log.pop_back();
   printed.qsoCount[3]--;
   printed.Rescore();
-  for (const std::string& line :
-       {std::string("       C  A  L  L          -      YU1ABC"),
-        std::string("       OPERATOR            -      JOHN SMITH"),
-        std::string("       C L A S S           -      C"),
-        std::string("       TX/RX  -     IC-7300"), std::string("       A N T  -     DIPOLE"),
-        "       SUM       " + RightAligned(printed.TotalQsos(), 3) + "     " +
-            RightAligned(printed.TotalPoints(), 4) + "     " +
-            RightAligned(printed.TotalMults(), 3),
-        "       CLAIMED SCORE            " +
-            RightAligned(printed.TotalMults() * printed.TotalPoints(), 5),
-        std::string("     Maximum power during the contest - 100 W.")}) {
-    EXPECT_TRUE(has(fil, line)) << line;
+  std::string fil = ReadBytes(dir / (logName + ".FIL"));
+  std::string records = ReadBytes(LogPath());
+  std::string expected;
+  for (const CivilDate& day : printedOn) {
+    expected = ExpectedPrintFile(printed, records, day);
+    if (fil == expected) break;
   }
-  size_t contactLines = std::count_if(fil.begin(), fil.end(), [](const std::string& l) {
-    return l.size() > 12 && l.compare(0, 4, "    ") == 0 && l[6] == '-' && l[9] == '-';
-  });
-  EXPECT_EQ(contactLines, printed.log.size());
-  EXPECT_EQ(
-      std::count_if(fil.begin(), fil.end(),
-                    [](const std::string& l) { return l.find("CANCELLED!") != std::string::npos; }),
-      1);
+  EXPECT_EQ(fil, expected);
 
+  bool crLf = false;
   std::vector<std::string> adi = CrLfLines(ReadBytes(dir / (logName + ".ADI")), &crLf);
   EXPECT_TRUE(crLf);
   ASSERT_EQ(adi.size(), 1 + 3 * (model.log.size() - 1));
@@ -1012,7 +1162,6 @@ void ContestSession::CheckFiles() {
                         date.substr(0, 2) + " <time_on:4>" + Get(first, kTime) + " <band:3>80m ");
   EXPECT_EQ(adi[2], "<rst_sent:2>59 <rst_rcvd:2>59 <mode:3>SSB");
   EXPECT_EQ(adi[3], "<eor>");
-  (void)score;
 }
 
 // The log opened again from the command line shows the same log, score and statistics.
@@ -1020,7 +1169,19 @@ void ContestSession::Restart() {
   std::string logBefore = ReadBytes(LogPath());
   ASSERT_NO_FATAL_FAILURE(Start(term, {"kal24"}));
   ASSERT_NO_FATAL_FAILURE(ConfirmHelpAndTime());
-  EXPECT_EQ(LogAndStatistics(), beforeQuit);
+  // After the load the window shows the same last contacts one row higher: the entry line
+  // on row 10 with the points 0 of the prepared record, row 11 blank. The statistics are
+  // those before the quit (band and period of the last contact).
+  std::vector<std::string> before = SplitLines(beforeQuit);
+  std::vector<std::string> expected = before;
+  for (int row = 1; row <= 10; ++row)
+    expected[static_cast<size_t>(row)] = before[static_cast<size_t>(row) + 1];
+  expected[10] = ReplaceCell(expected[10], 50, "0");
+  for (int column = 2; column <= 60; ++column)
+    expected[11] = ReplaceCell(expected[11], column, " ");
+  EXPECT_EQ(SplitLines(LogAndStatistics()), expected);
+  EXPECT_TRUE(CellsRead(4, 16, RightAligned(static_cast<int>(model.log.size()) + 1, 4)));
+  EXPECT_TRUE(PollUntil([&] { return tmux->PaneFormat("#{cursor_y}") == "15"; })) << Screen();
   EXPECT_TRUE(CellsRead(47, 4, "ON "));
   ASSERT_NO_FATAL_FAILURE(Quit());
   EXPECT_EQ(ReadBytes(LogPath()), logBefore);
