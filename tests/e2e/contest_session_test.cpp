@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 // Generous: a wait ends as soon as the screen shows what it waits for, and the sanitizer
 // build under a parallel test run is many times slower.
 constexpr int kTimeoutMs = 20000;
-constexpr int kAnsiBlack = 0, kAnsiBrightRed = 9;
+constexpr int kAnsiBlack = 0, kAnsiRed = 1, kAnsiBrightRed = 9;
 
 // ---------------------------------------------------------------------------------------
 // Files
@@ -787,7 +787,18 @@ void ContestSession::PlayFullContest() {
   ASSERT_TRUE(CellsRead(15, row, "YU1ZZ" + G("████████", "########")));
   tmux->Capture();
   if (term.colour) {
-    EXPECT_EQ(tmux->ColoursAt(15, row).fg % 8, kAnsiBrightRed % 8);  // bright, or bold on 8 colours
+    CellColours dupe = tmux->ColoursAt(15, row);
+    if (term.eightColours) {  // light red is red in bold there
+      EXPECT_EQ(dupe.fg, kAnsiRed);
+      EXPECT_TRUE(dupe.bold);
+    } else {
+      EXPECT_EQ(dupe.fg, kAnsiBrightRed);
+    }
+  } else {
+    // Without colours a light colour is bold and a coloured background reverse video.
+    CellColours dupe = tmux->ColoursAt(15, row);
+    EXPECT_TRUE(dupe.bold);
+    EXPECT_TRUE(dupe.reverse);
   }
   EXPECT_NE(Cells(1, 19, 61).find("YU1ZZ/P"), std::string::npos) << Screen();
   Send("\r\r9\rhb\r");
