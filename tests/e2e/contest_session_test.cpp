@@ -344,8 +344,8 @@ std::string PrintLine(const Record& r) {
          std::to_string(r[kPeriod]) + ") " + Get(r, kMultiplier);
 }
 
-// The whole file for the model's log, written with 30 contacts a page on `day`. Time stamps
-// and the invalid mark come from `records` (the log file), everything else from the model.
+// The whole file for the model's log, written with 30 contacts a page on `day`; the time
+// stamps come from `records` (the log file), everything else from the model.
 std::string ExpectedPrintFile(const Model& m, const std::string& records, const CivilDate& day) {
   std::string out;
   auto add = [&](const std::string& line) { out += line + "\r\n"; };
