@@ -1,8 +1,8 @@
 #pragma once
 // Start-up: the log name, the files, the main screen, then the entry cycle.
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 namespace kal {
 struct App;

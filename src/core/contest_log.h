@@ -18,9 +18,9 @@ inline constexpr int kMaxLogCapacity = 1000;
 struct ContestLog {
   std::vector<QsoRecord> records;  // slot i is records[i - 1]
   uint16_t capacity = 0;
-  uint16_t currentIndex = 1;       // the line being edited
-  uint16_t nextIndex = 1;          // the first slot never saved
-  uint32_t recordsNotLoaded = 0;   // records in the file beyond capacity (kept on disk)
+  uint16_t currentIndex = 1;      // the line being edited
+  uint16_t nextIndex = 1;         // the first slot never saved
+  uint32_t recordsNotLoaded = 0;  // records in the file beyond capacity (kept on disk)
 
   QsoRecord& Slot(int i) { return records[static_cast<size_t>(i - 1)]; }
   const QsoRecord& Slot(int i) const { return records[static_cast<size_t>(i - 1)]; }

@@ -10,11 +10,11 @@
 namespace kal::core {
 
 struct QsoRecord {
-  CountedString<4> number;           // slot number, right-aligned in 4 characters
-  CountedString<6> date;             // DDMMYY
-  CountedString<4> time;             // HHMM (UTC)
+  CountedString<4> number;  // slot number, right-aligned in 4 characters
+  CountedString<6> date;    // DDMMYY
+  CountedString<4> time;    // HHMM (UTC)
   CountedString<14> call;
-  CountedString<2> band;             // "80" or "40"
+  CountedString<2> band;  // "80" or "40"
   CountedString<3> rstSent;
   CountedString<3> rstReceived;
   CountedString<4> numberReceived;
@@ -45,8 +45,12 @@ inline const QsoRecord kZeroRecord{};
 inline constexpr std::string_view kInvalidMark = "\xFE\xFE";
 
 // Band index 1 is "80" (3.5 MHz), 2 is "40" (7 MHz); any stored text but "80" is band 2.
-inline constexpr std::string_view BandText(int bandIndex) { return bandIndex == 1 ? "80" : "40"; }
-inline int BandIndex(std::string_view bandText) { return bandText == "80" ? 1 : 2; }
+inline constexpr std::string_view BandText(int bandIndex) {
+  return bandIndex == 1 ? "80" : "40";
+}
+inline int BandIndex(std::string_view bandText) {
+  return bandText == "80" ? 1 : 2;
+}
 
 // A number as decimal text right-aligned in `width` characters (blank-filled).
 std::string RightAligned(long long value, int width);

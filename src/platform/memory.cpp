@@ -2,6 +2,8 @@
 
 namespace kal::platform {
 
-uint32_t LargestFreeBlock() { return 400000; }
+uint32_t LargestFreeBlock() {
+  return 400000;
+}
 
 }  // namespace kal::platform

@@ -60,8 +60,12 @@ std::vector<Call> ParseTrace(const std::string& text) {
   return calls;
 }
 
-bool IsWrite(const Call& c) { return c.name == "write" || c.name == "pwrite64" || c.name == "writev"; }
-bool IsFlush(const Call& c) { return c.name == "fsync" || c.name == "fdatasync"; }
+bool IsWrite(const Call& c) {
+  return c.name == "write" || c.name == "pwrite64" || c.name == "writev";
+}
+bool IsFlush(const Call& c) {
+  return c.name == "fsync" || c.name == "fdatasync";
+}
 bool IsRename(const Call& c) {
   return (c.name == "rename" || c.name == "renameat" || c.name == "renameat2") && c.result == 0 &&
          c.names.size() == 2;
@@ -144,7 +148,8 @@ TEST(Durability, ContactsAndRewritesAreFlushedInTheRightOrder) {
     EXPECT_TRUE(j < calls.size() && IsFlush(calls[j]))
         << "directory not flushed after: " << calls[i].line;
   }
-  for (const char* name : {"TEST.PAR", "TEST.LOG", "CALLS.DAT", "TEST.ADI", "TEST.FIL", "TEST.CBR"}) {
+  for (const char* name :
+       {"TEST.PAR", "TEST.LOG", "CALLS.DAT", "TEST.ADI", "TEST.FIL", "TEST.CBR"}) {
     EXPECT_TRUE(replaced.count(name)) << name << " was not replaced by rename";
   }
 }

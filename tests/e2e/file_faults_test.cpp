@@ -113,9 +113,8 @@ bool StartUnprivileged(Logger& logger, const std::filesystem::path& dir) {
     if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return false;
   }
   if (::chown(dir.c_str(), kNobody, kNobody) != 0) return false;
-  return logger.Start(dir,
-                      {"--reuid=65534", "--regid=65534", "--clear-groups", KALDERON_BINARY, "TEST"},
-                      kSetpriv);
+  return logger.Start(
+      dir, {"--reuid=65534", "--regid=65534", "--clear-groups", KALDERON_BINARY, "TEST"}, kSetpriv);
 }
 
 TEST(FileFaults, ReadOnlyDirectoryEndsWithError005AtTheFirstSave) {
@@ -132,8 +131,8 @@ TEST(FileFaults, ReadOnlyDirectoryEndsWithError005AtTheFirstSave) {
                                                      std::filesystem::perms::others_read);
   Logger logger;
   bool started = StartUnprivileged(logger, dir);
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_read |
-                                        std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (!started) GTEST_SKIP() << "cannot run the logger as an ordinary user here";
   ASSERT_TRUE(logger.Open()) << logger.Screen();
   logger.Contact("YU1NEW");
