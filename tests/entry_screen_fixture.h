@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "console/main_screen.h"
+#include "test_support.h"
 
 namespace kal::test::entry_screen {
 
@@ -15,13 +16,10 @@ inline std::string Padded(int value, int width, char fill) {
 
 inline void PrepareLog(App& app, int logged, int capacity = 40) {
   core::ContestLog& log = app.log;
-  log.capacity = static_cast<uint16_t>(capacity);
-  log.records.assign(static_cast<size_t>(capacity), core::QsoRecord{});
+  MakeNumberedSlots(app, capacity);
   const char* districts[] = {"ZH", "NH", "UT"};
-  for (int i = 1; i <= capacity; ++i) {
+  for (int i = 1; i <= logged; ++i) {
     core::QsoRecord& r = log.Slot(i);
-    r.number.assign(Padded(i, 4, ' '));
-    if (i > logged) continue;
     r.date.assign("211226");
     r.time.assign("12" + Padded(i % 60, 2, '0'));
     r.call.assign("DL" + std::to_string(i) + "AB");

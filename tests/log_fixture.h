@@ -17,13 +17,9 @@ class LogFixture : public ::testing::Test {
   // `logged` contacts, calls from `calls` (cycled) or OH1A.., the entry line current at
   // `current` on `row` (0: the entry line).
   void MakeLog(int logged, int current = 0, int row = 1, std::vector<std::string> calls = {}) {
-    log.capacity = 1000;
-    log.records.assign(log.capacity, core::QsoRecord{});
-    for (int i = 1; i <= log.capacity; ++i) {
+    MakeNumberedSlots(app, 1000);
+    for (int i = 1; i <= logged; ++i) {
       core::QsoRecord& r = log.Slot(i);
-      std::string number = std::to_string(i);
-      r.number.assign(std::string(4 - number.size(), ' ') + number);
-      if (i > logged) continue;
       r.call.assign(calls.empty() ? "OH" + std::to_string(i) + "A"
                                   : calls[static_cast<size_t>(i - 1) % calls.size()]);
       r.band.assign("80");

@@ -52,6 +52,11 @@ std::string ScreenText(const App& app) {
   return out;
 }
 
+void MakeNumberedSlots(App& app, int capacity) {
+  app.freeMemory = static_cast<uint32_t>(capacity) * 90;
+  core::CreateRecordSlots(app);
+}
+
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

@@ -44,6 +44,9 @@ uint8_t CharAt(const App& app, int column, int row);
 // The whole screen, rows joined by '\n'.
 std::string ScreenText(const App& app);
 
+// Slots as start-up makes them (zero records, each numbered), without a log file.
+void MakeNumberedSlots(App& app, int capacity);
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 

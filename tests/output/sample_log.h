@@ -18,8 +18,7 @@ struct ContactSpec {
 inline void AddContact(App& app, const ContactSpec& s) {
   core::QsoRecord r;
   int slot = app.log.nextIndex;
-  std::string number = std::to_string(slot);
-  r.number.assign(std::string(number.size() < 4 ? 4 - number.size() : 0, ' ') + number);
+  r.number.assign(core::RightAligned(slot, 4));
   r.date.assign(s.date);
   r.time.assign(s.time);
   r.band.assign(s.band);

@@ -20,13 +20,7 @@ class ScoringTest : public ::testing::Test {
  protected:
   // Slots as start-up makes them: zero records with their numbers.
   void SetUp() override {
-    app.log.capacity = 20;
-    app.log.records.assign(app.log.capacity, core::QsoRecord{});
-    for (int i = 1; i <= app.log.capacity; ++i) {
-      std::string number = std::to_string(i);
-      app.log.Slot(i).number.assign(std::string(4 - number.size(), ' ') + number);
-    }
-    app.log.currentIndex = app.log.nextIndex = 1;
+    MakeNumberedSlots(app, 20);
     // The entry cycle waits with the log window current, white on green.
     console::SetWindow(app.console, 2, 7, 60, 17);
     console::SetTextColour(app.console, console::kWhite);
