@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/file_ops.h"
 
 namespace kal::test {
 
@@ -50,6 +51,15 @@ std::string ScreenText(const App& app) {
   std::string out;
   for (int row = 1; row <= 25; ++row) out += RowText(app, row) + "\n";
   return out;
+}
+
+int FatalErrorCode(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const platform::FatalError& e) {
+    return e.code;
+  }
+  return 0;
 }
 
 void MakeNumberedSlots(App& app, int capacity) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app.h"
@@ -43,6 +44,9 @@ uint8_t AttrAt(const App& app, int column, int row);
 uint8_t CharAt(const App& app, int column, int row);
 // The whole screen, rows joined by '\n'.
 std::string ScreenText(const App& app);
+
+// The error number of the fatal error report the operation ends with, or 0 when it ends well.
+int FatalErrorCode(const std::function<void()>& operation);
 
 // Slots as start-up makes them (zero records, each numbered), without a log file.
 void MakeNumberedSlots(App& app, int capacity);

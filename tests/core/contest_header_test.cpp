@@ -193,12 +193,7 @@ class ParameterFileIo : public test::InTempDir {
     app.run.parFileName = "TEST.PAR";
   }
   int ErrorOf(void (*operation)(App&)) {
-    try {
-      operation(app);
-    } catch (const platform::FatalError& e) {
-      return e.code;
-    }
-    return 0;
+    return test::FatalErrorCode([&] { operation(app); });
   }
 };
 

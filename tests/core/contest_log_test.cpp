@@ -94,12 +94,7 @@ class LogFileTest : public test::InTempDir {
     CreateRecordSlots(app);
   }
   int ErrorOf(void (*operation)(App&)) {
-    try {
-      operation(app);
-    } catch (const platform::FatalError& e) {
-      return e.code;
-    }
-    return 0;
+    return test::FatalErrorCode([&] { operation(app); });
   }
 };
 

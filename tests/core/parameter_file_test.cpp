@@ -24,12 +24,7 @@ ParameterValues SampleValues() {
 }
 
 int ErrorOf(std::string_view bytes) {
-  try {
-    ParseParameterFile(bytes);
-  } catch (const platform::FatalError& e) {
-    return e.code;
-  }
-  return 0;
+  return test::FatalErrorCode([&] { ParseParameterFile(bytes); });
 }
 
 TEST(ParameterFile, NineCrLfLinesByteForByte) {
