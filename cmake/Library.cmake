@@ -1,0 +1,10 @@
+# kalderon_library(NAME ROOT): the library of all logic and the headless platform, built from
+# every source under ROOT/src but main.cpp. Call it after find_package(Curses).
+function(kalderon_library name root)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/src/*.cpp)
+  list(REMOVE_ITEM sources ${root}/src/main.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${root}/src)
+  target_include_directories(${name} PRIVATE ${CURSES_INCLUDE_DIRS})
+  target_link_libraries(${name} PUBLIC ${CURSES_LIBRARIES})
+endfunction()
