@@ -152,11 +152,13 @@ Step Route(App& app, EditExit exit, const FieldRoutes& routes) {
   }
 }
 
+// After a field editor returns, its field is redrawn from the line now current: a browse key
+// inside the editor may have moved to another line and row.
 Step ReportSent(App& app) {
   core::QsoRecord& rec = app.log.Current();
   EditExit exit = console::ReportFieldEditor(app, col::kRstSentColumn, rec.rstSent);
   app.run.lastExit = exit;
-  DrawAt(app, col::kRstSentColumn, rec.rstSent.str() + " ");
+  DrawAt(app, col::kRstSentColumn, app.log.Current().rstSent.str() + " ");
   return Route(app, exit, {Step::RstReceived, Step::LineStart, Step::RstReceived, Step::RstSent});
 }
 
@@ -164,7 +166,7 @@ Step ReportReceived(App& app) {
   core::QsoRecord& rec = app.log.Current();
   EditExit exit = console::ReportFieldEditor(app, col::kRstReceivedColumn, rec.rstReceived);
   app.run.lastExit = exit;
-  DrawAt(app, col::kRstReceivedColumn, rec.rstReceived.str() + " ");
+  DrawAt(app, col::kRstReceivedColumn, app.log.Current().rstReceived.str() + " ");
   return Route(app, exit,
                {Step::NumberReceived, Step::RstSent, Step::NumberReceived, Step::RstReceived});
 }
@@ -178,7 +180,7 @@ Step NumberReceived(App& app) {
     padded.insert(0, kZeroPadWidth - padded.size(), '0');
     rec.numberReceived.assign(padded);
   }
-  DrawAt(app, col::kNumberReceivedColumn, rec.numberReceived.view());
+  DrawAt(app, col::kNumberReceivedColumn, app.log.Current().numberReceived.view());
   return Route(app, exit,
                {Step::District, Step::RstReceived, Step::LineStart, Step::NumberReceived});
 }
@@ -187,7 +189,8 @@ Step District(App& app) {
   core::QsoRecord& rec = app.log.Current();
   EditExit exit = console::DistrictFieldEditor(app, rec.district);
   app.run.lastExit = exit;
-  if (!rec.district.empty()) DrawAt(app, col::kDistrictColumn, rec.district.view());
+  const core::QsoRecord& now = app.log.Current();
+  if (!now.district.empty()) DrawAt(app, col::kDistrictColumn, now.district.view());
   // A line without a call cannot be completed.
   if (app.log.Current().call.empty()) return Step::LineStart;
   return Route(app, exit,

@@ -259,6 +259,25 @@ TEST_F(LoggerTest, NumberReceivedIsZeroPaddedToThreeDigits) {
   }
 }
 
+TEST_F(LoggerTest, ABrowseKeyInAFieldLeavesTheLineAboveAsItIs) {
+  struct Case {
+    const char* name;
+    const char* log;
+    const char* keys;  // on the new line, before Up
+  };
+  for (const Case& c :
+       {Case{"report sent", "RS", "YT9AA\r599"}, Case{"report received", "RR", "YT9AA\t599"},
+        Case{"number received", "NRR", "YT9AA 1234"}}) {
+    LoggerRun run;
+    run.Open().Contact("YT1AA", "12", "YU").Contact("YT2AA", "13", "YU");
+    run.keys.Type(c.keys).Press(key::kUp);
+    ASSERT_EQ(run.Start(c.log), Ended::ScriptOut);
+    // The same field is open on contact 2, which shows its own values only.
+    EXPECT_EQ(run.app.log.currentIndex, 2) << c.name;
+    EXPECT_EQ(LogRow(run.app, 2), LogLine({2, "YT2AA", "013", "YU", 2, ""})) << c.name;
+  }
+}
+
 TEST_F(LoggerTest, ALineWithoutCallIsNeverSaved) {
   LoggerRun run;
   run.Open().keys.Type(" YU\r").Type("\r\r\r7\rYU\r");
