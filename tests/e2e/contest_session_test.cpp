@@ -123,6 +123,8 @@ Stamp StampAt(std::chrono::system_clock::time_point at) {
   int64_t microsOfDay = micros % (86'400LL * 1'000'000);
   int64_t ticks = microsOfDay * 65535 / (3600LL * 1'000'000);
   int h = static_cast<int>(ticks / 65535), m = static_cast<int>((ticks % 65535) / 1092);
+  // The last 15 ticks of an hour would give minute 60: the program shows them as minute 59.
+  m = std::min(m, 59);
   char time[16];
   std::snprintf(time, sizeof time, "%02d%02d", h % 100, m % 100);
   return {date, time};
