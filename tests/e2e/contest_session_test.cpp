@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/program_clock.h"
 #include "e2e/pty_harness.h"
 
 namespace kal::e2e {
@@ -106,33 +107,7 @@ bool PollUntil(Predicate done, int timeoutMs = kTimeoutMs) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The program's clock: 65535 ticks to the hour and 1092 to the minute, read from UTC.
-
-struct Stamp {
-  std::string date, time;  // DDMMYY, HHMM
-};
-
-Stamp StampAt(std::chrono::system_clock::time_point at) {
-  auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
-  std::time_t seconds = static_cast<std::time_t>(micros / 1'000'000);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char date[16];
-  std::strftime(date, sizeof date, "%d%m%y", &utc);
-  int64_t microsOfDay = micros % (86'400LL * 1'000'000);
-  int64_t ticks = microsOfDay * 65535 / (3600LL * 1'000'000);
-  int h = static_cast<int>(ticks / 65535), m = static_cast<int>((ticks % 65535) / 1092);
-  // The last 15 ticks of an hour would give minute 60: the program shows them as minute 59.
-  m = std::min(m, 59);
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d%02d", h % 100, m % 100);
-  return {date, time};
-}
-
-Stamp StampNow() {
-  return StampAt(std::chrono::system_clock::now());
-}
+// The program's clock readings come from e2e/program_clock.h.
 
 // ---------------------------------------------------------------------------------------
 // The contact record as the log file holds it, and a model of the program's bookkeeping.

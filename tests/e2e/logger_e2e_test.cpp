@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/program_clock.h"
 #include "e2e/pty_harness.h"
 
 namespace kal::e2e {
@@ -41,20 +42,6 @@ std::string Counted(size_t capacity, const std::string& text) {
   s += text;
   s.resize(capacity + 1, '\0');
   return s;
-}
-
-struct Stamp {
-  std::string date, time;  // DDMMYY, HHMM (UTC)
-};
-
-Stamp UtcStampNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char date[16], time[16];
-  std::strftime(date, sizeof date, "%d%m%y", &utc);
-  std::strftime(time, sizeof time, "%H%M", &utc);
-  return {date, time};
 }
 
 // A contact typed on a fresh line of band 80 in period 1 with both reports 59.
@@ -96,12 +83,12 @@ TEST_F(LoggerE2e, TwoContactsOnANewLogThenQuit) {
   ASSERT_NO_FATAL_FAILURE(CloseWithEsc("H E L P"));
   ASSERT_NO_FATAL_FAILURE(CloseWithEsc("TIME OK?"));
 
-  Stamp before = UtcStampNow();
+  Stamp before = StampNow();
   tmux.Send("yt1aa\r\r\r7\ryu\r");
   ASSERT_TRUE(WaitForFileSize(dir / "TEST.LOG", 56)) << tmux.ScreenText();
   tmux.Send("YT2BB\r\r\r12\rUC\r");
   ASSERT_TRUE(WaitForFileSize(dir / "TEST.LOG", 112)) << tmux.ScreenText();
-  Stamp after = UtcStampNow();
+  Stamp after = StampNow();
   ASSERT_TRUE(tmux.WaitForText("   3", kTimeoutMs)) << tmux.ScreenText();
 
   tmux.Send("\x1bx");  // Alt-X
