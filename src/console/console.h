@@ -44,6 +44,7 @@ struct WindowState {
   uint8_t x1 = 1, y1 = 1, x2 = 80, y2 = 25;
   uint8_t column = 1, row = 1;
   TextAttribute attr = 0x07;
+  bool operator==(const WindowState&) const = default;
 };
 
 struct CursorShape {

@@ -132,12 +132,7 @@ TEST(ClockTick, WritesTheClockEverySixthTickAsCharactersOnly) {
   EXPECT_EQ(RowText(t.app, 1, 79, 79), "-");
   for (int col = 1; col <= 80; ++col) EXPECT_EQ(AttrAt(t.app, col, 1), 0x3F) << col;
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(t.app, row), std::string(80, ' '));
-  WindowState after = SaveWindowState(t.app.console);
-  EXPECT_EQ(after.x1, state.x1);
-  EXPECT_EQ(after.y2, state.y2);
-  EXPECT_EQ(after.column, state.column);
-  EXPECT_EQ(after.row, state.row);
-  EXPECT_EQ(after.attr, state.attr);
+  EXPECT_EQ(SaveWindowState(t.app.console), state);
   EXPECT_EQ(t.app.clockState.tickCounter, 0);
 }
 
@@ -285,12 +280,7 @@ TEST_F(ConfirmTimeTest, RestoresTheScreenAndTheWindow) {
   t.terminal.Type("1830\r\r");
   ConfirmTime(t.app);
   EXPECT_EQ(t.app.console.cells, before);
-  WindowState after = SaveWindowState(t.app.console);
-  EXPECT_EQ(after.x1, state.x1);
-  EXPECT_EQ(after.x2, state.x2);
-  EXPECT_EQ(after.column, state.column);
-  EXPECT_EQ(after.row, state.row);
-  EXPECT_EQ(after.attr, state.attr);
+  EXPECT_EQ(SaveWindowState(t.app.console), state);
   // The new time is what the next QSO gets.
   EXPECT_EQ(QsoTimeText(t.app), "1830");
   EXPECT_EQ(QsoDateText(t.app), "211226");

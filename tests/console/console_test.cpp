@@ -110,9 +110,7 @@ TEST_F(ConsoleTest, PopupRestoresEverythingItCovered) {
   ClosePopup(c);
 
   EXPECT_EQ(c.cells, before);
-  WindowState after = SaveWindowState(c);
-  EXPECT_EQ(std::tie(after.x1, after.y1, after.x2, after.y2, after.column, after.row, after.attr),
-            std::tie(state.x1, state.y1, state.x2, state.y2, state.column, state.row, state.attr));
+  EXPECT_EQ(SaveWindowState(c), state);
   EXPECT_TRUE(c.popupStack.empty());
   ClosePopup(c);  // nothing open: nothing happens
   EXPECT_EQ(c.cells, before);

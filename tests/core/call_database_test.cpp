@@ -254,12 +254,7 @@ TEST_F(CallDatabaseTest, FullDatabaseRefusesLearningAndTellsTheOperatorOnce) {
   EXPECT_EQ(AttrAt(app, 33, 19), kWhiteOnMagenta);
   EXPECT_NE(AttrAt(app, 34, 19), kWhiteOnMagenta);
   // The entry cycle carries on from where it was.
-  console::WindowState after = console::SaveWindowState(c);
-  EXPECT_EQ(after.x1, before.x1);
-  EXPECT_EQ(after.y1, before.y1);
-  EXPECT_EQ(after.column, before.column);
-  EXPECT_EQ(after.row, before.row);
-  EXPECT_EQ(after.attr, before.attr);
+  EXPECT_EQ(console::SaveWindowState(c), before);
 
   // Once: a later refusal does not draw the notice again.
   for (int col = 14; col <= 33; ++col) console::CellAt(c, col, 19) = {'.', 0x1F};
