@@ -145,21 +145,21 @@ void JumpToNumber(App& app) {
   MoveCursor(c, kCallColumn, 1);
 }
 
+// The line takes the new band or period at once, so that the check that follows the key runs
+// for the line as it now stands, on the entry line as on an old one.
 void ChangeBand(App& app, int band) {
+  app.log.Current().band.assign(core::BandText(band));
   if (OnEntryLine(app)) {
     app.run.currentBand = band;
     scoring::ShowStatistics(app);
-  } else {
-    app.log.Current().band.assign(core::BandText(band));
   }
 }
 
 void ChangePeriod(App& app, int period) {
+  app.log.Current().period = static_cast<uint8_t>(period);
   if (OnEntryLine(app)) {
     app.run.currentPeriod = period;
     scoring::ShowStatistics(app);
-  } else {
-    app.log.Current().period = static_cast<uint8_t>(period);
   }
 }
 

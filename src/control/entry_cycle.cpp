@@ -75,7 +75,9 @@ bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
     core::LookUpCall(app, rec.call.view());
   }
   DrawAt(app, col::kDistrictColumn, rec.district.empty() ? "    " : rec.district.str());
-  rec.points = app.run.lastDupe ? 0 : 2;
+  // A contact marked invalid keeps its 0 points whatever the check says.
+  const bool marked = rec.district == core::kInvalidMark;
+  rec.points = app.run.lastDupe || marked ? 0 : 2;
   DrawPoints(app);
   return false;
 }
@@ -197,15 +199,6 @@ Step District(App& app) {
                {Step::CompleteLine, Step::NumberReceived, Step::LineStart, Step::District});
 }
 
-void UpdateTallies(App& app, const core::QsoRecord& rec) {
-  int period = app.run.currentPeriod;
-  if (period >= 1 && period <= 3) {
-    if (!app.run.lastDupe) app.tally.periodPoints[period] += rec.points;
-    ++app.tally.qsoCount[period];
-  }
-  scoring::CheckMultiplier(app, app.log.currentIndex);
-}
-
 // Moves to the start of the next row of the log window; on the last row the window scrolls.
 void EndLogLine(App& app) {
   console::MoveCursor(app.console, 1, app.run.currentRow);
@@ -239,11 +232,8 @@ Step CompleteLine(App& app) {
   if (app.run.dbaseOn && !marked && !app.db.dbFound) {
     core::LearnCall(app, rec.call.view(), rec.district.view());
   }
-  if (newLine) {
-    UpdateTallies(app, rec);
-  } else {
-    scoring::Rescore(app, log.currentIndex);
-  }
+  // The line being stored, new or old, counts with the stored contacts.
+  scoring::Rescore(app, log.currentIndex);
   EndLogLine(app);
   core::SaveRecordAtSlot(app, log.currentIndex);
   ++log.currentIndex;
@@ -290,6 +280,9 @@ void EntryCycle(App& app) {
         step = CompleteLine(app);
         break;
     }
+    // Whatever the step changed in a stored contact (its call's points, district, band or
+    // period), the statistics show the log as it now stands.
+    if (scoring::RecountLog(app)) scoring::ShowStatistics(app);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "core/contest_log.h"
 
 #include <algorithm>
+#include <span>
 
 #include "app.h"
 #include "platform/file_ops.h"
@@ -40,16 +41,14 @@ void LoadLog(App& app) {
     QsoRecord& record = log.Slot(log.currentIndex);
     record = RecordFromBytes(std::string_view(bytes).substr(k * kRecordBytes, kRecordBytes));
     app.run.currentBand = BandIndex(record.band.view());
-    scoring::CheckMultiplier(app, log.currentIndex);
     // A period outside 1..3 (a damaged file) is kept in the record but counted in no period
     // and never becomes the current one.
-    if (record.period >= 1 && record.period <= 3) {
-      app.run.currentPeriod = record.period;
-      app.tally.periodPoints[record.period] += record.points;
-      app.tally.qsoCount[record.period] += 1;
-    }
+    if (record.period >= 1 && record.period <= 3) app.run.currentPeriod = record.period;
   }
   log.nextIndex = static_cast<uint16_t>(log.currentIndex + 1);
+  // The tallies are a count of the stored contacts, the same as after every change.
+  scoring::CountContacts(std::span(log.records).first(toLoad), app.header.ownDistrict.view(),
+                         app.tally, app.worked);
 }
 
 void SaveRecordAtSlot(App& app, int slot) {

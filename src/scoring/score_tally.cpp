@@ -59,15 +59,14 @@ uint32_t Score(const ScoreTally& tally) {
   return static_cast<uint32_t>(TotalMultipliers(tally)) * static_cast<uint32_t>(TotalPoints(tally));
 }
 
-bool CheckMultiplier(App& app, int slot) {
-  if (!SlotExists(app, slot)) return false;
-  core::QsoRecord& r = app.log.Slot(slot);
-  const int p = r.period;
+bool OpensMultiplier(core::QsoRecord& contact, std::string_view ownDistrict, ScoreTally& tally,
+                     WorkedDistricts& worked) {
+  const int p = contact.period;
   // A period outside 1..3 (a damaged or foreign log) has no list; it never counts.
   if (!IsContestPeriod(p)) return false;
-  const int b = core::BandIndex(r.band.view());
-  const std::string_view d = r.district.view();
-  auto& list = app.worked.list[p][b];
+  const int b = core::BandIndex(contact.band.view());
+  const std::string_view d = contact.district.view();
+  auto& list = worked.list[p][b];
 
   // The first empty slot ends the list, so an empty district never counts.
   int j = 0;
@@ -79,42 +78,71 @@ bool CheckMultiplier(App& app, int slot) {
   if (isNew && d.empty()) isNew = false;
   // A full list cannot take another code: the district is not counted.
   if (j >= kWorkedSlots) isNew = false;
-  if (d == app.header.ownDistrict.view()) isNew = false;
+  if (d == ownDistrict) isNew = false;
   if (!isNew) return false;
 
-  r.multiplier.assign(d);
+  contact.multiplier.assign(d);
   list[j].assign(d);
-  ++app.tally.multCount[p][b];
+  ++tally.multCount[p][b];
+  return true;
+}
+
+void CountContacts(std::span<core::QsoRecord> contacts, std::string_view ownDistrict,
+                   ScoreTally& tally, WorkedDistricts& worked) {
+  tally = {};
+  for (auto& bands : worked.list) {
+    for (auto& list : bands) {
+      // A list ends at its first empty slot: clearing up to there empties it.
+      for (auto& code : list) {
+        if (code.empty()) break;
+        code = {};
+      }
+    }
+  }
+  for (core::QsoRecord& r : contacts) {
+    r.multiplier.clear();
+    OpensMultiplier(r, ownDistrict, tally, worked);
+    if (!IsContestPeriod(r.period)) continue;
+    tally.periodPoints[r.period] += r.points;
+    ++tally.qsoCount[r.period];
+  }
+}
+
+bool CheckMultiplier(App& app, int slot) {
+  if (!SlotExists(app, slot)) return false;
+  core::QsoRecord& r = app.log.Slot(slot);
+  if (!OpensMultiplier(r, app.header.ownDistrict.view(), app.tally, app.worked)) return false;
   if (slot == app.log.currentIndex) {
-    if (int row = RowOfSlot(app, slot)) PaintMultiplierColumn(app, row, d);
+    if (int row = RowOfSlot(app, slot)) PaintMultiplierColumn(app, row, r.multiplier.view());
   }
   return true;
 }
 
+bool RecountLog(App& app, int slot) {
+  const int stored = std::min<int>(std::max<int>(app.log.nextIndex - 1, slot),
+                                   static_cast<int>(app.log.records.size()));
+  // The marks of the lines on screen, to repaint those that change.
+  const int firstShown = app.log.currentIndex - app.run.currentRow + 1;
+  std::array<core::CountedString<2>, console::kLogRows> shownBefore{};
+  for (int row = 1; row <= console::kLogRows; ++row) {
+    const int i = firstShown + row - 1;
+    if (i >= 1 && i <= stored) shownBefore[row - 1] = app.log.Slot(i).multiplier;
+  }
+  const ScoreTally before = app.tally;
+  CountContacts(std::span(app.log.records).first(static_cast<std::size_t>(stored)),
+                app.header.ownDistrict.view(), app.tally, app.worked);
+  for (int row = 1; row <= console::kLogRows; ++row) {
+    const int i = firstShown + row - 1;
+    if (i < 1 || i > stored) continue;
+    const core::CountedString<2>& now = app.log.Slot(i).multiplier;
+    if (!(now == shownBefore[row - 1].view())) PaintMultiplierColumn(app, row, now.view());
+  }
+  return !(app.tally == before);
+}
+
 void Rescore(App& app, int slot) {
   if (app.run.lastDupe && SlotExists(app, slot)) app.log.Slot(slot).points = 0;
-
-  app.tally.periodPoints.fill(0);
-  for (auto& bands : app.tally.multCount) bands.fill(0);
-  for (auto& bands : app.worked.list) {
-    for (auto& list : bands) {
-      for (auto& code : list) code = {};
-    }
-  }
-
-  const int stored = std::min<int>(app.log.nextIndex - 1, static_cast<int>(app.log.records.size()));
-  for (int i = 1; i <= stored; ++i) {
-    core::QsoRecord& r = app.log.Slot(i);
-    // The mark is rebuilt with the lists, so a contact that no longer opens a multiplier
-    // shows and prints none; its line on screen is repainted when it changed.
-    const std::string before = r.multiplier.str();
-    r.multiplier.clear();
-    CheckMultiplier(app, i);
-    if (r.multiplier.view() != before) {
-      if (int row = RowOfSlot(app, i)) PaintMultiplierColumn(app, row, r.multiplier.view());
-    }
-    if (IsContestPeriod(r.period)) app.tally.periodPoints[r.period] += r.points;
-  }
+  RecountLog(app, slot);
 }
 
 }  // namespace kal::scoring

@@ -2,8 +2,11 @@
 // Points, multipliers and the running totals per period and band.
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "core/counted_string.h"
+#include "core/qso_record.h"
 
 namespace kal {
 struct App;
@@ -26,6 +29,7 @@ struct ScoreTally {
   std::array<uint16_t, 4> qsoCount{};
   std::array<uint16_t, 4> periodPoints{};
   std::array<std::array<uint16_t, 3>, 4> multCount{};
+  bool operator==(const ScoreTally&) const = default;
 };
 
 struct WorkedDistricts {
@@ -37,9 +41,22 @@ uint16_t TotalPoints(const ScoreTally& tally);
 uint16_t TotalMultipliers(const ScoreTally& tally);
 uint32_t Score(const ScoreTally& tally);
 
+// Whether the contact opens a new multiplier in `worked`; records it there, in the tally and
+// in the contact's multiplier mark when it does.
+bool OpensMultiplier(core::QsoRecord& contact, std::string_view ownDistrict, ScoreTally& tally,
+                     WorkedDistricts& worked);
+// Counts the contacts afresh, in log order: contacts, points and multipliers per period and
+// band. Each contact's multiplier mark is set when it opens one and cleared when it does not.
+void CountContacts(std::span<core::QsoRecord> contacts, std::string_view ownDistrict,
+                   ScoreTally& tally, WorkedDistricts& worked);
+
 // Whether the contact in `slot` opens a new multiplier; records it when it does.
 bool CheckMultiplier(App& app, int slot);
-// Rebuilds points and multipliers from the stored contacts after contact `slot` changed.
+// Counts the stored contacts afresh (and `slot` with them when it is the line being stored),
+// repainting the MUL column of the lines on screen whose mark changed. Returns whether the
+// tally changed.
+bool RecountLog(App& app, int slot = 0);
+// After contact `slot` changed: a duplicate loses its points, then the log is counted afresh.
 void Rescore(App& app, int slot);
 
 }  // namespace kal::scoring

@@ -9,11 +9,13 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "control/commands.h"
 #include "control/startup.h"
 #include "core/contest_header.h"
 #include "core/qso_record.h"
 #include "platform/cp437.h"
 #include "platform/file_ops.h"
+#include "scoring/score_tally.h"
 #include "test_support.h"
 
 namespace kal::control {
@@ -354,6 +356,113 @@ TEST_F(LoggerTest, AContactMarkedInvalidIsSavedWithItsMarkWhenCompletedAgain) {
   EXPECT_EQ(RowText(run.app, 8, 42, 43), "■■");
   EXPECT_EQ(RowText(run.app, 8, 50, 50), "0");
   EXPECT_EQ(run.Row(), 3);
+}
+
+// The STATISTICS window (screen columns 62-80, rows 2-23) as text.
+std::string StatisticsText(const App& app) {
+  std::string text;
+  for (int row = 2; row <= 23; ++row) text += RowText(app, row, 62, 80) + "\n";
+  return text;
+}
+
+// The window drawn by a fresh start on the files that a quit wrote.
+std::string StatisticsAfterRestart() {
+  LoggerRun again;
+  again.Open(false);
+  EXPECT_EQ(again.Start(), Ended::ScriptOut);
+  return StatisticsText(again.app);
+}
+
+TEST_F(LoggerTest, BandAndPeriodKeysOnAnOldContactRecountTheStatisticsAtOnce) {
+  struct Case {
+    platform::KeyCode key;
+    std::string periodRows;  // window rows of periods 1 to 3 after the change
+  };
+  const std::vector<Case> cases = {
+      {key::kAlt2, " 1    1    2   1 \n 2    1    2   1 \n 3    0    0   0 \n"},
+      {key::kAlt3, " 1    1    2   1 \n 2    0    0   0 \n 3    1    2   1 \n"},
+      // YU on 40 m is a multiplier of its own: two in period 1.
+      {key::kAltF2, " 1    2    4   2 \n 2    0    0   0 \n 3    0    0   0 \n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("TEST.LOG");
+    std::filesystem::remove("TEST.PAR");
+    LoggerRun run;
+    run.Open().Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "YU");
+    // On contact 1, the key, then back to the entry line without completing the contact.
+    run.keys.Press(key::kUp).Press(key::kUp).Press(c.key).Press(key::kDown).Press(key::kDown);
+    ASSERT_EQ(run.Start(), Ended::ScriptOut);
+    const std::string shown = StatisticsText(run.app);
+    std::string rows;
+    for (int row = 7; row <= 9; ++row) rows += RowText(run.app, row, 63, 79) + "\n";
+    EXPECT_EQ(rows, c.periodRows) << c.key;
+    EXPECT_EQ(RowText(run.app, 13, 63, 78), "SCORE          8") << c.key;
+
+    // Quit from where the run stands, then start afresh on the files written.
+    run.keys.Press('y');
+    EXPECT_THROW(ConfirmQuit(run.app), ProgramEnd);
+    // The window of the run and that of a fresh start differ only in the big band and
+    // period digits of the last contact, which the fresh start takes over.
+    std::string restarted = StatisticsAfterRestart();
+    EXPECT_EQ(restarted.substr(0, 13 * 20), shown.substr(0, 13 * 20)) << c.key;
+  }
+}
+
+TEST_F(LoggerTest, AMarkedContactHasNoPointsWhicheverWayItsFieldsAreLeft) {
+  const std::vector<std::pair<std::string, std::vector<platform::KeyCode>>> routes = {
+      {"Enter", {kKeyEnter}},
+      {"Tab", {kKeyTab}},
+      {"Space", {kKeySpace}},
+      {"Down", {key::kDown}},
+      {"Enter, Up", {kKeyEnter, key::kUp}},
+      {"Enter, Enter, Space", {kKeyEnter, kKeyEnter, kKeySpace}},
+      {"Space, Enter, Enter", {kKeySpace, kKeyEnter, kKeyEnter}},  // completes the line
+      {"Alt-P", {key::kAltP, kKeyEnter}},
+  };
+  for (const auto& [name, keys] : routes) {
+    std::filesystem::remove("TEST.LOG");
+    std::filesystem::remove("TEST.PAR");
+    LoggerRun run;
+    run.Open().Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "UC");
+    run.keys.Press(key::kUp).Press(key::kAltF8);  // mark contact 2
+    for (platform::KeyCode k : keys) run.keys.Press(k);
+    ASSERT_EQ(run.Start(), Ended::ScriptOut) << name;
+    const core::QsoRecord& marked = run.app.log.Slot(2);
+    EXPECT_EQ(marked.points, 0) << name;
+    EXPECT_TRUE(marked.multiplier.empty()) << name;
+    EXPECT_EQ(RowText(run.app, 8, 50, 50), "0") << name;
+    EXPECT_EQ(run.app.tally.periodPoints[1], 2) << name;
+    EXPECT_EQ(scoring::TotalMultipliers(run.app.tally), 1) << name;
+    // The points line of the statistics window: period 1 holds 2 contacts and 2 points.
+    EXPECT_EQ(RowText(run.app, 7, 63, 79), " 1    2    2   1 ") << name;
+  }
+}
+
+TEST_F(LoggerTest, BandAndPeriodKeysOnTheNewLineCheckItForItsNewBandAndPeriod) {
+  struct Case {
+    std::vector<platform::KeyCode> keys;
+    bool duplicate;
+  };
+  // YT1AA is logged on 80 m in period 1.
+  const std::vector<Case> cases = {
+      {{key::kAltF2}, false},
+      {{key::kAltF2, key::kAltF1}, true},
+      {{key::kAlt2}, false},
+      {{key::kAlt3, key::kAlt1}, true},
+      {{key::kAltF2, key::kAlt2, key::kAltF1}, false},
+  };
+  for (const Case& c : cases) {
+    LoggerRun run;
+    run.Open().Contact("YT1AA", "1", "YU").keys.Type("YT1AA");
+    for (platform::KeyCode k : c.keys) run.keys.Press(k);
+    const std::string name = "B" + std::to_string(&c - cases.data());
+    ASSERT_EQ(run.Start(name), Ended::ScriptOut) << name;
+    EXPECT_EQ(run.app.log.Slot(2).points, c.duplicate ? 0 : 2) << name;
+    EXPECT_EQ(RowText(run.app, 8, 50, 50), c.duplicate ? "0" : "2") << name;
+    EXPECT_EQ(RowText(run.app, 19, 1, 26), "    1 21-12-26  1200 YT1AA") << name;
+    // The earlier contact is listed in light red only when it is a duplicate.
+    EXPECT_EQ(AttrAt(run.app, 6, 19), c.duplicate ? 0x1C : 0x1F) << name;
+  }
 }
 
 TEST_F(LoggerTest, QuittingWithYesSavesEverythingAndEnds) {
