@@ -16,6 +16,7 @@
 #include "platform/file_ops.h"
 #include "platform/keys.h"
 #include "scoring/duplicate_check.h"
+#include "scoring/score_tally.h"
 #include "session.h"
 
 namespace kal::bench {
@@ -102,6 +103,15 @@ BENCHMARK(BM_DuplicateCheck)
     ->Arg(100)
     ->Arg(999)
     ->Unit(benchmark::kMicrosecond);
+
+// The count of the whole log that follows every step of the entry cycle, so that the
+// statistics always show the log as it stands.
+void BM_RecountLog(benchmark::State& state) {
+  auto session = StartOn(static_cast<int>(state.range(0)), true);
+  App& app = session->app();
+  for (auto _ : state) benchmark::DoNotOptimize(scoring::RecountLog(app));
+}
+BENCHMARK(BM_RecountLog)->ArgName("contacts")->Arg(100)->Arg(999)->Unit(benchmark::kMicrosecond);
 
 void BM_LookUpCall(benchmark::State& state) {
   auto session = StartOn(999, true);

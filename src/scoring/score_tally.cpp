@@ -3,6 +3,7 @@
 #include "scoring/score_tally.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "app.h"
 #include "console/main_screen.h"
@@ -59,6 +60,23 @@ uint32_t Score(const ScoreTally& tally) {
   return static_cast<uint32_t>(TotalMultipliers(tally)) * static_cast<uint32_t>(TotalPoints(tally));
 }
 
+namespace {
+
+// Whether a code not yet in a list of `listLength` codes opens a multiplier there.
+bool MayOpen(std::string_view d, std::string_view ownDistrict, int listLength) {
+  return !d.empty() && d != core::kInvalidMark && d != ownDistrict && listLength < kWorkedSlots;
+}
+
+// The contact opens a multiplier with its district at slot j of its list.
+void Open(core::QsoRecord& contact, int p, int b, int j, ScoreTally& tally,
+          WorkedDistricts& worked) {
+  contact.multiplier = contact.district;
+  worked.list[p][b][j] = contact.district;
+  ++tally.multCount[p][b];
+}
+
+}  // namespace
+
 bool OpensMultiplier(core::QsoRecord& contact, std::string_view ownDistrict, ScoreTally& tally,
                      WorkedDistricts& worked) {
   const int p = contact.period;
@@ -66,24 +84,15 @@ bool OpensMultiplier(core::QsoRecord& contact, std::string_view ownDistrict, Sco
   if (!IsContestPeriod(p)) return false;
   const int b = core::BandIndex(contact.band.view());
   const std::string_view d = contact.district.view();
-  auto& list = worked.list[p][b];
-
-  // The first empty slot ends the list, so an empty district never counts.
+  const auto& list = worked.list[p][b];
+  // The first empty slot ends the list.
   int j = 0;
-  bool isNew = d != core::kInvalidMark;
-  while (isNew && j < kWorkedSlots && !list[j].empty()) {
-    if (list[j] == d) isNew = false;
-    if (isNew) ++j;
+  while (j < kWorkedSlots && !list[j].empty()) {
+    if (list[j] == d) return false;
+    ++j;
   }
-  if (isNew && d.empty()) isNew = false;
-  // A full list cannot take another code: the district is not counted.
-  if (j >= kWorkedSlots) isNew = false;
-  if (d == ownDistrict) isNew = false;
-  if (!isNew) return false;
-
-  contact.multiplier.assign(d);
-  list[j].assign(d);
-  ++tally.multCount[p][b];
+  if (!MayOpen(d, ownDistrict, j)) return false;
+  Open(contact, p, b, j, tally, worked);
   return true;
 }
 
@@ -99,12 +108,30 @@ void CountContacts(std::span<core::QsoRecord> contacts, std::string_view ownDist
       }
     }
   }
+  // The two-letter codes already decided in each list (worked, or never to count there), so
+  // that a count of a full log scans no list; other codes take the scan.
+  std::array<std::bitset<1 << 16>, kPeriods * kBands> decided{};
   for (core::QsoRecord& r : contacts) {
     r.multiplier.clear();
-    OpensMultiplier(r, ownDistrict, tally, worked);
-    if (!IsContestPeriod(r.period)) continue;
-    tally.periodPoints[r.period] += r.points;
-    ++tally.qsoCount[r.period];
+    const int p = r.period;
+    if (!IsContestPeriod(p)) continue;
+    tally.periodPoints[p] += r.points;
+    ++tally.qsoCount[p];
+    const std::string_view d = r.district.view();
+    if (d.size() != 2) {
+      OpensMultiplier(r, ownDistrict, tally, worked);
+      continue;
+    }
+    const int b = core::BandIndex(r.band.view());
+    auto seen =
+        decided[static_cast<std::size_t>((p - 1) * kBands + b - 1)][static_cast<std::size_t>(
+            static_cast<uint8_t>(d[0]) << 8 | static_cast<uint8_t>(d[1]))];
+    if (seen) continue;
+    seen = true;
+    // Lists are filled without gaps and counted with them: the count is the first empty slot.
+    if (MayOpen(d, ownDistrict, tally.multCount[p][b])) {
+      Open(r, p, b, tally.multCount[p][b], tally, worked);
+    }
   }
 }
 

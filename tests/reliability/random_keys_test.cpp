@@ -18,6 +18,8 @@
 #include "core/contest_header.h"
 #include "core/qso_record.h"
 #include "platform/file_ops.h"
+#include "platform/keys.h"
+#include "scoring/score_tally.h"
 #include "test_support.h"
 
 namespace kal {
@@ -29,6 +31,33 @@ namespace scan = platform::scan;
 struct InvariantBroken {
   std::string what;
 };
+
+// Keys as a readable text: extended keys as [scan code], other control keys as <code>.
+std::string KeysText(const std::deque<KeyCode>& keys) {
+  std::ostringstream out;
+  for (KeyCode k : keys) {
+    if ((k & 0xFF) == 0) {
+      out << "[" << (k >> 8) << "]";
+    } else if (k >= 32 && k < 127) {
+      out << static_cast<char>(k);
+    } else {
+      out << "<" << k << ">";
+    }
+  }
+  return out.str();
+}
+
+// The STATISTICS window, screen columns 62-80 of rows 2-23: each row's text, then its
+// attributes.
+std::string StatisticsWindow(const App& app) {
+  std::ostringstream out;
+  for (int row = 2; row <= 23; ++row) {
+    out << test::RowText(app, row, 62, 80) << " |";
+    for (int column = 62; column <= 80; ++column) out << ' ' << int{test::AttrAt(app, column, row)};
+    out << "\n";
+  }
+  return out.str();
+}
 
 // Every scan code of keys.h: all the keys the program knows.
 constexpr std::array<uint8_t, 51> kKnownScans = {
@@ -77,19 +106,7 @@ class KeyStorm final : public platform::Terminal {
   }
 
   // The last keys handed out, for the report of a broken invariant.
-  std::string Recent() const {
-    std::ostringstream out;
-    for (KeyCode k : recent_) {
-      if ((k & 0xFF) == 0) {
-        out << "[" << (k >> 8) << "]";
-      } else if (k >= 32 && k < 127) {
-        out << static_cast<char>(k);
-      } else {
-        out << "<" << k << ">";
-      }
-    }
-    return out.str();
-  }
+  std::string Recent() const { return KeysText(recent_); }
 
  private:
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
@@ -242,6 +259,238 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomKeysTest,
                          [](const ::testing::TestParamInfo<StormCase>& param) {
                            return "Seed" + std::to_string(param.param.seed);
                          });
+
+// Entries and corrections as an operator makes them: each action starts and ends in the empty
+// call field of the entry line. Keys are handed out one at a time, only when the program waits
+// for one, so nothing is typed ahead. Between actions the tallies must equal a count of the
+// stored contacts; after the last one the statistics window is kept, the log printed and the
+// run quit.
+class CorrectionScript final : public platform::Terminal {
+ public:
+  CorrectionScript(platform::FakeClock& clock, uint32_t seed, int actions)
+      : inner_(clock), random_(seed), actionsLeft_(actions) {
+    // The help page and the "TIME OK?" dialog of the start-up.
+    Key(platform::kKeyEsc);
+    Key(platform::kKeyEsc);
+  }
+
+  void Watch(const App* app) { app_ = app; }
+  const std::string& StatisticsAtEnd() const { return statisticsAtEnd_; }
+  int Corrections() const { return corrections_; }
+  // The last keys handed out, for the report of a failure.
+  std::string Recent() const { return KeysText(recent_); }
+
+  void Present(const platform::ScreenCells& cells, int column, int row,
+               platform::CursorStyle style) override {
+    inner_.Present(cells, column, row, style);
+  }
+  void Beep() override {}
+  std::optional<KeyCode> ReadKey(int timeoutMs) override {
+    if (timeoutMs == 0) return std::nullopt;  // the operator waits for the screen
+    if (queue_.empty()) NextAction();
+    KeyCode k = queue_.front();
+    queue_.pop_front();
+    recent_.push_back(k);
+    if (recent_.size() > 60) recent_.pop_front();
+    return k;
+  }
+
+ private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  template <typename T, size_t N>
+  const T& OneOf(const std::array<T, N>& choices) {
+    return choices[static_cast<size_t>(Pick(static_cast<int>(N)))];
+  }
+  void Key(KeyCode k) { queue_.push_back(k); }
+  void Text(std::string_view text) {
+    for (char ch : text) Key(static_cast<uint8_t>(ch));
+  }
+  void Keys(KeyCode k, int times) {
+    for (; times > 0; --times) Key(k);
+  }
+
+  static constexpr std::array<std::string_view, 10> kCalls = {
+      "YT1AA", "YT1AA/P", "YU1BB", "YU2CC", "S51DD", "9A1EE", "E71FF", "YU7GG", "Z31HH", "YT1AA"};
+  // Codes of the built-in district table, with the station's own district BC.
+  static constexpr std::array<std::string_view, 6> kDistricts = {"AD", "BC", "KB",
+                                                                 "UC", "VT", "YU"};
+  static constexpr std::array<KeyCode, 5> kBandAndPeriodKeys = {
+      platform::key::kAltF1, platform::key::kAltF2, platform::key::kAlt1, platform::key::kAlt2,
+      platform::key::kAlt3};
+
+  // The page keys from a line back to the entry line (eleven lines a page).
+  void PagesDownFrom(int line) {
+    Keys(platform::key::kPgDn, (app_->log.nextIndex - line + 10) / 11);
+  }
+
+  void NewContact() {
+    Text(OneOf(kCalls));
+    if (Pick(4) == 0) Key(OneOf(kBandAndPeriodKeys));
+    Text("\r\r\r" + std::to_string(1 + Pick(500)) + "\r");
+    Text(OneOf(kDistricts));
+    Text("\r");
+  }
+
+  // One correction of contact k, from its call field back to the entry line; completing the
+  // line again is the re-score.
+  void Correct(int k) {
+    ++corrections_;
+    Key(platform::key::kAlt4);
+    Text(std::to_string(k) + "\r");
+    const int what = Pick(4);
+    if (what == 0) {
+      Keys(platform::kKeyBackspace, 14);
+      Text(OneOf(kCalls));
+    } else if (what == 1) {
+      Text(" \r");  // the call checked, then the number and the district field
+      Keys(platform::kKeyBackspace, 2);
+      Text(OneOf(kDistricts));
+      if (Pick(2) == 0) {
+        Text("\r");  // completed
+        PagesDownFrom(k + 1);
+      } else {
+        // Left by the page keys, the change kept in memory; on the entry line, whose call is
+        // empty, the cycle goes on in the call field.
+        PagesDownFrom(k);
+      }
+      return;
+    } else if (what == 2) {
+      Key(OneOf(kBandAndPeriodKeys));
+    } else {
+      Key(platform::key::kAltF8);
+    }
+    switch (Pick(3)) {
+      case 0:
+        Text("\r\r\r\r\r");  // completed again
+        PagesDownFrom(k + 1);
+        break;
+      case 1:
+        PagesDownFrom(k);  // browsed away from the call field
+        break;
+      default:
+        Text("\r");  // the call checked, then browsed away from the report field
+        PagesDownFrom(k);
+        Key(platform::kKeyTab);
+        break;
+    }
+  }
+
+  void Require(bool holds, const std::string& what) {
+    if (!holds) throw InvariantBroken{what + "; last keys " + Recent()};
+  }
+
+  // Between actions: on the empty entry line, the tallies a count of the stored contacts.
+  void CheckCounted() {
+    const core::ContestLog& log = app_->log;
+    Require(log.currentIndex == log.nextIndex && app_->log.Slot(log.currentIndex).call.empty(),
+            "not back on the empty entry line (line " + std::to_string(log.currentIndex) + " of " +
+                std::to_string(log.nextIndex) + ")\n" + test::ScreenText(*app_));
+    std::vector<core::QsoRecord> stored(log.records.begin(),
+                                        log.records.begin() + (log.nextIndex - 1));
+    scoring::ScoreTally counted;
+    scoring::WorkedDistricts worked;
+    scoring::CountContacts(stored, app_->header.ownDistrict.view(), counted, worked);
+    Require(counted == app_->tally, "the tallies differ from a count of the log");
+    for (int p = 1; p <= scoring::kPeriods; ++p) {
+      for (int b = 1; b <= scoring::kBands; ++b) {
+        for (int j = 0; j < scoring::kWorkedSlots; ++j) {
+          Require(worked.list[p][b][j] == app_->worked.list[p][b][j].view(),
+                  "the worked districts differ from a count of the log");
+        }
+      }
+    }
+  }
+
+  void NextAction() {
+    if (ending_ == Ending::Done) throw platform::ScriptExhausted();
+    CheckCounted();
+    if (ending_ == Ending::Quit) {
+      statisticsAtEnd_ = StatisticsWindow(*app_);
+      Text("PRINTLOG\rRIG\rANTENNA\r100\r60\r");
+      Key(platform::key::kAltX);
+      Text("y");
+      ending_ = Ending::Done;
+      return;
+    }
+    if (actionsLeft_-- <= 0) {
+      // The band and period of the last contact, as a fresh start shows them.
+      const core::QsoRecord& last = app_->log.Slot(app_->log.nextIndex - 1);
+      Key(core::BandIndex(last.band.view()) == 1 ? platform::key::kAltF1 : platform::key::kAltF2);
+      Key(platform::ExtendedKey(static_cast<uint8_t>(scan::kAlt1 + last.period - 1)));
+      ending_ = Ending::Quit;
+      return;
+    }
+    const int stored = app_->log.nextIndex - 1;
+    const int roll = Pick(100);
+    if (stored == 0 || roll < 50) {
+      NewContact();
+    } else if (roll < 92) {
+      Correct(1 + Pick(stored));
+    } else {
+      Key(OneOf(kBandAndPeriodKeys));  // on the empty entry line
+    }
+  }
+
+  enum class Ending { No, Quit, Done };
+  platform::HeadlessTerminal inner_;
+  std::mt19937 random_;
+  int actionsLeft_;
+  int corrections_ = 0;
+  Ending ending_ = Ending::No;
+  const App* app_ = nullptr;
+  std::deque<KeyCode> queue_;
+  std::deque<KeyCode> recent_;
+  std::string statisticsAtEnd_;
+};
+
+class CorrectionsTest : public test::InTempDir, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  static void WriteParameters() {
+    core::ParameterValues values;
+    values.header.ownCall.assign("YU1ABC");
+    values.header.ownDistrict.assign("BC");
+    values.header.category.assign("B");
+    test::WriteFileBytes("TEST.PAR", core::ParameterFileText(values));
+  }
+};
+
+TEST_P(CorrectionsTest, AfterEntriesAndCorrectionsTheStatisticsEqualAFreshStart) {
+  WriteParameters();
+  platform::FakeClock clock{test::kTestUtcMicros};
+  CorrectionScript keys(clock, GetParam(), 400);
+  {
+    App app(keys, clock);
+    app.freeMemory = 1'000'000;
+    console::StartConsole(app.console, keys, clock);
+    keys.Watch(&app);
+    try {
+      control::RunLogger(app, std::string("TEST"));
+      ADD_FAILURE() << "RunLogger returned";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.code, 0);
+    } catch (const InvariantBroken& broken) {
+      FAIL() << "seed " << GetParam() << ": " << broken.what;
+    } catch (const platform::ScriptExhausted&) {
+      FAIL() << "seed " << GetParam() << ": no quit; last keys " << keys.Recent() << "\n"
+             << test::ScreenText(app);
+    }
+    keys.Watch(nullptr);
+    EXPECT_GT(app.log.nextIndex, 100);
+  }
+  EXPECT_GT(keys.Corrections(), 100);
+  const std::string printed = test::ReadFileBytes("TEST.FIL");
+
+  // A fresh start on the files written at quit, and its print of the log.
+  test::TestApp fresh;
+  fresh.app.freeMemory = 1'000'000;
+  fresh.terminal.Press(platform::kKeyEsc).Press(platform::kKeyEsc);
+  fresh.terminal.Type("PRINTLOG\rRIG\rANTENNA\r100\r60\r");
+  EXPECT_THROW(control::RunLogger(fresh.app, std::string("TEST")), platform::ScriptExhausted);
+  EXPECT_EQ(StatisticsWindow(fresh.app), keys.StatisticsAtEnd());
+  EXPECT_EQ(test::ReadFileBytes("TEST.FIL"), printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CorrectionsTest, ::testing::Values(11u, 12u, 13u));
 
 }  // namespace
 }  // namespace kal

@@ -1,5 +1,8 @@
 #include "scoring/score_tally.h"
 
+#include <random>
+#include <vector>
+
 #include "console/console.h"
 #include "core/qso_record.h"
 #include "scoring/scoring_fixture.h"
@@ -188,6 +191,69 @@ TEST_F(Multipliers, MoreThanTwoHundredFiftyFiveContactsInAPeriod) {
   Rescore(app, 300);
   EXPECT_EQ(app.tally.periodPoints[2], 600);
   EXPECT_EQ(scoring::TotalPoints(app.tally), 600);
+}
+
+// The count of a whole log gives what checking its contacts one by one gives, whatever the
+// codes: two letters or one, empty, the mark, the own district, more codes than a list holds,
+// a period outside 1..3; and it clears the marks of contacts that open no multiplier.
+TEST(CountContacts, AgreesWithCheckingTheContactsOneByOne) {
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  std::vector<core::QsoRecord> log(1500);
+  for (core::QsoRecord& r : log) {
+    const int kind = pick(20);
+    if (kind == 0) {
+      r.district.assign(kInvalid);
+    } else if (kind == 1) {
+      r.district.assign("KB");  // the own district
+    } else if (kind == 2) {
+      r.district.clear();
+    } else if (kind == 3) {
+      r.district.assign(std::string(1, static_cast<char>('A' + pick(3))));
+    } else {
+      // 130 codes: more than one list holds.
+      const int code = pick(130);
+      r.district.assign(
+          std::string{static_cast<char>('A' + code / 26), static_cast<char>('A' + code % 26)});
+    }
+    // Most on 80 m in period 1, so that this list fills.
+    r.band.assign(pick(4) == 0 ? "40" : "80");
+    r.period = static_cast<uint8_t>(pick(10) == 0 ? 0 : pick(2) == 0 ? 1 : 1 + pick(3));
+    r.points = static_cast<uint8_t>(pick(3) == 0 ? 0 : 2);
+    r.multiplier.assign("ZZ");  // a stale mark
+  }
+
+  std::vector<core::QsoRecord> counted = log;
+  scoring::ScoreTally tally;
+  scoring::WorkedDistricts worked;
+  scoring::CountContacts(counted, "KB", tally, worked);
+
+  scoring::ScoreTally expectedTally;
+  scoring::WorkedDistricts expectedWorked;
+  for (core::QsoRecord& r : log) {
+    r.multiplier.clear();
+    scoring::OpensMultiplier(r, "KB", expectedTally, expectedWorked);
+    if (scoring::IsContestPeriod(r.period)) {
+      expectedTally.periodPoints[r.period] += r.points;
+      ++expectedTally.qsoCount[r.period];
+    }
+  }
+  EXPECT_EQ(tally, expectedTally);
+  EXPECT_EQ(tally.multCount[1][1], scoring::kWorkedSlots);  // the list was filled
+  for (int p = 1; p <= 3; ++p) {
+    for (int b = 1; b <= 2; ++b) {
+      for (int j = 0; j < scoring::kWorkedSlots; ++j) {
+        EXPECT_EQ(worked.list[p][b][j].str(), expectedWorked.list[p][b][j].str());
+      }
+    }
+  }
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(counted[i].multiplier.str(), log[i].multiplier.str()) << i;
+  }
+
+  // Counting again into the same lists gives the same.
+  scoring::CountContacts(counted, "KB", tally, worked);
+  EXPECT_EQ(tally, expectedTally);
 }
 
 }  // namespace
