@@ -211,7 +211,7 @@ struct Model {
         }
       }
     }
-    r[kPoints] = static_cast<char>(lastDupe ? 0 : 2);
+    r[kPoints] = static_cast<char>(lastDupe || Get(r, kDistrict) == kInvalidMark ? 0 : 2);
   }
   bool CheckMultiplier(Record& r) {
     int p = r[kPeriod], b = Get(r, kBand) == "80" ? 1 : 2;
@@ -223,13 +223,16 @@ struct Model {
     Set(r, kMultiplier, d);
     return true;
   }
+  // The tallies as a count of the stored contacts.
   void Rescore() {
     for (auto& bands : worked) {
       for (auto& list : bands) list.clear();
     }
+    qsoCount = {};
     for (Record& r : log) {
       Clear(r, kMultiplier);
       CheckMultiplier(r);
+      ++qsoCount[static_cast<std::size_t>(r[kPeriod])];
     }
   }
   void Learn(const Record& r) {
@@ -1128,7 +1131,6 @@ void ContestSession::CheckFiles() {
   // The exports were written before the last contact.
   Model printed = model;
   printed.log.pop_back();
-  printed.qsoCount[3]--;
   printed.Rescore();
   std::string fil = ReadBytes(dir / (logName + ".FIL"));
   std::string records = ReadBytes(LogPath());
