@@ -401,10 +401,7 @@ TEST_F(LoggerTest, BandAndPeriodKeysOnAnOldContactRecountTheStatisticsAtOnce) {
     // Quit from where the run stands, then start afresh on the files written.
     run.keys.Press('y');
     EXPECT_THROW(ConfirmQuit(run.app), ProgramEnd);
-    // The window of the run and that of a fresh start differ only in the big band and
-    // period digits of the last contact, which the fresh start takes over.
-    std::string restarted = StatisticsAfterRestart();
-    EXPECT_EQ(restarted.substr(0, 13 * 20), shown.substr(0, 13 * 20)) << c.key;
+    EXPECT_EQ(StatisticsAfterRestart(), shown) << c.key;
   }
 }
 
