@@ -50,16 +50,25 @@ void CheckDatabase(const std::map<std::string, LoggedCall>& calls,
   }
 }
 
-void CheckLogCalls(const std::map<std::string, LoggedCall>& calls, std::vector<CheckFinding>& out) {
+// Pairs of log calls one character apart. A call in CALLS.DAT is a real station and is not
+// told as a slip; of two unknown calls the later one is told, naming the earlier.
+void CheckLogCalls(const std::map<std::string, LoggedCall>& calls,
+                   const std::vector<std::string>& knownCalls, std::vector<CheckFinding>& out) {
+  const std::set<std::string> known(knownCalls.begin(), knownCalls.end());
+  auto unknown = [&known](const std::string& call) { return known.count(DatabaseKey(call)) == 0; };
   for (auto a = calls.begin(); a != calls.end(); ++a) {
     for (auto b = std::next(a); b != calls.end(); ++b) {
       if (!OneCharacterApart(a->first, b->first)) continue;
-      // Told at the later of the two, naming the earlier.
-      const auto& [early, late] =
-          a->second.firstContact < b->second.firstContact ? std::pair(a, b) : std::pair(b, a);
-      out.push_back({late->second.firstContact, CheckKind::kNearLogCall, late->first,
-                     "one character from " + early->first + " (" +
-                         QsoText(early->second.firstContact) + ")"});
+      bool aTold = unknown(a->first), bTold = unknown(b->first);
+      if (aTold && bTold) {
+        aTold = a->second.firstContact > b->second.firstContact;
+        bTold = !aTold;
+      }
+      const auto& [told, other] = aTold ? std::pair(a, b) : std::pair(b, a);
+      if (!aTold && !bTold) continue;
+      out.push_back({told->second.firstContact, CheckKind::kNearLogCall, told->first,
+                     "one character from " + other->first + " (" +
+                         QsoText(other->second.firstContact) + ")"});
     }
   }
 }
@@ -130,7 +139,7 @@ std::vector<CheckFinding> CheckLog(const ContestLog& log,
     }
   }
   CheckDatabase(calls, knownCalls, out);
-  CheckLogCalls(calls, out);
+  CheckLogCalls(calls, knownCalls, out);
   std::stable_sort(out.begin(), out.end(), [](const CheckFinding& a, const CheckFinding& b) {
     return a.contact != b.contact ? a.contact < b.contact : a.kind < b.kind;
   });

@@ -26,7 +26,7 @@ void WriteAt(console::Console& c, int column, int row, int colour, std::string_v
 
 void ShowMessage(console::Console& c, std::string_view text) {
   console::MoveCursor(c, 1, kMessageRow);
-  console::WriteText(c, std::string(static_cast<std::size_t>(console::WindowWidth(c)), ' '));
+  console::WriteText(c, std::string(static_cast<std::size_t>(console::WindowWidth(c) - 1), ' '));
   WriteAt(c, kLabelColumn, kMessageRow, console::kLightRed, text);
 }
 

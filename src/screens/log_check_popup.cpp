@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kX1 = 2, kY1 = 3, kX2 = 79, kY2 = 23;
 constexpr console::TextAttribute kTitleAttr = 11, kFrameAttr = 12;
-constexpr int kLinesPerPause = kY2 - kY1 - 2;  // the interior's rows
+constexpr int kLinesPerPause = kY2 - kY1 - 1;  // the interior's rows
 
 }  // namespace
 

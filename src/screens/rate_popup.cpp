@@ -77,7 +77,7 @@ void DrawChart(console::Console& c, const scoring::RateFigures& f, int top) {
   const int largest = LargestBandCount(f);
   for (int row = 0; row < kBarRows; ++row) {
     console::MoveCursor(c, 1, kFirstBarRow + row);
-    console::WriteText(c, std::string(static_cast<std::size_t>(console::WindowWidth(c)), ' '));
+    console::WriteText(c, std::string(static_cast<std::size_t>(console::WindowWidth(c) - 1), ' '));
     std::size_t k = static_cast<std::size_t>(top + row);
     if (k >= f.hours.size()) continue;
     WriteAt(c, kFirstBarRow + row, console::kWhite, HourRowText(f.hours[k], largest));
@@ -92,7 +92,7 @@ void DrawChart(console::Console& c, const scoring::RateFigures& f, int top) {
   }
   keys += "Up,Down,PgUp,PgDn scroll   Esc close";
   console::MoveCursor(c, 1, kKeysRow);
-  console::WriteText(c, std::string(static_cast<std::size_t>(console::WindowWidth(c)), ' '));
+  console::WriteText(c, std::string(static_cast<std::size_t>(console::WindowWidth(c) - 1), ' '));
   WriteAt(c, kKeysRow, console::kLightCyan, keys);
 }
 
