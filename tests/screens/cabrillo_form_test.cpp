@@ -52,7 +52,7 @@ TEST_F(CabrilloFormTest, ARefusedValueIsSaidAndAskedAgain) {
   t.terminal.Press(kKeyEnter).Type("x").Press(kKeyEnter);
   EXPECT_THROW(AskCabrilloSettings(app, {"LOW", "", ""}), platform::ScriptExhausted);
   EXPECT_NE(RowText(app, 8).find(" CABRILLO "), std::string::npos);
-  EXPECT_NE(RowText(app, 16).find("Call signs only, e.g. S51A @S59ABC"), std::string::npos);
+  EXPECT_NE(RowText(app, 16).find("Call signs only, e.g. S51A @S50B"), std::string::npos);
   EXPECT_EQ(RowText(app, 9, 17, 32), "CATEGORY-POWER :");
   EXPECT_EQ(RowText(app, 13, 35, 35), "X");  // the refused text stays there to be corrected
 }
