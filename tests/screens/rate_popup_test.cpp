@@ -13,8 +13,8 @@ namespace {
 using test::RowText;
 namespace key = platform::key;
 
-constexpr int kTextColumn = 4;                  // interior column 2 of the pop-up at column 2
-constexpr int kFirstBarRow = 9, kBarRows = 14;  // screen rows of the chart
+constexpr int kTextColumn = 4;   // interior column 2 of the pop-up at column 2
+constexpr int kFirstBarRow = 9;  // the screen row of the chart's first hour
 const std::string kBlock = platform::Cp437ToUtf8("\xDB");
 
 int64_t At(const char* date, const char* time) {
