@@ -65,10 +65,13 @@ void DrawFigures(console::Console& c, const scoring::RateFigures& f) {
             TwoDigits(to.minute) + " UTC";
   }
   WriteAt(c, 4, console::kYellow, best);
-  if (f.untimed > 0) {
-    WriteAt(c, 5, console::kLightCyan,
-            Number(f.untimed, 0) + " QSOs without a valid date and time are not counted");
+  std::string notes;
+  if (f.untimed > 0) notes = Number(f.untimed, 0) + " QSOs without a valid date/time left out";
+  if (f.hoursLeftOut > 0) {
+    notes += std::string(notes.empty() ? "" : "; ") + Number(f.hoursLeftOut, 0) +
+             " earlier hours not charted";
   }
+  WriteAt(c, 5, console::kLightCyan, notes);
 }
 
 void DrawChart(console::Console& c, const scoring::RateFigures& f, int top) {

@@ -92,6 +92,14 @@ TEST_F(RatePopupTest, AnEmptyLogSaysSo) {
   ExpectText(kFirstBarRow, "No QSOs with a time yet.");
 }
 
+TEST_F(RatePopupTest, SaysWhatIsLeftOut) {
+  scoring::RateFigures f = Figures(3);
+  f.untimed = 2;
+  f.hoursLeftOut = 5;
+  ShowUntilScriptEnds(f);
+  ExpectText(7, "2 QSOs without a valid date/time left out; 5 earlier hours not charted");
+}
+
 TEST_F(RatePopupTest, StartsAtTheLatestHoursAndScrolls) {
   struct Case {
     std::vector<platform::KeyCode> keys;
