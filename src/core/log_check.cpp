@@ -50,22 +50,19 @@ void CheckDatabase(const std::map<std::string, LoggedCall>& calls,
   }
 }
 
-// Pairs of log calls one character apart. A call in CALLS.DAT is a real station and is not
-// told as a slip; of two unknown calls the later one is told, naming the earlier.
+// Pairs of log calls one character apart that CALLS.DAT does not know (a call it knows is a
+// real station, and a slip of one is told against CALLS.DAT): the later one is told, naming
+// the earlier.
 void CheckLogCalls(const std::map<std::string, LoggedCall>& calls,
                    const std::vector<std::string>& knownCalls, std::vector<CheckFinding>& out) {
   const std::set<std::string> known(knownCalls.begin(), knownCalls.end());
   auto unknown = [&known](const std::string& call) { return known.count(DatabaseKey(call)) == 0; };
   for (auto a = calls.begin(); a != calls.end(); ++a) {
+    if (!unknown(a->first)) continue;
     for (auto b = std::next(a); b != calls.end(); ++b) {
-      if (!OneCharacterApart(a->first, b->first)) continue;
-      bool aTold = unknown(a->first), bTold = unknown(b->first);
-      if (aTold && bTold) {
-        aTold = a->second.firstContact > b->second.firstContact;
-        bTold = !aTold;
-      }
-      const auto& [told, other] = aTold ? std::pair(a, b) : std::pair(b, a);
-      if (!aTold && !bTold) continue;
+      if (!unknown(b->first) || !OneCharacterApart(a->first, b->first)) continue;
+      const auto& [told, other] =
+          a->second.firstContact > b->second.firstContact ? std::pair(a, b) : std::pair(b, a);
       out.push_back({told->second.firstContact, CheckKind::kNearLogCall, told->first,
                      "one character from " + other->first + " (" +
                          QsoText(other->second.firstContact) + ")"});

@@ -12,7 +12,7 @@ namespace kal::core {
 enum class CheckKind {
   kNotInDatabase,   // the call is not in CALLS.DAT
   kNearDatabase,    // one character away from a call in CALLS.DAT
-  kNearLogCall,     // one character away from another log call (never told for a CALLS.DAT call)
+  kNearLogCall,     // one character away from another log call, neither in CALLS.DAT
   kOtherDistrict,   // the same station logged with a different district before
   kSerialRepeated,  // the same serial received from the same station before
   kInvalid,         // marked invalid
