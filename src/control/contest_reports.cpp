@@ -70,6 +70,7 @@ void CheckLogCommand(App& app) {
 
 void CabrilloCommand(App& app) {
   app.cabrillo = screens::AskCabrilloSettings(app, StartingSettings(app));
+  console::ShowModeCursor(app);  // the power choice leaves the normal cursor
   platform::ReplaceFile(output::CabrilloSettingsFileName(app.run.logName),
                         output::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
   output::ExportCabrillo(app);
