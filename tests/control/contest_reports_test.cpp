@@ -41,6 +41,7 @@ TEST_F(ContestReportsTest, CheckLogWritesTheListAndChangesNothingInTheLog) {
   EXPECT_EQ(app.tally.qsoCount, tally);
   EXPECT_FALSE(std::filesystem::exists("TEST.LOG"));
   EXPECT_EQ(RowText(app, 19, 14, 36), " LOG CHECK -> TEST.CHK ");
+  EXPECT_EQ(app.console.cursorShape, console::kOverwriteCursor);
   EXPECT_TRUE(app.console.popupStack.empty());
 }
 
@@ -78,6 +79,7 @@ TEST_F(ContestReportsTest, TheCabrilloFormOffersWhatWasKeptOrTheHeadersOperator)
     EXPECT_EQ(ReadFileBytes("TEST.CBH"), c.file) << c.name;
     EXPECT_FALSE(std::filesystem::exists("TEST.PAR")) << c.name;
     EXPECT_NE(ReadFileBytes("TEST.CBR").find("CATEGORY-POWER: "), std::string::npos) << c.name;
+    EXPECT_EQ(run.app.console.cursorShape, console::kOverwriteCursor) << c.name;
   }
 }
 
