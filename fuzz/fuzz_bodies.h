@@ -21,8 +21,10 @@
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
+#include "core/log_check.h"
 #include "output/adif.h"
 #include "output/cabrillo.h"
+#include "output/cabrillo_settings.h"
 #include "output/print_file.h"
 #include "platform/file_ops.h"
 #include "platform/headless_terminal.h"
@@ -235,6 +237,23 @@ inline void FuzzKeyDecoder(std::string_view input) {
       }
     }
     input.remove_prefix(d.length);
+  }
+}
+
+// The CABRILLO form's file NAME.CBH and the calls CHECKLOG reads from CALLS.DAT: any bytes
+// give values the form would accept, which are written and read back unchanged; every call
+// taken from the lines is a non-empty call part of at most 8 characters.
+inline void FuzzCabrilloSettings(std::string_view input) {
+  output::CabrilloSettings s = output::ParseCabrilloSettings(input);
+  Require(s.power.empty() || output::IsPowerWord(s.power), "cabrillo: power " + s.power);
+  Require(output::OperatorList(s.operators) == s.operators, "cabrillo: operators " + s.operators);
+  Require(output::EmailAddress(s.email) == s.email, "cabrillo: e-mail " + s.email);
+  output::CabrilloSettings back = output::ParseCabrilloSettings(output::CabrilloSettingsText(s));
+  Require(back.power == s.power && back.operators == s.operators && back.email == s.email,
+          "cabrillo: the file does not read back");
+  for (const std::string& call : core::DatabaseCalls(input)) {
+    Require(!call.empty() && call.size() <= 8 && call.front() != ' ' && call.back() != ' ',
+            "check: call part '" + call + "'");
   }
 }
 

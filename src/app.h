@@ -13,6 +13,7 @@
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
+#include "output/cabrillo_settings.h"
 #include "output/print_file.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
@@ -62,6 +63,7 @@ struct App {
   console::ClockState clockState;
   console::SearchState search;
   output::PrintSettings print;
+  output::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs
   RunState run;
   std::mt19937 random{std::random_device{}()};
 };

@@ -36,7 +36,16 @@ Files, all in the current directory (NAME is the log name in capitals):
   distr.dat   the district list (a built-in list is used without it)
   NAME.FIL    the printed contest log (command PRINTLOG)
   NAME.ADI    the ADIF export (command ADIF)
-  NAME.CBR    the Cabrillo export
+  NAME.CBR    the Cabrillo export (command CABRILLO)
+  NAME.CBH    the CABRILLO form's answers: power, operators, e-mail
+  NAME.CHK    the list of contacts to check (command CHECKLOG)
+
+Commands (typed into the call field, then Enter):
+  MEM  DBASE  CHK  LIST  MULT  ADIF  PRINTLOG  HELP  QUIT  TIME
+  CABRILLO    Cabrillo 3.0 export; asks CATEGORY-POWER, OPERATORS and EMAIL
+  CHECKLOG    calls not in CALLS.DAT or one character from another, differing districts,
+              serials received twice, invalid contacts
+  RATE        QSO rate (last 10, last 100, last 60 minutes, best 60), QSOs per hour
 
 Keys (type HELP or press Alt-H in the call field for the full list):
   Enter, Tab, Space      next field, previous field, between call and number
@@ -47,6 +56,7 @@ Keys (type HELP or press Alt-H in the call field for the full list):
   Alt-S, Alt-D, Alt-P    search the log, the database; partial call check
   Alt-F, Alt-T           contact date and time; program time
   Alt-I  insert/overwrite   Alt-M  screen saver   Alt-X  quit (saves everything)
+  Alt-R                  the rate pop-up (as RATE)
   Ins                    duplicate check of the typed call
 
 Alt keys on a terminal: Esc and then the letter or digit, pressed at once, is the Alt key

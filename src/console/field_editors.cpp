@@ -9,6 +9,7 @@
 #include "console/log_search.h"
 #include "console/main_screen.h"
 #include "console/screen_saver.h"
+#include "control/contest_reports.h"
 #include "control/help.h"
 #include "core/call_database.h"
 #include "platform/keys.h"
@@ -216,6 +217,11 @@ EditExit CallHotKey(App& app, const Field& f, uint8_t code) {
       return kExitReenter;
     case scan::kAltH:
       control::ShowHelp(app);
+      SetBackground(app.console, kGreen);
+      BackToField(app, f);
+      return kExitKeepEditing;
+    case scan::kAltR:
+      control::ShowRate(app);
       SetBackground(app.console, kGreen);
       BackToField(app, f);
       return kExitKeepEditing;

@@ -9,6 +9,7 @@
 #include "console/clock_display.h"
 #include "console/console.h"
 #include "console/main_screen.h"
+#include "control/contest_reports.h"
 #include "control/help.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -105,8 +106,13 @@ bool RunCommand(App& app, std::string_view text) {
     output::ExportAdif(app);
     ShowNotice(app, "Conversion ready -> " + name + ".ADI !");
   } else if (text == "CABRILLO") {
-    output::ExportCabrillo(app);
+    CabrilloCommand(app);
     ShowNotice(app, "Cabrillo ready -> " + name + ".CBR");
+  } else if (text == "RATE") {
+    ShowRate(app);
+  } else if (text == "CHECKLOG") {
+    CheckLogCommand(app);
+    ShowNotice(app, "Log check -> " + name + ".CHK");
   } else if (text == "MEM") {
     ShowMemoryLine(app);
   } else {

@@ -27,7 +27,6 @@ const std::vector<std::string>& HelpText() {
       "LIST            -  show district list",
       "MULT            -  show district wkd (on current band/period)",
       "ADIF            -  convert contest log to ADIF(export)",
-      "CABRILLO        -  convert contest log to Cabrillo 3.0",
       "PRINTLOG        -  log-print procedure",
       "HELP (Alt-H)    -  help",
       "QUIT (Alt-X)    -  save log and quit",
@@ -55,6 +54,13 @@ const std::vector<std::string>& HelpText() {
       "+ (at line end)    -  write QSO",
       "",
       "New versions are published on the project's home page",
+      // Below the first 35 lines, so that those keep their places; Down scrolls to them.
+      "",
+      "  M O R E   C O M M A N D S",
+      " ===========================",
+      "CABRILLO        -  Cabrillo 3.0 export (asks power, operators, e-mail)",
+      "CHECKLOG        -  calls, districts and serials to check (NAME.CHK)",
+      "RATE (Alt-R)    -  QSO rate and QSOs per clock hour",
   };
   return lines;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <vector>
 
 #include "app.h"
@@ -97,6 +98,7 @@ std::string CabrilloText(const App& app) {
   line("CATEGORY-OPERATOR: SINGLE-OP");
   line("CATEGORY-BAND: ALL");
   line("CATEGORY-MODE: SSB");
+  if (!app.cabrillo.power.empty()) line("CATEGORY-POWER: " + app.cabrillo.power);
   line("CLAIMED-SCORE: " + std::to_string(scoring::Score(app.tally)));
   line("LOCATION: " + HeaderValue(h.ownDistrict.view()));
   line("NAME: " + HeaderValue(h.operatorName.view()));
@@ -104,6 +106,8 @@ std::string CabrilloText(const App& app) {
   std::string portable = HeaderValue(h.portableAddress.view());
   if (!portable.empty()) line("ADDRESS: " + portable);
   line("X-CATEGORY: " + HeaderValue(h.category.view()));
+  if (!app.cabrillo.operators.empty()) line("OPERATORS: " + app.cabrillo.operators);
+  if (!app.cabrillo.email.empty()) line("EMAIL: " + app.cabrillo.email);
   line("CREATED-BY: KALDERON 3.3");
 
   const int stored =
@@ -117,7 +121,15 @@ std::string CabrilloText(const App& app) {
       width[col] = std::max(width[col], rows.back()[col].size());
     }
   }
-  for (int i = 1; i <= stored; ++i) {
+  // QSO lines in time order, contacts of the same minute in log order.
+  std::vector<int> order;
+  for (int i = 1; i <= stored; ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
+    const QsoFields& fa = rows[static_cast<std::size_t>(a - 1)];
+    const QsoFields& fb = rows[static_cast<std::size_t>(b - 1)];
+    return std::tie(fa[kDate], fa[kTime]) < std::tie(fb[kDate], fb[kTime]);
+  });
+  for (int i : order) {
     const QsoFields& f = rows[static_cast<std::size_t>(i - 1)];
     std::string text = app.log.Slot(i).district == core::kInvalidMark ? "X-QSO:" : "QSO:";
     for (int col = 0; col < kColumns; ++col) {

@@ -162,10 +162,14 @@ TEST_F(FileCommandsTest, ExportsNameTheirFileInTheNotice) {
   struct Case {
     const char* command;
     const char* notice;
+    int enters;  // the Cabrillo form's three answers; the check listing closes on a key
   };
-  for (Case c : {Case{"ADIF", " CONVERSION READY -> TEST.ADI ! "},
-                 Case{"CABRILLO", " CABRILLO READY -> TEST.CBR "}}) {
+  for (Case c : {Case{"ADIF", " CONVERSION READY -> TEST.ADI ! ", 0},
+                 Case{"CABRILLO", " CABRILLO READY -> TEST.CBR ", 3},
+                 Case{"CHECKLOG", " LOG CHECK -> TEST.CHK ", 1}}) {
+    for (int i = 0; i < c.enters; ++i) t.terminal.Press(kKeyEnter);
     EXPECT_TRUE(RunCommand(app, c.command));
+    EXPECT_EQ(t.terminal.KeysLeft(), 0u) << c.command;
     std::string shown = RowText(app, 19, 14, 13 + static_cast<int>(std::string(c.notice).size()));
     EXPECT_EQ(shown, c.notice) << c.command;
     EXPECT_EQ(AttrAt(app, 14, 19), 0x5F);

@@ -16,22 +16,26 @@ using test::RowText;
 
 constexpr int kTextColumn = 7;  // interior column 6 of the whole-screen pop-up
 
-TEST(HelpTextTest, HoldsTheTableWithTheCabrilloLineAndAVersionLine) {
+TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsBelowThem) {
   const auto& text = HelpText();
-  ASSERT_EQ(text.size(), 36u);
+  ASSERT_EQ(text.size(), 41u);
   EXPECT_EQ(text[0], "  C O M M A N D S" + std::string(33, ' ') + "ESC,\x18,\x19");
   EXPECT_EQ(text[1], " =================");
   EXPECT_EQ(text[7], "ADIF            -  convert contest log to ADIF(export)");
-  EXPECT_EQ(text[8], "CABRILLO        -  convert contest log to Cabrillo 3.0");
-  EXPECT_EQ(text[9], "PRINTLOG        -  log-print procedure");
-  EXPECT_EQ(text[14], "");
-  EXPECT_EQ(text[15], "  K E Y S");
-  EXPECT_EQ(text[21], "Alt-F8             -  wipe QSO or mark as \"unvalid\"");
-  EXPECT_EQ(text[33], "+ (at line end)    -  write QSO");
-  EXPECT_EQ(text[34], "");
+  EXPECT_EQ(text[8], "PRINTLOG        -  log-print procedure");
+  EXPECT_EQ(text[13], "");
+  EXPECT_EQ(text[14], "  K E Y S");
+  EXPECT_EQ(text[20], "Alt-F8             -  wipe QSO or mark as \"unvalid\"");
+  EXPECT_EQ(text[32], "+ (at line end)    -  write QSO");
+  EXPECT_EQ(text[33], "");
+  ASSERT_FALSE(text[34].empty());
+  EXPECT_NE(text[34].front(), ' ');
+  EXPECT_EQ(text[35], "");
+  EXPECT_EQ(text[36], "  M O R E   C O M M A N D S");
+  EXPECT_EQ(text[38].substr(0, 19), "CABRILLO        -  ");
+  EXPECT_EQ(text[39].substr(0, 19), "CHECKLOG        -  ");
+  EXPECT_EQ(text[40].substr(0, 19), "RATE (Alt-R)    -  ");
   for (const auto& line : text) EXPECT_LE(line.size(), 70u) << line;
-  ASSERT_FALSE(text.back().empty());
-  EXPECT_NE(text.back().front(), ' ');
 }
 
 class ShowHelpTest : public ::testing::Test {
@@ -62,7 +66,7 @@ TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
   struct Case {
     int ups, downs, firstLine;
   };
-  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, 40, 13}, Case{1, 40, 12}}) {
+  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, 40, 18}, Case{1, 40, 17}}) {
     test::TestApp run;
     for (int i = 0; i < k.downs; ++i) run.terminal.Press(key::kDown);
     for (int i = 0; i < k.ups; ++i) run.terminal.Press(key::kUp);
@@ -74,11 +78,18 @@ TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
   }
 }
 
-TEST_F(ShowHelpTest, LastPageEndsWithTheVersionLine) {
-  for (int i = 0; i < 13; ++i) t.terminal.Press(key::kDown);
+TEST_F(ShowHelpTest, TwelveLinesDownEndWithTheVersionLineAndTheLastPageWithTheNewerCommands) {
+  for (int i = 0; i < 12; ++i) t.terminal.Press(key::kDown);
   RunUntilScriptEnds();
-  EXPECT_EQ(Shown(23), Expected(35));
+  EXPECT_EQ(Shown(23), Expected(34));
   EXPECT_EQ(AttrAt(app, kTextColumn, 24), 0x1E);
+
+  test::TestApp run;
+  for (int i = 0; i < 30; ++i) run.terminal.Press(key::kDown);
+  EXPECT_THROW(ShowHelp(run.app), platform::ScriptExhausted);
+  std::string last = HelpText().back();
+  EXPECT_EQ(RowText(run.app, 24, kTextColumn, 76),
+            platform::Cp437ToUtf8(last + std::string(70 - last.size(), ' ')));
 }
 
 TEST_F(ShowHelpTest, EscClosesAtAnyPositionAndRestoresTheScreen) {

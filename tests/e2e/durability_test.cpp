@@ -100,7 +100,7 @@ TEST(Durability, ContactsAndRewritesAreFlushedInTheRightOrder) {
   ASSERT_TRUE(WaitUntil([&] { return SizeOf(dir / "TEST.ADI") > 0; })) << logger.Screen();
   logger.tmux.Send("PRINTLOG\rRIG\rANTENNA\r100\r45\r");
   ASSERT_TRUE(WaitUntil([&] { return SizeOf(dir / "TEST.FIL") > 0; })) << logger.Screen();
-  logger.Command("CABRILLO");
+  logger.tmux.Send("CABRILLO\r\r\r\r");  // the form: power, operators and e-mail as offered
   ASSERT_TRUE(WaitUntil([&] { return SizeOf(dir / "TEST.CBR") > 0; })) << logger.Screen();
   logger.Command("DBASE");  // off: the database is written back
   logger.Command("DBASE");  // and on again, so that the quit writes it once more

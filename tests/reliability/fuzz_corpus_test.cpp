@@ -27,6 +27,7 @@ const Target kTargets[] = {
     {"log_file", fuzz::FuzzLogFile},
     {"call_database", fuzz::FuzzCallDatabase},
     {"key_decoder", fuzz::FuzzKeyDecoder},
+    {"cabrillo_settings", fuzz::FuzzCabrilloSettings},
 };
 
 class FuzzCorpusTest : public test::InTempDir {};

@@ -74,8 +74,8 @@ constexpr std::array<uint8_t, 51> kKnownScans = {
 constexpr std::string_view kTypedChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/ abcdxyz.-";
 constexpr std::array<std::string_view, 8> kDistricts = {"AD", "BC", "KB", "UC",
                                                         "ZZ", "VT", "QQ", "X"};
-constexpr std::array<std::string_view, 9> kCommands = {"LIST", "MEM",  "CHK",      "DBASE", "HELP",
-                                                       "MULT", "ADIF", "CABRILLO", "TIME"};
+constexpr std::array<std::string_view, 11> kCommands = {
+    "LIST", "MEM", "CHK", "DBASE", "HELP", "MULT", "ADIF", "CABRILLO", "TIME", "RATE", "CHECKLOG"};
 
 // The headless terminal with a seeded key stream behind it. Before every read it checks the
 // run's invariants; it hands out keys in chunks so that the program's own polling (KeyWaiting)

@@ -1,0 +1,79 @@
+#include "control/contest_reports.h"
+
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "console/clock_display.h"
+#include "console/field_editors.h"
+#include "core/call_database.h"
+#include "core/log_check.h"
+#include "output/cabrillo.h"
+#include "platform/file_ops.h"
+#include "scoring/rate.h"
+#include "screens/cabrillo_form.h"
+#include "screens/log_check_popup.h"
+#include "screens/rate_popup.h"
+
+namespace kal::control {
+namespace {
+
+std::string Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// The remembered answers, or for a log that has none the header's operator (or the own call
+// when the operator is no call sign).
+output::CabrilloSettings StartingSettings(App& app) {
+  const std::string file = output::CabrilloSettingsFileName(app.run.logName);
+  if (app.cabrillo.power.empty() && platform::FileExists(file)) {
+    app.cabrillo = output::ParseCabrilloSettings(platform::ReadWholeFile(file, "CabrilloCommand"));
+  }
+  output::CabrilloSettings start = app.cabrillo;
+  if (start.operators.empty()) {
+    start.operators =
+        output::OperatorList(Trimmed(app.header.operatorName.view()))
+            .value_or(output::OperatorList(Trimmed(app.header.ownCall.view())).value_or(""));
+  }
+  return start;
+}
+
+}  // namespace
+
+void ShowRate(App& app) {
+  std::optional<int64_t> now =
+      scoring::MinuteOf(console::QsoDateText(app), console::QsoTimeText(app));
+  screens::ShowRatePopup(app.console, scoring::ComputeRate(app.log, now.value_or(0)));
+  console::ShowModeCursor(app);
+}
+
+void CheckLogCommand(App& app) {
+  std::vector<std::string> known;
+  if (platform::FileExists(core::kCallDatabaseFile)) {
+    known = core::DatabaseCalls(platform::ReadWholeFile(core::kCallDatabaseFile, "CheckLog"));
+  }
+  const std::vector<core::CheckFinding> findings = core::CheckLog(app.log, known);
+  const std::string text = core::CheckFileText(app.run.logName, findings);
+  platform::ReplaceFile(app.run.logName + ".CHK", text, "CheckLog");
+
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = text.find("\r\n", pos);
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  screens::ShowLogCheckPopup(app.console, lines);
+  console::ShowModeCursor(app);
+}
+
+void CabrilloCommand(App& app) {
+  app.cabrillo = screens::AskCabrilloSettings(app, StartingSettings(app));
+  console::ShowModeCursor(app);  // the power choice leaves the normal cursor
+  platform::ReplaceFile(output::CabrilloSettingsFileName(app.run.logName),
+                        output::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
+  output::ExportCabrillo(app);
+}
+
+}  // namespace kal::control

@@ -1,0 +1,42 @@
+#pragma once
+// CHECKLOG: the contacts an operator should look at before the log is sent. Nothing in the
+// log changes.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/contest_log.h"
+
+namespace kal::core {
+
+enum class CheckKind {
+  kNotInDatabase,   // the call is not in CALLS.DAT
+  kNearDatabase,    // one character away from a call in CALLS.DAT
+  kNearLogCall,     // one character away from another log call, neither in CALLS.DAT
+  kOtherDistrict,   // the same station logged with a different district before
+  kSerialRepeated,  // the same serial received from the same station before
+  kInvalid,         // marked invalid
+};
+
+struct CheckFinding {
+  int contact = 0;  // the contact the line is about
+  CheckKind kind = CheckKind::kInvalid;
+  std::string call;
+  std::string detail;  // the other call, district or serial, and where it was seen
+};
+
+// The calls of CALLS.DAT's bytes: each line's first 8 characters without trailing blanks.
+std::vector<std::string> DatabaseCalls(std::string_view fileBytes);
+// Every finding for contacts 1..nextIndex-1, by contact number, then in the order of CheckKind.
+std::vector<CheckFinding> CheckLog(const ContestLog& log,
+                                   const std::vector<std::string>& knownCalls);
+// Whether two calls differ by one character changed, added or left out.
+bool OneCharacterApart(std::string_view a, std::string_view b);
+// One line of the listing and of NAME.CHK.
+std::string FindingText(const CheckFinding& finding);
+// The whole NAME.CHK file: a title line, the finding lines or a line saying there are none.
+std::string CheckFileText(std::string_view logName, const std::vector<CheckFinding>& findings);
+
+inline constexpr std::string_view kNoFindings = "Nothing found - the log looks clean.";
+
+}  // namespace kal::core

@@ -1,0 +1,110 @@
+#include "control/contest_reports.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "control/commands.h"
+#include "core/log_check.h"
+#include "output/sample_log.h"
+#include "screens/log_check_popup.h"
+#include "test_support.h"
+
+namespace kal::test {
+namespace {
+
+using platform::kKeyEnter;
+
+class ContestReportsTest : public InTempDir {
+ protected:
+  TestApp t;
+  App& app = t.app;
+};
+
+TEST_F(ContestReportsTest, CheckLogWritesTheListAndChangesNothingInTheLog) {
+  FillSampleLog(app);
+  WriteFileBytes("CALLS.DAT", "YU7AA   NS\r\nYT2BB/P NI\r\n");
+  app.log.Slot(2).numberReceived.assign("001");
+  auto records = app.log.records;
+  auto tally = app.tally.qsoCount;
+  t.terminal.Press(kKeyEnter);
+  EXPECT_TRUE(control::RunCommand(app, "CHECKLOG"));
+  const std::string file = ReadFileBytes("TEST.CHK");
+  EXPECT_EQ(file,
+            "Log check of TEST.LOG: 3 to look at\r\n\r\n"
+            "QSO    2  YU7AA           serial 001 received again, first in QSO 1\r\n"
+            "QSO    3  YU1ABCDEFGHIJK  not in CALLS.DAT\r\n"
+            "QSO    4  4O3XYZ          marked invalid\r\n");
+  EXPECT_EQ(std::memcmp(records.data(), app.log.records.data(), records.size() * 56), 0);
+  EXPECT_EQ(app.tally.qsoCount, tally);
+  EXPECT_FALSE(std::filesystem::exists("TEST.LOG"));
+  EXPECT_EQ(RowText(app, 19, 14, 36), " LOG CHECK -> TEST.CHK ");
+  EXPECT_EQ(app.console.cursorShape, console::kOverwriteCursor);
+  EXPECT_TRUE(app.console.popupStack.empty());
+}
+
+TEST_F(ContestReportsTest, CheckLogWithoutCallsDatChecksTheLogAlone) {
+  FillSampleLog(app);
+  app.log.Slot(1).numberReceived.assign("009");
+  app.log.Slot(4).district.assign("BG");
+  t.terminal.Press(kKeyEnter);
+  control::CheckLogCommand(app);
+  EXPECT_EQ(ReadFileBytes("TEST.CHK"), "Log check of TEST.LOG: 0 to look at\r\n\r\n" +
+                                           std::string(core::kNoFindings) + "\r\n");
+}
+
+TEST_F(ContestReportsTest, TheCabrilloFormOffersWhatWasKeptOrTheHeadersOperator) {
+  struct Case {
+    const char* name;
+    const char* keptFile;  // TEST.CBH before the export, or none
+    const char* operatorName;
+    const char* file;  // TEST.CBH after three Enters
+  };
+  for (const Case& c : {
+           Case{"kept answers", "HIGH\r\nS51A @S59ABC\r\nA@B.CD\r\n", "S59XYZ",
+                "HIGH\r\nS51A @S59ABC\r\nA@B.CD\r\n"},
+           Case{"the operator's call", nullptr, "S59XYZ", "LOW\r\nS59XYZ\r\n\r\n"},
+           Case{"a name: the own call", nullptr, "Jovan", "LOW\r\nYU1ABC\r\n\r\n"},
+           Case{"an edited file", "100W\r\nJOVAN\r\n\r\n", "S59XYZ", "LOW\r\nS59XYZ\r\n\r\n"},
+       }) {
+    std::filesystem::remove("TEST.CBH");
+    if (c.keptFile != nullptr) WriteFileBytes("TEST.CBH", c.keptFile);
+    TestApp run;
+    FillSampleLog(run.app);
+    run.app.header.operatorName.assign(c.operatorName);
+    run.terminal.Press(kKeyEnter).Press(kKeyEnter).Press(kKeyEnter);
+    control::CabrilloCommand(run.app);
+    EXPECT_EQ(ReadFileBytes("TEST.CBH"), c.file) << c.name;
+    EXPECT_FALSE(std::filesystem::exists("TEST.PAR")) << c.name;
+    EXPECT_NE(ReadFileBytes("TEST.CBR").find("CATEGORY-POWER: "), std::string::npos) << c.name;
+    EXPECT_EQ(run.app.console.cursorShape, console::kOverwriteCursor) << c.name;
+  }
+}
+
+TEST(LogCheckPopup, PausesAfterEachFullPageAndEscEndsTheListing) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 25; ++i) lines.push_back("line " + std::to_string(i));
+  struct Case {
+    int keys;
+    int firstShown;  // the line on the first interior row when the script ends
+  };
+  for (Case k : {Case{0, 1}, Case{1, 7}}) {
+    TestApp run;
+    for (int i = 0; i < k.keys; ++i) run.terminal.Press(kKeyEnter);
+    EXPECT_THROW(screens::ShowLogCheckPopup(run.app.console, lines), platform::ScriptExhausted);
+    EXPECT_NE(RowText(run.app, 3).find(" CHECK LOG "), std::string::npos);
+    EXPECT_EQ(RowText(run.app, 4, 4, 10), "line " + std::to_string(k.firstShown) + " ");
+    EXPECT_EQ(RowText(run.app, 22, 4, 10), "line " + std::to_string(k.firstShown + 18));
+  }
+  TestApp run;
+  auto before = run.app.console.cells;
+  run.terminal.Press(platform::kKeyEsc).Type("z");
+  screens::ShowLogCheckPopup(run.app.console, lines);
+  EXPECT_EQ(run.app.console.cells, before);
+  EXPECT_EQ(run.terminal.KeysLeft(), 0u);  // keys typed ahead are dropped, as Alt-D does
+}
+
+}  // namespace
+}  // namespace kal::test

@@ -1,0 +1,123 @@
+// RATE, Alt-R, CHECKLOG and the CABRILLO form on the real binary in a real terminal.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "e2e/pty_harness.h"
+
+namespace kal::e2e {
+namespace {
+
+constexpr int kTimeoutMs = 5000;
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool WaitForFileSize(const std::filesystem::path& path, uintmax_t size) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) == size && !ec) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool WaitForFile(const std::filesystem::path& path) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) > 0 && !ec) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+class ContestReportsE2e : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-e2e-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void CloseWithEsc(const std::string& shown) {
+    ASSERT_TRUE(tmux.WaitForText(shown, kTimeoutMs)) << tmux.ScreenText();
+    tmux.Send("\x1b");
+    ASSERT_TRUE(tmux.WaitForTextGone(shown, kTimeoutMs)) << tmux.ScreenText();
+  }
+  std::filesystem::path dir;
+  PtyHarness tmux;
+};
+
+TEST_P(ContestReportsE2e, RateCheckLogAndTheCabrilloForm) {
+  Launch launch{KALDERON_BINARY, {"test"}, {{"TERM", "tmux-256color"}, {"LANG", GetParam()}}};
+  launch.workingDir = dir.string();
+  ASSERT_TRUE(tmux.Start(launch));
+  ASSERT_TRUE(tmux.WaitForText("TEST.LOG  &  TEST.PAR", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("YU1ABC\rBC\rJOHN\rADDR\r\rB\r");
+  ASSERT_TRUE(tmux.WaitForText("Enter to accept", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("\r");
+  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("H E L P"));
+  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("TIME OK?"));
+
+  tmux.Send("yt1aa\r\r\r7\ryu\r");
+  ASSERT_TRUE(WaitForFileSize(dir / "TEST.LOG", 56)) << tmux.ScreenText();
+  tmux.Send("yt1ab\r\r\r8\ryu\r");
+  ASSERT_TRUE(WaitForFileSize(dir / "TEST.LOG", 112)) << tmux.ScreenText();
+  const std::string logBefore = ReadBytes(dir / "TEST.LOG");
+
+  tmux.Send("\x1br");  // Alt-R
+  ASSERT_TRUE(tmux.WaitForText("QSOs in the last 60 minutes :    2", kTimeoutMs))
+      << tmux.ScreenText();
+  EXPECT_TRUE(tmux.WaitForText("Rate over the last  10 QSOs :   2 in", kTimeoutMs));
+  // One hour, or two when the contacts fell on both sides of a full hour.
+  EXPECT_TRUE(tmux.WaitForText("Up,Down,PgUp,PgDn scroll   Esc close", kTimeoutMs));
+  ASSERT_NO_FATAL_FAILURE(CloseWithEsc(" RATE "));
+  tmux.Send("RATE\r");
+  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("Best 60 minutes so far      :    2"));
+
+  tmux.Send("CHECKLOG\r");
+  ASSERT_TRUE(
+      tmux.WaitForText("QSO    2  YT1AB           one character from YT1AA (QSO 1)", kTimeoutMs))
+      << tmux.ScreenText();
+  tmux.Send("\r");
+  ASSERT_TRUE(tmux.WaitForText("LOG CHECK -> TEST.CHK", kTimeoutMs)) << tmux.ScreenText();
+  EXPECT_NE(ReadBytes(dir / "TEST.CHK").find("one character from YT1AA (QSO 1)\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(dir / "TEST.LOG"), logBefore);
+
+  tmux.Send("CABRILLO\r");
+  ASSERT_TRUE(tmux.WaitForText("CATEGORY-POWER :", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("q\r");
+  ASSERT_TRUE(tmux.WaitForText("OPERATORS      :  YU1ABC", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("\r");
+  tmux.Send("op\r");
+  ASSERT_TRUE(tmux.WaitForText("An e-mail address (or nothing)", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("op@example.si\r");  // typed over the refused text from its start
+  ASSERT_TRUE(WaitForFile(dir / "TEST.CBR")) << tmux.ScreenText();
+  std::string cabrillo = ReadBytes(dir / "TEST.CBR");
+  EXPECT_NE(cabrillo.find("\r\nCATEGORY-POWER: QRP\r\n"), std::string::npos) << cabrillo;
+  EXPECT_NE(cabrillo.find("\r\nOPERATORS: YU1ABC\r\n"), std::string::npos) << cabrillo;
+  EXPECT_NE(cabrillo.find("\r\nEMAIL: OP@EXAMPLE.SI\r\n"), std::string::npos) << cabrillo;
+  EXPECT_EQ(ReadBytes(dir / "TEST.CBH"), "QRP\r\nYU1ABC\r\nOP@EXAMPLE.SI\r\n");
+
+  tmux.Send("\x1bx");
+  ASSERT_TRUE(tmux.WaitForText("Are you sure ?  (Y/N)", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("y");
+  EXPECT_EQ(tmux.WaitForExit(kTimeoutMs), 0) << tmux.ScreenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ContestReportsE2e, ::testing::Values("C.UTF-8", "C"));
+
+}  // namespace
+}  // namespace kal::e2e

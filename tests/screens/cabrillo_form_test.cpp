@@ -1,0 +1,61 @@
+#include "screens/cabrillo_form.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace kal::screens {
+namespace {
+
+using platform::kKeyBackspace;
+using platform::kKeyEnter;
+using test::RowText;
+
+class CabrilloFormTest : public ::testing::Test {
+ protected:
+  test::TestApp t;
+  App& app = t.app;
+  void Erase(int n) {
+    for (int i = 0; i < n; ++i) t.terminal.Press(kKeyBackspace);
+  }
+};
+
+TEST_F(CabrilloFormTest, EnterTakesWhatIsOffered) {
+  t.terminal.Press(kKeyEnter).Press(kKeyEnter).Press(kKeyEnter);
+  output::CabrilloSettings s = AskCabrilloSettings(app, {"QRP", "S59ABC", "OP@EXAMPLE.SI"});
+  EXPECT_EQ(s.power, "QRP");
+  EXPECT_EQ(s.operators, "S59ABC");
+  EXPECT_EQ(s.email, "OP@EXAMPLE.SI");
+  EXPECT_TRUE(app.console.popupStack.empty());
+
+  test::TestApp fresh;
+  fresh.terminal.Press(kKeyEnter).Press(kKeyEnter).Press(kKeyEnter);
+  EXPECT_EQ(AskCabrilloSettings(fresh.app, {}).power, "LOW");  // nothing remembered yet
+}
+
+TEST_F(CabrilloFormTest, PowerIsPickedByLetterAndTypedValuesAreChecked) {
+  t.terminal.Type("h").Press(kKeyEnter);
+  Erase(6);
+  t.terminal.Type("jovan").Press(kKeyEnter);  // a name, no call sign: refused
+  Erase(5);
+  t.terminal.Type("s51a  @s59abc").Press(kKeyEnter);
+  t.terminal.Type("op").Press(kKeyEnter);  // no address: refused
+  Erase(2);
+  t.terminal.Press(kKeyEnter);  // the e-mail may stay empty
+  output::CabrilloSettings s = AskCabrilloSettings(app, {"QRP", "S59ABC", ""});
+  EXPECT_EQ(s.power, "HIGH");
+  EXPECT_EQ(s.operators, "S51A @S59ABC");
+  EXPECT_EQ(s.email, "");
+}
+
+TEST_F(CabrilloFormTest, ARefusedValueIsSaidAndAskedAgain) {
+  t.terminal.Press(kKeyEnter).Type("x").Press(kKeyEnter);
+  EXPECT_THROW(AskCabrilloSettings(app, {"LOW", "", ""}), platform::ScriptExhausted);
+  EXPECT_NE(RowText(app, 8).find(" CABRILLO "), std::string::npos);
+  EXPECT_NE(RowText(app, 16).find("Call signs only, e.g. S51A @S50B"), std::string::npos);
+  EXPECT_EQ(RowText(app, 9, 17, 32), "CATEGORY-POWER :");
+  EXPECT_EQ(RowText(app, 13, 35, 35), "X");  // the refused text stays there to be corrected
+}
+
+}  // namespace
+}  // namespace kal::screens
