@@ -15,6 +15,7 @@
 #include "core/district_table.h"
 #include "output/print_file.h"
 #include "platform/clock.h"
+#include "platform/file_lock.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
 #include "scoring/score_tally.h"
@@ -42,6 +43,9 @@ struct RunState {
   std::string logName;
   std::string parFileName;
   std::string logFileName;
+  // Start-up has read the log, the parameter file and CALLS.DAT: from now on a stop from
+  // outside saves what the quit saves.
+  bool filesLoaded = false;
 };
 
 struct App {
@@ -63,6 +67,8 @@ struct App {
   console::SearchState search;
   output::PrintSettings print;
   RunState run;
+  // The log's lock, held until the whole run (its saving at the end included) is over.
+  platform::FileLock logLock;
   std::mt19937 random{std::random_device{}()};
 };
 
