@@ -91,7 +91,7 @@ FileLock LockLogOrFail(std::string_view logName) {
       Fail(kErrorAccessDenied, "start-up: " + lockName + " cannot be written");
     }
     Fail(kErrorAccessDenied,
-         "start-up: the current directory cannot be written (" + lockName + ")");
+         "start-up: this directory cannot be written (" + lockName + ")");
   }
   Fail(error == 0 ? kErrorAccessDenied : ErrorNumberFor(error),
        "start-up: " + lockName + " cannot be locked");

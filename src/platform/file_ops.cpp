@@ -318,7 +318,7 @@ void CreateEmptyFile(const std::string& name, std::string_view place) {
 void RequireWritableDirectory(std::string_view place) {
   // Checked with the effective ids, as the later creates and renames will be.
   if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    Fail(ErrorNumberFor(errno), std::string(place) + ": the current directory cannot be written");
+    Fail(ErrorNumberFor(errno), std::string(place) + ": this directory cannot be written");
   }
 }
 

@@ -242,7 +242,7 @@ TEST_F(FileOpsInDir, ReadOnlyDirectoryIsRefusedAtOnce) {
       ".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   FatalError e = FailureOf([] { RequireWritableDirectory("start-up"); });
   EXPECT_EQ(e.code, kErrorAccessDenied);
-  EXPECT_EQ(e.place, "start-up: the current directory cannot be written");
+  EXPECT_EQ(e.place, "start-up: this directory cannot be written");
 }
 
 TEST_F(FileOpsInDir, ReplaceFileSwapsContentsAndLeavesNoTemporary) {

@@ -150,7 +150,7 @@ TEST_F(FileLockTest, ReadOnlyDirectoryStillLocksAnExistingLockFile) {
     ADD_FAILURE() << "the run went on without its lock";
   } catch (const platform::FatalError& error) {
     EXPECT_EQ(error.code, platform::kErrorAccessDenied);
-    EXPECT_EQ(error.place, "start-up: the current directory cannot be written (NEW.LCK)");
+    EXPECT_EQ(error.place, "start-up: this directory cannot be written (NEW.LCK)");
   }
 }
 
