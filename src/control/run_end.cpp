@@ -65,6 +65,8 @@ void StopRunActivities(App& app) {
 RunOutcome RunToEnd(App& app, const std::optional<std::string>& logNameArgument) {
   RunOutcome outcome = RunUntilItEnds(app, logNameArgument);
   StopRunActivities(app);
+  // Only now, with everything saved, may another run take the log.
+  app.logLock.Release();
   return outcome;
 }
 

@@ -33,7 +33,7 @@ void StopRunActivities(App& app);
 
 // Runs start-up and the entry cycle until the run ends, and says how the process ends. A
 // stop from outside saves as the quit does (once start-up has read the files), then ends
-// with the signal's usual status.
+// with the signal's usual status. The log's lock is held until all of that is done.
 RunOutcome RunToEnd(App& app, const std::optional<std::string>& logNameArgument);
 
 }  // namespace kal::control
