@@ -55,7 +55,9 @@ Ctrl-C, Ctrl-S and Ctrl-Z are keys of the logger, not signals.
 
 Exit status: 0 after QUIT; the error number after a fatal error ("Runtime error NNN at
 PLACE."): 2 file not found, 3 path not found, 5 access denied, 101 disk full, 106 invalid
-number, 203 out of memory; 1 when there is no usable terminal; 2 for a bad command line.
+number, 203 out of memory; 1 when there is no usable terminal; 2 for a bad command line;
+128 + N after signal N (HUP, INT, QUIT, TERM; HUP also when the terminal is gone), which
+first saves as QUIT does. Every file written must be a plain file, no link, FIFO or device.
 )";
 
 int Usage(std::FILE* out) {
