@@ -57,7 +57,7 @@ Exit status: 0 after QUIT; the error number after a fatal error ("Runtime error 
 PLACE."): 2 file not found, 3 path not found, 5 access denied, 101 disk full, 106 invalid
 number, 203 out of memory; 1 when there is no usable terminal; 2 for a bad command line;
 128 + N after signal N (HUP, INT, QUIT, TERM; HUP also when the terminal is gone), which
-first saves as QUIT does. Every file written must be a plain file, no link, FIFO or device.
+first saves as QUIT does. Every file written must be a plain file: no link, FIFO, device.
 )";
 
 int Usage(std::FILE* out) {
