@@ -90,8 +90,7 @@ FileLock LockLogOrFail(std::string_view logName) {
     if (::lstat(lockName.c_str(), &info) == 0) {
       Fail(kErrorAccessDenied, "start-up: " + lockName + " cannot be written");
     }
-    Fail(kErrorAccessDenied,
-         "start-up: this directory cannot be written (" + lockName + ")");
+    Fail(kErrorAccessDenied, "start-up: this directory cannot be written (" + lockName + ")");
   }
   Fail(error == 0 ? kErrorAccessDenied : ErrorNumberFor(error),
        "start-up: " + lockName + " cannot be locked");
