@@ -16,6 +16,7 @@
 #include "output/cabrillo_settings.h"
 #include "output/print_file.h"
 #include "platform/clock.h"
+#include "platform/file_lock.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
 #include "scoring/score_tally.h"
@@ -43,6 +44,9 @@ struct RunState {
   std::string logName;
   std::string parFileName;
   std::string logFileName;
+  // Start-up has read the log, the parameter file and CALLS.DAT: from now on a stop from
+  // outside saves what the quit saves.
+  bool filesLoaded = false;
 };
 
 struct App {
@@ -65,6 +69,8 @@ struct App {
   output::PrintSettings print;
   output::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs
   RunState run;
+  // The log's lock, held until the whole run (its saving at the end included) is over.
+  platform::FileLock logLock;
   std::mt19937 random{std::random_device{}()};
 };
 

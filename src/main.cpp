@@ -2,19 +2,18 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app.h"
 #include "console/console.h"
+#include "control/run_end.h"
 #include "control/startup.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/curses_terminal.h"
-#include "platform/file_ops.h"
+#include "platform/signal_events.h"
 
 namespace {
 
@@ -66,22 +65,14 @@ Ctrl-C, Ctrl-S and Ctrl-Z are keys of the logger, not signals.
 
 Exit status: 0 after QUIT; the error number after a fatal error ("Runtime error NNN at
 PLACE."): 2 file not found, 3 path not found, 5 access denied, 101 disk full, 106 invalid
-number, 203 out of memory; 1 when there is no usable terminal; 2 for a bad command line.
+number, 203 out of memory; 1 when there is no usable terminal; 2 for a bad command line;
+128 + N after signal N (HUP, INT, QUIT, TERM; HUP also when the terminal is gone), which
+first saves as QUIT does. Every file written must be a plain file: no link, FIFO, device.
 )";
 
 int Usage(std::FILE* out) {
   std::fputs(kUsage, out);
   return 0;
-}
-
-// The report of a fatal error goes to the normal screen once the terminal is given back.
-int ReportFatal(kal::App& app, kal::platform::CursesTerminal& terminal,
-                const kal::platform::FatalError& error) {
-  kal::console::ClearTickHandler(app.console);
-  terminal.Restore();
-  std::printf("%s\n", kal::platform::FatalReportLine(error).c_str());
-  std::fflush(stdout);
-  return error.code;
 }
 
 int Run(const std::optional<std::string>& logName) {
@@ -94,26 +85,15 @@ int Run(const std::optional<std::string>& logName) {
   }
   kal::platform::SystemClock clock;
   kal::App app(*terminal, clock);
-  try {
-    kal::console::StartConsole(app.console, *terminal, clock);
-    kal::control::RunLogger(app, logName);
-    terminal->Restore();
-    return 0;
-  } catch (const kal::ProgramEnd& end) {
-    kal::console::ClearTickHandler(app.console);
-    terminal->Restore();
-    return end.code;
-  } catch (const kal::platform::FatalError& error) {
-    return ReportFatal(app, *terminal, error);
-  } catch (const std::bad_alloc&) {
-    return ReportFatal(app, *terminal, {kal::platform::kErrorOutOfMemory, "main"});
-  } catch (const std::exception& e) {
-    // A fault of the program itself: the terminal is given back before saying so.
-    kal::console::ClearTickHandler(app.console);
-    terminal->Restore();
-    std::fprintf(stderr, "kalderon: internal error: %s\n", e.what());
-    return kNoTerminal;
-  }
+  kal::console::StartConsole(app.console, *terminal, clock);
+  const kal::control::RunOutcome end = kal::control::RunToEnd(app, logName);
+  // Reports go to the normal screen once the terminal is given back.
+  terminal->Restore();
+  if (!end.report.empty()) std::printf("%s\n", end.report.c_str());
+  if (!end.complaint.empty()) std::fprintf(stderr, "%s\n", end.complaint.c_str());
+  std::fflush(stdout);
+  if (end.signalNumber != 0) kal::platform::EndAsSignalled(end.signalNumber);
+  return end.exitCode;
 }
 
 }  // namespace

@@ -66,6 +66,11 @@ int64_t MicrosToNextTick(const Console& c) {
   return std::max<int64_t>(nextTickAt - elapsed, 1);
 }
 
+// A stop asked for from outside ends every wait at once; the caller unwinds to control.
+void ThrowIfStopped(const Console& c) {
+  if (int signalNumber = c.terminal->PendingStop()) throw platform::StopRequested{signalNumber};
+}
+
 // Waits for the next key, running the periodic tick and showing the cells meanwhile.
 KeyCode WaitForKey(Console& c) {
   if (c.lookahead) {
@@ -74,6 +79,7 @@ KeyCode WaitForKey(Console& c) {
     return k;
   }
   for (;;) {
+    ThrowIfStopped(c);
     RunDueTicks(c);
     Refresh(c);
     int timeoutMs = static_cast<int>(std::max<int64_t>(MicrosToNextTick(c) / 1000, 1));
@@ -251,12 +257,14 @@ std::string ReadLine(Console& c, int maxLength) {
 
 bool KeyWaiting(Console& c) {
   if (c.pendingScanCode || c.lookahead) return true;
+  ThrowIfStopped(c);
   RunDueTicks(c);
   Refresh(c);
   if (auto key = c.terminal->ReadKey(0)) {
     c.lookahead = *key;
     return true;
   }
+  ThrowIfStopped(c);
   return false;
 }
 
@@ -287,6 +295,7 @@ void FlushKeyboard(Console& c) {
 void Pause(Console& c, int milliseconds) {
   int64_t deadline = c.clock->MonotonicMicros() + static_cast<int64_t>(milliseconds) * 1000;
   for (;;) {
+    ThrowIfStopped(c);
     RunDueTicks(c);
     Refresh(c);
     int64_t left = deadline - c.clock->MonotonicMicros();

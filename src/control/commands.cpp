@@ -11,6 +11,7 @@
 #include "console/main_screen.h"
 #include "control/contest_reports.h"
 #include "control/help.h"
+#include "control/run_end.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -49,7 +50,7 @@ constexpr int kCallFieldWidth = 14;
 // releasing them unsaved would lose every call learned since.
 void SwitchDatabase(App& app) {
   app.run.dbaseOn = !app.run.dbaseOn;
-  bool fileThere = platform::FileExists(core::kCallDatabaseFile);
+  bool fileThere = platform::OwnFileExists(core::kCallDatabaseFile, "DBASE");
   bool saving = !app.run.dbaseOn && (fileThere || !app.db.dbEntry.empty());
   if (app.run.dbaseOn && fileThere) core::LoadCallDatabase(app);
   if (saving) {
@@ -141,9 +142,7 @@ void ConfirmQuit(App& app) {
     console::RestoreNormalAttribute(c);
     console::SetWindow(c, 1, 1, 80, 25);
     console::ClearWindow(c);
-    core::WriteParameterFile(app);
-    core::RewriteLog(app);
-    if (app.run.dbaseOn) core::SaveCallDatabase(app);
+    SaveForQuit(app);
     throw ProgramEnd{0};
   }
   console::UseLogWindow(c);

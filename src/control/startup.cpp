@@ -79,7 +79,7 @@ void DrawMainScreen(App& app) {
   ClearWholeScreen(app.console);
   console::DrawLogFrame(app);
   core::ReadParameterFile(app);
-  if (platform::FileExists(app.run.logFileName)) {
+  if (platform::OwnFileExists(app.run.logFileName, "LoadLog")) {
     core::LoadLog(app);
     KeepBandAndPeriodInRange(app);
     console::FillLogWindow(app);
@@ -87,6 +87,16 @@ void DrawMainScreen(App& app) {
   core::LoadCallDatabase(app);
   scoring::ShowStatistics(app);
   console::DrawHeaderBox(app);
+}
+
+// Before anything is written: the directory takes new files and renames, and none of the
+// program's files is a link or another kind of file than a regular one.
+void RequireUsableFiles(const App& app) {
+  platform::RequireWritableDirectory("start-up");
+  for (const std::string& name :
+       {app.run.logFileName, app.run.parFileName, std::string(core::kCallDatabaseFile)}) {
+    platform::OwnFileExists(name, "start-up");
+  }
 }
 
 }  // namespace
@@ -117,10 +127,12 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   app.run.parFileName = name + ".PAR";
   app.run.logFileName = name + ".LOG";
   // One writer per log: held until the run ends, in whatever way it ends.
-  platform::FileLock logLock = platform::LockLogOrFail(name);
+  app.logLock = platform::LockLogOrFail(name);
+  RequireUsableFiles(app);
 
-  if (!platform::FileExists(app.run.parFileName)) core::EnterContestHeader(app);
+  if (!platform::OwnFileExists(app.run.parFileName, "start-up")) core::EnterContestHeader(app);
   DrawMainScreen(app);
+  app.run.filesLoaded = true;
   RunCommand(app, "HELP");
   scoring::CheckDuplicate(app, "", "20", 1);
   // Records beyond the slots stay in the file (the rewrite at quit keeps them).

@@ -114,7 +114,7 @@ uint16_t DatabaseCapacityFor(uint32_t freeBytes) {
 
 void LoadCallDatabase(App& app) {
   CallDatabase& db = app.db;
-  if (!platform::FileExists(kCallDatabaseFile)) {
+  if (!platform::OwnFileExists(kCallDatabaseFile, "LoadCallDatabase")) {
     platform::CreateEmptyFile(kCallDatabaseFile, "LoadCallDatabase");
     // The file is empty now; with DBASE on, slots are provided so that calls can be learned
     // and saved. Slots that already hold entries are the only copy of them and are kept.

@@ -71,7 +71,7 @@ void RewriteLog(App& app) {
   bytes.reserve(static_cast<std::size_t>(std::max(saved, 0)) * kRecordBytes);
   for (int i = 1; i <= saved; ++i) bytes += RecordBytes(log.Slot(i));
   // Records that did not fit into memory stay in the file behind the loaded ones.
-  if (log.recordsNotLoaded > 0 && platform::FileExists(app.run.logFileName)) {
+  if (log.recordsNotLoaded > 0 && platform::OwnFileExists(app.run.logFileName, "RewriteLog")) {
     const std::string old = platform::ReadWholeFile(app.run.logFileName, "RewriteLog");
     const std::size_t keepFrom = static_cast<std::size_t>(log.capacity) * kRecordBytes;
     if (old.size() > keepFrom) bytes.append(old, keepFrom, std::string::npos);

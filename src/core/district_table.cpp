@@ -58,7 +58,7 @@ DistrictTable ParseDistrictFile(std::string_view bytes) {
 
 void LoadDistrictTable(App& app) {
   if (platform::FileExists(kDistrictFile)) {
-    app.districts = ParseDistrictFile(platform::ReadWholeFile(kDistrictFile, "LoadDistrictTable"));
+    app.districts = ParseDistrictFile(platform::ReadLinkedFile(kDistrictFile, "LoadDistrictTable"));
   } else {
     app.districts = BuiltInDistrictTable();
   }

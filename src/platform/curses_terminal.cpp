@@ -4,12 +4,15 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/signal_events.h"
 
 namespace kal::platform {
 namespace {
@@ -35,8 +39,10 @@ constexpr std::string_view kTooSmallAscii =
 constexpr std::array<short, 8> kAnsiForPc = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,
-                                 SIGSEGV, SIGABRT, SIGBUS,  SIGFPE};
+// Crashes: the terminal is given back from the handler, then the process ends by the signal.
+// The signals that ask the run to end (SIGHUP, SIGTERM, SIGQUIT, SIGINT) are events the wait
+// acts on instead (signal_events), so that the run can save before it ends.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr size_t kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 // What a signal handler needs to give the terminal back. A handler may only write bytes and
@@ -425,10 +431,41 @@ std::optional<KeyCode> TakeKey(CursesTerminal::State& s) {
   return std::nullopt;
 }
 
-// One byte (or KEY_RESIZE) within waitMs, or ERR.
-int ReadByte(int waitMs) {
-  timeout(waitMs);
-  return getch();
+// The size the terminal has now, given to ncurses, then the screen drawn again for it.
+void FollowResize(CursesTerminal::State& s) {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  OnResize(s);
+}
+
+enum class Input : uint8_t { Bytes, Nothing, Gone };
+
+// Waits at most waitMs for key bytes or a signal. End of input, a hang-up and a read error
+// all mean that the terminal went away.
+Input WaitForInput(CursesTerminal::State& s, int waitMs) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+  if (::poll(fds, count, waitMs) < 0) return Input::Nothing;  // a signal: the caller looks
+  if (count == 2 && fds[1].revents != 0) {
+    DrainSignalWake();
+    if (TakeResize()) FollowResize(s);
+  }
+  const short ready = fds[0].revents;
+  if (ready & POLLIN) {
+    char bytes[256];
+    ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+      s.input.append(bytes, static_cast<size_t>(n));
+      s.lastByteAt = NowMicros();
+      return Input::Bytes;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Input::Nothing;
+    return Input::Gone;
+  }
+  if (ready & (POLLHUP | POLLERR | POLLNVAL)) return Input::Gone;
+  return Input::Nothing;
 }
 
 }  // namespace
@@ -441,10 +478,12 @@ CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
   if (term == nullptr || *term == '\0') throw TerminalUnavailable("TERM is not set");
   ::tcgetattr(STDIN_FILENO, &gEmergency.shellModes);
 
-  // Our handlers go in first, so that ncurses leaves these signals to us.
+  // Our handlers go in first, so that ncurses leaves these signals (and SIGWINCH) to us.
   InstallSignalHandlers(*s_);
+  InstallSignalEvents();
   s_->screen = newterm(nullptr, stdout, stdin);
   if (s_->screen == nullptr) {
+    RemoveSignalEvents();
     RemoveSignalHandlers(*s_);
     throw TerminalUnavailable(std::string("unknown terminal type '") + term + "'");
   }
@@ -453,6 +492,7 @@ CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
     endwin();
     delscreen(s_->screen);
     s_->screen = nullptr;
+    RemoveSignalEvents();
     RemoveSignalHandlers(*s_);
     throw TerminalUnavailable(std::string("the terminal '") + term + "' cannot place the cursor");
   }
@@ -495,6 +535,7 @@ void CursesTerminal::Restore() {
   endwin();
   std::fflush(stdout);
   RemoveSignalHandlers(*s_);
+  RemoveSignalEvents();
 }
 
 void CursesTerminal::Present(const ScreenCells& cells, int cursorColumn, int cursorRow,
@@ -516,27 +557,29 @@ std::optional<KeyCode> CursesTerminal::ReadKey(int timeoutMs) {
   State& s = *s_;
   const int64_t deadline = NowMicros() + static_cast<int64_t>(std::max(timeoutMs, 0)) * 1000;
   for (;;) {
+    if (PendingStopSignal() != 0) return std::nullopt;
     if (auto key = TakeKey(s)) return key;
     const int64_t now = NowMicros();
     int64_t until = deadline;
     // Bytes of an unfinished sequence are decided once the escape delay has passed.
     if (!s.input.empty()) until = std::min(until, s.lastByteAt + kEscapeDelayMicros);
     const int waitMs = static_cast<int>(std::max<int64_t>((until - now + 999) / 1000, 0));
-    int ch = ReadByte(waitMs);
-    if (ch == ERR) {
-      if (NowMicros() >= deadline) return TakeKey(s);
-      continue;
-    }
-    // Take every byte that is already there, so a whole sequence is decoded at once.
-    for (; ch != ERR; ch = ReadByte(0)) {
-      if (ch == KEY_RESIZE) {
-        OnResize(s);
-      } else if (ch >= 0 && ch <= 0xFF) {
-        s.input += static_cast<char>(ch);
-        s.lastByteAt = NowMicros();
-      }
+    switch (WaitForInput(s, waitMs)) {
+      case Input::Bytes:
+        continue;
+      case Input::Gone:
+        // Nothing more can come: the run ends as on a hang-up, whether or not one was sent.
+        RequestStop(SIGHUP);
+        return std::nullopt;
+      case Input::Nothing:
+        if (NowMicros() >= deadline && PendingStopSignal() == 0) return TakeKey(s);
+        continue;
     }
   }
+}
+
+int CursesTerminal::PendingStop() {
+  return PendingStopSignal();
 }
 
 void CursesTerminal::Beep() {

@@ -28,6 +28,7 @@ class CursesTerminal final : public Terminal {
                CursorStyle style) override;
   std::optional<KeyCode> ReadKey(int timeoutMs) override;
   void Beep() override;
+  int PendingStop() override;
 
   // Gives the terminal back as it was (normal screen, cursor, colours, line mode). Safe to
   // call more than once; the destructor calls it too.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,25 +33,30 @@ void FileLock::Release() {
 
 LockOutcome FileLock::TryLock(const std::string& name) {
   Release();
+  lastError_ = 0;
+  if (!NotAFileKind(name).empty()) return LockOutcome::NotAFile;
   int fd;
   do {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0664);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                0664);
   } while (fd < 0 && errno == EINTR);
-  // A lock file left by an earlier run in a directory that is read-only now still locks.
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-    do {
-      fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    lastError_ = errno;
+    return errno == ELOOP ? LockOutcome::NotAFile : LockOutcome::Unsupported;
   }
-  if (fd < 0) return LockOutcome::Unsupported;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return LockOutcome::NotAFile;
+  }
   int result;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
-    int saved = errno;
+    lastError_ = errno;
     ::close(fd);
-    return saved == EWOULDBLOCK ? LockOutcome::HeldElsewhere : LockOutcome::Unsupported;
+    return lastError_ == EWOULDBLOCK ? LockOutcome::HeldElsewhere : LockOutcome::Unsupported;
   }
   fd_ = fd;
   return LockOutcome::Locked;
@@ -62,12 +68,32 @@ std::string LockFileName(std::string_view logName) {
 
 FileLock LockLogOrFail(std::string_view logName) {
   FileLock lock;
-  if (lock.TryLock(LockFileName(logName)) == LockOutcome::HeldElsewhere) {
-    // Kept within one 80-column line for the longest log name.
-    Fail(kErrorAccessDenied, "start-up: " + std::string(logName) +
-                                 " is open in another kalderon (" + LockFileName(logName) + ")");
+  const std::string lockName = LockFileName(logName);
+  const std::string log(logName);
+  // Each message fits one 80-column line for the longest log name.
+  switch (lock.TryLock(lockName)) {
+    case LockOutcome::Locked:
+      return lock;
+    case LockOutcome::HeldElsewhere:
+      Fail(kErrorAccessDenied,
+           "start-up: " + log + " is open in another kalderon (" + lockName + ")");
+    case LockOutcome::NotAFile: {
+      std::string kind = NotAFileKind(lockName);
+      FailNotAFile(lockName, kind.empty() ? "not a regular file" : kind, "start-up");
+    }
+    case LockOutcome::Unsupported:
+      break;
   }
-  return lock;
+  const int error = lock.LastError();
+  if (error == EACCES || error == EPERM || error == EROFS) {
+    struct stat info {};
+    if (::lstat(lockName.c_str(), &info) == 0) {
+      Fail(kErrorAccessDenied, "start-up: " + lockName + " cannot be written");
+    }
+    Fail(kErrorAccessDenied, "start-up: this directory cannot be written (" + lockName + ")");
+  }
+  Fail(error == 0 ? kErrorAccessDenied : ErrorNumberFor(error),
+       "start-up: " + lockName + " cannot be locked");
 }
 
 }  // namespace kal::platform

@@ -11,8 +11,9 @@ namespace kal::platform {
 enum class LockOutcome {
   Locked,         // the lock is held now
   HeldElsewhere,  // another process (or another open in this one) holds it
+  NotAFile,       // a symbolic link (dangling or not) or another non-regular file is there
   Unsupported,    // no lock file can be made or locked here (read-only directory, a file
-                  // system without locks): the run goes on without one
+                  // system without locks)
 };
 
 class FileLock {
@@ -31,17 +32,21 @@ class FileLock {
   // Creates the file when missing (with the user's umask, never writable by others, never
   // through a symbolic link) and takes an exclusive lock on it without waiting.
   LockOutcome TryLock(const std::string& name);
+  // The errno of the last failed TryLock (Unsupported).
+  int LastError() const { return lastError_; }
 
  private:
   int fd_ = -1;
+  int lastError_ = 0;
 };
 
 // The lock file of a log: the log name followed by ".LCK".
 std::string LockFileName(std::string_view logName);
 
-// Locks the log for this run; when another running program holds it, ends with the fatal
-// error report (error 5, access denied) naming the log, so that two programs never write
-// one log.
+// Locks the log for this run. When another running program holds it, or the lock cannot be
+// taken at all (a link under the lock file's name, a read-only directory), ends with the
+// fatal error report naming the log or the lock file: two programs must never write one log,
+// and a run without its lock could.
 FileLock LockLogOrFail(std::string_view logName);
 
 }  // namespace kal::platform

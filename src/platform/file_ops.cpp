@@ -1,11 +1,13 @@
 #include "platform/file_ops.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <random>
 
 namespace kal::platform {
 namespace {
@@ -39,6 +41,15 @@ class FileHandle {
   Fail(ErrorNumberFor(errno), place);
 }
 
+std::string KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
 int OpenOrFail(const std::string& name, int flags, std::string_view place) {
   int fd;
   do {
@@ -47,6 +58,122 @@ int OpenOrFail(const std::string& name, int flags, std::string_view place) {
   if (fd < 0) FailWithErrno(place);
   return fd;
 }
+
+// The refusal of what is under the name now, when it is no regular file.
+void RefuseIfNotAFile(const std::string& name, std::string_view place) {
+  std::string kind = NotAFileKind(name);
+  if (!kind.empty()) FailNotAFile(name, kind, place);
+}
+
+// After an open: the descriptor must be a regular file; blocking is put back for it.
+void RequireRegularDescriptor(FileHandle& file, const std::string& name, std::string_view place) {
+  struct stat info {};
+  if (::fstat(file.fd(), &info) != 0) FailWithErrno(place);
+  if (!S_ISREG(info.st_mode)) FailNotAFile(name, KindOf(info.st_mode), place);
+  int flags = ::fcntl(file.fd(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) FailWithErrno(place);
+}
+
+// Opens one of the program's own files: never through a link, never waiting on a FIFO or a
+// device, and only when it is a regular file. Without O_CREAT a missing file fails (errno).
+int OpenOwnFile(const std::string& name, int flags, std::string_view place) {
+  RefuseIfNotAFile(name, place);
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kCreateMode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int saved = errno;
+    if (saved == ELOOP) FailNotAFile(name, "a symbolic link", place);
+    RefuseIfNotAFile(name, place);  // it changed since the look (ENXIO, EISDIR)
+    errno = saved;
+    FailWithErrno(place);
+  }
+  return fd;
+}
+
+// Opens an own file for writing, creating it exclusively when missing; tells which it did.
+int OpenOrCreateOwnFile(const std::string& name, int flags, std::string_view place, bool& created) {
+  for (;;) {
+    RefuseIfNotAFile(name, place);
+    int fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      created = false;
+      return fd;
+    }
+    if (errno == EINTR) continue;
+    if (errno != ENOENT) return OpenOwnFile(name, flags, place);  // reports why
+    // O_EXCL never follows a link and fails on anything already there.
+    fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCreateMode);
+    if (fd >= 0) {
+      created = true;
+      return fd;
+    }
+    if (errno != EEXIST && errno != EINTR) FailWithErrno(place);
+  }
+}
+
+void SyncDirectory(std::string_view place) {
+  FileHandle directory(OpenOrFail(".", O_RDONLY | O_DIRECTORY, place));
+  if (::fsync(directory.fd()) != 0) FailWithErrno(place);
+  directory.Close(place);
+}
+
+// Letters and digits for temporary names: 62^10 names, drawn from the kernel's generator.
+std::string RandomSuffix() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[10];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (errno != EINTR) {
+      // No getrandom (an old kernel): the library's source of randomness instead.
+      std::random_device device;
+      for (; got < sizeof bytes; ++got) bytes[got] = static_cast<unsigned char>(device());
+    }
+  }
+  std::string suffix;
+  for (unsigned char b : bytes) suffix += kAlphabet[b % (sizeof kAlphabet - 1)];
+  return suffix;
+}
+
+// A temporary file next to the one it will replace, created exclusively (it must not exist,
+// a link is never followed) and removed again unless it was renamed into place.
+class TemporaryFile {
+ public:
+  TemporaryFile(const std::string& name, std::string_view place) {
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+      path_ = name + ".tmp" + RandomSuffix();
+      fd_ =
+          ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCreateMode);
+      if (fd_ < 0 && ((errno != EEXIST && errno != EINTR) || attempt > 100)) FailWithErrno(place);
+    }
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!renamed_) ::unlink(path_.c_str());
+  }
+  int fd() const { return fd_; }
+  void Close(std::string_view place) {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) FailWithErrno(place);
+  }
+  void RenameTo(const std::string& name, std::string_view place) {
+    if (::rename(path_.c_str(), name.c_str()) != 0) FailWithErrno(place);
+    renamed_ = true;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool renamed_ = false;
+};
 
 // Writes every byte at the offset; a write that stops short (no space) is error 101.
 void WriteAllAt(int fd, uint64_t offset, std::string_view bytes, std::string_view place) {
@@ -99,8 +226,29 @@ bool FileExists(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string ReadWholeFile(const std::string& name, std::string_view place) {
-  FileHandle file(OpenOrFail(name, O_RDONLY, place));
+std::string NotAFileKind(const std::string& name) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+  return KindOf(info.st_mode);
+}
+
+void FailNotAFile(const std::string& name, const std::string& kind, std::string_view place) {
+  Fail(kErrorAccessDenied, std::string(place) + ": " + name + " is " + kind);
+}
+
+bool OwnFileExists(const std::string& name, std::string_view place) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0) {
+    if (errno == ENOENT) return false;
+    FailWithErrno(place);
+  }
+  if (!S_ISREG(info.st_mode)) FailNotAFile(name, KindOf(info.st_mode), place);
+  return true;
+}
+
+namespace {
+
+std::string ReadAll(FileHandle& file, std::string_view place) {
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -116,9 +264,25 @@ std::string ReadWholeFile(const std::string& name, std::string_view place) {
   return bytes;
 }
 
+}  // namespace
+
+std::string ReadWholeFile(const std::string& name, std::string_view place) {
+  FileHandle file(OpenOwnFile(name, O_RDONLY, place));
+  RequireRegularDescriptor(file, name, place);
+  return ReadAll(file, place);
+}
+
+std::string ReadLinkedFile(const std::string& name, std::string_view place) {
+  FileHandle file(OpenOrFail(name, O_RDONLY | O_NONBLOCK | O_NOCTTY, place));
+  RequireRegularDescriptor(file, name, place);
+  return ReadAll(file, place);
+}
+
 void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
              std::string_view place) {
-  FileHandle file(OpenOrFail(name, O_RDWR | O_CREAT, place));
+  bool created = false;
+  FileHandle file(OpenOrCreateOwnFile(name, O_RDWR, place, created));
+  RequireRegularDescriptor(file, name, place);
   struct stat before {};
   bool sized = ::fstat(file.fd(), &before) == 0;
   try {
@@ -133,36 +297,36 @@ void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
   }
   SyncOrFail(file.fd(), place);
   file.Close(place);
+  // A new file is only safe on disk once the directory holding its name is.
+  if (created) SyncDirectory(place);
 }
 
 void ReplaceFile(const std::string& name, std::string_view bytes, std::string_view place) {
-  // The temporary name carries the process id so two runs in one directory never share it.
-  std::string temporary = name + ".tmp" + std::to_string(::getpid());
-  {
-    FileHandle file(OpenOrFail(temporary, O_WRONLY | O_CREAT | O_TRUNC, place));
-    try {
-      WriteAllAt(file.fd(), 0, bytes, place);
-      SyncOrFail(file.fd(), place);
-      file.Close(place);
-    } catch (const FatalError&) {
-      ::unlink(temporary.c_str());
-      throw;
-    }
-  }
-  if (::rename(temporary.c_str(), name.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(temporary.c_str());
-    Fail(ErrorNumberFor(saved), place);
-  }
+  // The rename would put the new file in place of a link or a FIFO without a word.
+  RefuseIfNotAFile(name, place);
+  TemporaryFile temporary(name, place);
+  WriteAllAt(temporary.fd(), 0, bytes, place);
+  SyncOrFail(temporary.fd(), place);
+  temporary.Close(place);
+  temporary.RenameTo(name, place);
   // The rename itself is made durable by flushing the directory that holds both names.
-  FileHandle directory(OpenOrFail(".", O_RDONLY | O_DIRECTORY, place));
-  SyncOrFail(directory.fd(), place);
-  directory.Close(place);
+  SyncDirectory(place);
 }
 
 void CreateEmptyFile(const std::string& name, std::string_view place) {
-  FileHandle file(OpenOrFail(name, O_WRONLY | O_CREAT, place));
+  bool created = false;
+  FileHandle file(OpenOrCreateOwnFile(name, O_WRONLY, place, created));
+  RequireRegularDescriptor(file, name, place);
+  if (created) SyncOrFail(file.fd(), place);
   file.Close(place);
+  if (created) SyncDirectory(place);
+}
+
+void RequireWritableDirectory(std::string_view place) {
+  // Checked with the effective ids, as the later creates and renames will be.
+  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    Fail(ErrorNumberFor(errno), std::string(place) + ": this directory cannot be written");
+  }
 }
 
 }  // namespace kal::platform

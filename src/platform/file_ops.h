@@ -26,16 +26,38 @@ int ErrorNumberFor(int errnoValue);
 // "Runtime error 002 at PLACE."
 std::string FatalReportLine(const FatalError& error);
 
+// The files the program writes (the log, the parameter file, CALLS.DAT, the exports) are
+// regular files in the current directory: a symbolic link or any other kind of file (FIFO,
+// device, directory) under such a name ends the run with error 5 naming the file. Such a
+// name is never followed, never opened in a way that could block and never replaced.
+
+// Whether a regular file is there, links followed: for files the program only reads.
 bool FileExists(const std::string& name);
-// The whole file as bytes.
+// Whether one of the program's own files is there: false when nothing is, true for a
+// regular file, the refusal (error 5) for anything else.
+bool OwnFileExists(const std::string& name, std::string_view place);
+// The whole of one of the program's own files as bytes.
 std::string ReadWholeFile(const std::string& name, std::string_view place);
-// Writes bytes at an offset (creating the file when missing) and flushes them to disk.
+// The whole of a file that the program only reads; it may be a symbolic link, but what it
+// names must be a regular file.
+std::string ReadLinkedFile(const std::string& name, std::string_view place);
+// Writes bytes at an offset (creating the file when missing) and flushes them to disk; a
+// file created here also has its directory entry flushed.
 void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
              std::string_view place);
-// Replaces the file whole: a temporary file in the same directory, flushed, renamed over
-// the old one, and the directory flushed; a crash leaves the old or the new file.
+// Replaces the file whole: a temporary file in the same directory (created exclusively under
+// an unpredictable name), flushed, renamed over the old one, and the directory flushed; a
+// crash leaves the old or the new file, a failure removes the temporary file.
 void ReplaceFile(const std::string& name, std::string_view bytes, std::string_view place);
-// Creates an empty file (when missing).
+// Creates an empty file (when missing), its directory entry flushed.
 void CreateEmptyFile(const std::string& name, std::string_view place);
+// The current directory must take new files and renames; error 5 when it cannot.
+void RequireWritableDirectory(std::string_view place);
+// What kind of thing is under a name that is no regular file ("a symbolic link", "a FIFO",
+// ...), or empty for a regular file or nothing.
+std::string NotAFileKind(const std::string& name);
+// The refusal of a name that is no regular file (error 5, the file and its kind named).
+[[noreturn]] void FailNotAFile(const std::string& name, const std::string& kind,
+                               std::string_view place);
 
 }  // namespace kal::platform

@@ -23,6 +23,11 @@ HeadlessTerminal& HeadlessTerminal::Wait(int milliseconds) {
   return *this;
 }
 
+HeadlessTerminal& HeadlessTerminal::Stop(int signalNumber) {
+  script_.emplace_back(StopStep{signalNumber});
+  return *this;
+}
+
 void HeadlessTerminal::Present(const ScreenCells& cells, int cursorColumn, int cursorRow,
                                CursorStyle style) {
   shown_ = cells;
@@ -57,7 +62,13 @@ std::optional<KeyCode> HeadlessTerminal::ReadKey(int timeoutMs) {
 
 std::optional<KeyCode> HeadlessTerminal::NextKey(int timeoutMs) {
   int64_t budget = static_cast<int64_t>(timeoutMs) * 1000;
+  if (stopSignal_ != 0) return std::nullopt;
   while (!script_.empty()) {
+    if (auto* stop = std::get_if<StopStep>(&script_.front())) {
+      stopSignal_ = stop->signalNumber;
+      script_.pop_front();
+      return std::nullopt;
+    }
     if (auto* key = std::get_if<KeyCode>(&script_.front())) {
       KeyCode k = *key;
       script_.pop_front();

@@ -25,12 +25,16 @@ class HeadlessTerminal final : public Terminal {
   HeadlessTerminal& Press(KeyCode key);
   HeadlessTerminal& Type(std::string_view text);
   HeadlessTerminal& Wait(int milliseconds);
+  // The run is asked to end at this point of the script, as by the signal (SIGHUP also
+  // stands for the terminal going away).
+  HeadlessTerminal& Stop(int signalNumber);
   size_t KeysLeft() const { return script_.size(); }
 
   void Present(const ScreenCells& cells, int cursorColumn, int cursorRow,
                CursorStyle style) override;
   std::optional<KeyCode> ReadKey(int timeoutMs) override;
   void Beep() override { ++beeps_; }
+  int PendingStop() override { return stopSignal_; }
 
   const ScreenCells& Shown() const { return shown_; }
   int CursorColumn() const { return cursorColumn_; }
@@ -40,7 +44,10 @@ class HeadlessTerminal final : public Terminal {
   int Beeps() const { return beeps_; }
 
  private:
-  using Step = std::variant<KeyCode, int64_t>;  // a key, or a pause in microseconds
+  struct StopStep {
+    int signalNumber;
+  };
+  using Step = std::variant<KeyCode, int64_t, StopStep>;  // a key, a pause in microseconds
   void ConsumeElapsedTime();
   std::optional<KeyCode> NextKey(int timeoutMs);
   FakeClock& clock_;
@@ -53,6 +60,7 @@ class HeadlessTerminal final : public Terminal {
   int presents_ = 0;
   int beeps_ = 0;
   int idlePolls_ = 0;
+  int stopSignal_ = 0;
 };
 
 }  // namespace kal::platform

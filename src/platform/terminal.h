@@ -27,6 +27,12 @@ constexpr KeyCode ExtendedKey(uint8_t scanCode) {
   return static_cast<KeyCode>(scanCode << 8);
 }
 
+// Thrown by a wait once the run was asked to end from outside: a signal (SIGHUP, SIGTERM,
+// SIGQUIT, SIGINT) or the terminal going away, which counts as SIGHUP.
+struct StopRequested {
+  int signalNumber;
+};
+
 enum class CursorStyle : uint8_t { Hidden, Insert, Overwrite, Normal };
 
 class Terminal {
@@ -38,6 +44,9 @@ class Terminal {
   // Waits at most timeoutMs for a key (0: only looks); nothing when none came.
   virtual std::optional<KeyCode> ReadKey(int timeoutMs) = 0;
   virtual void Beep() = 0;
+  // The signal that asked the run to end while it waited (SIGHUP when the terminal went
+  // away), 0 while none did. ReadKey returns at once once there is one.
+  virtual int PendingStop() { return 0; }
 };
 
 }  // namespace kal::platform

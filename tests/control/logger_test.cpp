@@ -57,6 +57,11 @@ struct LoggerRun {
     return *this;
   }
   Ended Start(std::optional<std::string> name = "TEST") {
+    // The run is over when Start returns, as the process would be: its lock is given up.
+    struct EndOfRun {
+      App& app;
+      ~EndOfRun() { app.logLock.Release(); }
+    } endOfRun{app};
     try {
       RunLogger(app, name);
     } catch (const platform::ScriptExhausted&) {

@@ -152,6 +152,69 @@ TEST(Durability, ContactsAndRewritesAreFlushedInTheRightOrder) {
        {"TEST.PAR", "TEST.LOG", "CALLS.DAT", "TEST.ADI", "TEST.FIL", "TEST.CBR"}) {
     EXPECT_TRUE(replaced.count(name)) << name << " was not replaced by rename";
   }
+  // Every temporary file is created exclusively, never through a link.
+  int temporaries = 0;
+  for (const Call& c : calls) {
+    if (c.name != "openat" || c.names.empty() || c.names[0].find(".tmp") == std::string::npos) {
+      continue;
+    }
+    ++temporaries;
+    EXPECT_NE(c.line.find("O_CREAT"), std::string::npos) << c.line;
+    EXPECT_NE(c.line.find("O_EXCL"), std::string::npos) << c.line;
+    EXPECT_NE(c.line.find("O_NOFOLLOW"), std::string::npos) << c.line;
+  }
+  EXPECT_GE(temporaries, 6);
+}
+
+// The index of the first flush of the descriptor's path after position i, before the next key
+// is read; calls.size() when there is none.
+size_t FlushBeforeNextKey(const std::vector<Call>& calls, size_t i, const std::string& path) {
+  for (size_t j = i + 1; j < calls.size(); ++j) {
+    if (IsFlush(calls[j]) && calls[j].fdPath == path) return j;
+    if (IsWaitOrEnd(calls[j])) break;
+  }
+  return calls.size();
+}
+
+// A new log, and a new empty CALLS.DAT: after the file is created and its data flushed, the
+// directory that holds its name is flushed too, before the next key; a power cut could lose
+// the whole file otherwise.
+TEST(Durability, CreatingAFileFlushesItsDirectory) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here (ptrace not permitted?)";
+  ScratchDir dir;
+  ScratchDir traceDir;
+  const std::string d = dir.path().string();
+  WriteBytes(dir / "TEST.PAR", ParameterFile(/*dbaseOn=*/false));
+  const std::string trace = (traceDir / "trace").string();
+  Logger logger;
+  ASSERT_TRUE(logger.Start(
+      dir.path(),
+      {"-f", "-y", "-qq", "-o", trace, "-e",
+       "trace=openat,write,pwrite64,fsync,fdatasync,read,exit_group", KALDERON_BINARY, "TEST"},
+      kStrace));
+  ASSERT_TRUE(logger.Open()) << logger.Screen();
+  ASSERT_TRUE(logger.SavedContact(dir / "TEST.LOG", "YU1AA")) << logger.Screen();
+  logger.Quit();
+  ASSERT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
+
+  std::vector<Call> calls = ParseTrace(ReadBytes(trace));
+  for (const char* name : {"TEST.LOG", "CALLS.DAT"}) {
+    SCOPED_TRACE(name);
+    size_t created = calls.size();
+    for (size_t i = 0; i < calls.size() && created == calls.size(); ++i) {
+      const Call& c = calls[i];
+      if (c.name == "openat" && c.result >= 0 && !c.names.empty() && c.names[0] == name &&
+          c.line.find("O_CREAT") != std::string::npos) {
+        created = i;
+      }
+    }
+    ASSERT_LT(created, calls.size()) << "never created";
+    EXPECT_NE(calls[created].line.find("O_EXCL"), std::string::npos) << calls[created].line;
+    size_t fileFlush = FlushBeforeNextKey(calls, created, d + "/" + name);
+    ASSERT_LT(fileFlush, calls.size()) << "the new file was not flushed";
+    EXPECT_LT(FlushBeforeNextKey(calls, fileFlush, d), calls.size())
+        << "the directory was not flushed after creating the file";
+  }
 }
 
 }  // namespace

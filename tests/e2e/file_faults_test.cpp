@@ -1,6 +1,6 @@
-// File faults on the real binary: a full disk, a read-only directory, a log name taken by a
-// directory, an unreadable CALLS.DAT. Each ends with the fatal error report "Runtime error NNN
-// at ...", the terminal given back, the exit code NNN, and every contact saved before the
+// File faults on the real binary: a full disk, a read-only directory or mount, a log name
+// taken by a directory, an unreadable CALLS.DAT. Each ends with the fatal error report "Runtime
+// error NNN at ...", the terminal given back, the exit code NNN, and every contact saved before the
 // fault still on disk.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -117,27 +117,45 @@ bool StartUnprivileged(Logger& logger, const std::filesystem::path& dir) {
       dir, {"--reuid=65534", "--regid=65534", "--clear-groups", KALDERON_BINARY, "TEST"}, kSetpriv);
 }
 
-TEST(FileFaults, ReadOnlyDirectoryEndsWithError005AtTheFirstSave) {
+// A read-only directory stops the run at start-up, before anything is written, with or
+// without a lock file left there by an earlier run.
+TEST(FileFaults, ReadOnlyDirectoryEndsWithError005AtStartUp) {
+  for (bool lockFileThere : {false, true}) {
+    SCOPED_TRACE(lockFileThere ? "lock file there" : "no lock file");
+    ScratchDir scratch;
+    const std::filesystem::path dir = scratch / "work";
+    std::filesystem::create_directory(dir);
+    const std::string old = SavedLog(2);
+    WriteBytes(dir / "TEST.LOG", old);
+    WriteBytes(dir / "TEST.PAR", ParameterFile(false));
+    WriteBytes(dir / "CALLS.DAT", "");
+    if (lockFileThere) WriteBytes(dir / "TEST.LCK", "");
+    Logger logger;
+    bool started = StartUnprivileged(logger, dir);
+    std::filesystem::permissions(
+        dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (!started) GTEST_SKIP() << "cannot run the logger as an ordinary user here";
+    ExpectFatalReport(logger, 5);
+    EXPECT_NE(logger.Screen().find("this directory cannot be written"), std::string::npos)
+        << logger.Screen();
+    EXPECT_EQ(ReadBytes(dir / "TEST.LOG"), old);
+  }
+}
+
+// Root writes into a directory whatever its mode; a read-only mount stops root too.
+TEST(FileFaults, ReadOnlyMountEndsWithError005AtStartUpEvenForRoot) {
   ScratchDir scratch;
-  const std::filesystem::path dir = scratch / "work";
-  std::filesystem::create_directory(dir);
-  const std::string old = SavedLog(2);
-  WriteBytes(dir / "TEST.LOG", old);
+  SmallDisk disk(scratch / "disk");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const std::filesystem::path dir = scratch / "disk";
   WriteBytes(dir / "TEST.PAR", ParameterFile(false));
-  WriteBytes(dir / "CALLS.DAT", "");
-  // The saved log cannot even be opened for the update.
-  std::filesystem::permissions(dir / "TEST.LOG", std::filesystem::perms::owner_read |
-                                                     std::filesystem::perms::group_read |
-                                                     std::filesystem::perms::others_read);
+  ASSERT_EQ(::mount("tmpfs", dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   Logger logger;
-  bool started = StartUnprivileged(logger, dir);
-  std::filesystem::permissions(
-      dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (!started) GTEST_SKIP() << "cannot run the logger as an ordinary user here";
-  ASSERT_TRUE(logger.Open()) << logger.Screen();
-  logger.Contact("YU1NEW");
+  ASSERT_TRUE(logger.Start(dir));
   ExpectFatalReport(logger, 5);
-  EXPECT_EQ(ReadBytes(dir / "TEST.LOG"), old);
+  EXPECT_NE(logger.Screen().find("start-up: this directory cannot be written (TEST.LCK)."),
+            std::string::npos)
+      << logger.Screen();
 }
 
 TEST(FileFaults, UnreadableCallDatabaseEndsWithError005AtStartUp) {
@@ -156,15 +174,16 @@ TEST(FileFaults, UnreadableCallDatabaseEndsWithError005AtStartUp) {
   EXPECT_EQ(ReadBytes(dir / "TEST.LOG"), old);
 }
 
-TEST(FileFaults, LogNameTakenByADirectoryEndsWithError005) {
+TEST(FileFaults, LogNameTakenByADirectoryEndsWithError005AtStartUp) {
   ScratchDir dir;
   WriteBytes(dir / "TEST.PAR", ParameterFile(false));
   std::filesystem::create_directory(dir / "TEST.LOG");
   Logger logger;
   ASSERT_TRUE(logger.Start(dir.path()));
-  ASSERT_TRUE(logger.Open()) << logger.Screen();
-  logger.Contact("YU1NEW");
   ExpectFatalReport(logger, 5);
+  EXPECT_NE(logger.Screen().find("Runtime error 005 at start-up: TEST.LOG is a directory."),
+            std::string::npos)
+      << logger.Screen();
   EXPECT_TRUE(std::filesystem::is_directory(dir / "TEST.LOG"));
 }
 

@@ -6,10 +6,12 @@
 
 #include <clocale>
 #include <cstdio>
+#include <optional>
 
 #include "console/console.h"
 #include "platform/clock.h"
 #include "platform/curses_terminal.h"
+#include "platform/signal_events.h"
 
 namespace {
 
@@ -37,11 +39,12 @@ class MonotonicClock final : public kal::platform::Clock {
 int main() {
   std::setlocale(LC_ALL, "");
   namespace console = kal::console;
+  std::optional<kal::platform::CursesTerminal> terminal;
   try {
-    kal::platform::CursesTerminal terminal;
+    terminal.emplace();
     MonotonicClock clock;
     console::Console c;
-    console::StartConsole(c, terminal, clock);
+    console::StartConsole(c, *terminal, clock);
     console::ClearWindow(c);
     console::WriteText(c, "KEYECHO READY");
     long ticks = 0;
@@ -70,9 +73,13 @@ int main() {
     }
     console::ClosePopup(c);
     console::ClearTickHandler(c);
-    terminal.Restore();
+    terminal->Restore();
     std::printf("keyecho done\n");
     return 0;
+  } catch (const kal::platform::StopRequested& stop) {
+    // A signal that asks for the end, or the terminal gone: as the logger ends then.
+    terminal->Restore();
+    kal::platform::EndAsSignalled(stop.signalNumber);
   } catch (const kal::platform::TerminalUnavailable& e) {
     std::fprintf(stderr, "keyecho: no usable terminal: %s\n", e.what());
     return 1;

@@ -1,10 +1,14 @@
 #include "platform/file_ops.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "test_support.h"
 
@@ -82,11 +86,163 @@ TEST_F(FileOpsInDir, FailuresCarryNumberAndPlace) {
   EXPECT_EQ(FailureOf([] { CreateEmptyFile("plain/x", "p"); }).code, 3);
 }
 
-TEST_F(FileOpsInDir, FullDiskIsError101) {
-  std::filesystem::create_symlink("/dev/full", "FULL.LOG");
-  FatalError e = FailureOf([] { WriteAt("FULL.LOG", 0, "record", "WriteQso"); });
-  EXPECT_EQ(e.code, 101);
-  EXPECT_EQ(e.place, "WriteQso");
+// A file size limit makes the kernel stop a write short and then refuse it (EFBIG), as a
+// full disk does.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    ::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  sighandler_t previousHandler_;
+};
+
+TEST_F(FileOpsInDir, WriteThatDoesNotFitIsError101AndLeavesOnlyWholeRecords) {
+  WriteFileBytes("FULL.LOG", std::string(56, 'a'));
+  {
+    FileSizeLimit limit(100);
+    FatalError e = FailureOf([] { WriteAt("FULL.LOG", 56, std::string(56, 'b'), "WriteQso"); });
+    EXPECT_EQ(e.code, 101);
+    EXPECT_EQ(e.place, "WriteQso");
+    EXPECT_EQ(FailureOf([] { ReplaceFile("FULL.LOG", std::string(200, 'c'), "rp"); }).code, 101);
+  }
+  // The part of the record that fit was cut off again; the failed replace left no temporary.
+  EXPECT_EQ(ReadFileBytes("FULL.LOG"), std::string(56, 'a'));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+// Things that may lie under the name of one of the program's own files.
+enum class Hostile { LinkToFile, DanglingLink, Fifo, Directory };
+
+const char* KindText(Hostile h) {
+  switch (h) {
+    case Hostile::LinkToFile:
+    case Hostile::DanglingLink:
+      return "a symbolic link";
+    case Hostile::Fifo:
+      return "a FIFO";
+    case Hostile::Directory:
+      return "a directory";
+  }
+  return "";
+}
+
+// Plants the thing under the name; links point at "outside/target".
+void Plant(Hostile h, const std::string& name) {
+  std::filesystem::create_directory("outside");
+  switch (h) {
+    case Hostile::LinkToFile:
+      WriteFileBytes("outside/target", "precious");
+      std::filesystem::create_symlink("outside/target", name);
+      return;
+    case Hostile::DanglingLink:
+      std::filesystem::create_symlink("outside/target", name);
+      return;
+    case Hostile::Fifo:
+      ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+      return;
+    case Hostile::Directory:
+      std::filesystem::create_directory(name);
+      return;
+  }
+}
+
+// Every operation on a name that is no regular file is refused with error 5 naming the file
+// and what it is; nothing is followed (the link's target is unchanged or still missing),
+// nothing blocks on the FIFO, the thing stays as it was and no temporary file is left.
+TEST_F(FileOpsInDir, OwnFilesThatAreNoRegularFilesAreRefusedNeverFollowed) {
+  struct Operation {
+    const char* name;
+    std::function<void(const std::string&)> run;
+  } operations[] = {
+      {"OwnFileExists", [](const std::string& n) { OwnFileExists(n, "op"); }},
+      {"ReadWholeFile", [](const std::string& n) { ReadWholeFile(n, "op"); }},
+      {"WriteAt", [](const std::string& n) { WriteAt(n, 56, std::string(56, 'x'), "op"); }},
+      {"ReplaceFile", [](const std::string& n) { ReplaceFile(n, "new", "op"); }},
+      {"CreateEmptyFile", [](const std::string& n) { CreateEmptyFile(n, "op"); }},
+  };
+  // A blocking open would hang here: the alarm ends the test instead.
+  ::alarm(20);
+  for (Hostile h :
+       {Hostile::LinkToFile, Hostile::DanglingLink, Hostile::Fifo, Hostile::Directory}) {
+    for (const Operation& op : operations) {
+      SCOPED_TRACE(std::string(op.name) + " on " + KindText(h));
+      for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        std::filesystem::remove_all(entry.path());
+      }
+      Plant(h, "T.LOG");
+      FatalError e = FailureOf([&] { op.run("T.LOG"); });
+      EXPECT_EQ(e.code, kErrorAccessDenied);
+      EXPECT_EQ(e.place, std::string("op: T.LOG is ") + KindText(h));
+      EXPECT_EQ(NotAFileKind("T.LOG"), KindText(h));
+      if (h == Hostile::LinkToFile) {
+        EXPECT_EQ(ReadFileBytes("outside/target"), "precious");
+      }
+      if (h == Hostile::DanglingLink) {
+        EXPECT_FALSE(std::filesystem::exists("outside/target"));
+      }
+      int entries = 0;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) {
+        ++entries;
+      }
+      EXPECT_EQ(entries, 2);  // the thing and "outside"
+    }
+  }
+  ::alarm(0);
+}
+
+TEST_F(FileOpsInDir, AFileThatIsOnlyReadMayBeALinkButNotAFifo) {
+  std::filesystem::create_directory("shared");
+  WriteFileBytes("shared/distr.dat", "AD Adelaide\r\n");
+  std::filesystem::create_symlink("shared/distr.dat", "distr.dat");
+  EXPECT_TRUE(FileExists("distr.dat"));
+  EXPECT_EQ(ReadLinkedFile("distr.dat", "r"), "AD Adelaide\r\n");
+  ASSERT_EQ(::mkfifo("FIFO.DAT", 0644), 0);
+  ::alarm(20);
+  EXPECT_FALSE(FileExists("FIFO.DAT"));
+  FatalError e = FailureOf([] { ReadLinkedFile("FIFO.DAT", "r"); });
+  ::alarm(0);
+  EXPECT_EQ(e.code, kErrorAccessDenied);
+  EXPECT_EQ(e.place, "r: FIFO.DAT is a FIFO");
+}
+
+// The temporary file of a rewrite was once NAME.tmpPID: a link planted under that name made
+// the rewrite write through it. Now the name cannot be guessed and is created exclusively.
+TEST_F(FileOpsInDir, PlantedTemporaryLinkIsNeverFollowed) {
+  std::filesystem::create_directory("outside");
+  WriteFileBytes("outside/target", "precious");
+  const std::string planted = "T.PAR.tmp" + std::to_string(::getpid());
+  std::filesystem::create_symlink("outside/target", planted);
+  WriteFileBytes("T.PAR", "old");
+  ReplaceFile("T.PAR", "new", "rp");
+  EXPECT_EQ(ReadFileBytes("T.PAR"), "new");
+  EXPECT_FALSE(std::filesystem::is_symlink("T.PAR"));
+  EXPECT_EQ(ReadFileBytes("outside/target"), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(planted));
+}
+
+TEST_F(FileOpsInDir, ReadOnlyDirectoryIsRefusedAtOnce) {
+  EXPECT_EQ(FailureOf([] { RequireWritableDirectory("start-up"); }).code, -1);
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root writes into read-only directories (the e2e "
+                    "tests use a read-only mount instead)";
+  std::filesystem::permissions(
+      ".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  FatalError e = FailureOf([] { RequireWritableDirectory("start-up"); });
+  EXPECT_EQ(e.code, kErrorAccessDenied);
+  EXPECT_EQ(e.place, "start-up: this directory cannot be written");
 }
 
 TEST_F(FileOpsInDir, ReplaceFileSwapsContentsAndLeavesNoTemporary) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/file_ops.h"
 #include "test_support.h"
@@ -77,14 +78,51 @@ TEST_F(FileLockTest, LockOfAnotherProcessRefusedUntilThatProcessIsKilled) {
   EXPECT_TRUE(log.Held());
 }
 
-TEST_F(FileLockTest, NeverFollowsALinkAndRespectsTheUmask) {
-  std::filesystem::create_symlink(dir / "elsewhere", "TEST.LCK");
+// A link under the lock file's name, dangling or not, or a FIFO, is never followed or
+// locked: the run stops at start-up naming the lock file, instead of going on unlocked.
+TEST_F(FileLockTest, ALinkOrFifoAsTheLockFileStopsTheStart) {
+  std::filesystem::create_directory("outside");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    const char* kind;
+  } cases[] = {
+      {"dangling link", [] { std::filesystem::create_symlink("outside/lock", "TEST.LCK"); },
+       "a symbolic link"},
+      {"link to a file",
+       [] {
+         test::WriteFileBytes("outside/lock", "");
+         std::filesystem::create_symlink("outside/lock", "TEST.LCK");
+       },
+       "a symbolic link"},
+      {"FIFO", [] { ASSERT_EQ(mkfifo("TEST.LCK", 0644), 0); }, "a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("TEST.LCK");
+    std::filesystem::remove("outside/lock");
+    c.plant();
+    FileLock lock;
+    EXPECT_EQ(lock.TryLock("TEST.LCK"), LockOutcome::NotAFile);
+    EXPECT_FALSE(lock.Held());
+    try {
+      platform::LockLogOrFail("TEST");
+      ADD_FAILURE() << "the run went on without its lock";
+    } catch (const platform::FatalError& error) {
+      EXPECT_EQ(error.code, platform::kErrorAccessDenied);
+      EXPECT_EQ(error.place, std::string("start-up: TEST.LCK is ") + c.kind);
+    }
+  }
+  // The dangling link's target was never created.
+  std::filesystem::remove("TEST.LCK");
+  std::filesystem::create_symlink("outside/lock", "TEST.LCK");
   FileLock lock;
-  EXPECT_EQ(lock.TryLock("TEST.LCK"), LockOutcome::Unsupported);
-  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
-  // A link must not stop the run either: it goes on without a lock.
-  EXPECT_FALSE(platform::LockLogOrFail("TEST").Held());
+  EXPECT_EQ(lock.TryLock("TEST.LCK"), LockOutcome::NotAFile);
+  EXPECT_FALSE(std::filesystem::exists("outside/lock"));
+}
 
+TEST_F(FileLockTest, RespectsTheUmask) {
+  FileLock lock;
   mode_t previous = umask(027);
   ASSERT_EQ(lock.TryLock("MODE.LCK"), LockOutcome::Locked);
   umask(previous);
@@ -105,8 +143,15 @@ TEST_F(FileLockTest, ReadOnlyDirectoryStillLocksAnExistingLockFile) {
   EXPECT_EQ(first.TryLock("TEST.LCK"), LockOutcome::Locked);
   FileLock second;
   EXPECT_EQ(second.TryLock("TEST.LCK"), LockOutcome::HeldElsewhere);
-  // No lock file can be made: the run goes on without one.
+  // No lock file can be made: the run stops at start-up.
   EXPECT_EQ(second.TryLock("NEW.LCK"), LockOutcome::Unsupported);
+  try {
+    platform::LockLogOrFail("NEW");
+    ADD_FAILURE() << "the run went on without its lock";
+  } catch (const platform::FatalError& error) {
+    EXPECT_EQ(error.code, platform::kErrorAccessDenied);
+    EXPECT_EQ(error.place, "start-up: this directory cannot be written (NEW.LCK)");
+  }
 }
 
 }  // namespace

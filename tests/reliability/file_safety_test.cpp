@@ -19,14 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FileSafety, WriteToAFullDeviceIsReportedAsDiskFull) {
+TEST(FileSafety, ADeviceIsNeverWrittenAsAFile) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   try {
     platform::WriteAt("/dev/full", 0, std::string(56, 'x'), "test");
-    ADD_FAILURE() << "the failed write was reported as a success";
+    ADD_FAILURE() << "the device was written";
   } catch (const platform::FatalError& error) {
-    EXPECT_EQ(error.code, platform::kErrorDiskFull);
-    EXPECT_EQ(platform::FatalReportLine(error), "Runtime error 101 at test.");
+    EXPECT_EQ(error.code, platform::kErrorAccessDenied);
+    EXPECT_EQ(platform::FatalReportLine(error),
+              "Runtime error 005 at test: /dev/full is a device.");
   }
 }
 

@@ -1,0 +1,73 @@
+#include "control/run_end.h"
+
+#include <exception>
+#include <new>
+
+#include "app.h"
+#include "console/console.h"
+#include "control/startup.h"
+#include "core/call_database.h"
+#include "core/contest_header.h"
+#include "core/contest_log.h"
+#include "platform/file_ops.h"
+#include "platform/terminal.h"
+
+namespace kal::control {
+namespace {
+
+RunOutcome FatalOutcome(const platform::FatalError& error) {
+  return {error.code, 0, platform::FatalReportLine(error), ""};
+}
+
+// A stop from outside: the clock stops, then what the quit saves is saved. Before start-up
+// has read the files there is nothing to save (a rewrite then would lose the log).
+RunOutcome SaveAndStop(App& app, int signalNumber) {
+  StopRunActivities(app);
+  try {
+    if (app.run.filesLoaded) SaveForQuit(app);
+  } catch (const platform::FatalError& error) {
+    return FatalOutcome(error);
+  } catch (const std::bad_alloc&) {
+    return FatalOutcome({platform::kErrorOutOfMemory, "SaveForQuit"});
+  }
+  return {128 + signalNumber, signalNumber, "", ""};
+}
+
+RunOutcome RunUntilItEnds(App& app, const std::optional<std::string>& logNameArgument) {
+  try {
+    RunLogger(app, logNameArgument);
+    return {};
+  } catch (const ProgramEnd& end) {
+    return {end.code, 0, "", ""};
+  } catch (const platform::StopRequested& stop) {
+    return SaveAndStop(app, stop.signalNumber);
+  } catch (const platform::FatalError& error) {
+    return FatalOutcome(error);
+  } catch (const std::bad_alloc&) {
+    return FatalOutcome({platform::kErrorOutOfMemory, "main"});
+  } catch (const std::exception& e) {
+    return {kInternalFault, 0, "", std::string("kalderon: internal error: ") + e.what()};
+  }
+}
+
+}  // namespace
+
+void SaveForQuit(App& app) {
+  core::WriteParameterFile(app);
+  core::RewriteLog(app);
+  if (app.run.dbaseOn) core::SaveCallDatabase(app);
+}
+
+void StopRunActivities(App& app) {
+  console::ClearTickHandler(app.console);
+}
+
+RunOutcome RunToEnd(App& app, const std::optional<std::string>& logNameArgument) {
+  RunOutcome outcome = RunUntilItEnds(app, logNameArgument);
+  StopRunActivities(app);
+  // Only now, with everything saved, may another run take the log.
+  app.logLock.Release();
+  return outcome;
+}
+
+}  // namespace kal::control

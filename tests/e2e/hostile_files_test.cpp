@@ -1,0 +1,213 @@
+// The real binary in a directory shared with someone hostile: a symbolic link, a FIFO or a
+// directory under the name of any file the program writes is refused with the fatal error
+// report naming the file, never followed, never waited on and never replaced; a planted
+// temporary file is never written through; a link as the lock file stops the start.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "e2e/reliability_support.h"
+
+namespace kal::e2e::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Hostile { Link, DanglingLink, Fifo };
+
+const char* KindText(Hostile h) {
+  return h == Hostile::Fifo ? "a FIFO" : "a symbolic link";
+}
+
+const char* CaseName(Hostile h) {
+  switch (h) {
+    case Hostile::Link:
+      return "link to a file";
+    case Hostile::DanglingLink:
+      return "dangling link";
+    case Hostile::Fifo:
+      return "FIFO";
+  }
+  return "";
+}
+
+// A work directory and, beside it, the files a link may point to.
+struct SharedDir {
+  ScratchDir scratch;
+  fs::path work = scratch / "work";
+  fs::path outside = scratch / "outside";
+  SharedDir() {
+    fs::create_directory(work);
+    fs::create_directory(outside);
+  }
+  // Plants the thing under the name in the work directory; links point at outside/NAME.
+  void Plant(Hostile h, const std::string& name, const std::string& targetBytes = "precious") {
+    const fs::path target = outside / name;
+    if (h == Hostile::Link) WriteBytes(target, targetBytes);
+    if (h == Hostile::Fifo) {
+      ASSERT_EQ(::mkfifo((work / name).c_str(), 0644), 0);
+    } else {
+      fs::create_symlink(target, work / name);
+    }
+  }
+  // Every name in a directory with its type and bytes.
+  static std::map<std::string, std::string> Listing(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename();
+      if (entry.is_symlink()) {
+        out[name] = "link to " + fs::read_symlink(entry.path()).string();
+      } else if (entry.is_fifo()) {
+        out[name] = "FIFO";
+      } else {
+        out[name] = ReadBytes(entry.path());
+      }
+    }
+    return out;
+  }
+};
+
+void ExpectReport(Logger& logger, const std::string& line) {
+  std::optional<int> status = logger.tmux.WaitForExit(kWaitMs);
+  const std::string screen = logger.Screen();
+  EXPECT_EQ(status, 5) << screen;
+  EXPECT_NE(screen.find(line), std::string::npos) << "expected: " << line << "\n" << screen;
+  EXPECT_EQ(logger.tmux.PaneFormat("#{alternate_on}"), "0") << "terminal not restored";
+}
+
+// The log, the parameter file and CALLS.DAT are looked at before anything is written: the
+// run stops at start-up (a FIFO as CALLS.DAT once hung it on a blank screen).
+TEST(HostileFiles, LinkOrFifoUnderAnOwnFileNameStopsTheStartWithNothingWritten) {
+  for (const char* name : {"TEST.LOG", "TEST.PAR", "CALLS.DAT"}) {
+    for (Hostile h : {Hostile::Link, Hostile::DanglingLink, Hostile::Fifo}) {
+      SCOPED_TRACE(std::string(name) + " as " + CaseName(h));
+      SharedDir dir;
+      if (std::string(name) != "TEST.PAR") WriteBytes(dir.work / "TEST.PAR", ParameterFile(true));
+      if (std::string(name) != "TEST.LOG") WriteBytes(dir.work / "TEST.LOG", Record(1, "YU1AA"));
+      if (std::string(name) != "CALLS.DAT") WriteBytes(dir.work / "CALLS.DAT", "YU1AA   AD\r\n");
+      dir.Plant(h, name, std::string(name) == "TEST.PAR" ? ParameterFile(true) : Record(1, "X"));
+      auto before = SharedDir::Listing(dir.work);
+      auto outsideBefore = SharedDir::Listing(dir.outside);
+      Logger logger;
+      ASSERT_TRUE(logger.Start(dir.work));
+      ExpectReport(logger, std::string("Runtime error 005 at start-up: ") + name + " is " +
+                               KindText(h) + ".");
+      before["TEST.LCK"] = "";
+      EXPECT_EQ(SharedDir::Listing(dir.work), before);
+      EXPECT_EQ(SharedDir::Listing(dir.outside), outsideBefore);
+    }
+  }
+}
+
+// The exports are refused when they are written; the link's target stays as it was.
+TEST(HostileFiles, LinkOrFifoUnderAnExportNameIsRefusedAtTheCommand) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    const char* place;
+  } cases[] = {
+      {"TEST.FIL", "PRINTLOG\rRIG\rANTENNA\r100\r45\r", "PrintContestLog"},
+      {"TEST.ADI", "ADIF\r", "ExportAdif"},
+      {"TEST.CBR", "CABRILLO\r", "ExportCabrillo"},
+  };
+  for (const Case& c : cases) {
+    for (Hostile h : {Hostile::Link, Hostile::Fifo}) {
+      SCOPED_TRACE(std::string(c.name) + " as " + CaseName(h));
+      SharedDir dir;
+      WriteBytes(dir.work / "TEST.PAR", ParameterFile(false));
+      WriteBytes(dir.work / "TEST.LOG", Record(1, "YU1AA"));
+      dir.Plant(h, c.name);
+      Logger logger;
+      ASSERT_TRUE(logger.Start(dir.work));
+      ASSERT_TRUE(logger.Open()) << logger.Screen();
+      logger.tmux.Send(c.keys);
+      ExpectReport(logger, std::string("Runtime error 005 at ") + c.place + ": " + c.name + " is " +
+                               KindText(h) + ".");
+      if (h == Hostile::Link) {
+        EXPECT_EQ(ReadBytes(dir.outside / c.name), "precious");
+      }
+      EXPECT_EQ(fs::symlink_status(dir.work / c.name).type(),
+                h == Hostile::Link ? fs::file_type::symlink : fs::file_type::fifo);
+      EXPECT_EQ(ReadBytes(dir.work / "TEST.LOG"), Record(1, "YU1AA"));
+    }
+  }
+}
+
+// distr.dat is only read: a link to a shared copy is used; a FIFO is no district list (the
+// built-in one is used) and never waited on.
+TEST(HostileFiles, DistrictListMayBeALinkAndAFifoIsPassedOver) {
+  SharedDir dir;
+  WriteBytes(dir.work / "TEST.PAR", ParameterFile(false));
+  WriteBytes(dir.outside / "distr.dat", "AD ADELAIDE\r\nBC BRAVO CHARLIE\r\nQQ QUEBEC\r\n");
+  fs::create_symlink(dir.outside / "distr.dat", dir.work / "distr.dat");
+  {
+    Logger logger;
+    ASSERT_TRUE(logger.Start(dir.work));
+    ASSERT_TRUE(logger.Open()) << logger.Screen();
+    logger.Command("LIST");
+    EXPECT_TRUE(logger.tmux.WaitForText("QUEBEC", kWaitMs)) << logger.Screen();
+    logger.tmux.Send("\x1b");
+    ASSERT_TRUE(logger.tmux.WaitForTextGone("QUEBEC", kWaitMs)) << logger.Screen();
+    logger.Quit();
+    EXPECT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
+  }
+  fs::remove(dir.work / "distr.dat");
+  ASSERT_EQ(::mkfifo((dir.work / "distr.dat").c_str(), 0644), 0);
+  Logger logger;
+  ASSERT_TRUE(logger.Start(dir.work));
+  ASSERT_TRUE(logger.Open()) << logger.Screen();
+  logger.Quit();
+  EXPECT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
+}
+
+// The temporary names of the rewrites at quit were once NAME.tmpPID: links planted there
+// made the quit write outside the directory and rename the link over the log.
+TEST(HostileFiles, PlantedTemporaryLinksAreNeverFollowed) {
+  SharedDir dir;
+  WriteBytes(dir.work / "TEST.PAR", ParameterFile(true));
+  WriteBytes(dir.work / "TEST.LOG", Record(1, "YU1AA"));
+  WriteBytes(dir.work / "CALLS.DAT", "YU1AA   AD\r\n");
+  Logger logger;
+  ASSERT_TRUE(logger.Start(dir.work));
+  ASSERT_TRUE(logger.Open()) << logger.Screen();
+  const int pid = logger.tmux.PanePid();
+  ASSERT_GT(pid, 0);
+  for (const char* name : {"TEST.PAR", "TEST.LOG", "CALLS.DAT"}) {
+    const std::string planted = std::string(name) + ".tmp" + std::to_string(pid);
+    WriteBytes(dir.outside / planted, "precious");
+    fs::create_symlink(dir.outside / planted, dir.work / planted);
+  }
+  ASSERT_TRUE(logger.SavedContact(dir.work / "TEST.LOG", "YU2BB")) << logger.Screen();
+  logger.Quit();
+  ASSERT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
+  for (const auto& [name, bytes] : SharedDir::Listing(dir.outside)) {
+    EXPECT_EQ(bytes, "precious") << name;
+  }
+  for (const char* name : {"TEST.PAR", "TEST.LOG", "CALLS.DAT"}) {
+    EXPECT_EQ(fs::symlink_status(dir.work / name).type(), fs::file_type::regular) << name;
+  }
+  EXPECT_EQ(SizeOf(dir.work / "TEST.LOG"), 2 * kRecord);
+  EXPECT_NE(ReadBytes(dir.work / "CALLS.DAT").find("YU2BB"), std::string::npos);
+}
+
+// A link as the lock file, dangling or not, would let two programs log into one file: the
+// start is refused before anything is written (here: before the header form of a new log).
+TEST(HostileFiles, LinkAsTheLockFileStopsTheStartWithNothingWritten) {
+  for (Hostile h : {Hostile::Link, Hostile::DanglingLink}) {
+    SCOPED_TRACE(CaseName(h));
+    SharedDir dir;
+    dir.Plant(h, "TEST.LCK", "");
+    auto before = SharedDir::Listing(dir.work);
+    Logger logger;
+    ASSERT_TRUE(logger.Start(dir.work));
+    ExpectReport(logger, "Runtime error 005 at start-up: TEST.LCK is a symbolic link.");
+    EXPECT_EQ(SharedDir::Listing(dir.work), before);
+    EXPECT_EQ(fs::exists(dir.outside / "TEST.LCK"), h == Hostile::Link);
+  }
+}
+
+}  // namespace
+}  // namespace kal::e2e::reliability
