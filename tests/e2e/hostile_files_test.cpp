@@ -111,7 +111,7 @@ TEST(HostileFiles, LinkOrFifoUnderAnExportNameIsRefusedAtTheCommand) {
   } cases[] = {
       {"TEST.FIL", "PRINTLOG\rRIG\rANTENNA\r100\r45\r", "PrintContestLog"},
       {"TEST.ADI", "ADIF\r", "ExportAdif"},
-      {"TEST.CBR", "CABRILLO\r", "ExportCabrillo"},
+      {"TEST.CBR", "CABRILLO\r\r\r\r", "ExportCabrillo"},
   };
   for (const Case& c : cases) {
     for (Hostile h : {Hostile::Link, Hostile::Fifo}) {
