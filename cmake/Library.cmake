@@ -7,4 +7,8 @@ function(kalderon_library name root)
   target_include_directories(${name} PUBLIC ${root}/src)
   target_include_directories(${name} PRIVATE ${CURSES_INCLUDE_DIRS})
   target_link_libraries(${name} PUBLIC ${CURSES_LIBRARIES})
+  # The radio is driven through hamlib (Debian: libhamlib-dev).
+  find_library(HAMLIB_LIBRARY hamlib REQUIRED)
+  find_package(Threads REQUIRED)
+  target_link_libraries(${name} PUBLIC ${HAMLIB_LIBRARY} Threads::Threads)
 endfunction()

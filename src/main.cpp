@@ -10,24 +10,34 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "control/rig_options.h"
 #include "control/startup.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/curses_terminal.h"
 #include "platform/file_ops.h"
+#include "platform/hamlib_radio.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kNoTerminal = 1;
 
-constexpr const char* kUsage = R"(Usage: kalderon [LOGNAME]
+constexpr const char* kUsage = R"(Usage: kalderon [RIG OPTIONS] [LOGNAME]
        kalderon --help | --version
 
 A full-screen contest logger for the KALDERON SSB contest (80 m and 40 m, three periods),
 on an 80x25 colour terminal.
 
 LOGNAME  the log to work on, 1 to 8 characters (asked for when left out).
+
+Rig control through hamlib (off unless asked for):
+  --rig MODEL --rig-port DEVICE [--rig-speed BAUD]
+                         a radio on a serial or USB port; MODEL as `rigctl -l` lists it
+  --rigctld HOST[:PORT]  a radio shared through rigctld (port 4532 when left out)
+With a radio the band follows it, Alt-F1/Alt-F2 tune it, a frequency in kHz typed into the
+call field (3650, 7085.5) and Enter tunes it, the rig status shows in the bottom right
+corner, and each contact keeps its frequency in NAME.FRQ (used by CABRILLO and ADIF).
 
 Files, all in the current directory (NAME is the log name in capitals):
   NAME.LOG    the contacts, each saved to disk as soon as it is completed
@@ -37,6 +47,7 @@ Files, all in the current directory (NAME is the log name in capitals):
   NAME.FIL    the printed contest log (command PRINTLOG)
   NAME.ADI    the ADIF export (command ADIF)
   NAME.CBR    the Cabrillo export
+  NAME.FRQ    the radio's frequency of each contact (with rig control)
 
 Keys (type HELP or press Alt-H in the call field for the full list):
   Enter, Tab, Space      next field, previous field, between call and number
@@ -59,6 +70,11 @@ PLACE."): 2 file not found, 3 path not found, 5 access denied, 101 disk full, 10
 number, 203 out of memory; 1 when there is no usable terminal; 2 for a bad command line.
 )";
 
+int RigUsageError(const std::string& problem) {
+  std::fprintf(stderr, "kalderon: %s\nTry 'kalderon --help'.\n", problem.c_str());
+  return kUsageError;
+}
+
 int Usage(std::FILE* out) {
   std::fputs(kUsage, out);
   return 0;
@@ -74,7 +90,12 @@ int ReportFatal(kal::App& app, kal::platform::CursesTerminal& terminal,
   return error.code;
 }
 
-int Run(const std::optional<std::string>& logName) {
+int Run(const std::optional<std::string>& logName,
+        const std::optional<kal::platform::RigSettings>& rig) {
+  // The radio's poller starts first, so that a reading is there when the screen is; leaving
+  // Run stops it (PTT released).
+  std::optional<kal::platform::HamlibRadio> radio;
+  if (rig) radio.emplace(*rig);
   std::optional<kal::platform::CursesTerminal> terminal;
   try {
     terminal.emplace();
@@ -84,6 +105,7 @@ int Run(const std::optional<std::string>& logName) {
   }
   kal::platform::SystemClock clock;
   kal::App app(*terminal, clock);
+  if (radio) app.rig.radio = &*radio;
   try {
     kal::console::StartConsole(app.console, *terminal, clock);
     kal::control::RunLogger(app, logName);
@@ -111,8 +133,15 @@ int Run(const std::optional<std::string>& logName) {
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::optional<std::string> logName;
+  kal::control::RigArguments rigArguments;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (kal::control::IsRigOption(arg)) {
+      std::string problem =
+          kal::control::TakeRigOption(rigArguments, arg, i + 1 < argc ? argv[++i] : "");
+      if (!problem.empty()) return RigUsageError(problem);
+      continue;
+    }
     if (arg == "--help" || arg == "-h") return Usage(stdout);
     if (arg == "--version") {
       std::printf("kalderon %s\n", kal::platform::Cp437ToUtf8(kal::kVersion).c_str());
@@ -135,5 +164,8 @@ int main(int argc, char** argv) {
                  logName->c_str());
     return kUsageError;
   }
-  return Run(logName);
+  std::string rigProblem;
+  auto rig = kal::control::RigSettingsFor(rigArguments, rigProblem);
+  if (!rigProblem.empty()) return RigUsageError(rigProblem);
+  return Run(logName, rig);
 }

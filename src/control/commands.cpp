@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/main_screen.h"
 #include "control/help.h"
+#include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -109,6 +110,8 @@ bool RunCommand(App& app, std::string_view text) {
     ShowNotice(app, "Cabrillo ready -> " + name + ".CBR");
   } else if (text == "MEM") {
     ShowMemoryLine(app);
+  } else if (RunFrequencyCommand(app, text)) {
+    // a frequency in kHz: the radio is tuned there
   } else {
     return false;
   }

@@ -1,0 +1,246 @@
+#include "platform/hamlib_radio.h"
+
+#include <hamlib/rig.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace kal::platform {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kPollInterval{500};
+constexpr milliseconds kRetryInterval{1000};
+constexpr milliseconds kStopWait{1000};
+// Failed polls in a row after which the connection is opened again.
+constexpr int kFailuresBeforeReopen = 2;
+// rigctld answers at once or not at all: a short timeout shows a silent one quickly.
+constexpr const char* kNetworkTimeoutMs = "1000";
+constexpr const char* kNetworkRetries = "0";
+
+// Hamlib reports on stderr, which is the logger's screen: it is kept quiet.
+int SwallowDebug(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) {
+  return 0;
+}
+
+void QuietHamlib() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    rig_set_debug(RIG_DEBUG_NONE);
+    rig_set_debug_callback(SwallowDebug, nullptr);
+    rig_load_all_backends();
+  });
+}
+
+void SetConf(RIG* rig, const char* name, const std::string& value) {
+  token_t token = rig_token_lookup(rig, name);
+  if (token != RIG_CONF_END) rig_set_conf(rig, token, value.c_str());
+}
+
+RIG* OpenRig(const RigSettings& s) {
+  RIG* rig = rig_init(static_cast<rig_model_t>(s.model));
+  if (rig == nullptr) return nullptr;
+  if (!s.port.empty()) SetConf(rig, "rig_pathname", s.port);
+  if (s.speed > 0) SetConf(rig, "serial_speed", std::to_string(s.speed));
+  if (s.model == kRigctldModel) {
+    SetConf(rig, "timeout", kNetworkTimeoutMs);
+    SetConf(rig, "retry", kNetworkRetries);
+  }
+  if (rig_open(rig) != RIG_OK) {
+    rig_cleanup(rig);
+    return nullptr;
+  }
+  return rig;
+}
+
+void CloseRig(RIG*& rig) {
+  if (rig == nullptr) return;
+  rig_close(rig);
+  rig_cleanup(rig);
+  rig = nullptr;
+}
+
+}  // namespace
+
+struct HamlibRadio::Shared {
+  explicit Shared(RigSettings s) : settings(std::move(s)) {}
+
+  const RigSettings settings;
+  mutable std::mutex mutex;
+  std::condition_variable wake;  // requests and stopping
+  std::condition_variable pttReleased;
+  RadioReading reading;
+  std::optional<int64_t> pendingTune;
+  uint64_t tunesRequested = 0;
+  std::optional<bool> pendingPtt;
+  uint64_t pttReleaseAsked = 0;  // ReleasePttNow calls
+  uint64_t pttReleaseSent = 0;   // of them, carried out
+  bool pttMayBeOn = false;       // PTT on was asked for and no PTT off went out since
+  bool stopping = false;
+  bool stopped = false;
+
+  void Run();
+  void CarryOutRequests(RIG* rig, int& failures);
+  bool Poll(RIG* rig);
+  void MarkSilent();
+  // Waits until the time passed, a request came or the poller is asked to stop.
+  void Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval);
+};
+
+void HamlibRadio::Shared::Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval) {
+  wake.wait_for(lock, interval, [this] { return stopping || pendingTune || pendingPtt; });
+}
+
+void HamlibRadio::Shared::MarkSilent() {
+  std::lock_guard lock(mutex);
+  reading.state = RadioState::NoAnswer;
+  reading.frequencyHz = 0;
+  reading.mode.clear();
+  // A transmitter is never keyed long after it was asked for.
+  if (pendingPtt == true) pendingPtt.reset();
+}
+
+void HamlibRadio::Shared::CarryOutRequests(RIG* rig, int& failures) {
+  std::unique_lock lock(mutex);
+  std::optional<int64_t> tune = std::exchange(pendingTune, std::nullopt);
+  uint64_t tunes = tunesRequested;
+  std::optional<bool> ptt = std::exchange(pendingPtt, std::nullopt);
+  uint64_t releases = pttReleaseAsked;
+  lock.unlock();
+
+  if (ptt) {
+    int rc = rig_set_ptt(rig, RIG_VFO_CURR, *ptt ? RIG_PTT_ON : RIG_PTT_OFF);
+    if (rc != RIG_OK) ++failures;
+    if (rc == RIG_OK && !*ptt) {
+      lock.lock();
+      pttReleaseSent = releases;
+      if (!pendingPtt) pttMayBeOn = false;
+      lock.unlock();
+      pttReleased.notify_all();
+    }
+  }
+  if (tune) {
+    if (rig_set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(*tune)) != RIG_OK) ++failures;
+    lock.lock();
+    reading.tunesDone = tunes;
+  }
+}
+
+bool HamlibRadio::Shared::Poll(RIG* rig) {
+  freq_t freq = 0;
+  rmode_t mode = RIG_MODE_NONE;
+  pbwidth_t width = 0;
+  if (rig_get_freq(rig, RIG_VFO_CURR, &freq) != RIG_OK) return false;
+  if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
+  std::lock_guard lock(mutex);
+  reading.state = RadioState::Answering;
+  reading.frequencyHz = static_cast<int64_t>(freq);
+  reading.mode = mode == RIG_MODE_NONE ? "" : rig_strrmode(mode);
+  return true;
+}
+
+void HamlibRadio::Shared::Run() {
+  RIG* rig = nullptr;
+  int failures = 0;
+  std::unique_lock lock(mutex);
+  while (!stopping) {
+    lock.unlock();
+    if (rig == nullptr) rig = OpenRig(settings);
+    if (rig == nullptr) {
+      MarkSilent();
+      lock.lock();
+      Sleep(lock, kRetryInterval);
+      continue;
+    }
+    CarryOutRequests(rig, failures);
+    if (Poll(rig)) {
+      failures = 0;
+    } else if (++failures >= kFailuresBeforeReopen) {
+      MarkSilent();
+      CloseRig(rig);
+      failures = 0;
+    }
+    lock.lock();
+    Sleep(lock, rig == nullptr ? kRetryInterval : kPollInterval);
+  }
+  const bool release = pttMayBeOn;
+  lock.unlock();
+  if (rig != nullptr && release) rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+  CloseRig(rig);
+  lock.lock();
+  stopped = true;
+  lock.unlock();
+  pttReleased.notify_all();
+}
+
+std::string RigSettingsProblem(const RigSettings& settings) {
+  QuietHamlib();
+  const rig_caps* caps = rig_get_caps(static_cast<rig_model_t>(settings.model));
+  if (caps == nullptr) {
+    return "hamlib knows no radio model " + std::to_string(settings.model) +
+           " (rigctl -l lists them)";
+  }
+  if (settings.port.empty() && caps->port_type != RIG_PORT_NONE) {
+    return std::string("radio model ") + std::to_string(settings.model) + " (" + caps->mfg_name +
+           " " + caps->model_name + ") needs --rig-port DEVICE";
+  }
+  return {};
+}
+
+HamlibRadio::HamlibRadio(RigSettings settings)
+    : shared_(std::make_shared<Shared>(std::move(settings))) {
+  QuietHamlib();
+  // The thread holds the shared state itself, so that it may outlive this object when the
+  // radio hangs in a call at exit.
+  std::thread([shared = shared_] { shared->Run(); }).detach();
+}
+
+HamlibRadio::~HamlibRadio() {
+  std::unique_lock lock(shared_->mutex);
+  shared_->stopping = true;
+  shared_->wake.notify_all();
+  shared_->pttReleased.wait_for(lock, kStopWait, [this] { return shared_->stopped; });
+}
+
+RadioReading HamlibRadio::Latest() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->reading;
+}
+
+void HamlibRadio::Tune(int64_t frequencyHz) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->pendingTune = frequencyHz;
+  ++shared_->tunesRequested;
+  shared_->wake.notify_all();
+}
+
+void HamlibRadio::SetPtt(bool on) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->pendingPtt = on;
+  if (on) shared_->pttMayBeOn = true;
+  shared_->wake.notify_all();
+}
+
+uint64_t HamlibRadio::TunesRequested() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->tunesRequested;
+}
+
+bool HamlibRadio::ReleasePttNow(int timeoutMs) {
+  std::unique_lock lock(shared_->mutex);
+  if (!shared_->pttMayBeOn) return true;
+  shared_->pendingPtt = false;
+  const uint64_t mine = ++shared_->pttReleaseAsked;
+  shared_->wake.notify_all();
+  return shared_->pttReleased.wait_for(lock, milliseconds(timeoutMs), [this, mine] {
+    return shared_->pttReleaseSent >= mine || shared_->stopped;
+  }) && shared_->pttReleaseSent >= mine;
+}
+
+}  // namespace kal::platform
