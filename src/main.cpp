@@ -23,7 +23,9 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kNoTerminal = 1;
 
-constexpr const char* kUsage = R"(Usage: kalderon [RIG OPTIONS] [LOGNAME]
+constexpr const char* kUsage = R"(Usage: kalderon [LOGNAME]
+       kalderon --rig MODEL [--rig-port DEVICE] [--rig-speed BAUD] [LOGNAME]
+       kalderon --rigctld HOST[:PORT] [LOGNAME]
        kalderon --help | --version
 
 A full-screen contest logger for the KALDERON SSB contest (80 m and 40 m, three periods),
@@ -34,6 +36,7 @@ LOGNAME  the log to work on, 1 to 8 characters (asked for when left out).
 Rig control through hamlib (off unless asked for):
   --rig MODEL --rig-port DEVICE [--rig-speed BAUD]
                          a radio on a serial or USB port; MODEL as `rigctl -l` lists it
+                         (a model without a port, such as hamlib's dummy 1, needs none)
   --rigctld HOST[:PORT]  a radio shared through rigctld (port 4532 when left out)
 With a radio the band follows it, Alt-F1/Alt-F2 tune it, a frequency in kHz typed into the
 call field (3650, 7085.5) and Enter tunes it, the rig status shows in the bottom right

@@ -146,20 +146,19 @@ void JumpToNumber(App& app) {
 }
 
 void ChangeBand(App& app, int band) {
+  // The entry line takes the band at once, so that the check that follows runs on it.
+  app.log.Current().band.assign(core::BandText(band));
   if (OnEntryLine(app)) {
     app.run.currentBand = band;
     scoring::ShowStatistics(app);
-  } else {
-    app.log.Current().band.assign(core::BandText(band));
   }
 }
 
 void ChangePeriod(App& app, int period) {
+  app.log.Current().period = static_cast<uint8_t>(period);
   if (OnEntryLine(app)) {
     app.run.currentPeriod = period;
     scoring::ShowStatistics(app);
-  } else {
-    app.log.Current().period = static_cast<uint8_t>(period);
   }
 }
 

@@ -190,7 +190,9 @@ TEST_F(BrowsingTest, BandAndPeriodKeysOnTheEntryLineSetTheRunValues) {
   ChangePeriod(app, 3);
   EXPECT_EQ(app.run.currentBand, 2);
   EXPECT_EQ(app.run.currentPeriod, 3);
-  EXPECT_EQ(log.Slot(41).band, "");  // the entry cycle gives the line its band
+  // The entry line takes them at once: the duplicate check that follows runs on them.
+  EXPECT_EQ(log.Slot(41).band, "40");
+  EXPECT_EQ(log.Slot(41).period, 3);
   // The statistics window is redrawn with the period-3 row highlighted (screen row 9).
   EXPECT_EQ(test::RowText(app, 15, 62, 80), "  BAND(m)   PERIOD ");
   EXPECT_EQ(test::AttrAt(app, 63, 9), 0x3F ^ 0x50);
