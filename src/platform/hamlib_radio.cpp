@@ -1,5 +1,6 @@
 #include "platform/hamlib_radio.h"
 
+#include <dlfcn.h>
 #include <hamlib/rig.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
+constexpr const char* kHamlibLibrary = "libhamlib.so.4";
 constexpr milliseconds kPollInterval{500};
 constexpr milliseconds kRetryInterval{1000};
 constexpr milliseconds kStopWait{1000};
@@ -29,49 +31,103 @@ int SwallowDebug(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) {
   return 0;
 }
 
-void QuietHamlib() {
+// Hamlib and the many libraries it brings are loaded only when a radio is asked for, so that
+// a run without one is the same process as before.
+struct HamlibApi {
+  decltype(&::rig_set_debug) setDebug;
+  decltype(&::rig_set_debug_callback) setDebugCallback;
+  decltype(&::rig_load_all_backends) loadAllBackends;
+  decltype(&::rig_get_caps) getCaps;
+  decltype(&::rig_init) init;
+  decltype(&::rig_token_lookup) tokenLookup;
+  decltype(&::rig_set_conf) setConf;
+  decltype(&::rig_open) open;
+  decltype(&::rig_close) close;
+  decltype(&::rig_cleanup) cleanup;
+  decltype(&::rig_set_ptt) setPtt;
+  decltype(&::rig_set_freq) setFreq;
+  decltype(&::rig_get_freq) getFreq;
+  decltype(&::rig_get_mode) getMode;
+  decltype(&::rig_strrmode) strrmode;
+};
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// The loaded library, quiet and with every backend; nullptr (and why in `problem`) when it
+// cannot be loaded.
+const HamlibApi* Hamlib(std::string* problem = nullptr) {
   static std::once_flag once;
+  static HamlibApi api;
+  static std::string loadProblem;
+  static bool loaded = false;
   std::call_once(once, [] {
-    rig_set_debug(RIG_DEBUG_NONE);
-    rig_set_debug_callback(SwallowDebug, nullptr);
-    rig_load_all_backends();
+    void* library = dlopen(kHamlibLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      loadProblem = std::string("hamlib cannot be loaded: ") + dlerror();
+      return;
+    }
+    loaded =
+        Bind(library, "rig_set_debug", api.setDebug) &&
+        Bind(library, "rig_set_debug_callback", api.setDebugCallback) &&
+        Bind(library, "rig_load_all_backends", api.loadAllBackends) &&
+        Bind(library, "rig_get_caps", api.getCaps) && Bind(library, "rig_init", api.init) &&
+        Bind(library, "rig_token_lookup", api.tokenLookup) &&
+        Bind(library, "rig_set_conf", api.setConf) && Bind(library, "rig_open", api.open) &&
+        Bind(library, "rig_close", api.close) && Bind(library, "rig_cleanup", api.cleanup) &&
+        Bind(library, "rig_set_ptt", api.setPtt) && Bind(library, "rig_set_freq", api.setFreq) &&
+        Bind(library, "rig_get_freq", api.getFreq) && Bind(library, "rig_get_mode", api.getMode) &&
+        Bind(library, "rig_strrmode", api.strrmode);
+    if (!loaded) {
+      loadProblem = std::string("hamlib lacks a function: ") + dlerror();
+      return;
+    }
+    api.setDebug(RIG_DEBUG_NONE);
+    api.setDebugCallback(SwallowDebug, nullptr);
+    api.loadAllBackends();
   });
+  if (!loaded && problem != nullptr) *problem = loadProblem;
+  return loaded ? &api : nullptr;
 }
 
-void SetConf(RIG* rig, const char* name, const std::string& value) {
-  token_t token = rig_token_lookup(rig, name);
-  if (token != RIG_CONF_END) rig_set_conf(rig, token, value.c_str());
+void SetConf(const HamlibApi& api, RIG* rig, const char* name, const std::string& value) {
+  token_t token = api.tokenLookup(rig, name);
+  if (token != RIG_CONF_END) api.setConf(rig, token, value.c_str());
 }
 
-RIG* OpenRig(const RigSettings& s) {
-  RIG* rig = rig_init(static_cast<rig_model_t>(s.model));
+RIG* OpenRig(const HamlibApi& api, const RigSettings& s) {
+  RIG* rig = api.init(static_cast<rig_model_t>(s.model));
   if (rig == nullptr) return nullptr;
-  if (!s.port.empty()) SetConf(rig, "rig_pathname", s.port);
-  if (s.speed > 0) SetConf(rig, "serial_speed", std::to_string(s.speed));
+  if (!s.port.empty()) SetConf(api, rig, "rig_pathname", s.port);
+  if (s.speed > 0) SetConf(api, rig, "serial_speed", std::to_string(s.speed));
   if (s.model == kRigctldModel) {
-    SetConf(rig, "timeout", kNetworkTimeoutMs);
-    SetConf(rig, "retry", kNetworkRetries);
+    SetConf(api, rig, "timeout", kNetworkTimeoutMs);
+    SetConf(api, rig, "retry", kNetworkRetries);
   }
-  if (rig_open(rig) != RIG_OK) {
-    rig_cleanup(rig);
+  if (api.open(rig) != RIG_OK) {
+    api.cleanup(rig);
     return nullptr;
   }
   return rig;
 }
 
-void CloseRig(RIG*& rig) {
+void CloseRig(const HamlibApi& api, RIG*& rig) {
   if (rig == nullptr) return;
-  rig_close(rig);
-  rig_cleanup(rig);
+  api.close(rig);
+  api.cleanup(rig);
   rig = nullptr;
 }
 
 }  // namespace
 
 struct HamlibRadio::Shared {
-  explicit Shared(RigSettings s) : settings(std::move(s)) {}
+  explicit Shared(RigSettings s) : settings(std::move(s)), hamlib(Hamlib()) {}
 
   const RigSettings settings;
+  const HamlibApi* hamlib;  // nullptr when hamlib cannot be loaded: the radio never answers
   mutable std::mutex mutex;
   std::condition_variable wake;  // requests and stopping
   std::condition_variable pttReleased;
@@ -107,6 +163,7 @@ void HamlibRadio::Shared::MarkSilent() {
 }
 
 void HamlibRadio::Shared::CarryOutRequests(RIG* rig, int& failures) {
+  const HamlibApi& api = *hamlib;
   std::unique_lock lock(mutex);
   std::optional<int64_t> tune = std::exchange(pendingTune, std::nullopt);
   uint64_t tunes = tunesRequested;
@@ -115,7 +172,7 @@ void HamlibRadio::Shared::CarryOutRequests(RIG* rig, int& failures) {
   lock.unlock();
 
   if (ptt) {
-    int rc = rig_set_ptt(rig, RIG_VFO_CURR, *ptt ? RIG_PTT_ON : RIG_PTT_OFF);
+    int rc = api.setPtt(rig, RIG_VFO_CURR, *ptt ? RIG_PTT_ON : RIG_PTT_OFF);
     if (rc != RIG_OK) ++failures;
     if (rc == RIG_OK && !*ptt) {
       lock.lock();
@@ -126,22 +183,23 @@ void HamlibRadio::Shared::CarryOutRequests(RIG* rig, int& failures) {
     }
   }
   if (tune) {
-    if (rig_set_freq(rig, RIG_VFO_CURR, static_cast<freq_t>(*tune)) != RIG_OK) ++failures;
+    if (api.setFreq(rig, RIG_VFO_CURR, static_cast<freq_t>(*tune)) != RIG_OK) ++failures;
     lock.lock();
     reading.tunesDone = tunes;
   }
 }
 
 bool HamlibRadio::Shared::Poll(RIG* rig) {
+  const HamlibApi& api = *hamlib;
   freq_t freq = 0;
   rmode_t mode = RIG_MODE_NONE;
   pbwidth_t width = 0;
-  if (rig_get_freq(rig, RIG_VFO_CURR, &freq) != RIG_OK) return false;
-  if (rig_get_mode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
+  if (api.getFreq(rig, RIG_VFO_CURR, &freq) != RIG_OK) return false;
+  if (api.getMode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
   std::lock_guard lock(mutex);
   reading.state = RadioState::Answering;
   reading.frequencyHz = static_cast<int64_t>(freq);
-  reading.mode = mode == RIG_MODE_NONE ? "" : rig_strrmode(mode);
+  reading.mode = mode == RIG_MODE_NONE ? "" : api.strrmode(mode);
   return true;
 }
 
@@ -151,7 +209,7 @@ void HamlibRadio::Shared::Run() {
   std::unique_lock lock(mutex);
   while (!stopping) {
     lock.unlock();
-    if (rig == nullptr) rig = OpenRig(settings);
+    if (rig == nullptr && hamlib != nullptr) rig = OpenRig(*hamlib, settings);
     if (rig == nullptr) {
       MarkSilent();
       lock.lock();
@@ -163,7 +221,7 @@ void HamlibRadio::Shared::Run() {
       failures = 0;
     } else if (++failures >= kFailuresBeforeReopen) {
       MarkSilent();
-      CloseRig(rig);
+      CloseRig(*hamlib, rig);
       failures = 0;
     }
     lock.lock();
@@ -171,8 +229,10 @@ void HamlibRadio::Shared::Run() {
   }
   const bool release = pttMayBeOn;
   lock.unlock();
-  if (rig != nullptr && release) rig_set_ptt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
-  CloseRig(rig);
+  if (rig != nullptr) {
+    if (release) hamlib->setPtt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+    CloseRig(*hamlib, rig);
+  }
   lock.lock();
   stopped = true;
   lock.unlock();
@@ -180,8 +240,10 @@ void HamlibRadio::Shared::Run() {
 }
 
 std::string RigSettingsProblem(const RigSettings& settings) {
-  QuietHamlib();
-  const rig_caps* caps = rig_get_caps(static_cast<rig_model_t>(settings.model));
+  std::string problem;
+  const HamlibApi* api = Hamlib(&problem);
+  if (api == nullptr) return problem;
+  const rig_caps* caps = api->getCaps(static_cast<rig_model_t>(settings.model));
   if (caps == nullptr) {
     return "hamlib knows no radio model " + std::to_string(settings.model) +
            " (rigctl -l lists them)";
@@ -195,7 +257,6 @@ std::string RigSettingsProblem(const RigSettings& settings) {
 
 HamlibRadio::HamlibRadio(RigSettings settings)
     : shared_(std::make_shared<Shared>(std::move(settings))) {
-  QuietHamlib();
   // The thread holds the shared state itself, so that it may outlive this object when the
   // radio hangs in a call at exit.
   std::thread([shared = shared_] { shared->Run(); }).detach();
