@@ -15,6 +15,7 @@ namespace {
 constexpr int64_t kMinTuneHz = 100'000;
 constexpr int64_t kMaxTuneHz = 999'999'999;
 constexpr std::size_t kMaxKhzDigits = 6;
+constexpr int kPttReleaseWaitMs = 500;
 
 using Cells = std::array<platform::Cell, kRigStatusWidth>;
 
@@ -53,7 +54,6 @@ bool StatusVisible(const App& app) {
 }
 
 void DrawRigStatus(App& app, const Cells& cells) {
-  app.rig.shown = cells;
   if (!StatusVisible(app)) return;
   for (int i = 0; i < kRigStatusWidth; ++i) {
     console::CellAt(app.console, kRigStatusColumn + i, kRigStatusRow) =
@@ -127,14 +127,12 @@ void RigTick(App& app) {
   if (IsFresh(*rig.radio, reading)) {
     int band = core::BandOfFrequency(reading.frequencyHz);
     rig.radioBand = band;
-    rig.outOfBand = band == 0;
     if (band != 0) rig.lastBandHz[static_cast<std::size_t>(band)] = reading.frequencyHz;
     if (band != 0 && band != app.run.currentBand && app.editor.callFieldWaiting) {
       console::PostTickKey(app.console, platform::ExtendedKey(kRadioBandScan));
     }
   } else if (reading.state != platform::RadioState::Answering) {
     rig.radioBand = 0;
-    rig.outOfBand = false;
   }
   DrawRigStatus(app, RigStatusCells(reading));
 }
@@ -161,9 +159,18 @@ void TuneToBand(App& app, int band) {
 }
 
 bool RunFrequencyCommand(App& app, std::string_view text) {
-  if (app.rig.radio == nullptr || !LooksLikeFrequency(text)) return false;
+  if (app.rig.radio == nullptr) return false;
+  if (!LooksLikeFrequency(text) && text.find('.') == std::string_view::npos) return false;
   if (auto hz = TypedFrequencyHz(text)) app.rig.radio->Tune(*hz);
   return true;
+}
+
+void SetRadioPtt(App& app, bool on) {
+  if (app.rig.radio != nullptr) app.rig.radio->SetPtt(on);
+}
+
+void ReleaseRadioPttNow(App& app) {
+  if (app.rig.radio != nullptr) app.rig.radio->ReleasePttNow(kPttReleaseWaitMs);
 }
 
 void KeepContactFrequency(App& app, int slot, bool newContact) {

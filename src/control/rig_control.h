@@ -30,8 +30,6 @@ struct RigState {
   platform::Radio* radio = nullptr;     // none: no rig control at all
   std::array<int64_t, 3> lastBandHz{};  // per band index: the last frequency read there
   int radioBand = 0;                    // the band of the latest fresh reading, 0 outside both
-  bool outOfBand = false;
-  std::array<platform::Cell, kRigStatusWidth> shown{};
 };
 
 // The rig status line for a reading: its text and the attribute of each cell.
@@ -49,8 +47,13 @@ bool FollowRadioBand(App& app);
 // Alt-F1 / Alt-F2 on the new line: tunes the radio to the band when it is elsewhere.
 void TuneToBand(App& app, int band);
 // A frequency typed into the call field with a radio: tunes there; true when the text was one
-// (taken as a command whether or not it could be tuned).
+// or holds a decimal point (taken as a command whether or not it could be tuned: a call
+// never holds a point).
 bool RunFrequencyCommand(App& app, std::string_view text);
+// PTT for the voice keyer: a request that returns at once, and the release for exit paths,
+// which waits a short time for the radio. Nothing without a radio.
+void SetRadioPtt(App& app, bool on);
+void ReleaseRadioPttNow(App& app);
 // After a contact's record was saved: its frequency into the companion file.
 void KeepContactFrequency(App& app, int slot, bool newContact);
 

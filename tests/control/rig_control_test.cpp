@@ -265,7 +265,8 @@ TEST_F(RigControlTest, AFrequencyTypedIntoTheCallFieldTunesTheRadio) {
     std::vector<int64_t> tunes;
   } cases[] = {
       {"3650\r", {3'650'000}}, {"7085.5\r", {7'085'500}}, {"14074.25\r", {14'074'250}},
-      {"7.0.1\r", {}},  // refused: taken, nothing tuned
+      {"7.0.1\r", {}},   // refused: taken, nothing tuned
+      {"DL1.AB\r", {}},  // a call never holds a point
       {"9999999\r", {}},
   };
   for (const Case& c : cases) {

@@ -41,6 +41,16 @@ TEST(HamlibRadio, PttThroughRigctld) {
   EXPECT_EQ(test::Rigctl(rigctld.Address(), "t"), "0");
 }
 
+TEST(HamlibRadio, StoppingThePollerReleasesPtt) {
+  test::Rigctld rigctld(test::FreeLoopbackPort());
+  {
+    HamlibRadio radio({kRigctldModel, rigctld.Address(), 0});
+    radio.SetPtt(true);
+    ASSERT_TRUE(WaitUntil([&] { return test::Rigctl(rigctld.Address(), "t") == "1"; }));
+  }
+  EXPECT_EQ(test::Rigctl(rigctld.Address(), "t"), "0");
+}
+
 TEST(HamlibRadio, TheRadioFollowsRigctldAndComesBackAfterItWasStopped) {
   test::Rigctld rigctld(test::FreeLoopbackPort());
   HamlibRadio radio({kRigctldModel, rigctld.Address(), 0});
