@@ -4,12 +4,21 @@
 #include <hamlib/rig.h>
 
 #include <chrono>
+#include <clocale>
 #include <condition_variable>
 #include <cstdarg>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Hamlib 4.5 keeps a few blocks of each network connection it opens; they are its own, not
+// the logger's, and the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libhamlib.so\n";
+}
+#endif
 
 namespace kal::platform {
 namespace {
@@ -85,6 +94,10 @@ const HamlibApi* Hamlib(std::string* problem = nullptr) {
       loadProblem = std::string("hamlib lacks a function: ") + dlerror();
       return;
     }
+    // Hamlib switches the numeric locale to "C" and back on every open, from the poller
+    // thread; with it already "C" (the logger formats no numbers by locale) it has nothing
+    // to switch, and no other thread sees the locale change under it.
+    std::setlocale(LC_NUMERIC, "C");
     api.setDebug(RIG_DEBUG_NONE);
     api.setDebugCallback(SwallowDebug, nullptr);
     api.loadAllBackends();
