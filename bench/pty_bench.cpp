@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "rigctld_process.h"
 
 namespace kal::bench {
 namespace {
@@ -34,6 +35,7 @@ constexpr const char* kAltX = "\x1bx";
 struct Driver {
   std::string binary;
   int idleMs = 30;
+  std::string rigctld;  // HOST:PORT for --rigctld, or none
 };
 constexpr int kTimeoutMs = 5000;
 
@@ -64,7 +66,12 @@ class Pty {
       if (chdir(dir.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
       setenv("LANG", "C.UTF-8", 1);
-      execl(binary.c_str(), binary.c_str(), kLogName, static_cast<char*>(nullptr));
+      if (driver.rigctld.empty()) {
+        execl(binary.c_str(), binary.c_str(), kLogName, static_cast<char*>(nullptr));
+      } else {
+        execl(binary.c_str(), binary.c_str(), "--rigctld", driver.rigctld.c_str(), kLogName,
+              static_cast<char*>(nullptr));
+      }
       _exit(127);
     }
   }
@@ -121,6 +128,16 @@ class Pty {
       }
       if (NowMs() > deadline) throw std::runtime_error("the program did not end");
     }
+  }
+  // Sends the bytes; the ms until the program's first answer to them.
+  double FirstAnswerMs(const std::string& bytes) {
+    const double sent = NowMs();
+    Send(bytes);
+    std::string got;
+    while (!ReadSome(kTimeoutMs, got)) {
+      if (NowMs() - sent > kTimeoutMs) throw std::runtime_error("no answer to a key");
+    }
+    return NowMs() - sent;
   }
   void ForgetOutput() { output_.clear(); }
   double SinceStart() const { return NowMs() - startMs_; }
@@ -251,6 +268,27 @@ void CountCompletionBytes(const Driver& driver, const std::filesystem::path& dir
   Quit(pty);
 }
 
+// The echo of each call character: from the key's bytes to the program's first answer, with
+// the radio as the driver says (none, or a rigctld that accepts and never answers). The keys
+// are sent while the radio's poller hangs in its calls.
+void EchoLatency(const Driver& driver, const std::filesystem::path& dir, const std::string& radio,
+                 Figures& f) {
+  Pty pty(driver, dir);
+  OpenEntryLine(pty);
+  for (int round = 0; round < 3; ++round) {
+    for (char ch : std::string(kKnownCall)) {
+      f["echo: a call character, " + radio + " (ms)"].push_back(
+          pty.FirstAnswerMs(std::string(1, ch)));
+      pty.ReadUntilIdle();
+    }
+    for (size_t i = 0; i < std::string(kKnownCall).size(); ++i) {
+      pty.Send("\x7f");
+      pty.ReadUntilIdle();
+    }
+  }
+  Quit(pty);
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   size_t n = v.size();
@@ -264,7 +302,7 @@ int main(int argc, char** argv) {
   using namespace kal::bench;
   int runs = 10;
   FixtureOptions options;
-  Driver driver{KALDERON_BINARY};
+  Driver driver{KALDERON_BINARY, 30, ""};
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
     if (arg == "--runs")
@@ -292,6 +330,11 @@ int main(int argc, char** argv) {
       options.chkOn = true;
       WriteFixture(dir, options);
       StartAndQuit(driver, dir, figures);
+      EchoLatency(driver, dir, "no radio", figures);
+      kal::test::SilentListener silent;
+      Driver withSilentRadio = driver;
+      withSilentRadio.rigctld = silent.Address();
+      EchoLatency(withSilentRadio, dir, "silent radio", figures);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kalderon_ptybench: %s\n", e.what());

@@ -9,10 +9,12 @@
 #include "console/console.h"
 #include "console/field_editors.h"
 #include "console/log_search.h"
+#include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
+#include "core/frequency_file.h"
 #include "output/cabrillo_settings.h"
 #include "output/print_file.h"
 #include "platform/clock.h"
@@ -71,6 +73,8 @@ struct App {
   RunState run;
   // The log's lock, held until the whole run (its saving at the end included) is over.
   platform::FileLock logLock;
+  control::RigState rig;
+  core::SlotFrequencies frequencies;
   std::mt19937 random{std::random_device{}()};
 };
 

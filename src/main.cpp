@@ -9,11 +9,13 @@
 #include "app.h"
 #include "console/console.h"
 #include "control/run_end.h"
+#include "control/rig_options.h"
 #include "control/startup.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/curses_terminal.h"
 #include "platform/signal_events.h"
+#include "platform/hamlib_radio.h"
 
 namespace {
 
@@ -21,12 +23,23 @@ constexpr int kUsageError = 2;
 constexpr int kNoTerminal = 1;
 
 constexpr const char* kUsage = R"(Usage: kalderon [LOGNAME]
+       kalderon --rig MODEL [--rig-port DEVICE] [--rig-speed BAUD] [LOGNAME]
+       kalderon --rigctld HOST[:PORT] [LOGNAME]
        kalderon --help | --version
 
 A full-screen contest logger for the KALDERON SSB contest (80 m and 40 m, three periods),
 on an 80x25 colour terminal.
 
 LOGNAME  the log to work on, 1 to 8 characters (asked for when left out).
+
+Rig control through hamlib (off unless asked for):
+  --rig MODEL --rig-port DEVICE [--rig-speed BAUD]
+                         a radio on a serial or USB port; MODEL as `rigctl -l` lists it
+                         (a model without a port, such as hamlib's dummy 1, needs none)
+  --rigctld HOST[:PORT]  a radio shared through rigctld (port 4532 when left out)
+With a radio the band follows it, Alt-F1/Alt-F2 tune it, a frequency in kHz typed into the
+call field (3650, 7085.5) and Enter tunes it, the rig status shows in the bottom right
+corner, and each contact keeps its frequency in NAME.FRQ (used by CABRILLO and ADIF).
 
 Files, all in the current directory (NAME is the log name in capitals):
   NAME.LOG    the contacts, each saved to disk as soon as it is completed
@@ -36,6 +49,7 @@ Files, all in the current directory (NAME is the log name in capitals):
   NAME.FIL    the printed contest log (command PRINTLOG)
   NAME.ADI    the ADIF export (command ADIF)
   NAME.CBR    the Cabrillo export (command CABRILLO)
+  NAME.FRQ    the radio's frequency of each contact (with rig control)
   NAME.CBH    the CABRILLO form's answers: power, operators, e-mail
   NAME.CHK    the list of contacts to check (command CHECKLOG)
 
@@ -70,12 +84,22 @@ number, 203 out of memory; 1 when there is no usable terminal; 2 for a bad comma
 first saves as QUIT does. Every file written must be a plain file: no link, FIFO, device.
 )";
 
+int RigUsageError(const std::string& problem) {
+  std::fprintf(stderr, "kalderon: %s\nTry 'kalderon --help'.\n", problem.c_str());
+  return kUsageError;
+}
+
 int Usage(std::FILE* out) {
   std::fputs(kUsage, out);
   return 0;
 }
 
-int Run(const std::optional<std::string>& logName) {
+int Run(const std::optional<std::string>& logName,
+        const std::optional<kal::platform::RigSettings>& rig) {
+  // The radio's poller starts first, so that a reading is there when the screen is; it is
+  // stopped (PTT released) before the process ends, also when it ends as signalled.
+  std::optional<kal::platform::HamlibRadio> radio;
+  if (rig) radio.emplace(*rig);
   std::optional<kal::platform::CursesTerminal> terminal;
   try {
     terminal.emplace();
@@ -85,6 +109,7 @@ int Run(const std::optional<std::string>& logName) {
   }
   kal::platform::SystemClock clock;
   kal::App app(*terminal, clock);
+  if (radio) app.rig.radio = &*radio;
   kal::console::StartConsole(app.console, *terminal, clock);
   const kal::control::RunOutcome end = kal::control::RunToEnd(app, logName);
   // Reports go to the normal screen once the terminal is given back.
@@ -92,6 +117,8 @@ int Run(const std::optional<std::string>& logName) {
   if (!end.report.empty()) std::printf("%s\n", end.report.c_str());
   if (!end.complaint.empty()) std::fprintf(stderr, "%s\n", end.complaint.c_str());
   std::fflush(stdout);
+  app.rig.radio = nullptr;
+  radio.reset();
   if (end.signalNumber != 0) kal::platform::EndAsSignalled(end.signalNumber);
   return end.exitCode;
 }
@@ -101,8 +128,15 @@ int Run(const std::optional<std::string>& logName) {
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::optional<std::string> logName;
+  kal::control::RigArguments rigArguments;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (kal::control::IsRigOption(arg)) {
+      std::string problem =
+          kal::control::TakeRigOption(rigArguments, arg, i + 1 < argc ? argv[++i] : "");
+      if (!problem.empty()) return RigUsageError(problem);
+      continue;
+    }
     if (arg == "--help" || arg == "-h") return Usage(stdout);
     if (arg == "--version") {
       std::printf("kalderon %s\n", kal::platform::Cp437ToUtf8(kal::kVersion).c_str());
@@ -125,5 +159,8 @@ int main(int argc, char** argv) {
                  logName->c_str());
     return kUsageError;
   }
-  return Run(logName);
+  std::string rigProblem;
+  auto rig = kal::control::RigSettingsFor(rigArguments, rigProblem);
+  if (!rigProblem.empty()) return RigUsageError(rigProblem);
+  return Run(logName, rig);
 }

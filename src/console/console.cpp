@@ -81,6 +81,11 @@ KeyCode WaitForKey(Console& c) {
   for (;;) {
     ThrowIfStopped(c);
     RunDueTicks(c);
+    if (c.tickKey) {
+      KeyCode k = *c.tickKey;
+      c.tickKey.reset();
+      return k;
+    }
     Refresh(c);
     int timeoutMs = static_cast<int>(std::max<int64_t>(MicrosToNextTick(c) / 1000, 1));
     if (auto key = c.terminal->ReadKey(timeoutMs)) return *key;
@@ -137,6 +142,10 @@ void SetTickHandler(Console& c, std::function<void()> handler) {
 
 void ClearTickHandler(Console& c) {
   c.tickHandler = nullptr;
+}
+
+void PostTickKey(Console& c, KeyCode key) {
+  c.tickKey = key;
 }
 
 void SetWindow(Console& c, int x1, int y1, int x2, int y2) {

@@ -82,6 +82,7 @@ struct Console {
   std::vector<PopupWindow> popupStack;  // back() is the top
   std::optional<uint8_t> pendingScanCode;
   std::optional<KeyCode> lookahead;
+  std::optional<KeyCode> tickKey;  // posted by the tick handler to end the current key wait
   // Runs about 18.2 times a second (65535 times an hour) during every wait.
   std::function<void()> tickHandler;
   int64_t tickEpochMicros = 0;
@@ -93,6 +94,8 @@ struct Console {
 void StartConsole(Console& c, platform::Terminal& terminal, platform::Clock& clock);
 void SetTickHandler(Console& c, std::function<void()> handler);
 void ClearTickHandler(Console& c);
+// From the tick handler: the key wait under way returns this key next.
+void PostTickKey(Console& c, KeyCode key);
 
 // Windows, cursor, colours.
 void SetWindow(Console& c, int x1, int y1, int x2, int y2);

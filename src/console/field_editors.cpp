@@ -11,6 +11,7 @@
 #include "console/screen_saver.h"
 #include "control/contest_reports.h"
 #include "control/help.h"
+#include "control/rig_control.h"
 #include "core/call_database.h"
 #include "platform/keys.h"
 #include "scoring/duplicate_check.h"
@@ -68,6 +69,11 @@ bool TakesCharacter(FieldKind kind, uint8_t ch) {
       return digit;
   }
   return false;
+}
+
+// With a radio the call field also takes the decimal point of a frequency in kHz.
+bool TakesFrequencyPoint(const App& app, const Field& f, uint8_t ch) {
+  return ch == '.' && f.kind == FieldKind::Call && app.rig.radio != nullptr;
 }
 
 uint8_t ToUpper(uint8_t ch) {
@@ -187,8 +193,13 @@ EditExit CallHotKey(App& app, const Field& f, uint8_t code) {
       return kExitReenter;
     case scan::kAltF1:
     case scan::kAltF2:
+      control::TuneToBand(app, code - 103);
       ChangeBand(app, code - 103);
       return kExitCheckAgain;
+    case control::kRadioBandScan:
+      if (control::FollowRadioBand(app)) return kExitCheckAgain;
+      BackToField(app, f);
+      return kExitNone;
     case scan::kAlt1:
     case scan::kAlt2:
     case scan::kAlt3:
@@ -319,7 +330,7 @@ EditExit HandlePlainKey(App& app, Field& f, uint8_t ch) {
       Pause(app.console, kPlusPauseMs);
       return kExitAccept;
     default:
-      if (TakesCharacter(f.kind, ch)) TypeCharacter(app, f, ch);
+      if (TakesCharacter(f.kind, ch) || TakesFrequencyPoint(app, f, ch)) TypeCharacter(app, f, ch);
       return kExitNone;
   }
 }
@@ -346,7 +357,9 @@ EditExit RunEditor(App& app, Field f) {
   if (f.kind == FieldKind::Call) app.run.lastDupe = false;
   ShowAtStart(app, f);
   for (;;) {
+    ed.callFieldWaiting = f.kind == FieldKind::Call;
     uint8_t key = ReadRawKey(app.console);
+    ed.callFieldWaiting = false;
     if (key == 0) {
       result = HandleExtendedKey(app, f, ReadRawKey(app.console));
     } else {

@@ -31,7 +31,8 @@ struct EditorState {
   uint8_t cursorPos = 1;
   bool insertMode = false;
   bool fieldChanged = false;
-  bool inputChanged = false;  // set by LineInput when it takes a character
+  bool inputChanged = false;      // set by LineInput when it takes a character
+  bool callFieldWaiting = false;  // the call field waits for a key (the radio may end the wait)
 };
 
 EditExit CallFieldEditor(App& app, core::CountedString<14>& call);

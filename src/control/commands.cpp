@@ -11,6 +11,7 @@
 #include "console/main_screen.h"
 #include "control/contest_reports.h"
 #include "control/help.h"
+#include "control/rig_control.h"
 #include "control/run_end.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -116,6 +117,8 @@ bool RunCommand(App& app, std::string_view text) {
     ShowNotice(app, "Log check -> " + name + ".CHK");
   } else if (text == "MEM") {
     ShowMemoryLine(app);
+  } else if (RunFrequencyCommand(app, text)) {
+    // a frequency in kHz: the radio is tuned there
   } else {
     return false;
   }

@@ -11,6 +11,7 @@
 #include "console/field_editors.h"
 #include "console/main_screen.h"
 #include "control/commands.h"
+#include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
@@ -236,6 +237,7 @@ Step CompleteLine(App& app) {
   scoring::Rescore(app, log.currentIndex);
   EndLogLine(app);
   core::SaveRecordAtSlot(app, log.currentIndex);
+  KeepContactFrequency(app, log.currentIndex, newLine);
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
   scoring::ShowStatistics(app);

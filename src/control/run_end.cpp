@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "control/rig_control.h"
 #include "control/startup.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -60,6 +61,7 @@ void SaveForQuit(App& app) {
 
 void StopRunActivities(App& app) {
   console::ClearTickHandler(app.console);
+  ReleaseRadioPttNow(app);
 }
 
 RunOutcome RunToEnd(App& app, const std::optional<std::string>& logNameArgument) {

@@ -10,10 +10,12 @@
 #include "console/main_screen.h"
 #include "control/commands.h"
 #include "control/entry_cycle.h"
+#include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
+#include "core/frequency_file.h"
 #include "platform/file_lock.h"
 #include "platform/file_ops.h"
 #include "scoring/duplicate_check.h"
@@ -81,6 +83,8 @@ void DrawMainScreen(App& app) {
   core::ReadParameterFile(app);
   if (platform::OwnFileExists(app.run.logFileName, "LoadLog")) {
     core::LoadLog(app);
+    app.frequencies = core::ReadFrequencies(core::FrequencyFileName(app.run.logName),
+                                            app.log.records, app.log.nextIndex - 1);
     KeepBandAndPeriodInRange(app);
     console::FillLogWindow(app);
   }
@@ -139,6 +143,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   if (app.log.recordsNotLoaded > 0) ShowNotice(app, LogFullNotice(app));
   console::UseLogWindow(c);
   console::InstallClock(app);
+  InstallRigTick(app);
   console::ConfirmTime(app);
   EntryCycle(app);
 }

@@ -25,6 +25,12 @@ std::string Specifier(std::string_view name, std::string_view value, std::string
   return text;
 }
 
+// A frequency in MHz with six decimals: 7085500 Hz is "7.085500".
+std::string MegahertzText(uint32_t hz) {
+  std::string fraction = std::to_string(hz % 1'000'000);
+  return std::to_string(hz / 1'000'000) + "." + std::string(6 - fraction.size(), '0') + fraction;
+}
+
 }  // namespace
 
 std::string AdifText(const App& app, std::string_view today) {
@@ -42,6 +48,9 @@ std::string AdifText(const App& app, std::string_view today) {
     out += Specifier("qso_date", DateWithCentury(r.date.view()), ":d") + " ";
     out += Specifier("time_on", r.time.view()) + " ";
     out += Specifier("band", core::BandIndex(r.band.view()) == 1 ? "80m" : "40m") + " ";
+    if (uint32_t hz = core::ContactFrequency(app.frequencies, i, r); hz != 0) {
+      out += Specifier("freq", MegahertzText(hz)) + " ";
+    }
     out += kLineEnd;
     out += Specifier("rst_sent", console::RemoveChar(r.rstSent.view(), ' ')) + " ";
     out += Specifier("rst_rcvd", console::RemoveChar(r.rstReceived.view(), ' ')) + " ";

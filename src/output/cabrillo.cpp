@@ -64,10 +64,17 @@ enum Column {
 };
 using QsoFields = std::array<std::string, kColumns>;
 
-QsoFields ContactFields(const App& app, const core::QsoRecord& r) {
+// The radio's frequency in kHz when the contact kept one, else the band's designator.
+int FrequencyField(const App& app, int slot, const core::QsoRecord& r) {
+  uint32_t hz = core::ContactFrequency(app.frequencies, slot, r);
+  if (hz != 0) return static_cast<int>(hz / 1000);
+  return core::BandIndex(r.band.view()) == 1 ? 3500 : 7000;
+}
+
+QsoFields ContactFields(const App& app, int slot, const core::QsoRecord& r) {
   std::string_view date = r.date.view();
   QsoFields f;
-  f[kFrequency] = Padded(core::BandIndex(r.band.view()) == 1 ? 3500 : 7000, 5);
+  f[kFrequency] = Padded(FrequencyField(app, slot, r), 5);
   f[kMode] = "PH";
   f[kDate] = Field(std::string(Century(date)) + std::string(Piece(date, 4, 2)) + "-" +
                    std::string(Piece(date, 2, 2)) + "-" + std::string(Piece(date, 0, 2)));
@@ -116,7 +123,7 @@ std::string CabrilloText(const App& app) {
   std::array<std::size_t, kColumns> width{};
   width[kOwnCall] = width[kCall] = kMinCallWidth;
   for (int i = 1; i <= stored; ++i) {
-    rows.push_back(ContactFields(app, app.log.Slot(i)));
+    rows.push_back(ContactFields(app, i, app.log.Slot(i)));
     for (int col = 0; col < kColumns; ++col) {
       width[col] = std::max(width[col], rows.back()[col].size());
     }

@@ -21,7 +21,7 @@ Finished RunKalderon(std::vector<std::string> args, std::string term = "tmux-256
   PtyHarness tmux;
   Launch launch{
       std::move(binary), std::move(args), {{"TERM", std::move(term)}, {"LANG", "C.UTF-8"}}};
-  launch.rows = 80;
+  launch.rows = 150;
   EXPECT_TRUE(tmux.Start(launch));
   Finished run;
   run.status = tmux.WaitForExit(kTimeoutMs);

@@ -1,0 +1,60 @@
+#pragma once
+// Rig control: the radio's latest reading, taken on the periodic tick, shown in the rig
+// status line and followed by the band of the new line; the band keys and a frequency typed
+// into the call field tune the radio; each completed contact keeps the radio's frequency.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "platform/radio.h"
+
+namespace kal {
+struct App;
+}
+
+namespace kal::control {
+
+// Screen row 25, columns 62-80: the row below the help hint, which the screen leaves empty.
+inline constexpr int kRigStatusColumn = 62, kRigStatusRow = 25, kRigStatusWidth = 19;
+inline constexpr console::TextAttribute kRigStatusAttr = 0x3F;   // white on cyan
+inline constexpr console::TextAttribute kRigWarningAttr = 0x4E;  // yellow on red
+// The pseudo key the tick hands to the call field when the radio changed band.
+inline constexpr uint8_t kRadioBandScan = 0xF0;
+// Where Alt-F1 / Alt-F2 tune before a frequency on the band is known (SSB parts of the bands).
+inline constexpr int64_t kDefaultBandHz[3] = {0, 3'650'000, 7'100'000};
+
+struct RigState {
+  platform::Radio* radio = nullptr;     // none: no rig control at all
+  std::array<int64_t, 3> lastBandHz{};  // per band index: the last frequency read there
+  int radioBand = 0;                    // the band of the latest fresh reading, 0 outside both
+};
+
+// The rig status line for a reading: its text and the attribute of each cell.
+std::array<platform::Cell, kRigStatusWidth> RigStatusCells(const platform::RadioReading& reading);
+// A frequency typed into the call field: digits with at most one decimal point, in kHz.
+bool LooksLikeFrequency(std::string_view text);
+std::optional<int64_t> TypedFrequencyHz(std::string_view text);
+
+// Hooks the rig tick behind the clock's tick (when there is a radio).
+void InstallRigTick(App& app);
+void RigTick(App& app);
+// The call field's answer to the radio's pseudo key: the band of the new line follows the
+// radio as Alt-F1 / Alt-F2 would (true: check the line again); an old line is left alone.
+bool FollowRadioBand(App& app);
+// Alt-F1 / Alt-F2 on the new line: tunes the radio to the band when it is elsewhere.
+void TuneToBand(App& app, int band);
+// A frequency typed into the call field with a radio: tunes there; true when the text was one
+// or holds a decimal point (taken as a command whether or not it could be tuned: a call
+// never holds a point).
+bool RunFrequencyCommand(App& app, std::string_view text);
+// PTT for the voice keyer: a request that returns at once, and the release for exit paths,
+// which waits a short time for the radio. Nothing without a radio.
+void SetRadioPtt(App& app, bool on);
+void ReleaseRadioPttNow(App& app);
+// After a contact's record was saved: its frequency into the companion file.
+void KeepContactFrequency(App& app, int slot, bool newContact);
+
+}  // namespace kal::control

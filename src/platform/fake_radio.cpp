@@ -1,0 +1,61 @@
+#include "platform/fake_radio.h"
+
+namespace kal::platform {
+
+void FakeRadio::Answer(int64_t frequencyHz, std::string mode) {
+  std::lock_guard lock(mutex_);
+  reading_.state = RadioState::Answering;
+  reading_.frequencyHz = frequencyHz;
+  reading_.mode = std::move(mode);
+}
+
+void FakeRadio::StopAnswering() {
+  std::lock_guard lock(mutex_);
+  reading_.state = RadioState::NoAnswer;
+}
+
+RadioReading FakeRadio::Latest() const {
+  std::lock_guard lock(mutex_);
+  return reading_;
+}
+
+void FakeRadio::Tune(int64_t frequencyHz) {
+  std::lock_guard lock(mutex_);
+  tunes_.push_back(frequencyHz);
+  reading_.tunesDone = tunes_.size();
+  if (reading_.state == RadioState::Answering) reading_.frequencyHz = frequencyHz;
+}
+
+void FakeRadio::SetPtt(bool on) {
+  std::lock_guard lock(mutex_);
+  ptt_ = on;
+}
+
+uint64_t FakeRadio::TunesRequested() const {
+  std::lock_guard lock(mutex_);
+  return tunes_.size();
+}
+
+bool FakeRadio::ReleasePttNow(int /*timeoutMs*/) {
+  std::lock_guard lock(mutex_);
+  ptt_ = false;
+  ++pttReleases_;
+  return true;
+}
+
+std::vector<int64_t> FakeRadio::Tunes() const {
+  std::lock_guard lock(mutex_);
+  return tunes_;
+}
+
+bool FakeRadio::Ptt() const {
+  std::lock_guard lock(mutex_);
+  return ptt_;
+}
+
+int FakeRadio::PttReleases() const {
+  std::lock_guard lock(mutex_);
+  return pttReleases_;
+}
+
+}  // namespace kal::platform

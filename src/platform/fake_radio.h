@@ -1,0 +1,34 @@
+#pragma once
+// A radio for tests: the reading is set by the test, requests are recorded.
+#include <mutex>
+#include <vector>
+
+#include "platform/radio.h"
+
+namespace kal::platform {
+
+class FakeRadio final : public Radio {
+ public:
+  // Sets what the radio answers; a tune request is taken as carried out at once.
+  void Answer(int64_t frequencyHz, std::string mode);
+  void StopAnswering();
+
+  RadioReading Latest() const override;
+  void Tune(int64_t frequencyHz) override;
+  void SetPtt(bool on) override;
+  uint64_t TunesRequested() const override;
+  bool ReleasePttNow(int timeoutMs) override;
+
+  std::vector<int64_t> Tunes() const;
+  bool Ptt() const;
+  int PttReleases() const;
+
+ private:
+  mutable std::mutex mutex_;
+  RadioReading reading_;
+  std::vector<int64_t> tunes_;
+  bool ptt_ = false;
+  int pttReleases_ = 0;
+};
+
+}  // namespace kal::platform

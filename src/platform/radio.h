@@ -1,0 +1,39 @@
+#pragma once
+// The radio as the logger sees it: the latest reading of its frequency and mode, and requests
+// to tune it or key it. Nothing here ever waits for the radio; a poller of its own talks to it.
+#include <cstdint>
+#include <string>
+
+namespace kal::platform {
+
+enum class RadioState : uint8_t {
+  Connecting,  // not yet answered since the start or since it stopped answering
+  Answering,   // the reading is fresh
+  NoAnswer     // switched off, unplugged or silent; tried again by itself
+};
+
+struct RadioReading {
+  RadioState state = RadioState::Connecting;
+  int64_t frequencyHz = 0;  // 0 when not known
+  std::string mode;         // the radio's mode name ("USB", "LSB", "CW", ...); empty when not known
+  // How many Tune requests had been carried out when this reading was taken: a reading older
+  // than the last request still shows where the radio was before it.
+  uint64_t tunesDone = 0;
+};
+
+class Radio {
+ public:
+  virtual ~Radio() = default;
+  // The latest reading; returns at once.
+  virtual RadioReading Latest() const = 0;
+  // Requests, carried out by the poller in order; they return at once.
+  virtual void Tune(int64_t frequencyHz) = 0;
+  virtual void SetPtt(bool on) = 0;
+  // How many Tune requests were made so far (compare with RadioReading::tunesDone).
+  virtual uint64_t TunesRequested() const = 0;
+  // For exit paths: PTT off now, waiting at most timeoutMs for the radio; true when it was
+  // sent. Not for signal handlers.
+  virtual bool ReleasePttNow(int timeoutMs) = 0;
+};
+
+}  // namespace kal::platform

@@ -1,0 +1,339 @@
+// Rig control on the headless terminal: the band following the radio, the rig status line,
+// the band keys and typed frequencies tuning it, and the frequency each contact keeps.
+#include "control/rig_control.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app.h"
+#include "console/main_screen.h"
+#include "control/startup.h"
+#include "core/frequency_file.h"
+#include "output/adif.h"
+#include "output/cabrillo.h"
+#include "platform/fake_radio.h"
+#include "platform/file_ops.h"
+#include "platform/headless_terminal.h"
+#include "test_support.h"
+
+namespace kal::control {
+namespace {
+
+using platform::kKeyEsc;
+namespace key = platform::key;
+using test::AttrAt;
+using test::ReadFileBytes;
+using test::RowText;
+
+constexpr std::string_view kHeaderForm = "YU1ABC\rBC\rJOHN\rADDR\r\rB\r\r";
+constexpr int kTickWaitMs = 200;  // a few ticks of the fake clock
+
+// The headless terminal, with changes of the radio made when the script reaches them.
+class RadioScriptTerminal final : public platform::Terminal {
+ public:
+  explicit RadioScriptTerminal(platform::HeadlessTerminal& inner) : inner_(inner) {}
+  // Runs the action once every script step queued so far has been used.
+  void AtThisPoint(std::function<void()> action) {
+    actions_.push_back({stepsQueued_(), std::move(action)});
+  }
+  std::function<size_t()> stepsQueued_;
+  size_t totalSteps = 0;
+
+  void Present(const platform::ScreenCells& cells, int column, int row,
+               platform::CursorStyle style) override {
+    inner_.Present(cells, column, row, style);
+  }
+  std::optional<platform::KeyCode> ReadKey(int timeoutMs) override {
+    size_t used = totalSteps - inner_.KeysLeft();
+    while (!actions_.empty() && actions_.front().first <= used) {
+      actions_.front().second();
+      actions_.erase(actions_.begin());
+    }
+    return inner_.ReadKey(timeoutMs);
+  }
+  void Beep() override { inner_.Beep(); }
+
+ private:
+  platform::HeadlessTerminal& inner_;
+  std::vector<std::pair<size_t, std::function<void()>>> actions_;
+};
+
+struct RigRun {
+  platform::FakeClock clock{test::kTestUtcMicros};
+  platform::HeadlessTerminal keys{clock};
+  RadioScriptTerminal terminal{keys};
+  App app{terminal, clock};
+  platform::FakeRadio radio;
+  size_t steps = 0;
+
+  // Each run starts on a new log: the files of an earlier run in the test are removed.
+  explicit RigRun(bool withRadio = true) {
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      std::filesystem::remove_all(entry.path());
+    }
+    console::StartConsole(app.console, terminal, clock);
+    app.freeMemory = 1'000'000;
+    if (withRadio) app.rig.radio = &radio;
+    terminal.stepsQueued_ = [this] { return steps; };
+  }
+  RigRun& Open() { return Type(kHeaderForm).Press(kKeyEsc).Press(kKeyEsc); }
+  RigRun& Type(std::string_view text) {
+    keys.Type(text);
+    steps += text.size();
+    return *this;
+  }
+  RigRun& Press(platform::KeyCode key) {
+    keys.Press(key);
+    ++steps;
+    return *this;
+  }
+  // Lets the periodic tick run a few times.
+  RigRun& Ticks() {
+    keys.Wait(kTickWaitMs);
+    ++steps;
+    return *this;
+  }
+  // From this point of the script on, the radio answers so.
+  RigRun& Radio(int64_t hz, std::string mode) {
+    terminal.AtThisPoint([this, hz, mode] { radio.Answer(hz, mode); });
+    return *this;
+  }
+  RigRun& Contact(std::string_view call, std::string_view number, std::string_view district) {
+    return Type(call).Type("\r\r\r").Type(number).Type("\r").Type(district).Type("\r");
+  }
+  void Start() {
+    terminal.totalSteps = steps;
+    try {
+      RunLogger(app, "TEST");
+    } catch (const platform::ScriptExhausted&) {
+      return;
+    } catch (const platform::FatalError& error) {
+      ADD_FAILURE() << "fatal error " << error.code << " at " << error.place;
+    }
+  }
+  std::string Status() const { return RowText(app, kRigStatusRow, kRigStatusColumn, 80); }
+  // The band of the entry line (screen columns 46-47).
+  std::string EntryBand() const { return RowText(app, app.run.currentRow + 6, 46, 47); }
+};
+
+class RigControlTest : public test::InTempDir {};
+
+TEST_F(RigControlTest, TheNewLineTakesTheRadiosBandAndTheStatusShowsIt) {
+  RigRun run;
+  run.radio.Answer(7'085'500, "USB");
+  run.Open().Ticks();
+  run.Start();
+  EXPECT_EQ(run.app.run.currentBand, 2);
+  EXPECT_EQ(run.EntryBand(), "40");
+  EXPECT_EQ(run.Status(), "  7085.5 kHz USB   ");
+  EXPECT_EQ(AttrAt(run.app, kRigStatusColumn + 14, kRigStatusRow), kRigStatusAttr);
+}
+
+TEST_F(RigControlTest, ABandChangeOfTheRadioChecksTheTypedCallOnTheNewBand) {
+  RigRun run;
+  run.radio.Answer(3'650'000, "LSB");
+  // DL1ABC on 80 m, then typed again: a duplicate while the radio stays on 80 m ...
+  run.Open().Ticks().Contact("DL1ABC", "1", "AD").Type("DL1ABC").Press(key::kIns);
+  run.Start();
+  ASSERT_TRUE(run.app.run.lastDupe);
+
+  // ... and none once the radio is on 40 m: the line's band changed and the check ran again.
+  RigRun moved;
+  moved.radio.Answer(3'650'000, "LSB");
+  moved.Open().Ticks().Contact("DL1ABC", "1", "AD").Type("DL1ABC").Press(key::kIns);
+  moved.Radio(7'090'000, "LSB").Ticks();
+  moved.Start();
+  EXPECT_EQ(moved.app.run.currentBand, 2);
+  EXPECT_EQ(moved.app.log.Current().band.str(), "40");
+  EXPECT_EQ(moved.app.log.Current().call.str(), "DL1ABC");
+  EXPECT_FALSE(moved.app.run.lastDupe);
+  EXPECT_EQ(moved.app.log.Current().points, 2);
+  EXPECT_EQ(moved.app.log.Slot(1).band.str(), "80");
+  EXPECT_EQ(moved.EntryBand(), "40");
+}
+
+TEST_F(RigControlTest, BandAndPeriodKeysCheckTheTypedCallOnTheNewBandAndPeriod) {
+  for (platform::KeyCode change : {key::kAltF2, key::kAlt2}) {
+    RigRun run(false);
+    run.Open().Contact("DL1ABC", "1", "AD").Type("DL1ABC").Press(key::kIns).Press(change);
+    run.Start();
+    EXPECT_FALSE(run.app.run.lastDupe);
+    EXPECT_EQ(run.app.log.Current().points, 2) << change;
+  }
+}
+
+TEST_F(RigControlTest, OutOfBandLeavesTheBandAndWarns) {
+  RigRun run;
+  run.radio.Answer(14'074'000, "USB");
+  run.Open().Ticks();
+  run.Start();
+  EXPECT_EQ(run.app.run.currentBand, 1);
+  EXPECT_EQ(run.Status(), "  14074 OUT OF BAND");
+  EXPECT_EQ(AttrAt(run.app, kRigStatusColumn + 8, kRigStatusRow), kRigWarningAttr);
+}
+
+TEST_F(RigControlTest, StatusLineForEachKindOfReading) {
+  using platform::RadioState;
+  struct Case {
+    platform::RadioReading reading;
+    std::string text;
+    int flaggedColumn;  // a cell (0-based) in the warning colours, or -1
+  } cases[] = {
+      {{RadioState::Answering, 3'700'000, "LSB", 0}, "  3700.0 kHz LSB   ", -1},
+      {{RadioState::Answering, 7'040'000, "CW", 0}, "  7040.0 kHz CW    ", 13},
+      {{RadioState::Answering, 7'100'040, "PKTUSB", 0}, "  7100.0 kHz PKTUSB", 13},
+      {{RadioState::Answering, 7'200'000, "", 0}, "  7200.0 kHz ?     ", 13},
+      {{RadioState::NoAnswer, 0, "", 0}, " RIG: NO ANSWER    ", 1},
+      {{RadioState::Connecting, 0, "", 0}, " RIG: CONNECTING   ", -1},
+  };
+  for (const Case& c : cases) {
+    auto cells = RigStatusCells(c.reading);
+    std::string text;
+    for (const auto& cell : cells) text += static_cast<char>(cell.ch);
+    EXPECT_EQ(text, c.text);
+    for (int i = 0; i < kRigStatusWidth; ++i) {
+      bool flagged = cells[static_cast<std::size_t>(i)].attr == kRigWarningAttr;
+      if (i == c.flaggedColumn) {
+        EXPECT_TRUE(flagged) << c.text << " cell " << i;
+      }
+      if (c.flaggedColumn < 0) {
+        EXPECT_FALSE(flagged) << c.text << " cell " << i;
+      }
+    }
+  }
+}
+
+TEST_F(RigControlTest, ASilentRadioShowsNoAnswerAndTheBandStays) {
+  RigRun run;
+  run.radio.Answer(7'085'000, "USB");
+  run.radio.StopAnswering();
+  run.Open().Ticks().Type("DL1").Ticks();
+  run.Start();
+  EXPECT_EQ(run.app.run.currentBand, 1);
+  EXPECT_EQ(run.Status(), " RIG: NO ANSWER    ");
+  EXPECT_EQ(run.app.log.Current().call.str(), "DL1");
+}
+
+TEST_F(RigControlTest, BandKeysTuneTheRadioToTheLastFrequencyThereOrTheDefault) {
+  RigRun run;
+  run.radio.Answer(7'085'000, "USB");
+  run.Open().Ticks().Press(key::kAltF1).Ticks();
+  run.Start();
+  ASSERT_EQ(run.radio.Tunes(), std::vector<int64_t>{kDefaultBandHz[1]});
+  EXPECT_EQ(run.app.run.currentBand, 1);
+
+  // Back on 40 m the radio goes where it was there; Alt-F2 on 40 m tunes nothing.
+  RigRun again;
+  again.radio.Answer(7'085'000, "USB");
+  again.Open().Ticks().Press(key::kAltF1).Ticks().Press(key::kAltF2).Ticks();
+  again.Press(key::kAltF2).Ticks();
+  again.Start();
+  EXPECT_EQ(again.radio.Tunes(), (std::vector<int64_t>{kDefaultBandHz[1], 7'085'000}));
+  EXPECT_EQ(again.app.run.currentBand, 2);
+}
+
+TEST_F(RigControlTest, BandKeysOnASavedContactChangeOnlyItsBand) {
+  RigRun run;
+  run.radio.Answer(3'650'000, "LSB");
+  run.Open().Ticks().Contact("DL1ABC", "1", "AD").Press(key::kUp).Press(key::kAltF2).Ticks();
+  run.Start();
+  EXPECT_TRUE(run.radio.Tunes().empty());
+  EXPECT_EQ(run.app.log.Slot(1).band.str(), "40");
+  EXPECT_EQ(run.app.run.currentBand, 1);
+}
+
+TEST_F(RigControlTest, TheRadioNeverChangesASavedContact) {
+  RigRun run;
+  run.radio.Answer(3'650'000, "LSB");
+  run.Open().Ticks().Contact("DL1ABC", "1", "AD").Press(key::kUp).Ticks();
+  run.Radio(7'085'000, "USB").Ticks();
+  // On the saved contact the band of the new line follows; the contact keeps its own.
+  run.Press(key::kDown).Ticks();
+  run.Start();
+  EXPECT_EQ(run.app.log.Slot(1).band.str(), "80");
+  EXPECT_EQ(run.app.run.currentBand, 2);
+  EXPECT_EQ(run.EntryBand(), "40");
+}
+
+TEST_F(RigControlTest, AFrequencyTypedIntoTheCallFieldTunesTheRadio) {
+  struct Case {
+    std::string typed;
+    std::vector<int64_t> tunes;
+  } cases[] = {
+      {"3650\r", {3'650'000}}, {"7085.5\r", {7'085'500}}, {"14074.25\r", {14'074'250}},
+      {"7.0.1\r", {}},   // refused: taken, nothing tuned
+      {"DL1.AB\r", {}},  // a call never holds a point
+      {"9999999\r", {}},
+  };
+  for (const Case& c : cases) {
+    RigRun run;
+    run.radio.Answer(3'700'000, "LSB");
+    run.Open().Ticks().Type(c.typed).Ticks();
+    run.Start();
+    EXPECT_EQ(run.radio.Tunes(), c.tunes) << c.typed;
+    EXPECT_TRUE(run.app.log.Current().call.empty()) << c.typed;
+    EXPECT_EQ(console::CursorColumn(run.app.console), console::kCallColumn) << c.typed;
+  }
+}
+
+TEST_F(RigControlTest, WithoutARadioDigitsAreACallAndThePointIsNotTaken) {
+  RigRun run(false);
+  run.Open().Type("7085.5\r");
+  run.Start();
+  EXPECT_EQ(run.app.log.Current().call.str(), "70855");
+  EXPECT_EQ(console::CursorColumn(run.app.console), console::kRstSentColumn);
+  EXPECT_EQ(RowText(run.app, kRigStatusRow, kRigStatusColumn, 80), std::string(19, ' '));
+}
+
+TEST_F(RigControlTest, EachContactKeepsTheRadiosFrequencyForTheExports) {
+  RigRun run;
+  run.radio.Answer(7'085'500, "USB");
+  run.Open().Ticks().Contact("DL1ABC", "1", "AD");
+  run.Radio(3'650'000, "LSB").Ticks().Contact("DL2XYZ", "2", "AJ");
+  run.Start();
+  ASSERT_EQ(run.app.log.nextIndex, 3);
+  EXPECT_EQ(run.app.log.Slot(1).band.str(), "40");
+  EXPECT_EQ(run.app.log.Slot(2).band.str(), "80");
+  EXPECT_EQ(ReadFileBytes("TEST.FRQ"), core::FrequencyEntry(7'085'500, run.app.log.Slot(1)) +
+                                           core::FrequencyEntry(3'650'000, run.app.log.Slot(2)));
+  std::string cabrillo = output::CabrilloText(run.app);
+  EXPECT_NE(cabrillo.find("QSO:  7085 PH"), std::string::npos) << cabrillo;
+  EXPECT_NE(cabrillo.find("QSO:  3650 PH"), std::string::npos) << cabrillo;
+  std::string adif = output::AdifText(run.app, "211226");
+  EXPECT_NE(adif.find("<band:3>40m <freq:8>7.085500 \r\n"), std::string::npos) << adif;
+  EXPECT_NE(adif.find("<band:3>80m <freq:8>3.650000 \r\n"), std::string::npos) << adif;
+}
+
+TEST_F(RigControlTest, AContactLoggedWhileTheRadioIsSilentKeepsNoFrequency) {
+  RigRun run;
+  run.radio.StopAnswering();
+  run.Open().Ticks().Contact("DL1ABC", "1", "AD");
+  run.Start();
+  std::string cabrillo = output::CabrilloText(run.app);
+  EXPECT_NE(cabrillo.find("QSO:  3500 PH"), std::string::npos) << cabrillo;
+  EXPECT_EQ(output::AdifText(run.app, "211226").find("<freq"), std::string::npos);
+}
+
+TEST_F(RigControlTest, WithoutARadioNoFrequencyFileIsWritten) {
+  RigRun run(false);
+  run.Open().Contact("DL1ABC", "1", "AD");
+  run.Start();
+  ASSERT_EQ(run.app.log.nextIndex, 2);
+  EXPECT_FALSE(std::filesystem::exists("TEST.FRQ"));
+}
+
+TEST_F(RigControlTest, TheStatusLineIsNotDrawnOverAPopup) {
+  RigRun run;
+  run.radio.Answer(7'085'500, "USB");
+  // Alt-H opens the help page over the whole screen and waits there.
+  run.Open().Ticks().Press(key::kAltH).Ticks();
+  run.Start();
+  EXPECT_EQ(run.Status().find("7085.5"), std::string::npos) << run.Status();
+}
+
+}  // namespace
+}  // namespace kal::control

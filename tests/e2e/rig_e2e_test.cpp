@@ -1,0 +1,158 @@
+// Rig control in the real binary: a contest worked with hamlib's dummy radio through rigctld
+// on the loopback address, rigctld stopped in the middle of it, a rigctld that never answers,
+// and the refusal of bad rig options.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e/pty_harness.h"
+#include "rigctld_process.h"
+
+namespace kal::e2e {
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class RigE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-rig-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // Starts the logger on a new log TEST with the rig option, through the header form, the
+  // help page and the "TIME OK?" dialog.
+  void StartLogger(const std::string& rigctld) {
+    Launch launch{KALDERON_BINARY,
+                  {"--rigctld", rigctld, "TEST"},
+                  {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
+    launch.workingDir = dir.string();
+    ASSERT_TRUE(tmux.Start(launch));
+    ASSERT_TRUE(tmux.WaitForText("TEST.LOG  &  TEST.PAR", kTimeoutMs)) << tmux.ScreenText();
+    tmux.Send("YU1ABC\rBC\rJOHN\rADDR\r\rB\r");
+    ASSERT_TRUE(tmux.WaitForText("Enter to accept", kTimeoutMs)) << tmux.ScreenText();
+    tmux.Send("\r");
+    CloseWithEsc("H E L P");
+    CloseWithEsc("TIME OK?");
+  }
+  void CloseWithEsc(const std::string& shown) {
+    ASSERT_TRUE(tmux.WaitForText(shown, kTimeoutMs)) << tmux.ScreenText();
+    tmux.Send("\x1b");
+    ASSERT_TRUE(tmux.WaitForTextGone(shown, kTimeoutMs)) << tmux.ScreenText();
+  }
+  // Polls until the entry line on the screen row shows the band (screen columns 46-47).
+  bool WaitForEntryBand(int row, const std::string& band) {
+    return test::WaitUntil(
+        [&] {
+          tmux.Capture();
+          return tmux.Cell(46, row).text + tmux.Cell(47, row).text == band;
+        },
+        kTimeoutMs);
+  }
+  void Quit() {
+    tmux.Send("\x1bx");
+    ASSERT_TRUE(tmux.WaitForText("Are you sure ?  (Y/N)", kTimeoutMs)) << tmux.ScreenText();
+    tmux.Send("y");
+    EXPECT_EQ(tmux.WaitForExit(kTimeoutMs), 0) << tmux.ScreenText();
+  }
+
+  std::filesystem::path dir;
+  PtyHarness tmux;
+};
+
+TEST_F(RigE2e, TheBandFollowsTheRadioAndTheCabrilloLogCarriesItsFrequencies) {
+  test::Rigctld rigctld(test::FreeLoopbackPort());
+  test::Rigctl(rigctld.Address(), "F 7085500");
+  test::Rigctl(rigctld.Address(), "M USB 2400");
+  ASSERT_NO_FATAL_FAILURE(StartLogger(rigctld.Address()));
+
+  // The status below the help hint, and the new line on 40 m without a key.
+  ASSERT_TRUE(tmux.WaitForText("7085.5 kHz USB", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(WaitForEntryBand(7, "40")) << tmux.ScreenText();
+  tmux.Send("yt1aa\r\r\r7\ryu\r");
+  ASSERT_TRUE(tmux.WaitForText("YT1AA", kTimeoutMs));
+  ASSERT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(dir / "TEST.FRQ"); }));
+
+  // The operator turns the radio to 80 m.
+  test::Rigctl(rigctld.Address(), "F 3650000");
+  test::Rigctl(rigctld.Address(), "M LSB 2400");
+  ASSERT_TRUE(tmux.WaitForText("3650.0 kHz LSB", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(WaitForEntryBand(8, "80")) << tmux.ScreenText();
+  tmux.Send("yt2bb\r\r\r12\ruc\r");
+  ASSERT_TRUE(tmux.WaitForText("YT2BB", kTimeoutMs));
+
+  // A frequency typed into the call field tunes the radio, and the band follows.
+  tmux.Send("7140\r");
+  ASSERT_TRUE(tmux.WaitForText("7140.0 kHz LSB", kTimeoutMs)) << tmux.ScreenText();
+  EXPECT_EQ(test::Rigctl(rigctld.Address(), "f"), "7140000");
+  ASSERT_TRUE(WaitForEntryBand(9, "40")) << tmux.ScreenText();
+  // Alt-F1 takes it back to where it was on 80 m.
+  tmux.Send("\x1b\x1bOP");  // Esc, then F1 (the Alt-F1 alternative)
+  ASSERT_TRUE(tmux.WaitForText("3650.0 kHz", kTimeoutMs)) << tmux.ScreenText();
+
+  tmux.Send("CABRILLO\r\r\r\r");  // the form's answers as offered
+  ASSERT_TRUE(tmux.WaitForText("CABRILLO READY", kTimeoutMs)) << tmux.ScreenText();
+  std::string cabrillo = ReadBytes(dir / "TEST.CBR");
+  EXPECT_NE(cabrillo.find("QSO:  7085 PH"), std::string::npos) << cabrillo;
+  EXPECT_NE(cabrillo.find("QSO:  3650 PH"), std::string::npos) << cabrillo;
+
+  // rigctld goes away in the middle of the contest: the logger says so and takes keys.
+  rigctld.Stop();
+  ASSERT_TRUE(tmux.WaitForText("RIG: NO ANSWER", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("yt3cc");
+  ASSERT_TRUE(tmux.WaitForText("YT3CC", kTimeoutMs)) << tmux.ScreenText();
+  // ... and finds the radio again by itself: a fresh dummy radio stands on 145 MHz, outside
+  // both bands, so the band stays.
+  ASSERT_TRUE(rigctld.Start());
+  ASSERT_TRUE(tmux.WaitForText("145000 OUT OF BAND", kTimeoutMs)) << tmux.ScreenText();
+  EXPECT_TRUE(WaitForEntryBand(9, "80")) << tmux.ScreenText();
+  Quit();
+}
+
+TEST_F(RigE2e, ARigctldThatNeverAnswersNeverDelaysAKey) {
+  test::SilentListener silent;
+  ASSERT_NO_FATAL_FAILURE(StartLogger(silent.Address()));
+  tmux.Send("yt1aa");
+  ASSERT_TRUE(tmux.WaitForText("YT1AA", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(tmux.WaitForText("RIG: NO ANSWER", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("\r\r\r7\ryu\r");
+  ASSERT_TRUE(tmux.WaitForText("   2", kTimeoutMs)) << tmux.ScreenText();
+  EXPECT_EQ(std::filesystem::file_size(dir / "TEST.LOG"), 56u);
+  Quit();
+}
+
+TEST_F(RigE2e, BadRigOptionsAreRefusedBeforeTheScreenStarts) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--rig", "abc", "TEST"}, "'abc' is not a hamlib model number"},
+      {{"--rig", "987654", "TEST"}, "hamlib knows no radio model 987654"},
+      {{"--rigctld", "127.0.0.1:99999", "TEST"}, "must be a number 1-65535"},
+      {{"--rigctld"}, "--rigctld needs a value"},
+  };
+  for (const Case& c : cases) {
+    PtyHarness run;
+    Launch launch{KALDERON_BINARY, c.args, {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
+    launch.workingDir = dir.string();
+    ASSERT_TRUE(run.Start(launch));
+    EXPECT_EQ(run.WaitForExit(kTimeoutMs), 2) << c.message;
+    EXPECT_NE(run.ScreenText().find(c.message), std::string::npos) << run.ScreenText();
+    EXPECT_FALSE(std::filesystem::exists(dir / "TEST.PAR"));
+  }
+}
+
+}  // namespace
+}  // namespace kal::e2e

@@ -1,0 +1,83 @@
+// The hamlib radio with hamlib's dummy radio: in the process (model 1) and through rigctld on
+// the loopback address, stopped, restarted and replaced by a listener that never answers.
+#include "platform/hamlib_radio.h"
+
+#include <gtest/gtest.h>
+
+#include "rigctld_process.h"
+
+namespace kal::platform {
+namespace {
+
+using test::WaitUntil;
+
+bool Reads(const Radio& radio, int64_t hz) {
+  RadioReading r = radio.Latest();
+  return r.state == RadioState::Answering && r.frequencyHz == hz;
+}
+
+TEST(HamlibRadio, TheDummyRadioIsTunedAndRead) {
+  HamlibRadio radio({1, "", 0});
+  ASSERT_TRUE(WaitUntil([&] { return radio.Latest().state == RadioState::Answering; }));
+  EXPECT_FALSE(radio.Latest().mode.empty());
+  radio.Tune(7'085'500);
+  EXPECT_EQ(radio.TunesRequested(), 1u);
+  ASSERT_TRUE(WaitUntil([&] { return Reads(radio, 7'085'500); }));
+  EXPECT_EQ(radio.Latest().tunesDone, 1u);
+  radio.Tune(3'650'000);
+  ASSERT_TRUE(WaitUntil([&] { return Reads(radio, 3'650'000); }));
+  EXPECT_EQ(radio.Latest().tunesDone, 2u);
+}
+
+TEST(HamlibRadio, PttThroughRigctld) {
+  test::Rigctld rigctld(test::FreeLoopbackPort());
+  HamlibRadio radio({kRigctldModel, rigctld.Address(), 0});
+  ASSERT_TRUE(WaitUntil([&] { return radio.Latest().state == RadioState::Answering; }));
+  // Nothing keyed: the release returns at once.
+  EXPECT_TRUE(radio.ReleasePttNow(0));
+  radio.SetPtt(true);
+  ASSERT_TRUE(WaitUntil([&] { return test::Rigctl(rigctld.Address(), "t") == "1"; }));
+  EXPECT_TRUE(radio.ReleasePttNow(5000));
+  EXPECT_EQ(test::Rigctl(rigctld.Address(), "t"), "0");
+}
+
+TEST(HamlibRadio, StoppingThePollerReleasesPtt) {
+  test::Rigctld rigctld(test::FreeLoopbackPort());
+  {
+    HamlibRadio radio({kRigctldModel, rigctld.Address(), 0});
+    radio.SetPtt(true);
+    ASSERT_TRUE(WaitUntil([&] { return test::Rigctl(rigctld.Address(), "t") == "1"; }));
+  }
+  EXPECT_EQ(test::Rigctl(rigctld.Address(), "t"), "0");
+}
+
+TEST(HamlibRadio, TheRadioFollowsRigctldAndComesBackAfterItWasStopped) {
+  test::Rigctld rigctld(test::FreeLoopbackPort());
+  HamlibRadio radio({kRigctldModel, rigctld.Address(), 0});
+  test::Rigctl(rigctld.Address(), "F 7123000");
+  ASSERT_TRUE(WaitUntil([&] { return Reads(radio, 7'123'000); }));
+
+  rigctld.Stop();
+  ASSERT_TRUE(WaitUntil([&] { return radio.Latest().state == RadioState::NoAnswer; }));
+  EXPECT_EQ(radio.Latest().frequencyHz, 0);
+
+  ASSERT_TRUE(rigctld.Start());
+  test::Rigctl(rigctld.Address(), "F 3711000");
+  EXPECT_TRUE(WaitUntil([&] { return Reads(radio, 3'711'000); }));
+}
+
+TEST(HamlibRadio, ASilentListenerNeverHoldsUpTheCaller) {
+  test::SilentListener silent;
+  {
+    HamlibRadio radio({kRigctldModel, silent.Address(), 0});
+    // The poller hangs in its calls to the listener; every request still returns.
+    radio.Tune(7'100'000);
+    radio.SetPtt(true);
+    EXPECT_NE(radio.Latest().state, RadioState::Answering);
+    EXPECT_FALSE(radio.ReleasePttNow(100));
+    ASSERT_TRUE(WaitUntil([&] { return radio.Latest().state == RadioState::NoAnswer; }));
+  }  // and stopping it returns too
+}
+
+}  // namespace
+}  // namespace kal::platform
