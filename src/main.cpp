@@ -8,14 +8,14 @@
 
 #include "app.h"
 #include "console/console.h"
-#include "control/run_end.h"
 #include "control/rig_options.h"
+#include "control/run_end.h"
 #include "control/startup.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/curses_terminal.h"
-#include "platform/signal_events.h"
 #include "platform/hamlib_radio.h"
+#include "platform/signal_events.h"
 
 namespace {
 
