@@ -104,16 +104,11 @@ void ShowMultipliers(App& app) {
 }
 
 constexpr Command kCommands[] = {
-    {"QUIT", ConfirmQuit},
-    {"LIST", core::ShowDistrictList},
-    {"DBASE", SwitchDatabase},
-    {"TIME", console::ConfirmTime},
-    {"HELP", ShowHelp},
-    {"CHK", SwitchCallCheck},
-    {"PRINTLOG", PrintLog},
-    {"MULT", ShowMultipliers},
-    {"ADIF", ExportAdifFile},
-    {"CABRILLO", ExportCabrilloFile},
+    {"QUIT", ConfirmQuit},     {"LIST", core::ShowDistrictList},
+    {"DBASE", SwitchDatabase}, {"TIME", console::ConfirmTime},
+    {"HELP", ShowHelp},        {"CHK", SwitchCallCheck},
+    {"PRINTLOG", PrintLog},    {"MULT", ShowMultipliers},
+    {"ADIF", ExportAdifFile},  {"CABRILLO", ExportCabrilloFile},
     {"MEM", ShowMemoryLine},
 };
 

@@ -333,9 +333,12 @@ DecodedKey DecodeUtf8(std::string_view s, bool moreMayCome) {
   const size_t length = extra + 1;
   if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Skip(length);
   auto byte = UnicodeToCp437(cp);
-  // Glyphs that stand for control codes (a typed smiley) never become control keys.
-  if (!byte || *byte < 0x80) return Skip(length);
-  return Key(*byte, length);
+  if (byte && *byte >= 0x80) return Key(*byte, length);
+  // A letter cp437 lacks goes in as its plain Latin letter (Č as C). Glyphs that stand for
+  // control codes (a typed smiley) never become control keys.
+  std::string_view plain = PlainLatinSpelling(cp);
+  if (!byte && !plain.empty()) return Key(static_cast<uint8_t>(plain.front()), length);
+  return Skip(length);
 }
 
 KeyCode PlainByte(uint8_t b) {

@@ -46,10 +46,10 @@ TEST(CommandTypedOver, FindsTheWordWhenTheRestIsTheEndOfTheCall) {
   };
   for (Case c : {Case{"ADIFMJT", "S59LMJT", "ADIF"}, Case{"ADIFJT", "S59LMJT", "ADIF"},
                  Case{"CABRILLOB", "YU1ABC/QRP/MB", "CABRILLO"}, Case{"MEMAA", "YT1AA", "MEM"},
-                 Case{"ADIF", "YT1AA", ""},      // the word itself is the command as it stands
-                 Case{"ADIFX", "S59LMJT", ""},   // the rest is not the end of the call
-                 Case{"ADIFMJT", "LMJT", ""},    // the call was shorter than the text
-                 Case{"YT1AB", "YT1AA", ""},     // a correction
+                 Case{"ADIF", "YT1AA", ""},       // the word itself is the command as it stands
+                 Case{"ADIFX", "S59LMJT", ""},    // the rest is not the end of the call
+                 Case{"ADIFMJT", "LMJT", ""},     // the call was shorter than the text
+                 Case{"YT1AB", "YT1AA", ""},      // a correction
                  Case{"LISTAA", "YT1AA", ""}}) {  // LIST over five letters leaves one
     EXPECT_EQ(CommandTypedOver(c.text, c.call), c.word) << c.text << " over " << c.call;
   }
