@@ -89,22 +89,15 @@ Step CommandLine(App& app) {
   console::DrawLogLine(app, app.log.currentIndex, app.run.currentRow);
   EditExit exit = console::CallFieldEditor(app, line.call);
   app.run.lastExit = exit;
-  switch (exit) {
-    case console::kExitAccept:
-    case console::kExitBack:
-    case console::kExitJump:
-    case console::kExitCheckAgain: {
-      std::string text = line.call.str();
-      line.call.clear();
-      if (!RunCommand(app, text)) ShowNotice(app, kLogFullNotice);
-      return Step::LineStart;
-    }
-    case console::kExitQuit:
-      ConfirmQuit(app);
-      return Step::LineStart;
-    default:
-      return Step::LineStart;
+  if (exit == console::kExitQuit) {
+    ConfirmQuit(app);
+  } else if (exit == console::kExitAccept || exit == console::kExitBack ||
+             exit == console::kExitJump || exit == console::kExitCheckAgain) {
+    std::string text = line.call.str();
+    line.call.clear();
+    if (!RunCommand(app, text)) ShowNotice(app, kLogFullNotice);
   }
+  return Step::LineStart;
 }
 
 // Prepares and draws the line, then runs the call field; returns the next step.
