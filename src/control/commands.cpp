@@ -131,8 +131,8 @@ std::string_view CommandTypedOver(std::string_view text, std::string_view call) 
     std::string_view word = command.word;
     if (text.size() <= word.size() || text.substr(0, word.size()) != word) continue;
     std::string_view rest = text.substr(word.size());
-    bool restOfCall = call.size() >= text.size() && call.substr(call.size() - rest.size()) == rest;
-    if (restOfCall) return word;
+    bool endOfCall = call.size() >= rest.size() && call.substr(call.size() - rest.size()) == rest;
+    if (endOfCall) return word;
   }
   return {};
 }

@@ -13,9 +13,9 @@ namespace kal::control {
 bool RunCommand(App& app, std::string_view text);
 // Whether the text is one of the command words.
 bool IsCommand(std::string_view text);
-// The command word left in a saved contact's call field when it was typed in overwrite mode
-// over the start of the call: the rest of the call stays behind it ("ADIF" over "S59LMJT"
-// gives "ADIFMJT"). Empty when the text is no such word.
+// The command word left in a saved contact's call field when it was typed over the start of
+// the call: the call's end stays behind it ("ADIF" over "S59LMJT" gives "ADIFMJT" in overwrite
+// mode, "ADIFS59LMJT" in insert mode). Empty when the text is no such word.
 std::string_view CommandTypedOver(std::string_view text, std::string_view call);
 // Asks " QUIT "; on yes saves everything and ends the run (throws ProgramEnd{0}).
 void ConfirmQuit(App& app);

@@ -467,20 +467,25 @@ TEST_F(LoggerTest, QuitTypedOnASavedContactSavesItsOwnCall) {
   EXPECT_EQ(ReadFileBytes("TEST.LOG"), RecordBytesOf({1, "YT1AA", "001", "YU", 2, "YU"}));
 }
 
-// In overwrite mode a command word typed over the start of a saved call leaves the rest of
-// the call behind it; that text is the command, never the contact's new call.
+// A command word typed over the start of a saved call leaves the end of the call behind it
+// (in overwrite mode the rest, in insert mode all of it); that text is the command, never the
+// contact's new call.
 TEST_F(LoggerTest, ACommandTypedOverASavedCallRunsAndKeepsTheCall) {
   struct Case {
     std::string call, typed, file;
+    bool insertMode = false;
   };
   for (const Case& c : std::vector<Case>{{"S59LMJT", "ADIF", "TEST.ADI"},
                                          {"YT1AA", "CABRILLO", "TEST.CBR"},
-                                         {"YT1AA", "MEM", ""}}) {
+                                         {"YT1AA", "MEM", ""},
+                                         {"S59LMJT", "MEM", "", true}}) {
     SCOPED_TRACE(c.typed + " over " + c.call);
     std::filesystem::remove_all("TEST.LOG");
     std::filesystem::remove_all("TEST.PAR");
     LoggerRun run;
-    run.Open().Contact(c.call, "1", "YU").keys.Press(key::kUp).Type(c.typed + "\r");
+    run.Open().Contact(c.call, "1", "YU").keys.Press(key::kUp);
+    if (c.insertMode) run.keys.Press(key::kAltI);
+    run.keys.Type(c.typed + "\r");
     ASSERT_EQ(run.Start(), Ended::ScriptOut);
     EXPECT_EQ(run.app.log.Slot(1).call.str(), c.call);
     EXPECT_EQ(RowText(run.app, 7, 15, 28), c.call + std::string(14 - c.call.size(), ' '));
