@@ -44,9 +44,9 @@ std::string ReadFirstWord(Console& c) {
   }
 }
 
-// The last line the operator can reach: the new line, or the last slot once the log is full.
+// The last line the operator can reach: the new line, or the command line below a full log.
 int LastLine(const App& app) {
-  return std::min<int>(app.log.nextIndex, app.log.capacity);
+  return app.log.nextIndex;
 }
 
 bool OnEntryLine(const App& app) {

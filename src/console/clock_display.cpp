@@ -116,8 +116,10 @@ void ClockTick(App& app) {
   if (state.tickCounter > kTicksBetweenRefreshes) {
     std::string text = ClockText(app);
     for (size_t i = 0; i < text.size(); ++i) {
-      CellAt(app.console, kClockColumn + static_cast<int>(i), kClockRow).ch =
-          static_cast<uint8_t>(text[i]);
+      // Under a pop-up or the screen saver the clock does not show through.
+      const int column = kClockColumn + static_cast<int>(i);
+      if (CellCovered(app.console, column, kClockRow)) continue;
+      CellAt(app.console, column, kClockRow).ch = static_cast<uint8_t>(text[i]);
     }
     state.tickCounter = 0;
   }

@@ -420,6 +420,14 @@ void WriteScreenMemory(Console& c, const std::array<uint8_t, 4000>& bytes) {
   for (size_t i = 0; i < c.cells.size(); ++i) c.cells[i] = Cell{bytes[2 * i], bytes[2 * i + 1]};
 }
 
+bool CellCovered(const Console& c, int column, int row) {
+  if (c.screenTaken) return true;
+  for (const PopupWindow& p : c.popupStack) {
+    if (column >= p.x1 && column <= p.x2 && row >= p.y1 && row <= p.y2) return true;
+  }
+  return false;
+}
+
 void OpenPopup(Console& c, int x1, int y1, int x2, int y2, std::string_view title,
                TextAttribute titleAttr, TextAttribute frameAttr) {
   title = title.substr(0, std::min(title.size(), kMaxTitle));
@@ -434,6 +442,7 @@ void OpenPopup(Console& c, int x1, int y1, int x2, int y2, std::string_view titl
   popup.titleAttr = titleAttr;
   popup.frameAttr = frameAttr;
   SetWindow(c, x1, y1, x2, y2);
+  popup.x1 = c.x1, popup.y1 = c.y1, popup.x2 = c.x2, popup.y2 = c.y2;
   popup.savedCells = CopyWindowFromScreen(c);
   DrawFrame(c, popup.title, kDoubleFrame, titleAttr, frameAttr);
   c.popupStack.push_back(std::move(popup));

@@ -63,6 +63,7 @@ inline constexpr FrameSet kSingleFrame = {218, 196, 191, 179, 179, 192, 196, 217
 inline constexpr FrameSet kDoubleFrame = {201, 205, 187, 186, 186, 200, 205, 188};
 
 struct PopupWindow {
+  uint8_t x1 = 1, y1 = 1, x2 = 80, y2 = 25;  // the rectangle it covers, frame included
   WindowState savedState;
   std::string title;  // at most 63 characters
   TextAttribute titleAttr = 0;
@@ -80,6 +81,8 @@ struct Console {
   TextAttribute normalAttr = 0x07;
   CursorShape cursorShape = kNormalCursor;
   std::vector<PopupWindow> popupStack;  // back() is the top
+  // Set while a whole-screen display (the screen saver) owns every cell.
+  bool screenTaken = false;
   std::optional<uint8_t> pendingScanCode;
   std::optional<KeyCode> lookahead;
   std::optional<KeyCode> tickKey;  // posted by the tick handler to end the current key wait
@@ -146,6 +149,9 @@ void RemoveFrame(Console& c);
 std::vector<Cell> CopyWindowFromScreen(const Console& c);
 void CopyWindowToScreen(Console& c, const std::vector<Cell>& buffer);
 int WindowCellBytes(const Console& c);
+// Whether a pop-up or a whole-screen display covers the cell (absolute 1-based): drawing that
+// does not belong to it, such as the periodic tick's, must leave the cell alone.
+bool CellCovered(const Console& c, int column, int row);
 // Whole screen memory: 2000 cells as character, attribute byte pairs.
 std::array<uint8_t, 4000> ReadScreenMemory(const Console& c);
 void WriteScreenMemory(Console& c, const std::array<uint8_t, 4000>& bytes);

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "platform/cp437.h"
 #include "platform/keys.h"
 
 namespace kal::console {
@@ -9,10 +10,6 @@ namespace kal::console {
 namespace {
 constexpr uint8_t kFirstTaken = 38;  // characters 33..37 are refused
 constexpr uint8_t kLastTaken = 168;
-
-uint8_t UpperCaseByte(uint8_t ch) {
-  return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch;
-}
 }  // namespace
 
 EditExit LineInput(App& app, int column, int row, int maxLength, std::string& text) {
@@ -25,8 +22,8 @@ EditExit LineInput(App& app, int column, int row, int maxLength, std::string& te
   MoveCursor(c, column, row);
 
   for (;;) {
-    const uint8_t ch = ReadRawKey(c);
-    if (ch == 0) {
+    const uint8_t key = ReadRawKey(c);
+    if (key == 0) {
       switch (ReadRawKey(c)) {
         case platform::scan::kUp:
           return kExitReenter;
@@ -51,7 +48,6 @@ EditExit LineInput(App& app, int column, int row, int maxLength, std::string& te
       }
       continue;
     }
-    const uint8_t key = UpperCaseByte(ch);
     if (key == platform::kKeyEnter) return kExitAccept;
     if (key == platform::kKeyEsc) return kExitCancel;
     if (key == platform::kKeyTab) return kExitBack;
@@ -64,19 +60,21 @@ EditExit LineInput(App& app, int column, int row, int maxLength, std::string& te
       p = text.size() + 1;
       continue;
     }
-    if (key == platform::kKeySpace || (key >= kFirstTaken && key <= kLastTaken)) {
-      if (text.size() < max) {
-        app.editor.inputChanged = true;
-        if (p <= text.size()) {
-          text[p - 1] = static_cast<char>(key);
-        } else {
-          text.push_back(static_cast<char>(key));
-        }
-        MoveCursor(c, column, row);
-        WriteText(c, text);
-        MoveCursor(c, column + static_cast<int>(p), row);
-        ++p;
+    // A letter is taken as its capital, which may be two letters (ß as SS).
+    for (char capital : platform::Cp437UpperCase(key)) {
+      const auto taken = static_cast<uint8_t>(capital);
+      if (taken != platform::kKeySpace && (taken < kFirstTaken || taken > kLastTaken)) continue;
+      if (text.size() >= max) break;
+      app.editor.inputChanged = true;
+      if (p <= text.size()) {
+        text[p - 1] = capital;
+      } else {
+        text.push_back(capital);
       }
+      MoveCursor(c, column, row);
+      WriteText(c, text);
+      MoveCursor(c, column + static_cast<int>(p), row);
+      ++p;
     }
   }
 }

@@ -39,6 +39,8 @@ void RunScreenSaver(App& app, std::string_view text) {
   const bool wasRunning = app.run.workedTimeRunning;
   app.run.workedTimeRunning = false;
   auto savedScreen = std::make_unique<std::array<uint8_t, 4000>>(ReadScreenMemory(c));
+  const bool wasTaken = c.screenTaken;
+  c.screenTaken = true;
 
   uint16_t bannerCell = 0;
   uint8_t bannerColour = 0;
@@ -64,6 +66,7 @@ void RunScreenSaver(App& app, std::string_view text) {
   } while (!KeyWaiting(c));
 
   WriteScreenMemory(c, *savedScreen);
+  c.screenTaken = wasTaken;
   RestoreNormalAttribute(c);
   app.run.workedTimeRunning = wasRunning;
 }

@@ -81,45 +81,77 @@ void ShowMemoryLine(App& app) {
   console::WriteText(c, " QSO`s");
 }
 
+// The command words, in the order they are tried, and what each does.
+struct Command {
+  std::string_view word;
+  void (*run)(App& app);
+};
+
+void PrintLog(App& app) {
+  output::PrintContestLog(app);
+  ShowNotice(app, "Contest log OK -> " + app.run.logName + ".FIL");
+}
+
+void ExportAdifFile(App& app) {
+  output::ExportAdif(app);
+  ShowNotice(app, "Conversion ready -> " + app.run.logName + ".ADI !");
+}
+
+void ExportCabrilloFile(App& app) {
+  CabrilloCommand(app);
+  ShowNotice(app, "Cabrillo ready -> " + app.run.logName + ".CBR");
+}
+
+void CheckLog(App& app) {
+  CheckLogCommand(app);
+  ShowNotice(app, "Log check -> " + app.run.logName + ".CHK");
+}
+
+void ShowMultipliers(App& app) {
+  scoring::ShowWorkedDistricts(app, app.run.currentPeriod, app.run.currentBand);
+}
+
+constexpr Command kCommands[] = {
+    {"QUIT", ConfirmQuit},     {"LIST", core::ShowDistrictList},
+    {"DBASE", SwitchDatabase}, {"TIME", console::ConfirmTime},
+    {"HELP", ShowHelp},        {"CHK", SwitchCallCheck},
+    {"PRINTLOG", PrintLog},    {"MULT", ShowMultipliers},
+    {"ADIF", ExportAdifFile},  {"CABRILLO", ExportCabrilloFile},
+    {"RATE", ShowRate},        {"CHECKLOG", CheckLog},
+    {"MEM", ShowMemoryLine},
+};
+
+const Command* FindCommand(std::string_view text) {
+  text = text.substr(0, std::min(text.size(), kMaxCommandLength));
+  for (const Command& command : kCommands) {
+    if (command.word == text) return &command;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
+bool IsCommand(std::string_view text) {
+  return FindCommand(text) != nullptr;
+}
+
+std::string_view CommandTypedOver(std::string_view text, std::string_view call) {
+  for (const Command& command : kCommands) {
+    std::string_view word = command.word;
+    if (text.size() <= word.size() || text.substr(0, word.size()) != word) continue;
+    std::string_view rest = text.substr(word.size());
+    bool endOfCall = call.size() >= rest.size() && call.substr(call.size() - rest.size()) == rest;
+    if (endOfCall) return word;
+  }
+  return {};
+}
+
 bool RunCommand(App& app, std::string_view text) {
-  text = text.substr(0, std::min(text.size(), kMaxCommandLength));
   if (text.empty()) return true;
-  const std::string& name = app.run.logName;
-  if (text == "QUIT") {
-    ConfirmQuit(app);
-  } else if (text == "LIST") {
-    core::ShowDistrictList(app);
-  } else if (text == "DBASE") {
-    SwitchDatabase(app);
-  } else if (text == "TIME") {
-    console::ConfirmTime(app);
-  } else if (text == "HELP") {
-    ShowHelp(app);
-  } else if (text == "CHK") {
-    SwitchCallCheck(app);
-  } else if (text == "PRINTLOG") {
-    output::PrintContestLog(app);
-    ShowNotice(app, "Contest log OK -> " + name + ".FIL");
-  } else if (text == "MULT") {
-    scoring::ShowWorkedDistricts(app, app.run.currentPeriod, app.run.currentBand);
-  } else if (text == "ADIF") {
-    output::ExportAdif(app);
-    ShowNotice(app, "Conversion ready -> " + name + ".ADI !");
-  } else if (text == "CABRILLO") {
-    CabrilloCommand(app);
-    ShowNotice(app, "Cabrillo ready -> " + name + ".CBR");
-  } else if (text == "RATE") {
-    ShowRate(app);
-  } else if (text == "CHECKLOG") {
-    CheckLogCommand(app);
-    ShowNotice(app, "Log check -> " + name + ".CHK");
-  } else if (text == "MEM") {
-    ShowMemoryLine(app);
-  } else if (RunFrequencyCommand(app, text)) {
-    // a frequency in kHz: the radio is tuned there
-  } else {
+  const Command* command = FindCommand(text);
+  if (command != nullptr) {
+    command->run(app);
+  } else if (!RunFrequencyCommand(app, text)) {  // a frequency in kHz tunes the radio
     return false;
   }
   console::UseLogWindow(app.console);

@@ -8,7 +8,15 @@ struct App;
 
 namespace kal::control {
 
+// Runs the command the call field's text names; false when the text is no command (an empty
+// text is one that does nothing).
 bool RunCommand(App& app, std::string_view text);
+// Whether the text is one of the command words.
+bool IsCommand(std::string_view text);
+// The command word left in a saved contact's call field when it was typed over the start of
+// the call: the call's end stays behind it ("ADIF" over "S59LMJT" gives "ADIFMJT" in overwrite
+// mode, "ADIFS59LMJT" in insert mode). Empty when the text is no such word.
+std::string_view CommandTypedOver(std::string_view text, std::string_view call);
 // Asks " QUIT "; on yes saves everything and ends the run (throws ProgramEnd{0}).
 void ConfirmQuit(App& app);
 void SelectArea(App& app, int background, int textColour, int area, bool clear);

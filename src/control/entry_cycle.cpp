@@ -27,6 +27,7 @@ using console::EditExit;
 namespace col = console;  // the field columns live with the main screen
 
 constexpr int kZeroPadWidth = 3;
+constexpr size_t kCallCells = 14;
 
 enum class Step { LineStart, RstSent, RstReceived, NumberReceived, District, CompleteLine };
 
@@ -45,30 +46,29 @@ void DrawPoints(App& app) {
   console::WriteNumber(app.console, app.log.Current().points);
 }
 
-// Past the last slot no new line can be opened: the operator stays on the last contact,
-// where browsing, editing, commands and quitting still work.
-void KeepInsideLog(App& app) {
-  core::ContestLog& log = app.log;
-  if (log.currentIndex <= log.capacity) return;
-  log.currentIndex = log.capacity;
-  if (app.run.currentRow > 1) {
-    --app.run.currentRow;
-  } else {
-    console::DrawLogPage(app, console::PageDirection::CurrentAtTop);
-  }
-  ShowNotice(app, LogFullNotice(app));
+void DrawCall(App& app, const core::QsoRecord& rec) {
+  std::string call = rec.call.str();
+  call.resize(kCallCells, ' ');
+  DrawAt(app, col::kCallColumn, call);
 }
 
-// The call check; after a command the call field is emptied, except on a saved contact,
-// which gets its call back so that a command typed there cannot erase it.
+// The call check. A command typed on a saved contact runs with the contact's own call back in
+// its record and on screen, so that nothing it writes or saves holds the command word; on the
+// new line the call field is emptied after a command.
 bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
   core::QsoRecord& rec = app.log.Current();
-  if (RunCommand(app, rec.call.view())) {
-    if (savedCall != nullptr) {
-      app.log.Current().call = *savedCall;
-    } else {
-      app.log.Current().call.clear();
+  std::string command = rec.call.str();
+  if (savedCall != nullptr) {
+    std::string_view typedOver = CommandTypedOver(command, savedCall->view());
+    if (!typedOver.empty()) command = typedOver;
+    if (command.empty() || IsCommand(command)) {
+      rec.call = *savedCall;
+      DrawCall(app, rec);
+      RunCommand(app, command);
+      return true;
     }
+  } else if (RunCommand(app, command)) {
+    rec.call.clear();
     return true;
   }
   app.run.lastDupe = scoring::CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
@@ -83,9 +83,29 @@ bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
   return false;
 }
 
+// The line below the last contact of a full log: its call field takes commands only; a call
+// typed there is refused with the log-full notice.
+Step CommandLine(App& app) {
+  core::QsoRecord& line = app.log.Current();
+  line.band.assign(core::BandText(app.run.currentBand));
+  line.period = static_cast<uint8_t>(app.run.currentPeriod);
+  console::DrawLogLine(app, app.log.currentIndex, app.run.currentRow);
+  EditExit exit = console::CallFieldEditor(app, line.call);
+  app.run.lastExit = exit;
+  if (exit == console::kExitQuit) {
+    ConfirmQuit(app);
+  } else if (exit == console::kExitAccept || exit == console::kExitBack ||
+             exit == console::kExitJump || exit == console::kExitCheckAgain) {
+    std::string text = line.call.str();
+    line.call.clear();
+    if (!RunCommand(app, text)) ShowNotice(app, kLogFullNotice);
+  }
+  return Step::LineStart;
+}
+
 // Prepares and draws the line, then runs the call field; returns the next step.
 Step LineStart(App& app) {
-  KeepInsideLog(app);
+  if (app.log.OnCommandLine()) return CommandLine(app);
   core::QsoRecord& rec = app.log.Current();
   const bool savedContact = !IsNewLine(app);
   const core::CountedString<14> callBefore = rec.call;
@@ -241,6 +261,7 @@ Step CompleteLine(App& app) {
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
   scoring::ShowStatistics(app);
+  if (newLine && log.OnCommandLine()) ShowNotice(app, kLogFullNotice);
   if (app.run.currentRow < console::kLogRows) ++app.run.currentRow;
   app.run.lastDupe = false;
   return Step::LineStart;
@@ -249,7 +270,7 @@ Step CompleteLine(App& app) {
 }  // namespace
 
 std::string LogFullNotice(const App& app) {
-  if (app.log.recordsNotLoaded == 0) return "Log full - no more QSOs";
+  if (app.log.recordsNotLoaded == 0) return kLogFullNotice;
   return "Log full: " + std::to_string(app.log.recordsNotLoaded) + " QSOs not loaded";
 }
 
@@ -260,8 +281,9 @@ void CallCheck(App& app) {
 void EntryCycle(App& app) {
   Step step = Step::LineStart;
   for (;;) {
-    // A browse key may have moved onto the line past the last slot; only LineStart opens it.
-    if (app.log.currentIndex > app.log.capacity) step = Step::LineStart;
+    // A browse key may have moved onto the command line of a full log; only its call field
+    // opens there.
+    if (app.log.OnCommandLine()) step = Step::LineStart;
     switch (step) {
       case Step::LineStart:
         step = LineStart(app);

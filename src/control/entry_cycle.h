@@ -11,7 +11,9 @@ namespace kal::control {
 // Never returns normally: the run ends by a confirmed quit or a fatal error.
 void EntryCycle(App& app);
 void CallCheck(App& app);
-// What the operator is told once the log has no slot left for a new contact.
+// What the operator is told when a call is typed on the command line below a full log.
+inline constexpr const char* kLogFullNotice = "Log full - no more QSOs";
+// What the operator is told at start-up about a full log.
 std::string LogFullNotice(const App& app);
 
 }  // namespace kal::control

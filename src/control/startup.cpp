@@ -139,8 +139,9 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   app.run.filesLoaded = true;
   RunCommand(app, "HELP");
   scoring::CheckDuplicate(app, "", "20", 1);
-  // Records beyond the slots stay in the file (the rewrite at quit keeps them).
-  if (app.log.recordsNotLoaded > 0) ShowNotice(app, LogFullNotice(app));
+  // A full log opens on its command line; records beyond the slots stay in the file (the
+  // rewrite at quit keeps them).
+  if (app.log.OnCommandLine()) ShowNotice(app, LogFullNotice(app));
   console::UseLogWindow(c);
   console::InstallClock(app);
   InstallRigTick(app);

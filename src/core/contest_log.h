@@ -21,10 +21,13 @@ struct ContestLog {
   uint16_t currentIndex = 1;      // the line being edited
   uint16_t nextIndex = 1;         // the first slot never saved
   uint32_t recordsNotLoaded = 0;  // records in the file beyond capacity (kept on disk)
+  // The line below the last slot of a full log: it takes commands only and is never saved.
+  QsoRecord commandLine{};
 
   QsoRecord& Slot(int i) { return records[static_cast<size_t>(i - 1)]; }
   const QsoRecord& Slot(int i) const { return records[static_cast<size_t>(i - 1)]; }
-  QsoRecord& Current() { return Slot(currentIndex); }
+  bool OnCommandLine() const { return currentIndex > records.size(); }
+  QsoRecord& Current() { return OnCommandLine() ? commandLine : Slot(currentIndex); }
 };
 
 // Slots for a free-memory figure: bytes div 90, at most 1000.

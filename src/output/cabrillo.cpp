@@ -8,6 +8,7 @@
 
 #include "app.h"
 #include "output/output_fields.h"
+#include "platform/cp437.h"
 #include "platform/file_ops.h"
 #include "scoring/score_tally.h"
 
@@ -19,13 +20,10 @@ inline constexpr std::size_t kMinCallWidth = 13;
 inline constexpr const char* kInvalidDistrict = "--";
 inline constexpr const char* kEmptyField = "-";
 
-// Printable ASCII only: cp437 letters, box characters and control bytes are dropped.
+// Printable ASCII only: a cp437 letter becomes its plain letter (Ü gives U); box characters
+// and control bytes are dropped.
 std::string Ascii(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
-    if (ch >= 0x20 && ch < 0x7F) out += ch;
-  }
-  return out;
+  return platform::Cp437ToPlainAscii(text);
 }
 
 // A header value: ASCII, without blanks around it.

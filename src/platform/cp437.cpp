@@ -32,6 +32,43 @@ constexpr std::string_view kHighAscii =
     "+++++++++++#####"
     "aBGpSsmtFTOd8pen=+><||/=o..Vn2# ";
 
+// The base letters of U+00C0 to U+017F (Latin-1 letters and Latin Extended-A); '.' where the
+// code point is no letter or is spelt with two letters (kTwoLetterSpellings).
+constexpr char32_t kFirstLatinLetter = 0xC0;
+constexpr std::string_view kLatinBaseLetters =
+    "AAAAAA.CEEEEIIIIDNOOOOO.OUUUUY.."
+    "aaaaaa.ceeeeiiiidnooooo.ouuuuy.y"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"
+    "GgGgHhHhIiIiIiIiIi..JjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOoOo..RrRrRrSsSsSs"
+    "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
+struct Spelling {
+  char32_t codePoint;
+  std::string_view text;
+};
+constexpr Spelling kTwoLetterSpellings[] = {{0x00C6, "AE"},
+                                            {0x00DE, "TH"},
+                                            {0x00DF, "ss"},
+                                            {0x00E6, "ae"},
+                                            {0x00FE, "th"},
+                                            {0x0132, "IJ"},
+                                            {0x0133, "ij"},
+                                            {0x0152, "OE"},
+                                            {0x0153, "oe"},
+                                            // Romanian S and T with comma below (Latin Extended-B)
+                                            {0x0218, "S"},
+                                            {0x0219, "s"},
+                                            {0x021A, "T"},
+                                            {0x021B, "t"}};
+
+// cp437's small letters that have a cp437 capital: ç ü é ä å æ ö ñ.
+struct CasePair {
+  uint8_t small, capital;
+};
+constexpr CasePair kCasePairs[] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
+                                   {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -95,6 +132,42 @@ std::string Utf8ToCp437(std::string_view utf8) {
     }
     i += extra + 1;
     if (auto b = UnicodeToCp437(cp)) out += static_cast<char>(*b);
+  }
+  return out;
+}
+
+std::string_view PlainLatinSpelling(char32_t codePoint) {
+  for (const Spelling& s : kTwoLetterSpellings) {
+    if (s.codePoint == codePoint) return s.text;
+  }
+  if (codePoint < kFirstLatinLetter || codePoint >= kFirstLatinLetter + kLatinBaseLetters.size()) {
+    return {};
+  }
+  std::string_view letter = kLatinBaseLetters.substr(codePoint - kFirstLatinLetter, 1);
+  return letter == "." ? std::string_view{} : letter;
+}
+
+std::string Cp437UpperCase(uint8_t byte) {
+  if (byte >= 'a' && byte <= 'z') return std::string(1, static_cast<char>(byte - 'a' + 'A'));
+  for (const CasePair& pair : kCasePairs) {
+    if (pair.small == byte) return std::string(1, static_cast<char>(pair.capital));
+  }
+  std::string plain(byte >= 0x80 ? PlainLatinSpelling(Cp437ToUnicode(byte)) : "");
+  if (plain.empty() || plain[0] < 'a' || plain[0] > 'z')
+    return std::string(1, static_cast<char>(byte));
+  for (char& ch : plain) ch = static_cast<char>(ch - 'a' + 'A');
+  return plain;
+}
+
+std::string Cp437ToPlainAscii(std::string_view bytes) {
+  std::string out;
+  for (char ch : bytes) {
+    auto byte = static_cast<uint8_t>(ch);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += ch;
+    } else if (byte >= 0x80) {
+      out += PlainLatinSpelling(Cp437ToUnicode(byte));
+    }
   }
   return out;
 }

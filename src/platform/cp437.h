@@ -17,4 +17,15 @@ char Cp437ToAscii(uint8_t byte);
 std::string Cp437ToUtf8(std::string_view bytes);
 std::string Utf8ToCp437(std::string_view utf8);
 
+// The plain Latin spelling of a letter with a diacritic, or of a ligature, beyond ASCII: "C"
+// for Č, "d" for đ, "ss" for ß, "AE" for Æ; empty for anything else.
+std::string_view PlainLatinSpelling(char32_t codePoint);
+// The capital form of a cp437 byte as cp437 bytes, for fields that take capitals: a-z and the
+// cp437 letters that have a cp437 capital (ü gives Ü) become that capital; a letter whose
+// capital cp437 lacks becomes its plain capital (à gives A, ß gives SS); other bytes stay.
+std::string Cp437UpperCase(uint8_t byte);
+// cp437 text as printable ASCII: each letter beyond ASCII becomes its plain spelling (Ü gives
+// U); every other byte outside printable ASCII is dropped.
+std::string Cp437ToPlainAscii(std::string_view bytes);
+
 }  // namespace kal::platform

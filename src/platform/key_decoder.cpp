@@ -18,8 +18,9 @@ namespace pc {
 constexpr uint8_t kShiftTab = 15;
 constexpr uint8_t kShiftF1 = 84, kCtrlF1 = 94;  // ... F10 at +9
 constexpr uint8_t kCtrlLeft = 115, kCtrlRight = 116, kCtrlPgDn = 118, kCtrlPgUp = 132;
-constexpr uint8_t kF11 = 133, kF12 = 134, kShiftF11 = 135, kShiftF12 = 136, kCtrlF11 = 137,
-                  kCtrlF12 = 138, kAltF11 = 139, kAltF12 = 140;
+constexpr uint8_t kF11 = 133, kF12 = 134, kShiftF11 = 135, kCtrlF11 = 137, kAltF11 = 139;
+// The F12 forms follow their F11 forms and are reached from them.
+[[maybe_unused]] constexpr uint8_t kShiftF12 = 136, kCtrlF12 = 138, kAltF12 = 140;
 constexpr uint8_t kCtrlUp = 141, kCtrlDown = 145, kCtrlIns = 146, kCtrlDel = 147;
 constexpr uint8_t kAltMinus = 130, kAltEquals = 131;
 }  // namespace pc
@@ -333,9 +334,12 @@ DecodedKey DecodeUtf8(std::string_view s, bool moreMayCome) {
   const size_t length = extra + 1;
   if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Skip(length);
   auto byte = UnicodeToCp437(cp);
-  // Glyphs that stand for control codes (a typed smiley) never become control keys.
-  if (!byte || *byte < 0x80) return Skip(length);
-  return Key(*byte, length);
+  if (byte && *byte >= 0x80) return Key(*byte, length);
+  // A letter cp437 lacks goes in as its plain Latin letter (Č as C). Glyphs that stand for
+  // control codes (a typed smiley) never become control keys.
+  std::string_view plain = PlainLatinSpelling(cp);
+  if (!byte && !plain.empty()) return Key(static_cast<uint8_t>(plain.front()), length);
+  return Skip(length);
 }
 
 KeyCode PlainByte(uint8_t b) {

@@ -170,6 +170,38 @@ TEST(ClockTick, RunsWhileTheProgramWaitsAndCountsWorkedTime) {
   EXPECT_EQ(RowText(t.app, 1, 71, 78), last);
 }
 
+// A pop-up over the clock's cells hides the clock: the tick writes only the cells no pop-up
+// covers, and the clock shows again once the pop-up has closed.
+TEST(ClockTick, NothingShowsThroughAPopupOverTheClock) {
+  struct Case {
+    int x1, y1, x2, y2;
+    int firstCovered, lastCovered;       // the clock columns under the pop-up
+  } cases[] = {{1, 1, 80, 25, 71, 78},   // the help page
+               {74, 1, 80, 3, 74, 78},   // part of the clock
+               {18, 22, 45, 24, 0, 0}};  // the quit question: the clock runs on
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.x1);
+    TestApp t;
+    PrepareScreen(t.app);
+    InstallClock(t.app);
+    OpenPopup(t.app.console, k.x1, k.y1, k.x2, k.y2, " P ", 10, 11);
+    const platform::ScreenCells covered = t.app.console.cells;
+    Pause(t.app.console, 2000);
+    for (int i = 0; i < 6; ++i) ClockTick(t.app);  // a refresh at this very moment
+    for (int col = 71; col <= 78; ++col) {
+      if (col >= k.firstCovered && col <= k.lastCovered) {
+        EXPECT_EQ(CellAt(t.app.console, col, 1), covered[static_cast<size_t>(col - 1)]) << col;
+      } else {
+        EXPECT_EQ(RowText(t.app, 1, col, col), ClockText(t.app).substr(col - 71, 1)) << col;
+      }
+    }
+    ClosePopup(t.app.console);
+    Pause(t.app.console, 1000);
+    for (int i = 0; i < 6; ++i) ClockTick(t.app);
+    EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app));
+  }
+}
+
 TEST(ClockTick, ReplacesThePreviousHandlerAndPutsItBack) {
   TestApp t;
   int previousTicks = 0;

@@ -51,6 +51,29 @@ TEST_F(LineInputTest, TakesCharactersUpTo168AndRefusesOthers) {
   EXPECT_EQ(text, "&\xA8~");
 }
 
+// cp437 letters go in as capitals: the cp437 capital where there is one, else the plain one.
+TEST_F(LineInputTest, Cp437LettersAreUpperCased) {
+  struct Case {
+    std::string typed;
+    int maxLength;
+    std::string text;
+  } cases[] = {
+      {"m\x81ller", 10, "M\x9ALLER"},                // ü: Ü
+      {"\x87\x84\x94\xA4", 10, "\x80\x8E\x99\xA5"},  // ç ä ö ñ: Ç Ä Ö Ñ
+      {"\x85\x8A\xA2", 10, "AEO"},                   // à è ó have no cp437 capital
+      {"a\xE1"
+       "b",
+       10, "ASSB"},          // ß: SS
+      {"ab\xE1", 3, "ABS"},  // the second S does not fit
+  };
+  for (const Case& c : cases) {
+    t.terminal.Type(c.typed).Press(platform::kKeyEnter);
+    text.clear();
+    EXPECT_EQ(Run(c.maxLength), kExitAccept);
+    EXPECT_EQ(text, c.text) << c.typed;
+  }
+}
+
 TEST_F(LineInputTest, ShowsBlanksForAnEmptyTextAndLeavesTheFlagAloneWithoutTyping) {
   for (int col = 10; col <= 14; ++col) CellAt(app.console, col, 4).ch = 'x';
   t.terminal.Press(key::kLeft).Press(key::kRight).Press(platform::kKeyBackspace).Press(key::kDel);

@@ -75,10 +75,6 @@ void FillScreen(App& app) {
   }
 }
 
-bool IsClockCell(int cell) {
-  return cell >= 70 && cell <= 77;
-}
-
 // One screen shown during the saver, reduced to where the banner was.
 struct Frame {
   int64_t at;
@@ -105,9 +101,8 @@ Frame ReadFrame(const ScreenCells& cells, const std::string& banner, int64_t at)
   for (int k = 0; k < length; ++k) {
     const Cell& cell = cells[static_cast<size_t>(visible.front() + k)];
     EXPECT_EQ(cell.attr, frame.colour);
-    if (!IsClockCell(visible.front() + k)) {
-      EXPECT_EQ(cell.ch, static_cast<uint8_t>(banner[static_cast<size_t>(k)]));
-    }
+    EXPECT_EQ(cell.ch, static_cast<uint8_t>(banner[static_cast<size_t>(k)]))
+        << "cell " << visible.front() + k;
   }
   return frame;
 }
@@ -134,16 +129,23 @@ TEST_P(ScreenSaverTest, BannerFallsAndTheScreenComesBack) {
   app.run.workedTicks = 777;
 
   std::vector<Frame> frames;
-  std::string firstClock, lastClock;
-  int64_t lastClockUtc = 0;
+  int framesOverTheClock = 0;
+  // Every character on screen is the one from before the saver or the last one a banner put
+  // there: nothing else, the clock's tick included, writes while the saver runs.
+  ScreenCells written = before;
   run.terminal.onPresent = [&](const ScreenCells& cells) {
     Frame frame = ReadFrame(cells, banner, run.clock.MonotonicMicros());
     if (frames.empty() || frames.back().bannerCell != frame.bannerCell) frames.push_back(frame);
-    std::string clock;
-    for (int i = 70; i <= 77; ++i) clock += static_cast<char>(cells[static_cast<size_t>(i)].ch);
-    if (firstClock.empty()) firstClock = clock;
-    lastClock = clock;
-    lastClockUtc = run.clock.UtcMicros();
+    if (frame.bannerCell < 0) return;
+    for (int k = 1; k <= length; ++k) {
+      written[static_cast<size_t>(frame.bannerCell + k)].ch =
+          cells[static_cast<size_t>(frame.bannerCell + k)].ch;
+    }
+    if (frame.bannerCell + length >= 70 && frame.bannerCell < 77) ++framesOverTheClock;
+    for (int i = 0; i < 2000; ++i) {
+      ASSERT_EQ(cells[static_cast<size_t>(i)].ch, written[static_cast<size_t>(i)].ch)
+          << "cell " << i;
+    }
   };
   run.terminal.KeyAt(300'000 * kMs, 'x');
   RunScreenSaver(app, banner);
@@ -174,21 +176,11 @@ TEST_P(ScreenSaverTest, BannerFallsAndTheScreenComesBack) {
   EXPECT_GT(starts.size(), 3u);
   EXPECT_GT(colours.size(), 3u);
 
-  // The clock kept writing its characters over the saver.
-  EXPECT_NE(firstClock, lastClock);
-  EXPECT_LE(std::abs(SecondsOfText(lastClock) - static_cast<int>(lastClockUtc / 1'000'000 % 86400)),
-            1)
-      << lastClock;
+  // Some drops started over the clock's cells (the seeded sequence makes sure of it).
+  EXPECT_GT(framesOverTheClock, 0);
 
-  // The screen is back cell for cell, the clock's digits apart until its next update.
-  for (int i = 0; i < 2000; ++i) {
-    const Cell& now = app.console.cells[static_cast<size_t>(i)];
-    const Cell& was = before[static_cast<size_t>(i)];
-    EXPECT_EQ(now.attr, was.attr) << i;
-    if (!IsClockCell(i)) {
-      EXPECT_EQ(now.ch, was.ch) << i;
-    }
-  }
+  // The screen is back cell for cell; the clock shows the time again at its next update.
+  EXPECT_EQ(app.console.cells, before);
   EXPECT_EQ(SaveWindowState(app.console).attr, app.console.normalAttr);
   EXPECT_EQ(SaveWindowState(app.console).x1, 2);
 
@@ -200,6 +192,11 @@ TEST_P(ScreenSaverTest, BannerFallsAndTheScreenComesBack) {
   EXPECT_EQ(ReadRawKey(app.console), 'x');
   Pause(app.console, 1000);
   EXPECT_NEAR(app.run.workedTicks, 777 + 18, 1);
+  std::string clock = test::RowText(app, 1, 71, 78);
+  EXPECT_LE(
+      std::abs(SecondsOfText(clock) - static_cast<int>(run.clock.UtcMicros() / 1'000'000 % 86400)),
+      1)
+      << clock;
 }
 
 // Own calls of no characters, 14 characters (banner of 41) and the longest, 35 (banner of 62).

@@ -39,6 +39,23 @@ TEST_F(CommandsTest, OnlyExactUpperCaseWordsAreCommands) {
   }
 }
 
+// A command word typed over the start of a saved call, and what is not.
+TEST(CommandTypedOver, FindsTheWordWhenTheRestIsTheEndOfTheCall) {
+  struct Case {
+    const char *text, *call, *word;
+  };
+  for (Case c : {Case{"ADIFMJT", "S59LMJT", "ADIF"}, Case{"ADIFJT", "S59LMJT", "ADIF"},
+                 Case{"CABRILLOB", "YU1ABC/QRP/MB", "CABRILLO"}, Case{"MEMAA", "YT1AA", "MEM"},
+                 Case{"ADIF", "YT1AA", ""},     // the word itself is the command as it stands
+                 Case{"ADIFX", "S59LMJT", ""},  // the rest is not the end of the call
+                 Case{"ADIFS59LMJT", "S59LMJT", "ADIF"},  // typed in front in insert mode
+                 Case{"YT1AB", "YT1AA", ""},              // a correction
+                 Case{"MEMYT1AB", "YT1AA", ""},           // no end of the call behind the word
+                 Case{"LISTAAA", "YT1AA", ""}}) {         // more of the call than it holds
+    EXPECT_EQ(CommandTypedOver(c.text, c.call), c.word) << c.text << " over " << c.call;
+  }
+}
+
 TEST_F(CommandsTest, AnEmptyTextIsACommandThatDoesNothing) {
   auto before = app.console.cells;
   EXPECT_TRUE(RunCommand(app, ""));

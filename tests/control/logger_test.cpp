@@ -524,17 +524,99 @@ TEST_F(LoggerTest, RefusingToQuitGoesBackWhereTheOperatorWas) {
   EXPECT_EQ(RowText(run.app, 7, 15, 28), std::string(14, ' '));
 }
 
-TEST_F(LoggerTest, ACommandTypedOverASavedContactLeavesItsCall) {
+// Every command word typed into the emptied call field of a saved contact runs with the
+// contact's own call in its record: the files it writes hold that call, and afterwards the
+// call is in the record and on screen again.
+TEST_F(LoggerTest, ACommandOnASavedContactRunsWithItsOwnCall) {
+  struct Case {
+    std::string word, answer, file;  // the keys the command asks for, the file it writes
+  };
+  const std::vector<Case> cases = {
+      {"ADIF", "", "TEST.ADI"},
+      {"PRINTLOG", "RIG\rANT\r100\r45\r", "TEST.FIL"},
+      {"CABRILLO", "\r\r\r", "TEST.CBR"},  // the form's answers as offered
+      {"MEM", "", ""},
+      {"LIST", "x", ""},
+      {"MULT", "", ""},
+      {"DBASE", "", ""},
+      {"CHK", "", ""},
+      {"TIME", "\x1b", ""},
+      {"HELP", "\x1b", ""},
+      {"QUIT", "n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::filesystem::remove_all("TEST.LOG");
+    std::filesystem::remove_all("TEST.PAR");
+    LoggerRun run;
+    run.Open().Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "UC");
+    run.keys.Press(key::kUp).Press(key::kUp);
+    for (int i = 0; i < 5; ++i) run.keys.Press(platform::kKeyBackspace);
+    run.keys.Type(c.word + "\r" + c.answer);
+    ASSERT_EQ(run.Start(), Ended::ScriptOut);
+    EXPECT_EQ(run.app.log.Slot(1).call.str(), "YT1AA");
+    EXPECT_EQ(RowText(run.app, 7, 15, 28), "YT1AA         ");
+    EXPECT_EQ(run.app.log.currentIndex, 1);
+    EXPECT_EQ(run.Row(), 1);
+    EXPECT_EQ(run.Column(), 14);
+    EXPECT_TRUE(run.app.console.popupStack.empty());
+    if (!c.file.empty()) {
+      std::string text = ReadFileBytes(c.file);
+      EXPECT_NE(text.find("YT1AA"), std::string::npos) << text;
+      EXPECT_NE(text.find("YT2BB"), std::string::npos) << text;
+      EXPECT_EQ(text.find(c.word), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(LoggerTest, QuitTypedOnASavedContactSavesItsOwnCall) {
   LoggerRun run;
   run.Open().Contact("YT1AA", "1", "YU").keys.Press(key::kUp);
   for (int i = 0; i < 5; ++i) run.keys.Press(platform::kKeyBackspace);
-  run.keys.Type("CHK\r");
+  run.keys.Type("QUIT\ry");
+  ASSERT_EQ(run.Start(), Ended::Quit);
+  EXPECT_EQ(ReadFileBytes("TEST.LOG"), RecordBytesOf({1, "YT1AA", "001", "YU", 2, "YU"}));
+}
+
+// A command word typed over the start of a saved call leaves the end of the call behind it
+// (in overwrite mode the rest, in insert mode all of it); that text is the command, never the
+// contact's new call.
+TEST_F(LoggerTest, ACommandTypedOverASavedCallRunsAndKeepsTheCall) {
+  struct Case {
+    std::string call, typed, file;
+    bool insertMode = false;
+  };
+  for (const Case& c : std::vector<Case>{{"S59LMJT", "ADIF", "TEST.ADI"},
+                                         {"YT1AA", "CABRILLO", "TEST.CBR"},
+                                         {"YT1AA", "MEM", ""},
+                                         {"S59LMJT", "MEM", "", true}}) {
+    SCOPED_TRACE(c.typed + " over " + c.call);
+    std::filesystem::remove_all("TEST.LOG");
+    std::filesystem::remove_all("TEST.PAR");
+    LoggerRun run;
+    run.Open().Contact(c.call, "1", "YU").keys.Press(key::kUp);
+    if (c.insertMode) run.keys.Press(key::kAltI);
+    run.keys.Type(c.typed + "\r");
+    if (c.typed == "CABRILLO") run.keys.Type("\r\r\r");  // the form's answers as offered
+    ASSERT_EQ(run.Start(), Ended::ScriptOut);
+    EXPECT_EQ(run.app.log.Slot(1).call.str(), c.call);
+    EXPECT_EQ(RowText(run.app, 7, 15, 28), c.call + std::string(14 - c.call.size(), ' '));
+    EXPECT_EQ(run.Column(), 14);
+    if (c.file.empty()) {
+      EXPECT_EQ(RowText(run.app, 25, 3, 24), "  Memory available for");
+    } else {
+      std::string text = ReadFileBytes(c.file);
+      EXPECT_NE(text.find(c.call), std::string::npos) << text;
+      EXPECT_EQ(text.find(c.typed), std::string::npos) << text;
+    }
+  }
+  // A correction that only looks like one is still a correction.
+  std::filesystem::remove_all("TEST.LOG");
+  std::filesystem::remove_all("TEST.PAR");
+  LoggerRun run;
+  run.Open().Contact("YT1AA", "1", "YU").keys.Press(key::kUp).Type("YT1AB\r\r\r\r\r");
   ASSERT_EQ(run.Start(), Ended::ScriptOut);
-  EXPECT_FALSE(run.app.run.chkOn);  // the command ran
-  EXPECT_EQ(run.app.log.Slot(1).call.str(), "YT1AA");
-  EXPECT_EQ(RowText(run.app, 7, 15, 28), "YT1AA         ");
-  EXPECT_EQ(run.Row(), 1);
-  EXPECT_EQ(run.Column(), 14);
+  EXPECT_EQ(run.app.log.Slot(1).call.str(), "YT1AB");
 }
 
 TEST_F(LoggerTest, TheTypedLogNameFollowsThePromptRules) {
@@ -610,36 +692,63 @@ class LogFullTest : public test::InTempDir {
   static void SmallMemory(LoggerRun& run) { run.app.freeMemory = 3 * 90 + 50; }
 };
 
-TEST_F(LogFullTest, NoContactBeyondTheLastSlotButTheLogStillWorks) {
+// Below the last contact of a full log is a line whose call field takes commands only: the
+// exports run there without erasing any contact's call, and a call typed there is refused.
+TEST_F(LogFullTest, TheCommandLineBelowAFullLogRunsEveryCommand) {
   LoggerRun run;
   SmallMemory(run);
   run.Open().keys.Type("CHK\r");  // no partial call check over the notice
   run.Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "UC").Contact("YT3CC", "3", "AA");
-  // A command on the last contact: its call is erased, MEM typed, and the call comes back.
-  for (int i = 0; i < 5; ++i) run.keys.Press(platform::kKeyBackspace);
-  run.keys.Type("MEM\r");
+  run.keys.Type("ADIF\rPRINTLOG\rRIG\rANT\r100\r45\rCABRILLO\r\r\r\rMEM\r");
   ASSERT_EQ(run.Start(), Ended::ScriptOut);
   ASSERT_EQ(run.app.log.capacity, 3);
-  EXPECT_EQ(run.app.log.Slot(3).call.str(), "YT3CC");
-  EXPECT_EQ(RowText(run.app, 9, 15, 28), "YT3CC         ");
-  EXPECT_EQ(ReadFileBytes("TEST.LOG").size(), 3 * kRecord);
   EXPECT_EQ(run.app.log.nextIndex, 4);
-  // The operator is kept on the last contact, in its call field on row 3.
-  EXPECT_EQ(run.app.log.currentIndex, 3);
-  EXPECT_EQ(run.Row(), 3);
+  EXPECT_EQ(run.app.log.currentIndex, 4);
+  EXPECT_EQ(run.Row(), 4);
   EXPECT_EQ(run.Column(), 14);
-  EXPECT_EQ(RowText(run.app, 19, 14, 37), " LOG FULL - NO MORE QSOS");
-  EXPECT_EQ(AttrAt(run.app, 14, 19), 0x5F);
+  EXPECT_EQ(RowText(run.app, 10, 2, 60), std::string(59, ' '));
   EXPECT_EQ(RowText(run.app, 25, 3, 32), "  Memory available for 0 QSO`s");
-  EXPECT_EQ(RowText(run.app, 10, 2, 60), std::string(59, ' '));  // no fourth line
+  for (const char* file : {"TEST.ADI", "TEST.FIL", "TEST.CBR"}) {
+    std::string text = ReadFileBytes(file);
+    for (const char* call : {"YT1AA", "YT2BB", "YT3CC"}) {
+      EXPECT_NE(text.find(call), std::string::npos) << file << " " << call;
+    }
+    for (const char* word : {"ADIF", "PRINTLOG", "CABRILLO", "MEM"}) {
+      EXPECT_EQ(text.find(word), std::string::npos) << file << " " << word;
+    }
+  }
+  EXPECT_EQ(run.app.log.Slot(1).call.str(), "YT1AA");
+  EXPECT_EQ(run.app.log.Slot(3).call.str(), "YT3CC");
+}
+
+TEST_F(LogFullTest, ACallTypedOnTheCommandLineIsRefusedWithANotice) {
+  for (const char* leave : {"\r", "\t", " "}) {
+    SCOPED_TRACE(testing::PrintToString(leave));
+    std::filesystem::remove_all("TEST.LOG");
+    std::filesystem::remove_all("TEST.PAR");
+    LoggerRun run;
+    SmallMemory(run);
+    run.Open().keys.Type("CHK\r");
+    run.Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "UC").Contact("YT3CC", "3", "AA");
+    run.keys.Type(std::string("YT4DD") + leave + "59");
+    ASSERT_EQ(run.Start(), Ended::ScriptOut);
+    EXPECT_EQ(ReadFileBytes("TEST.LOG").size(), 3 * kRecord);
+    EXPECT_EQ(run.app.log.nextIndex, 4);
+    EXPECT_EQ(run.app.log.currentIndex, 4);
+    EXPECT_EQ(RowText(run.app, 19, 14, 37), " LOG FULL - NO MORE QSOS");
+    EXPECT_EQ(AttrAt(run.app, 14, 19), 0x5F);
+    // The call field was emptied and stayed open: what follows is typed into it.
+    EXPECT_EQ(RowText(run.app, 10, 2, 60), "             59" + std::string(44, ' '));
+    EXPECT_EQ(run.Column(), 16);
+  }
 }
 
 TEST_F(LogFullTest, TheLastContactCanBeEditedAndTheRunQuit) {
   LoggerRun run;
   SmallMemory(run);
   run.Open().Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "UC").Contact("YT3CC", "3", "AA");
-  run.keys.Type("\r\r\r").Press(platform::kKeyBackspace).Type("9\r\r");  // number 003 -> 009
-  run.keys.Press(key::kAltX).Type("y");
+  run.keys.Press(key::kUp).Type("\r\r\r").Press(platform::kKeyBackspace).Type("9\r\r");
+  run.keys.Press(key::kAltX).Type("y");  // from the command line, where the edit ended
   ASSERT_EQ(run.Start(), Ended::Quit);
   std::string file = ReadFileBytes("TEST.LOG");
   ASSERT_EQ(file.size(), 3 * kRecord);
@@ -678,8 +787,8 @@ TEST_F(LogFullTest, AFullLogAtStartUpSaysSoAndKeepsTheRecordsBeyondMemory) {
   ASSERT_EQ(run.Start(), Ended::ScriptOut);
   EXPECT_EQ(run.app.log.recordsNotLoaded, 2u);
   EXPECT_EQ(RowText(run.app, 19, 14, 41), " LOG FULL: 2 QSOS NOT LOADED");
-  EXPECT_EQ(run.app.log.currentIndex, 3);
-  EXPECT_EQ(run.Row(), 3);
+  EXPECT_EQ(run.app.log.currentIndex, 4);  // on the command line below the last contact
+  EXPECT_EQ(run.Row(), 4);
 
   LoggerRun quit;
   SmallMemory(quit);

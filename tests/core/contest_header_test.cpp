@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "core/district_table.h"
 #include "platform/file_ops.h"
+#include "platform/key_decoder.h"
 #include "test_support.h"
 
 namespace kal::core {
@@ -119,6 +120,44 @@ TEST_F(HeaderFormTest, FullEntryWithRestartKeepsValuesAndWritesTheFile) {
   EXPECT_EQ(app.run.workedTicks, 0);
   EXPECT_FALSE(app.run.dbaseOn);
   EXPECT_TRUE(app.run.chkOn);
+}
+
+// Letters typed on a UTF-8 keyboard, as the terminal's key decoder delivers them: a letter
+// cp437 has is stored as its cp437 capital, one it lacks as its plain capital.
+TEST_F(HeaderFormTest, LettersFromAUtf8KeyboardAreStoredAsCp437Capitals) {
+  auto typeUtf8 = [this](std::string_view bytes) {
+    while (!bytes.empty()) {
+      platform::DecodedKey d = platform::DecodeKey(bytes, false);
+      ASSERT_GE(d.length, 1u);
+      if (d.kind == platform::DecodedKey::Kind::Key) keys().Press(d.key);
+      bytes.remove_prefix(d.length);
+    }
+  };
+  keys().Type("s59abc\rbc\r");
+  typeUtf8(
+      "\xC4\x8Cuk \xC5\xBD"
+      "eljko M\xC3\xBC"
+      "ller\r");  // Čuk Željko Müller
+  typeUtf8(
+      "\xC5\xA0"
+      "etali\xC5\xA1"
+      "te 1, \xC4\x90"
+      "akovo\r");  // Šetalište 1, Đakovo
+  typeUtf8(
+      "Stra\xC3\x9F"
+      "e \xC3\xA0 \xC3\xA9t\xC3\xA9\r");  // Straße à été
+  keys().Type("b\r\r");
+  EnterContestHeader(app);
+  EXPECT_EQ(app.header.operatorName,
+            "CUK ZELJKO M\x9A"
+            "LLER");
+  EXPECT_EQ(app.header.homeAddress, "SETALISTE 1, DAKOVO");
+  EXPECT_EQ(app.header.portableAddress, "STRASSE A \x90T\x90");
+  EXPECT_EQ(RowText(app, 9, 26, 42), "CUK ZELJKO MÜLLER");
+  EXPECT_EQ(test::ReadFileBytes("TEST.PAR"),
+            "S59ABC\r\nBC\r\nCUK ZELJKO M\x9A"
+            "LLER\r\nSETALISTE 1, DAKOVO\r\n"
+            "STRASSE A \x90T\x90\r\nB\r\n0\r\nFALSE\r\nTRUE\r\n");
 }
 
 TEST_F(HeaderFormTest, OperatorAndHomeStayOpenUntilEnterOrDown) {

@@ -1,4 +1,5 @@
-// The real binary in a real terminal: a new log, two contacts and the quit, then the files.
+// The real binary in a real terminal: a new log, two contacts and the quit, then the files;
+// letters from a UTF-8 keyboard in the header.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -122,6 +123,53 @@ TEST_F(LoggerE2e, TwoContactsOnANewLogThenQuit) {
   EXPECT_EQ(par[6].find_first_not_of("0123456789"), std::string::npos) << par[6];
   EXPECT_EQ(par[7], "FALSE");
   EXPECT_EQ(par[8], "TRUE");
+}
+
+// Letters typed on a UTF-8 keyboard: each arrives whole, a letter that cp437 has is stored as
+// its cp437 capital, one it lacks as its plain capital, and the Cabrillo export spells the
+// cp437 letters in plain ASCII.
+TEST_F(LoggerE2e, Utf8LettersInTheHeaderAreStoredAsCp437CapitalsAndExportedAsAscii) {
+  Launch launch{KALDERON_BINARY, {"test"}, {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}};
+  launch.workingDir = dir.string();
+  ASSERT_TRUE(tmux.Start(launch));
+  ASSERT_TRUE(tmux.WaitForText("TEST.LOG  &  TEST.PAR", kTimeoutMs)) << tmux.ScreenText();
+
+  tmux.Send("YU1ABC\rBC\r");
+  tmux.Send(
+      "\xC4\x8Cuk \xC5\xBD"
+      "eljko M\xC3\xBC"
+      "ller\r");  // Čuk Željko Müller
+  tmux.Send(
+      "\xC5\xA0"
+      "etali\xC5\xA1"
+      "te 1, \xC4\x90"
+      "akovo\r");  // Šetalište 1, Đakovo
+  tmux.Send("\rB\r");
+  ASSERT_TRUE(tmux.WaitForText("Enter to accept", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Capture();
+  EXPECT_NE(tmux.ScreenText().find("CUK ZELJKO MÜLLER"), std::string::npos) << tmux.ScreenText();
+  EXPECT_NE(tmux.ScreenText().find("SETALISTE 1, DAKOVO"), std::string::npos) << tmux.ScreenText();
+  tmux.Send("\r");
+  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("H E L P"));
+  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("TIME OK?"));
+
+  tmux.Send("CABRILLO\r\r\r\r");  // the form's answers as offered
+  ASSERT_TRUE(tmux.WaitForText("CABRILLO READY", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("\x1bx");  // Alt-X
+  ASSERT_TRUE(tmux.WaitForText("Are you sure ?  (Y/N)", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("y");
+  ASSERT_EQ(tmux.WaitForExit(kTimeoutMs), 0) << tmux.ScreenText();
+
+  std::string par = ReadBytes(dir / "TEST.PAR");
+  EXPECT_EQ(par.rfind("YU1ABC\r\nBC\r\nCUK ZELJKO M\x9A"
+                      "LLER\r\nSETALISTE 1, DAKOVO\r\n\r\nB\r\n",
+                      0),
+            0u)
+      << testing::PrintToString(par);
+  std::string cabrillo = ReadBytes(dir / "TEST.CBR");
+  EXPECT_NE(cabrillo.find("\r\nNAME: CUK ZELJKO MULLER\r\nADDRESS: SETALISTE 1, DAKOVO\r\n"),
+            std::string::npos)
+      << cabrillo;
 }
 
 }  // namespace

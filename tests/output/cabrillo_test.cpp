@@ -22,17 +22,20 @@ TEST(Cabrillo, HeaderValuesAreAsciiAndThePortableAddressGetsItsOwnLine) {
   t.app.header.ownDistrict.assign("BG");
   t.app.header.operatorName.assign(
       "\x8E"
-      "ivko \x99zil");  // cp437 letters are dropped
+      "ivko \x99zil \x9A"
+      "ber Stra\xE1"
+      "e");  // cp437 letters become plain ASCII letters
   t.app.header.homeAddress.assign("Home 1");
   t.app.header.portableAddress.assign("Hill 2 \xFE");
   t.app.header.category.assign("B");
   t.app.tally.periodPoints[1] = 600;
   t.app.tally.multCount[1][1] = 110;
   std::string text = output::CabrilloText(t.app);
-  EXPECT_NE(text.find("\r\nCLAIMED-SCORE: 66000\r\nLOCATION: BG\r\nNAME: ivko zil\r\n"
-                      "ADDRESS: Home 1\r\nADDRESS: Hill 2\r\nX-CATEGORY: B\r\n"
-                      "CREATED-BY: KALDERON 3.3\r\nEND-OF-LOG:\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("\r\nCLAIMED-SCORE: 66000\r\nLOCATION: BG\r\nNAME: Aivko Ozil Uber Strasse\r\n"
+                "ADDRESS: Home 1\r\nADDRESS: Hill 2\r\nX-CATEGORY: B\r\n"
+                "CREATED-BY: KALDERON 3.3\r\nEND-OF-LOG:\r\n"),
+      std::string::npos);
   for (char ch : text) EXPECT_TRUE(ch == '\r' || ch == '\n' || (ch >= 0x20 && ch < 0x7F));
   EXPECT_EQ(text.rfind("START-OF-LOG: 3.0\r\nCONTEST: KALDERON-TEST\r\nCALLSIGN: YU1ABC\r\n", 0),
             0u);

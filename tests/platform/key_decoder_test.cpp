@@ -117,9 +117,30 @@ const Case kSequences[] = {
     {"\x1bOk", '+'},
     {"\x1bOM", kKeyEnter},
     // UTF-8 characters that cp437 has become their cp437 byte
-    {"\xc3\xa4", 0x84},
-    {"\xc3\x9f", 0xE1},
-    {"\xe2\x96\xa0", 0xFE},
+    {"\xc3\xa4", 0x84},      // ä
+    {"\xc3\x9f", 0xE1},      // ß
+    {"\xe2\x96\xa0", 0xFE},  // ■
+    {"\xc3\xbc", 0x81},      // ü
+    {"\xc3\x9c", 0x9A},      // Ü
+    {"\xc3\xa9", 0x82},      // é
+    {"\xc3\x87", 0x80},      // Ç
+    // letters cp437 lacks become their plain Latin letter, keeping their case
+    {"\xc4\x8c", 'C'},  // Č
+    {"\xc4\x8d", 'c'},  // č
+    {"\xc5\xbd", 'Z'},  // Ž
+    {"\xc5\xbe", 'z'},  // ž
+    {"\xc5\xa0", 'S'},  // Š
+    {"\xc5\xa1", 's'},  // š
+    {"\xc4\x86", 'C'},  // Ć
+    {"\xc4\x87", 'c'},  // ć
+    {"\xc4\x90", 'D'},  // Đ
+    {"\xc4\x91", 'd'},  // đ
+    {"\xc5\x81", 'L'},  // Ł
+    {"\xc3\x98", 'O'},  // Ø
+    {"\xc3\x80", 'A'},  // À
+    {"\xc5\x90", 'O'},  // Ő
+    {"\xc8\x98", 'S'},  // Ș
+    {"\xc5\x92", 'O'},  // Œ
 };
 
 TEST(KeyDecoder, EachSequenceIsOneKey) {

@@ -1,6 +1,6 @@
-// A full log: once every slot holds a contact, no browse key may move the entry line past the
-// last slot (there is no new line to go to), and the program goes on working. Moving there even
-// for a moment reads past the slots, which the sanitizer build reports.
+// A full log: once every slot holds a contact, the browse keys reach the command line below the
+// last slot and no further, and the program goes on working. Reading a slot past the last one,
+// even for a moment, is what the sanitizer build reports.
 #include <gtest/gtest.h>
 
 #include "app.h"
@@ -16,7 +16,7 @@ namespace key = platform::key;
 
 class FullLogBrowsingTest : public test::InTempDir {};
 
-TEST_F(FullLogBrowsingTest, BrowseKeysStopAtTheLastSlot) {
+TEST_F(FullLogBrowsingTest, BrowseKeysStopAtTheCommandLine) {
   constexpr int kSlots = 12;
   core::ParameterValues values;
   values.header.ownCall.assign("YU1ABC");
@@ -49,7 +49,8 @@ TEST_F(FullLogBrowsingTest, BrowseKeysStopAtTheLastSlot) {
     EXPECT_THROW(control::RunLogger(t.app, std::string("TEST")), platform::ScriptExhausted);
     EXPECT_EQ(t.app.log.capacity, kSlots);
     EXPECT_EQ(t.app.log.nextIndex, kSlots + 1);
-    EXPECT_EQ(t.app.log.currentIndex, kSlots);
+    EXPECT_EQ(t.app.log.currentIndex, kSlots + 1);
+    EXPECT_EQ(t.app.log.commandLine.call.str(), "X");
     EXPECT_EQ(test::ReadFileBytes("TEST.LOG"), log);
   }
 }
