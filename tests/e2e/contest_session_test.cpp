@@ -1025,8 +1025,7 @@ void ContestSession::PlayFullContest() {
     if (term.colour && !term.eightColours) {
       notHidden = "the corner at (1,6) is '" + tmux->Cell(1, 6).text + "' in " +
                   std::to_string(hidden.fg) + " on " + std::to_string(hidden.bg);
-      return tmux->Cell(1, 6).text == corner && hidden.fg == kAnsiBlack &&
-             hidden.bg == kAnsiBlack;
+      return tmux->Cell(1, 6).text == corner && hidden.fg == kAnsiBlack && hidden.bg == kAnsiBlack;
     }
     if (term.eightColours) {
       // Eight colours have no black on black apart from the default pair: the hidden
