@@ -231,6 +231,31 @@ std::vector<std::vector<ScreenCell>> ParseCapture(std::string_view captured, int
 
 namespace {
 
+// The stat line of a process without its command name: state, parent, ...
+std::string StatAfterName(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  size_t afterName = stat.rfind(')');  // the command name may hold blanks and parentheses
+  return afterName == std::string::npos ? "" : stat.substr(afterName + 1);
+}
+
+// The scheduler state of a process ('R', 'S', ...), or 0 when it is gone.
+char ProcessState(int pid) {
+  std::istringstream rest(StatAfterName(pid));
+  char state = 0;
+  rest >> state;
+  return state;
+}
+
+int ParentOf(int pid) {
+  std::istringstream rest(StatAfterName(pid));
+  char state = 0;
+  int parent = -1;
+  rest >> state >> parent;
+  return parent;
+}
+
 // The parent of every process now running, read from /proc/PID/stat.
 std::map<int, int> ParentsOfAllProcesses() {
   std::map<int, int> parents;
@@ -238,44 +263,35 @@ std::map<int, int> ParentsOfAllProcesses() {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat;
-    std::getline(in, stat);
-    size_t afterName = stat.rfind(')');  // the command name may hold blanks and parentheses
-    if (afterName == std::string::npos) continue;
-    std::istringstream rest(stat.substr(afterName + 1));
-    char state = 0;
-    int parent = 0;
-    if (rest >> state >> parent) parents[std::atoi(name.c_str())] = parent;
+    int pid = std::atoi(name.c_str());
+    int parent = ParentOf(pid);
+    if (parent >= 0) parents[pid] = parent;
   }
   return parents;
 }
 
-// A process and all its descendants.
-std::vector<int> ProcessTree(int root) {
+// A process and all its descendants, each with its parent.
+std::vector<std::pair<int, int>> ProcessTree(int root) {
   std::map<int, int> parents = ParentsOfAllProcesses();
-  std::vector<int> tree = {root};
+  std::vector<std::pair<int, int>> tree = {{root, parents[root]}};
   for (size_t i = 0; i < tree.size(); ++i) {
     for (const auto& [pid, parent] : parents) {
-      if (parent == tree[i]) tree.push_back(pid);
+      if (parent == tree[i].first) tree.emplace_back(pid, parent);
     }
   }
   return tree;
 }
 
-// The scheduler state of a process ('R', 'S', ...), or 0 when it is gone.
-char ProcessState(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(in, stat);
-  size_t afterName = stat.rfind(')');
-  return afterName == std::string::npos || afterName + 2 >= stat.size() ? 0 : stat[afterName + 2];
-}
-
 // A pidfd refers to one process whatever happens to its number, so a signal through it can
-// never reach another process that got the number later.
-int OpenPidFd(int pid) {
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+// never reach another process that got the number later. The parent, read again once the
+// pidfd is open, shows that the number still belongs to the process that was found.
+int OpenPidFd(int pid, int parent) {
+  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0 && ParentOf(pid) != parent) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // Waits until the process behind a pidfd has ended.
@@ -321,8 +337,8 @@ void PtyHarness::EndProcesses() {
   int serverPid = std::atoi(server.output.c_str());
   std::vector<int> pidFds;
   if (server.status == 0 && serverPid > 0) {
-    for (int pid : ProcessTree(serverPid)) {
-      int fd = OpenPidFd(pid);
+    for (const auto& [pid, parent] : ProcessTree(serverPid)) {
+      int fd = OpenPidFd(pid, parent);
       if (fd >= 0) pidFds.push_back(fd);
     }
   }
