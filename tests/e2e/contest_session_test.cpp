@@ -499,16 +499,11 @@ class ContestSession : public ::testing::Test {
     return out;
   }
   void Send(const std::string& bytes) { tmux->Send(bytes); }
-  // Esc, a pause longer than the escape delay, then the key: the Alt form of a function key
-  // where the terminal cannot send it.
+  // The Alt form of a function key where the terminal cannot send it: Esc and then the key,
+  // typed in one go so that no pause between them can change what they mean. (Esc a while
+  // before the key gives the same; the key echo test covers that.)
   void SendAlt(const std::string& own, const std::string& functionKey) {
-    if (!own.empty()) {
-      Send(own);
-      return;
-    }
-    Send("\x1b");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    Send(functionKey);
+    Send(own.empty() ? "\x1b" + functionKey : own);
   }
   void SendAltF1() { SendAlt(term.altF1, term.f1); }
   void SendAltF2() { SendAlt(term.altF2, term.f2); }
@@ -1011,30 +1006,50 @@ void ContestSession::PlayFullContest() {
   ASSERT_TRUE(CellsRead(15, 17, "              "));
   tmux->Capture();
   std::string before = LogAndStatistics();
+  const std::string corner = tmux->Cell(1, 6).text;
+  std::string banner = "KALDERON TEST ver 3.3" + G("ß", "B") + "  op.YU1ABC";
+  // The banner falls a row each frame and starts again at the top, and the first frame
+  // hides the whole screen at once; the test waits for a capture that shows the banner whole
+  // on the hidden screen, in whatever frame. The banner keeps to its columns, never the
+  // first two, so the corner of the log window at (1,6) is hidden in every frame (cells the
+  // banner passed keep its letters, hidden too).
+  std::string notHidden;
+  auto hiddenWithBanner = [&] {
+    tmux->Capture();
+    int bannerRow = 0;
+    for (int r = 1; r <= 25 && bannerRow == 0; ++r) {
+      if (tmux->RowText(r).find(banner) != std::string::npos) bannerRow = r;
+    }
+    if (bannerRow == 0) {
+      notHidden = "no whole banner";
+      return false;
+    }
+    CellColours hidden = tmux->ColoursAt(1, 6);
+    if (term.colour && !term.eightColours) {
+      notHidden = "the corner at (1,6) is '" + tmux->Cell(1, 6).text + "' in " +
+                  std::to_string(hidden.fg) + " on " + std::to_string(hidden.bg);
+      return tmux->Cell(1, 6).text == corner && hidden.fg == kAnsiBlack && hidden.bg == kAnsiBlack;
+    }
+    if (term.eightColours) {
+      // Eight colours have no black on black apart from the default pair: the hidden
+      // screen is drawn as blanks on black, in light grey, which ncurses sends as the
+      // default foreground there.
+      for (int r = 1; r <= 25; ++r) {
+        std::string text = tmux->RowText(r);
+        if (r == bannerRow || text.find_first_not_of(' ') == std::string::npos) continue;
+        notHidden = "row " + std::to_string(r) + " shows: " + text;
+        return false;
+      }
+      notHidden = "the corner at (1,6) in " + std::to_string(hidden.fg) + " on " +
+                  std::to_string(hidden.bg);
+      return hidden.fg == -1 && hidden.bg == kAnsiBlack;
+    }
+    return true;
+  };
   Send(
       "\x1b"
       "m");
-  std::string banner = "KALDERON TEST ver 3.3" + G("ß", "B") + "  op.YU1ABC";
-  ASSERT_TRUE(Shows(banner));
-  if (term.colour && !term.eightColours) {
-    CellColours hidden = tmux->ColoursAt(67, 3);  // the S of STATISTICS, black on black
-    EXPECT_EQ(tmux->Cell(67, 3).text, "S");
-    EXPECT_EQ(hidden.fg, kAnsiBlack);
-    EXPECT_EQ(hidden.bg, kAnsiBlack);
-  } else if (term.eightColours) {
-    // Eight colours have no black on black apart from the default pair: the hidden screen
-    // is drawn as blanks on black, in light grey, which ncurses sends as the default
-    // foreground there.
-    tmux->Capture();
-    for (int r = 1; r <= 25; ++r) {
-      std::string text = tmux->RowText(r);
-      if (text.find(banner) != std::string::npos) continue;
-      EXPECT_EQ(text.find_first_not_of(' '), std::string::npos) << "row " << r << ": " << text;
-    }
-    CellColours hidden = tmux->ColoursAt(67, 3);
-    EXPECT_EQ(hidden.fg, -1);
-    EXPECT_EQ(hidden.bg, kAnsiBlack);
-  }
+  EXPECT_TRUE(PollUntil(hiddenWithBanner)) << notHidden << "\n" << tmux->ScreenText();
   Send("y");
   ASSERT_TRUE(Gone(banner));
   ASSERT_TRUE(CellsRead(15, 17, "Y "));
@@ -1053,18 +1068,17 @@ void ContestSession::PlayFullContest() {
     ASSERT_TRUE(CellsRead(4, 7, "   1"));
     ASSERT_TRUE(PollUntil([&] { return tmux->PaneFormat("#{cursor_y}") == "6"; })) << Screen();
     Send(term.ctrlEnd + "q");
-    // The scroll is over when the cursor shows again away from contact 1 (the scroll moves
-    // at least one line before it looks for a key) and stays there.
-    int cursorRow = 0, slot = 0, steady = 0;
+    // The scroll is over when the cursor shows again (it is hidden while the log moves) away
+    // from contact 1 (the scroll moves at least one line before it looks for a key). The
+    // cursor is read before and after the screen: the same both times, it belongs to it.
+    int cursorRow = 0, slot = 0;
     ASSERT_TRUE(PollUntil([&] {
+      std::string cursorBefore = tmux->PaneFormat("#{cursor_flag} #{cursor_y}");
       tmux->Capture();
-      int at = std::atoi(tmux->PaneFormat("#{cursor_y}").c_str()) + 1;
-      int number = std::atoi(Cells(4, at, 4).c_str());
-      bool settled = tmux->PaneFormat("#{cursor_flag}") == "1" && number > 1;
-      steady = settled && at == cursorRow && number == slot ? steady + 1 : 0;
-      cursorRow = at;
-      slot = number;
-      return steady >= 5;
+      std::string cursorAfter = tmux->PaneFormat("#{cursor_flag} #{cursor_y}");
+      cursorRow = std::atoi(cursorAfter.c_str() + 2) + 1;
+      slot = std::atoi(Cells(4, cursorRow, 4).c_str());
+      return cursorBefore == cursorAfter && cursorAfter.starts_with("1 ") && slot > 1;
     })) << Screen();
     if (slot == static_cast<int>(model.log.size()) + 1) {
       // Typed after the scroll, or the key that stopped it on the last line.

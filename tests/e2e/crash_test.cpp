@@ -132,10 +132,11 @@ TEST(CrashSafety, KilledAtRandomMomentsLeavesWholeFiles) {
         std::chrono::microseconds(pick(slowed ? 10 * kDelayMicros : 40'000)));
     int pid = ProgramPid(logger, slowed);
     if (pid > 0) ::kill(pid, SIGKILL);  // 0: the program has ended already (its quit was quick)
-    int leftovers = TemporaryFiles(dir.path());
-    inRewrite += leftovers > 0 ? 1 : 0;
     std::optional<int> status = logger.tmux.WaitForExit(kWaitMs);
     ASSERT_TRUE(status.has_value()) << logger.Screen();
+    // Counted once the program is gone: a system call under way at the kill still finishes.
+    int leftovers = TemporaryFiles(dir.path());
+    inRewrite += leftovers > 0 ? 1 : 0;
     EXPECT_TRUE(*status == 137 || *status == 0) << "exit status " << *status;
 
     const std::string logAfter = ReadBytes(dir / "TEST.LOG");

@@ -71,10 +71,10 @@ TEST_F(KeyEcho, KeySequencesBecomePcKeyCodes) {
   tmux.Capture();
   EXPECT_EQ(tmux.ScreenText().find("KEY 0039"), std::string::npos) << tmux.ScreenText();
   EXPECT_EQ(tmux.ScreenText().find("KEY 007E"), std::string::npos) << tmux.ScreenText();
-  // Esc pressed a moment before F8 (slower than the escape delay) still gives Alt-F8.
+  // Esc pressed a moment before F8 (slower than the escape delay) still gives Alt-F8: once
+  // the Esc shows as a key of its own, the escape delay is over.
   tmux.Send("\x1b");
   ASSERT_TRUE(WaitForCount("KEY 001B", 2)) << tmux.ScreenText();
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
   ExpectKey("\x1b[19~", "6F00");
   tmux.Send("q");
   EXPECT_EQ(tmux.WaitForExit(kTimeoutMs), 0);
@@ -160,7 +160,7 @@ TEST_F(KeyEcho, TooSmallTerminalAsksToEnlargeThenRedrawsWhole) {
   tmux.Capture();
   EXPECT_EQ(tmux.ScreenText().find("KEYECHO"), std::string::npos);
   tmux.Send("b");  // a key typed while nothing can be seen is dropped
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(tmux.WaitUntilKeysTaken(kTimeoutMs));
   tmux.Resize(80, 25);
   ASSERT_TRUE(tmux.WaitForTextGone("please enlarge", kTimeoutMs)) << tmux.ScreenText();
   ASSERT_TRUE(tmux.WaitForText("KEYECHO READY", kTimeoutMs)) << tmux.ScreenText();
@@ -181,14 +181,25 @@ TEST_F(KeyEcho, TickRunsAboutEighteenTimesASecondWhileWaitingForKeys) {
     return at == std::string::npos ? -1L : std::atol(row.c_str() + at + 6);
   };
   ASSERT_TRUE(tmux.WaitForText("TICKS", kTimeoutMs));
+  // Each reading of the counter lies somewhere between the clock readings around it, so the
+  // rate lies between the counts over the longest and over the shortest span they allow.
+  using Clock = std::chrono::steady_clock;
+  auto firstFrom = Clock::now();
   long first = ticksNow();
-  auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  long second = ticksNow();
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  double rate = static_cast<double>(second - first) / seconds;
-  EXPECT_GT(rate, 12.0) << first << " " << second;
-  EXPECT_LT(rate, 25.0) << first << " " << second;
+  auto firstTo = Clock::now();
+  long second = first;
+  Clock::time_point secondFrom, secondTo;
+  while (second < first + 27) {  // about a second and a half of ticks
+    secondFrom = Clock::now();
+    second = ticksNow();
+    secondTo = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_LT(secondTo - firstTo, std::chrono::milliseconds(kTimeoutMs)) << first << " " << second;
+  }
+  auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  double ticks = static_cast<double>(second - first);
+  EXPECT_GT(ticks / seconds(secondFrom - firstTo), 12.0) << first << " " << second;
+  EXPECT_LT(ticks / seconds(secondTo - firstFrom), 25.0) << first << " " << second;
 }
 
 class KeyEchoSignals : public KeyEcho, public ::testing::WithParamInterface<int> {};

@@ -1,16 +1,22 @@
 #include "e2e/pty_harness.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -20,10 +26,14 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 const std::string kSession = "e2e";
 // The program runs under a shell that reports its exit status on the screen and then keeps
-// the pane open, so that what the program left on the screen can still be read.
+// the pane open, so that what the program left on the screen can still be read. A killed
+// program may leave the terminal in any state, so the report first cancels an unfinished
+// escape sequence (CAN), selects the ASCII character set and starts a line of its own with
+// CR LF (the program's terminal modes may have turned the LF-to-CR-LF mapping off).
 constexpr const char* kExitMarker = "[e2e exit ";
 const std::string kWrapper =
-    "\"$@\"; status=$?; printf '\\n[e2e exit %d]\\n' \"$status\"; exec sleep 3600";
+    "\"$@\"; status=$?; printf '\\030\\017\\033(B\\r\\n[e2e exit %d]\\r\\n' \"$status\"; "
+    "exec sleep 3600";
 
 // Runs a program with its output captured; returns its exit status (or -1) and the output.
 std::pair<int, std::string> RunCaptured(const std::vector<std::string>& argv) {
@@ -219,14 +229,93 @@ std::vector<std::vector<ScreenCell>> ParseCapture(std::string_view captured, int
   return rows;
 }
 
+namespace {
+
+// The stat line of a process without its command name: state, parent, ...
+std::string StatAfterName(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  size_t afterName = stat.rfind(')');  // the command name may hold blanks and parentheses
+  return afterName == std::string::npos ? "" : stat.substr(afterName + 1);
+}
+
+// The scheduler state of a process ('R', 'S', ...), or 0 when it is gone.
+char ProcessState(int pid) {
+  std::istringstream rest(StatAfterName(pid));
+  char state = 0;
+  rest >> state;
+  return state;
+}
+
+int ParentOf(int pid) {
+  std::istringstream rest(StatAfterName(pid));
+  char state = 0;
+  int parent = -1;
+  rest >> state >> parent;
+  return parent;
+}
+
+// The parent of every process now running, read from /proc/PID/stat.
+std::map<int, int> ParentsOfAllProcesses() {
+  std::map<int, int> parents;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    int pid = std::atoi(name.c_str());
+    int parent = ParentOf(pid);
+    if (parent >= 0) parents[pid] = parent;
+  }
+  return parents;
+}
+
+// A process and all its descendants, each with its parent.
+std::vector<std::pair<int, int>> ProcessTree(int root) {
+  std::map<int, int> parents = ParentsOfAllProcesses();
+  std::vector<std::pair<int, int>> tree = {{root, parents[root]}};
+  for (size_t i = 0; i < tree.size(); ++i) {
+    for (const auto& [pid, parent] : parents) {
+      if (parent == tree[i].first) tree.emplace_back(pid, parent);
+    }
+  }
+  return tree;
+}
+
+// A pidfd refers to one process whatever happens to its number, so a signal through it can
+// never reach another process that got the number later. The parent, read again once the
+// pidfd is open, shows that the number still belongs to the process that was found.
+int OpenPidFd(int pid, int parent) {
+  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0 && ParentOf(pid) != parent) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Waits until the process behind a pidfd has ended.
+bool Ended(int pidFd, int timeoutMs) {
+  pollfd p{pidFd, POLLIN, 0};
+  return ::poll(&p, 1, timeoutMs) == 1;
+}
+
+// The private directory of one harness. The socket path must fit in a sockaddr_un, so a
+// long temporary directory gives way to /tmp.
+std::string MakePrivateDirectory() {
+  std::string base = std::filesystem::temp_directory_path().string();
+  if (base.size() > 60) base = "/tmp";
+  std::string pattern = base + "/kalderon-pty-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
+  return pattern;
+}
+
+}  // namespace
+
 PtyHarness::PtyHarness() {
-  static std::atomic<int> counter{0};
-  socket_ = "kalderon-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  char pattern[] = "/tmp/kalderon-e2e-tmux-XXXXXX";
-  int fd = ::mkstemp(pattern);
-  if (fd < 0) throw std::runtime_error("cannot create the tmux configuration");
-  ::close(fd);
-  configPath_ = pattern;
+  dir_ = MakePrivateDirectory();
+  socket_ = dir_ + "/tmux";
+  configPath_ = dir_ + "/tmux.conf";
   // No status line (the pane gets every row), keys passed on at once.
   std::ofstream config(configPath_);
   config << "set -g status off\n"
@@ -237,13 +326,39 @@ PtyHarness::PtyHarness() {
 }
 
 PtyHarness::~PtyHarness() {
-  if (started_) Tmux({"kill-server"});
-  ::unlink(configPath_.c_str());
-  if (!recordingPath_.empty()) ::unlink(recordingPath_.c_str());
+  EndProcesses();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+void PtyHarness::EndProcesses() {
+  if (!started_) return;
+  Result server = Tmux({"display-message", "-p", "#{pid}"});
+  int serverPid = std::atoi(server.output.c_str());
+  std::vector<int> pidFds;
+  if (server.status == 0 && serverPid > 0) {
+    for (const auto& [pid, parent] : ProcessTree(serverPid)) {
+      int fd = OpenPidFd(pid, parent);
+      if (fd >= 0) pidFds.push_back(fd);
+    }
+  }
+  // The server hangs up on every pane; whatever still runs after that is killed.
+  Tmux({"kill-server"});
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (int fd : pidFds) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (!Ended(fd, static_cast<int>(std::max<int64_t>(left.count(), 0)))) {
+      ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+      Ended(fd, 10000);
+    }
+    ::close(fd);
+  }
+  started_ = false;
 }
 
 PtyHarness::Result PtyHarness::Tmux(const std::vector<std::string>& args) const {
-  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", configPath_};
+  std::vector<std::string> argv = {"tmux", "-S", socket_, "-f", configPath_};
   argv.insert(argv.end(), args.begin(), args.end());
   auto [status, output] = RunCaptured(argv);
   return {status, output};
@@ -352,7 +467,7 @@ std::string PtyHarness::PaneFormat(std::string_view format) {
 }
 
 void PtyHarness::StartRecording() {
-  recordingPath_ = configPath_ + ".out";
+  recordingPath_ = dir_ + "/output";
   Tmux({"pipe-pane", "-t", kSession, "cat > '" + recordingPath_ + "'"});
 }
 
@@ -368,6 +483,28 @@ bool PtyHarness::WaitForOutput(std::string_view text, int timeoutMs) const {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kPollInterval);
   }
+}
+
+bool PtyHarness::WaitUntilKeysTaken(int timeoutMs) {
+  const std::string tty = PaneFormat("#{pane_tty}");
+  const int pid = PanePid();
+  int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 || pid <= 0) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  int quietReadings = 0;
+  for (;;) {
+    int unread = -1;
+    // The queue first: once it is empty, a sleeping program has dealt with what it read.
+    bool empty = ::ioctl(fd, TIOCINQ, &unread) == 0 && unread == 0;
+    quietReadings = empty && ProcessState(pid) == 'S' ? quietReadings + 1 : 0;
+    if (quietReadings >= 2 || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::close(fd);
+  return quietReadings >= 2;
 }
 
 int PtyHarness::PanePid() {

@@ -1,6 +1,9 @@
 #pragma once
 // Runs a program in a real pseudo-terminal under a real terminal emulator (tmux, on its own
 // server socket), types raw bytes at it and reads the screen back as text and colours.
+// Everything it makes lives in one private directory under the temporary directory (the
+// socket, the configuration, the recording), removed with it when the harness ends, and every
+// process it started there is ended by its own id.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +39,7 @@ struct Launch {
 class PtyHarness {
  public:
   PtyHarness();
-  ~PtyHarness();  // kills the tmux server and everything in it
+  ~PtyHarness();  // ends the tmux server and every process in it, removes its directory
   PtyHarness(const PtyHarness&) = delete;
   PtyHarness& operator=(const PtyHarness&) = delete;
 
@@ -70,6 +73,11 @@ class PtyHarness {
   std::string RecordedOutput() const;
   // Polls the recorded output until it holds the text.
   bool WaitForOutput(std::string_view text, int timeoutMs) const;
+  // Polls until the program in the pane has read every byte typed at it and sleeps, waiting
+  // for more: what it does with those keys is done by then.
+  bool WaitUntilKeysTaken(int timeoutMs);
+  // The private directory of this harness (the socket is in it).
+  const std::string& Directory() const { return dir_; }
 
  private:
   struct Result {
@@ -79,6 +87,10 @@ class PtyHarness {
   // Runs one tmux command on this harness's server.
   Result Tmux(const std::vector<std::string>& args) const;
 
+  // Ends the server and every process below it, each by its own id.
+  void EndProcesses();
+
+  std::string dir_;
   std::string socket_;
   std::string configPath_;
   std::string recordingPath_;

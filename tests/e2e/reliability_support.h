@@ -21,12 +21,13 @@ namespace kal::e2e::reliability {
 inline constexpr int kWaitMs = 10000;
 inline constexpr size_t kRecord = 56;
 
-// A fresh directory under /tmp, removed with everything in it (made writable first).
+// A fresh directory in the temporary directory, removed with everything in it (made writable
+// first).
 class ScratchDir {
  public:
   ScratchDir() {
-    char pattern[] = "/tmp/kalderon-rel-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+    std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-rel-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp " + pattern);
     path_ = pattern;
   }
   ~ScratchDir() {
