@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app.h"
 #include "console/console.h"
 #include "control/startup.h"
 #include "platform/clock.h"
+#include "platform/concat.h"
 #include "platform/cp437.h"
 #include "platform/curses_terminal.h"
 #include "platform/file_ops.h"
@@ -21,11 +23,13 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kNoTerminal = 1;
 
-constexpr const char* kUsage = R"(Usage: kalderon [LOGNAME]
+constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --help | --version
+)";
 
-A full-screen contest logger for the KALDERON SSB contest (80 m and 40 m, three periods),
-on an 80x25 colour terminal.
+constexpr const char* kUsage = R"(
+A full-screen contest logger for the KALDERON SSB contest (80 m and 40 m,
+three periods), on an 80x25 colour terminal.
 
 LOGNAME  the log to work on, 1 to 8 characters (asked for when left out).
 
@@ -36,32 +40,65 @@ Files, all in the current directory (NAME is the log name in capitals):
   distr.dat   the district list (a built-in list is used without it)
   NAME.FIL    the printed contest log (command PRINTLOG)
   NAME.ADI    the ADIF export (command ADIF)
-  NAME.CBR    the Cabrillo export
+  NAME.CBR    the Cabrillo export (command CABRILLO)
+  NAME.LCK    the lock that keeps a second kalderon off the log
 
-Keys (type HELP or press Alt-H in the call field for the full list):
+Commands, typed into the call field and ended with Enter:
+  MEM         how many more contacts fit in the log
+  DBASE       switch the call database on or off
+  CHK         switch the partial call check while typing on or off
+  LIST        the district list
+  MULT        the districts worked on the current band and period
+  TIME        the TIME OK? dialog: check or set the program's time and date
+  ADIF        write the ADIF export NAME.ADI
+  CABRILLO    write the Cabrillo 3.0 export NAME.CBR
+  PRINTLOG    write the printable contest log NAME.FIL
+  HELP        the help page (also Alt-H)
+  QUIT        save everything and quit (also Alt-X)
+
+Keys:
   Enter, Tab, Space      next field, previous field, between call and number
-  Up, Down, PgUp, PgDn   browse the log; Ctrl-Home, Ctrl-End to its start and end
+  +                      in the district field: complete the contact
+  Backspace, Del, Left, Right, Home, End   edit (Home opens the field again)
+  Alt-I                  insert or overwrite (block cursor = insert)
+  Up, Down, PgUp, PgDn   browse the log
+  Ctrl-Home, Ctrl-End    scroll to the start or the end of the log
+  Alt-B, Alt-E, Alt-4    jump to the beginning, the end, a contact number
   Alt-F1, Alt-F2         band 3.5 / 7 MHz      Alt-1..Alt-3  contest period
   Alt-F8                 wipe the new line / mark a contact invalid
-  Alt-B, Alt-E, Alt-4    jump to begin, end, a contact number
-  Alt-S, Alt-D, Alt-P    search the log, the database; partial call check
-  Alt-F, Alt-T           contact date and time; program time
-  Alt-I  insert/overwrite   Alt-M  screen saver   Alt-X  quit (saves everything)
+  Alt-S, Alt-D, Alt-P    search the log, the call database; partial call check
+  Alt-F, Alt-T           correct a contact's time and date; the TIME OK? dialog
   Ins                    duplicate check of the typed call
+  Alt-H  help page       Alt-M  screen saver   Alt-X  quit (saves everything)
+  Esc                    closes the help page, a dialog or a list
 
-Alt keys on a terminal: Esc and then the letter or digit, pressed at once, is the Alt key
-(Esc x is Alt-X). Where the desktop or console keeps Alt-F1, Alt-F2 or Alt-F8 for itself,
-press Esc and then F1, F2 or F8 (within a second). The terminal must be at least 80x25;
-Ctrl-C, Ctrl-S and Ctrl-Z are keys of the logger, not signals.
+Alt keys on a terminal: Esc and then the letter or digit, pressed at once, is
+the Alt key (Esc x is Alt-X). Where the desktop or console keeps Alt-F1, Alt-F2
+or Alt-F8 for itself, press Esc and then F1, F2 or F8 (within a second). The
+terminal must be at least 80x25; Ctrl-C, Ctrl-S and Ctrl-Z are keys of the
+logger, not signals.
 
-Exit status: 0 after QUIT; the error number after a fatal error ("Runtime error NNN at
-PLACE."): 2 file not found, 3 path not found, 5 access denied, 101 disk full, 106 invalid
-number, 203 out of memory; 1 when there is no usable terminal; 2 for a bad command line.
+Environment: TERM names the terminal; a UTF-8 locale (LANG, LC_ALL, LC_CTYPE)
+shows the box characters, other locales a plain-ASCII drawing; NO_COLOR set to
+any non-empty value draws the screen without colours, in normal and reverse
+video.
+
+Exit status: 0 after QUIT, --help and --version; 1 when there is no usable
+terminal; 2 for a bad command line; after a fatal error ("Runtime error NNN at
+PLACE.") its error number: 2 file not found, 3 path not found, 5 access denied,
+101 disk full, 106 invalid number, 203 out of memory.
 )";
 
-int Usage(std::FILE* out) {
-  std::fputs(kUsage, out);
+int Usage() {
+  std::fputs(kSynopsis, stdout);
+  std::fputs(kUsage, stdout);
   return 0;
+}
+
+// A command line that cannot be run: what is wrong, then how to call the program.
+int Refuse(const std::string& problem) {
+  std::fprintf(stderr, "kalderon: %s\n%sTry 'kalderon --help'.\n", problem.c_str(), kSynopsis);
+  return kUsageError;
 }
 
 // The report of a fatal error goes to the normal screen once the terminal is given back.
@@ -110,24 +147,27 @@ int Run(const std::optional<std::string>& logName) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  std::optional<std::string> logName;
+  std::vector<std::string> operands;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") return Usage(stdout);
-    if (arg == "--version") {
-      std::printf("kalderon %s\n", kal::platform::Cp437ToUtf8(kal::kVersion).c_str());
+    if (!optionsEnded && (arg == "--help" || arg == "-h")) return Usage();
+    if (!optionsEnded && arg == "--version") {
+      std::printf("kalderon %s\n", kal::platform::TextForLocale(kal::kVersion).c_str());
       return 0;
     }
-    if (arg == "--") {
-      if (i + 1 < argc && !logName) logName = argv[i + 1];
-      break;
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && !arg.empty() && arg[0] == '-') {
+      return Refuse(kal::platform::Concat("unknown option '", arg, "'"));
+    } else {
+      operands.emplace_back(arg);
     }
-    if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "kalderon: unknown option '%s'\nTry 'kalderon --help'.\n", argv[i]);
-      return kUsageError;
-    }
-    if (!logName) logName = std::string(arg);  // only the first parameter counts
   }
+  if (operands.size() > 1)
+    return Refuse(kal::platform::Concat("extra operand '", operands[1], "'"));
+  std::optional<std::string> logName;
+  if (!operands.empty()) logName = operands.front();
   if (logName && !kal::control::IsValidLogName(kal::console::UpperCase(*logName))) {
     std::fprintf(stderr,
                  "kalderon: '%s' cannot be a log name: 1 to 8 characters that can form the "

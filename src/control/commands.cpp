@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "app.h"
 #include "console/clock_display.h"
@@ -17,6 +18,7 @@
 #include "output/adif.h"
 #include "output/cabrillo.h"
 #include "output/print_file.h"
+#include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "platform/keys.h"
 #include "scoring/statistics.h"
@@ -78,42 +80,64 @@ void ShowMemoryLine(App& app) {
   console::WriteText(c, " QSO`s");
 }
 
+void PrintLog(App& app) {
+  output::PrintContestLog(app);
+  ShowNotice(app, "Contest log OK -> " + app.run.logName + ".FIL");
+}
+
+void ShowWorkedOnCurrentBand(App& app) {
+  scoring::ShowWorkedDistricts(app, app.run.currentPeriod, app.run.currentBand);
+}
+
+void ExportAdifFile(App& app) {
+  output::ExportAdif(app);
+  ShowNotice(app, "Conversion ready -> " + app.run.logName + ".ADI !");
+}
+
+void ExportCabrilloFile(App& app) {
+  output::ExportCabrillo(app);
+  ShowNotice(app, "Cabrillo ready -> " + app.run.logName + ".CBR");
+}
+
+// The command words and what each does, in the order they are compared. The man page, the
+// --help text and the help page list the same words (a test keeps them in step).
+struct Command {
+  std::string_view word;
+  void (*run)(App&);
+};
+constexpr Command kCommands[] = {
+    {"QUIT", ConfirmQuit},              // the " QUIT " pop-up
+    {"LIST", core::ShowDistrictList},   // the " DISTRICT LIST " pop-up
+    {"DBASE", SwitchDatabase},          // ON or OFF in the header
+    {"TIME", console::ConfirmTime},     // the " TIME OK? " pop-up
+    {"HELP", ShowHelp},                 // the " H E L P " pop-up
+    {"CHK", SwitchCallCheck},           // ON or OFF in the header
+    {"PRINTLOG", PrintLog},             // the notice
+    {"MULT", ShowWorkedOnCurrentBand},  // the list in rows 19-25
+    {"ADIF", ExportAdifFile},           // the notice
+    {"CABRILLO", ExportCabrilloFile},   // the notice
+    {"MEM", ShowMemoryLine},            // the memory line
+};
+
 }  // namespace
 
 bool RunCommand(App& app, std::string_view text) {
   text = text.substr(0, std::min(text.size(), kMaxCommandLength));
   if (text.empty()) return true;
-  const std::string& name = app.run.logName;
-  if (text == "QUIT") {
-    ConfirmQuit(app);
-  } else if (text == "LIST") {
-    core::ShowDistrictList(app);
-  } else if (text == "DBASE") {
-    SwitchDatabase(app);
-  } else if (text == "TIME") {
-    console::ConfirmTime(app);
-  } else if (text == "HELP") {
-    ShowHelp(app);
-  } else if (text == "CHK") {
-    SwitchCallCheck(app);
-  } else if (text == "PRINTLOG") {
-    output::PrintContestLog(app);
-    ShowNotice(app, "Contest log OK -> " + name + ".FIL");
-  } else if (text == "MULT") {
-    scoring::ShowWorkedDistricts(app, app.run.currentPeriod, app.run.currentBand);
-  } else if (text == "ADIF") {
-    output::ExportAdif(app);
-    ShowNotice(app, "Conversion ready -> " + name + ".ADI !");
-  } else if (text == "CABRILLO") {
-    output::ExportCabrillo(app);
-    ShowNotice(app, "Cabrillo ready -> " + name + ".CBR");
-  } else if (text == "MEM") {
-    ShowMemoryLine(app);
-  } else {
-    return false;
+  for (const Command& command : kCommands) {
+    if (text == command.word) {
+      command.run(app);
+      console::UseLogWindow(app.console);
+      return true;
+    }
   }
-  console::UseLogWindow(app.console);
-  return true;
+  return false;
+}
+
+std::vector<std::string_view> CommandWords() {
+  std::vector<std::string_view> words;
+  for (const Command& command : kCommands) words.push_back(command.word);
+  return words;
 }
 
 void ConfirmQuit(App& app) {
@@ -166,7 +190,7 @@ void ShowNotice(App& app, std::string_view text) {
   console::SetBackground(c, console::kMagenta);
   console::SetTextColour(c, console::kWhite);
   console::ClearWindow(c);
-  console::WriteText(c, " " + console::UpperCase(text));
+  console::WriteText(c, platform::Concat(" ", console::UpperCase(text)));
   console::UseLogWindow(c);
 }
 

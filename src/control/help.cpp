@@ -31,6 +31,7 @@ const std::vector<std::string>& HelpText() {
       "PRINTLOG        -  log-print procedure",
       "HELP (Alt-H)    -  help",
       "QUIT (Alt-X)    -  save log and quit",
+      "TIME (Alt-T)    -  check / set the program's TIME and DATE",
       "PRINTLOG procedure creates file with the same name",
       "but with FIL ext.(i.e  KAL2000.FIL ).",
       "",

@@ -16,19 +16,20 @@ using test::RowText;
 
 constexpr int kTextColumn = 7;  // interior column 6 of the whole-screen pop-up
 
-TEST(HelpTextTest, HoldsTheTableWithTheCabrilloLineAndAVersionLine) {
+TEST(HelpTextTest, HoldsTheTableWithTheCabrilloAndTimeLinesAndAVersionLine) {
   const auto& text = HelpText();
-  ASSERT_EQ(text.size(), 36u);
+  ASSERT_EQ(text.size(), 37u);
   EXPECT_EQ(text[0], "  C O M M A N D S" + std::string(33, ' ') + "ESC,\x18,\x19");
   EXPECT_EQ(text[1], " =================");
   EXPECT_EQ(text[7], "ADIF            -  convert contest log to ADIF(export)");
   EXPECT_EQ(text[8], "CABRILLO        -  convert contest log to Cabrillo 3.0");
   EXPECT_EQ(text[9], "PRINTLOG        -  log-print procedure");
-  EXPECT_EQ(text[14], "");
-  EXPECT_EQ(text[15], "  K E Y S");
-  EXPECT_EQ(text[21], "Alt-F8             -  wipe QSO or mark as \"unvalid\"");
-  EXPECT_EQ(text[33], "+ (at line end)    -  write QSO");
-  EXPECT_EQ(text[34], "");
+  EXPECT_EQ(text[12], "TIME (Alt-T)    -  check / set the program's TIME and DATE");
+  EXPECT_EQ(text[15], "");
+  EXPECT_EQ(text[16], "  K E Y S");
+  EXPECT_EQ(text[22], "Alt-F8             -  wipe QSO or mark as \"unvalid\"");
+  EXPECT_EQ(text[34], "+ (at line end)    -  write QSO");
+  EXPECT_EQ(text[35], "");
   for (const auto& line : text) EXPECT_LE(line.size(), 70u) << line;
   ASSERT_FALSE(text.back().empty());
   EXPECT_NE(text.back().front(), ' ');
@@ -55,14 +56,14 @@ TEST_F(ShowHelpTest, ShowsTheFirst23LinesInHeadingAndTextColours) {
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(Shown(row), Expected(row - 1)) << row;
   EXPECT_EQ(AttrAt(app, kTextColumn, 2), 0x1B);   // " C O M M A N D S": light cyan on blue
   EXPECT_EQ(AttrAt(app, kTextColumn, 4), 0x1E);   // "MEM ...": yellow on blue
-  EXPECT_EQ(AttrAt(app, kTextColumn, 17), 0x1B);  // "  K E Y S"
+  EXPECT_EQ(AttrAt(app, kTextColumn, 18), 0x1B);  // "  K E Y S"
 }
 
 TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
   struct Case {
     int ups, downs, firstLine;
   };
-  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, 40, 13}, Case{1, 40, 12}}) {
+  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 14, 14}, Case{0, 40, 14}, Case{1, 40, 13}}) {
     test::TestApp run;
     for (int i = 0; i < k.downs; ++i) run.terminal.Press(key::kDown);
     for (int i = 0; i < k.ups; ++i) run.terminal.Press(key::kUp);
@@ -75,9 +76,9 @@ TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
 }
 
 TEST_F(ShowHelpTest, LastPageEndsWithTheVersionLine) {
-  for (int i = 0; i < 13; ++i) t.terminal.Press(key::kDown);
+  for (int i = 0; i < 14; ++i) t.terminal.Press(key::kDown);
   RunUntilScriptEnds();
-  EXPECT_EQ(Shown(23), Expected(35));
+  EXPECT_EQ(Shown(23), Expected(36));
   EXPECT_EQ(AttrAt(app, kTextColumn, 24), 0x1E);
 }
 

@@ -683,7 +683,7 @@ void ContestSession::ConfirmHelpAndTime() {
   ASSERT_TRUE(Shows("MEM             -  memory available"));
   // The page scrolls one line down.
   Send(term.down);
-  ASSERT_TRUE(Shows("Ctr-Home,Ctr-End   -  cursor scroll to BEGINING / END of the log"));
+  ASSERT_TRUE(Shows("Alt-D              -  search DBase"));
   // The box shows the time it was opened at: between the key that opens it and the capture.
   Stamp before = StampNow();
   Send("\x1b");
