@@ -21,11 +21,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kalderon)
 set(CPACK_PACKAGE_CONTACT ${KALDERON_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen contest logger for the KALDERON SSB contest")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A keyboard-driven logger for the KALDERON national SSB contest (80 m and 40 m, three\
- contest periods) on an 80x25 colour terminal. Each contact is checked for a duplicate,\
- scored and saved to disk at once; the score and the multipliers stay on the screen. After\
- the contest it writes the contest log for printing, an ADIF and a Cabrillo export.")
+# The extended description, in lines that fit an 80-column terminal.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "A keyboard-driven logger for the KALDERON national SSB contest (80 m and\n"
+       "40 m, three contest periods) on an 80x25 colour terminal. Each contact is\n"
+       "checked for a duplicate, scored and saved to disk at once; the score and\n"
+       "the multipliers stay on the screen. After the contest it writes the\n"
+       "contest log for printing, an ADIF and a Cabrillo export.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
