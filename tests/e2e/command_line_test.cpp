@@ -33,9 +33,9 @@ Finished RunKalderon(std::vector<std::string> args, std::string term = "tmux-256
 TEST(CommandLine, HelpNamesTheFilesAndKeys) {
   Finished run = RunKalderon({"--help"});
   EXPECT_EQ(run.status, 0) << run.screen;
-  for (const char* text :
-       {"Usage: kalderon [LOGNAME]", "NAME.LOG", "NAME.PAR", "CALLS.DAT", "distr.dat", "NAME.FIL",
-        "NAME.ADI", "NAME.CBR", "Alt-F1", "Esc and then F1", "80x25"}) {
+  for (const char* text : {"Usage: kalderon [LOGNAME]", "NAME.LOG", "NAME.PAR", "CALLS.DAT",
+                           "distr.dat", "NAME.FIL", "NAME.ADI", "NAME.CBR", "NAME.LCK", "Alt-F1",
+                           "Esc and then F1", "80x25", "NO_COLOR", "Exit status"}) {
     EXPECT_NE(run.screen.find(text), std::string::npos) << text << "\n" << run.screen;
   }
 }
