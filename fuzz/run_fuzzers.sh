@@ -27,7 +27,7 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzzing needs clang++" >&2
   exit 1
 fi
-cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DKALDERON_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
 work="$(mktemp -d)"

@@ -2,9 +2,12 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app.h"
 #include "console/console.h"
@@ -12,6 +15,7 @@
 #include "control/run_end.h"
 #include "control/startup.h"
 #include "platform/clock.h"
+#include "platform/concat.h"
 #include "platform/cp437.h"
 #include "platform/curses_terminal.h"
 #include "platform/hamlib_radio.h"
@@ -22,24 +26,28 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kNoTerminal = 1;
 
-constexpr const char* kUsage = R"(Usage: kalderon [LOGNAME]
+constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --rig MODEL [--rig-port DEVICE] [--rig-speed BAUD] [LOGNAME]
        kalderon --rigctld HOST[:PORT] [LOGNAME]
        kalderon --help | --version
+)";
 
-A full-screen contest logger for the KALDERON SSB contest (80 m and 40 m, three periods),
-on an 80x25 colour terminal.
+constexpr const char* kUsage = R"(
+A full-screen contest logger for the KALDERON SSB contest (80 m and 40 m,
+three periods), on an 80x25 colour terminal.
 
 LOGNAME  the log to work on, 1 to 8 characters (asked for when left out).
 
 Rig control through hamlib (off unless asked for):
   --rig MODEL --rig-port DEVICE [--rig-speed BAUD]
-                         a radio on a serial or USB port; MODEL as `rigctl -l` lists it
-                         (a model without a port, such as hamlib's dummy 1, needs none)
+                         a radio on a serial or USB port; MODEL as `rigctl -l`
+                         lists it (a model without a port, such as hamlib's
+                         dummy 1, needs none)
   --rigctld HOST[:PORT]  a radio shared through rigctld (port 4532 when left out)
-With a radio the band follows it, Alt-F1/Alt-F2 tune it, a frequency in kHz typed into the
-call field (3650, 7085.5) and Enter tunes it, the rig status shows in the bottom right
-corner, and each contact keeps its frequency in NAME.FRQ (used by CABRILLO and ADIF).
+With a radio the band follows it, Alt-F1/Alt-F2 tune it, a frequency in kHz
+typed into the call field (3650, 7085.5) and Enter tunes it, the rig status
+shows in the bottom right corner, and each contact keeps its frequency in
+NAME.FRQ (used by CABRILLO and ADIF).
 
 Files, all in the current directory (NAME is the log name in capitals):
   NAME.LOG    the contacts, each saved to disk as soon as it is completed
@@ -49,49 +57,76 @@ Files, all in the current directory (NAME is the log name in capitals):
   NAME.FIL    the printed contest log (command PRINTLOG)
   NAME.ADI    the ADIF export (command ADIF)
   NAME.CBR    the Cabrillo export (command CABRILLO)
-  NAME.FRQ    the radio's frequency of each contact (with rig control)
   NAME.CBH    the CABRILLO form's answers: power, operators, e-mail
   NAME.CHK    the list of contacts to check (command CHECKLOG)
+  NAME.FRQ    the radio's frequency of each contact (with rig control)
+  NAME.LCK    the lock that keeps a second kalderon off the log
+Every file written must be a plain file: a link, FIFO or device is refused.
 
-Commands (typed into the call field, then Enter):
-  MEM  DBASE  CHK  LIST  MULT  ADIF  PRINTLOG  HELP  QUIT  TIME
-  CABRILLO    Cabrillo 3.0 export; asks CATEGORY-POWER, OPERATORS and EMAIL
-  CHECKLOG    calls not in CALLS.DAT or one character from another, differing districts,
-              serials received twice, invalid contacts
-  RATE        QSO rate (last 10, last 100, last 60 minutes, best 60), QSOs per hour
+Commands, typed into the call field and ended with Enter:
+  MEM         how many more contacts fit in the log
+  DBASE       switch the call database on or off
+  CHK         switch the partial call check while typing on or off
+  LIST        the district list
+  MULT        the districts worked on the current band and period
+  TIME        the TIME OK? dialog: check or set the program's time and date
+  ADIF        write the ADIF export NAME.ADI
+  CABRILLO    write the Cabrillo 3.0 export NAME.CBR; asks CATEGORY-POWER,
+              OPERATORS and EMAIL
+  CHECKLOG    list calls not in CALLS.DAT or one character from another,
+              differing districts, serials received twice, invalid contacts
+  RATE        the QSO rate (last 10, last 100, last 60 minutes, best 60) and
+              the QSOs per clock hour (also Alt-R)
+  PRINTLOG    write the printable contest log NAME.FIL
+  HELP        the help page (also Alt-H)
+  QUIT        save everything and quit (also Alt-X)
 
-Keys (type HELP or press Alt-H in the call field for the full list):
+Keys:
   Enter, Tab, Space      next field, previous field, between call and number
-  Up, Down, PgUp, PgDn   browse the log; Ctrl-Home, Ctrl-End to its start and end
+  +                      in the district field: complete the contact
+  Backspace, Del, Left, Right, Home, End   edit (Home opens the field again)
+  Alt-I                  insert or overwrite (block cursor = insert)
+  Up, Down, PgUp, PgDn   browse the log
+  Ctrl-Home, Ctrl-End    scroll to the start or the end of the log
+  Alt-B, Alt-E, Alt-4    jump to the beginning, the end, a contact number
   Alt-F1, Alt-F2         band 3.5 / 7 MHz      Alt-1..Alt-3  contest period
   Alt-F8                 wipe the new line / mark a contact invalid
-  Alt-B, Alt-E, Alt-4    jump to begin, end, a contact number
-  Alt-S, Alt-D, Alt-P    search the log, the database; partial call check
-  Alt-F, Alt-T           contact date and time; program time
-  Alt-I  insert/overwrite   Alt-M  screen saver   Alt-X  quit (saves everything)
-  Alt-R                  the rate pop-up (as RATE)
+  Alt-S, Alt-D, Alt-P    search the log, the call database; partial call check
+  Alt-F, Alt-T           correct a contact's time and date; the TIME OK? dialog
   Ins                    duplicate check of the typed call
+  Alt-R                  the rate pop-up (as RATE)
+  Alt-H  help page       Alt-M  screen saver   Alt-X  quit (saves everything)
+  Esc                    closes the help page, a dialog or a list
 
-Alt keys on a terminal: Esc and then the letter or digit, pressed at once, is the Alt key
-(Esc x is Alt-X). Where the desktop or console keeps Alt-F1, Alt-F2 or Alt-F8 for itself,
-press Esc and then F1, F2 or F8 (within a second). The terminal must be at least 80x25;
-Ctrl-C, Ctrl-S and Ctrl-Z are keys of the logger, not signals.
+Alt keys on a terminal: Esc and then the letter or digit, pressed at once, is
+the Alt key (Esc x is Alt-X). Where the desktop or console keeps Alt-F1, Alt-F2
+or Alt-F8 for itself, press Esc and then F1, F2 or F8 (within a second). The
+terminal must be at least 80x25; Ctrl-C, Ctrl-S and Ctrl-Z are keys of the
+logger, not signals.
 
-Exit status: 0 after QUIT; the error number after a fatal error ("Runtime error NNN at
-PLACE."): 2 file not found, 3 path not found, 5 access denied, 101 disk full, 106 invalid
-number, 203 out of memory; 1 when there is no usable terminal; 2 for a bad command line;
-128 + N after signal N (HUP, INT, QUIT, TERM; HUP also when the terminal is gone), which
-first saves as QUIT does. Every file written must be a plain file: no link, FIFO, device.
+Environment: TERM names the terminal; a UTF-8 locale (LANG, LC_ALL, LC_CTYPE)
+shows the box characters, other locales a plain-ASCII drawing; NO_COLOR set to
+any non-empty value draws the screen without colours, in normal and reverse
+video.
+
+Exit status: 0 after QUIT, --help and --version; 1 when there is no usable
+terminal; 2 for a bad command line; after a fatal error ("Runtime error NNN at
+PLACE.") its error number: 2 file not found, 3 path not found, 5 access denied,
+101 disk full, 106 invalid number, 203 out of memory; 128 + N after signal N
+(HUP, INT, QUIT, TERM; HUP also when the terminal is gone), which first saves as
+QUIT does.
 )";
 
-int RigUsageError(const std::string& problem) {
-  std::fprintf(stderr, "kalderon: %s\nTry 'kalderon --help'.\n", problem.c_str());
-  return kUsageError;
+int Usage() {
+  std::fputs(kSynopsis, stdout);
+  std::fputs(kUsage, stdout);
+  return 0;
 }
 
-int Usage(std::FILE* out) {
-  std::fputs(kUsage, out);
-  return 0;
+// A command line that cannot be run: what is wrong, then how to call the program.
+int Refuse(const std::string& problem) {
+  std::fprintf(stderr, "kalderon: %s\n%sTry 'kalderon --help'.\n", problem.c_str(), kSynopsis);
+  return kUsageError;
 }
 
 int Run(const std::optional<std::string>& logName,
@@ -127,31 +162,34 @@ int Run(const std::optional<std::string>& logName,
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  std::optional<std::string> logName;
+  std::vector<std::string> operands;
+  bool optionsEnded = false;
   kal::control::RigArguments rigArguments;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (kal::control::IsRigOption(arg)) {
+    if (!optionsEnded && kal::control::IsRigOption(arg)) {
       std::string problem =
           kal::control::TakeRigOption(rigArguments, arg, i + 1 < argc ? argv[++i] : "");
-      if (!problem.empty()) return RigUsageError(problem);
+      if (!problem.empty()) return Refuse(problem);
       continue;
     }
-    if (arg == "--help" || arg == "-h") return Usage(stdout);
-    if (arg == "--version") {
-      std::printf("kalderon %s\n", kal::platform::Cp437ToUtf8(kal::kVersion).c_str());
+    if (!optionsEnded && (arg == "--help" || arg == "-h")) return Usage();
+    if (!optionsEnded && arg == "--version") {
+      std::printf("kalderon %s\n", kal::platform::TextForLocale(kal::kVersion).c_str());
       return 0;
     }
-    if (arg == "--") {
-      if (i + 1 < argc && !logName) logName = argv[i + 1];
-      break;
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && !arg.empty() && arg[0] == '-') {
+      return Refuse(kal::platform::Concat("unknown option '", arg, "'"));
+    } else {
+      operands.emplace_back(arg);
     }
-    if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "kalderon: unknown option '%s'\nTry 'kalderon --help'.\n", argv[i]);
-      return kUsageError;
-    }
-    if (!logName) logName = std::string(arg);  // only the first parameter counts
   }
+  if (operands.size() > 1)
+    return Refuse(kal::platform::Concat("extra operand '", operands[1], "'"));
+  std::optional<std::string> logName;
+  if (!operands.empty()) logName = operands.front();
   if (logName && !kal::control::IsValidLogName(kal::console::UpperCase(*logName))) {
     std::fprintf(stderr,
                  "kalderon: '%s' cannot be a log name: 1 to 8 characters that can form the "
@@ -161,6 +199,6 @@ int main(int argc, char** argv) {
   }
   std::string rigProblem;
   auto rig = kal::control::RigSettingsFor(rigArguments, rigProblem);
-  if (!rigProblem.empty()) return RigUsageError(rigProblem);
+  if (!rigProblem.empty()) return Refuse(rigProblem);
   return Run(logName, rig);
 }

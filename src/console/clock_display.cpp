@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "console/line_input.h"
+#include "platform/concat.h"
 
 namespace kal::console {
 namespace {
@@ -196,8 +197,8 @@ void EditQsoDateTime(App& app) {
   std::string dateText = record.date.str();
 
   SetBackground(c, kMagenta);
-  OpenPopup(c, kQsoX1, kQsoY1, kQsoX2, kQsoY2, " " + record.call.str() + " ", kDialogTitleAttr,
-            kDialogFrameAttr);
+  OpenPopup(c, kQsoX1, kQsoY1, kQsoX2, kQsoY2, platform::Concat(" ", record.call.view(), " "),
+            kDialogTitleAttr, kDialogFrameAttr);
   ShowTimeAndDate(c, timeText, dateText);
 
   for (;;) {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "app.h"
 #include "console/clock_display.h"
@@ -20,6 +21,7 @@
 #include "output/adif.h"
 #include "output/cabrillo.h"
 #include "output/print_file.h"
+#include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "platform/keys.h"
 #include "scoring/statistics.h"
@@ -81,7 +83,8 @@ void ShowMemoryLine(App& app) {
   console::WriteText(c, " QSO`s");
 }
 
-// The command words, in the order they are tried, and what each does.
+// The command words, in the order they are tried, and what each does. The man page, the
+// --help text and the help page list the same words (a test keeps them in step).
 struct Command {
   std::string_view word;
   void (*run)(App& app);
@@ -158,6 +161,12 @@ bool RunCommand(App& app, std::string_view text) {
   return true;
 }
 
+std::vector<std::string_view> CommandWords() {
+  std::vector<std::string_view> words;
+  for (const Command& command : kCommands) words.push_back(command.word);
+  return words;
+}
+
 void ConfirmQuit(App& app) {
   console::Console& c = app.console;
   console::OpenPopup(c, kQuitX1, kQuitY1, kQuitX2, kQuitY2, " QUIT ", kQuitTitleAttr,
@@ -206,7 +215,7 @@ void ShowNotice(App& app, std::string_view text) {
   console::SetBackground(c, console::kMagenta);
   console::SetTextColour(c, console::kWhite);
   console::ClearWindow(c);
-  console::WriteText(c, " " + console::UpperCase(text));
+  console::WriteText(c, platform::Concat(" ", console::UpperCase(text)));
   console::UseLogWindow(c);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Commands typed into the call field, the notice line, and the quit confirmation.
 #include <string_view>
+#include <vector>
 
 namespace kal {
 struct App;
@@ -17,6 +18,8 @@ bool IsCommand(std::string_view text);
 // the call: the call's end stays behind it ("ADIF" over "S59LMJT" gives "ADIFMJT" in overwrite
 // mode, "ADIFS59LMJT" in insert mode). Empty when the text is no such word.
 std::string_view CommandTypedOver(std::string_view text, std::string_view call);
+// Every command word RunCommand knows, in the order it compares them.
+std::vector<std::string_view> CommandWords();
 // Asks " QUIT "; on yes saves everything and ends the run (throws ProgramEnd{0}).
 void ConfirmQuit(App& app);
 void SelectArea(App& app, int background, int textColour, int area, bool clear);

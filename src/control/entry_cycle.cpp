@@ -16,6 +16,7 @@
 #include "core/contest_log.h"
 #include "core/district_table.h"
 #include "core/qso_record.h"
+#include "platform/concat.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "scoring/statistics.h"
@@ -119,7 +120,7 @@ Step LineStart(App& app) {
   DrawAt(app, col::kTimeColumn, rec.time.str() + " ");
   DrawAt(app, col::kRstSentColumn, rec.rstSent.str() + " ");
   DrawAt(app, col::kRstReceivedColumn, rec.rstReceived.str() + " ");
-  DrawAt(app, col::kPeriodColumn, "(" + std::to_string(rec.period) + ")");
+  DrawAt(app, col::kPeriodColumn, platform::Concat("(", std::to_string(rec.period), ")"));
   DrawAt(app, col::kBandColumn, rec.band.view());
   DrawAt(app, col::kMultiplierColumn, rec.multiplier.view());
 

@@ -61,6 +61,7 @@ const std::vector<std::string>& HelpText() {
       "CABRILLO        -  Cabrillo 3.0 export (asks power, operators, e-mail)",
       "CHECKLOG        -  calls, districts and serials to check (NAME.CHK)",
       "RATE (Alt-R)    -  QSO rate and QSOs per clock hour",
+      "TIME (Alt-T)    -  check / set the program's TIME and DATE",
   };
   return lines;
 }

@@ -6,6 +6,7 @@
 #include "app.h"
 #include "console/console.h"
 #include "core/text_lines.h"
+#include "platform/concat.h"
 #include "platform/file_ops.h"
 
 namespace kal::core {
@@ -83,7 +84,8 @@ void ShowDistrictList(App& app) {
   for (int i = 1; i <= count; ++i) {
     console::MoveCursor(c, column, row);
     console::WriteText(
-        c, " " + app.districts.districtName[static_cast<std::size_t>(i - 1)].str() + " ");
+        c, platform::Concat(" ", app.districts.districtName[static_cast<std::size_t>(i - 1)].view(),
+                            " "));
     ++row;
     if (i % list::kRowsPerColumn == 0) {
       column += list::kColumnStep;

@@ -163,7 +163,8 @@ std::string ContactLine(const core::QsoRecord& r) {
   line += "  " + call;
   line += "  ";
   line += r.rstSent.view();
-  line += " " + SerialText(r.number.view());
+  line += ' ';
+  line += SerialText(r.number.view());
   line += "  ";
   line += r.rstReceived.view();
   line += " ";

@@ -120,6 +120,13 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string Cp437ToAsciiText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) out += Cp437ToAscii(static_cast<uint8_t>(c));
+  return out;
+}
+
 std::string Utf8ToCp437(std::string_view utf8) {
   std::string out;
   size_t i = 0;

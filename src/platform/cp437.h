@@ -15,6 +15,8 @@ std::optional<uint8_t> UnicodeToCp437(char32_t codePoint);
 char Cp437ToAscii(uint8_t byte);
 // cp437 bytes to UTF-8 text, and back (characters cp437 lacks are dropped).
 std::string Cp437ToUtf8(std::string_view bytes);
+// cp437 bytes as plain ASCII, each by its stand-in.
+std::string Cp437ToAsciiText(std::string_view bytes);
 std::string Utf8ToCp437(std::string_view utf8);
 
 // The plain Latin spelling of a letter with a diacritic, or of a ligature, beyond ASCII: "C"

@@ -358,8 +358,15 @@ void OnResize(CursesTerminal::State& s) {
   if (s.havePresented) Draw(s);
 }
 
+// NO_COLOR set to any non-empty value asks for no colours (https://no-color.org): the screen
+// is drawn as on a terminal without them.
+bool ColoursRefused() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour != nullptr && *noColour != '\0';
+}
+
 void PrepareColours(CursesTerminal::State& s) {
-  if (!has_colors() || start_color() != OK) return;
+  if (ColoursRefused() || !has_colors() || start_color() != OK) return;
   // Pair 0 becomes the terminal's own colours: ncurses puts them back after every update,
   // and so needs only the attribute reset instead of two colour sequences on top.
   use_default_colors();
@@ -470,6 +477,15 @@ Input WaitForInput(CursesTerminal::State& s, int waitMs) {
 
 }  // namespace
 
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+std::string TextForLocale(std::string_view cp437) {
+  return LocaleIsUtf8() ? Cp437ToUtf8(cp437) : Cp437ToAsciiText(cp437);
+}
+
 CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     throw TerminalUnavailable("standard input and output must be a terminal");
@@ -504,8 +520,7 @@ CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
-  const char* codeset = nl_langinfo(CODESET);
-  s_->utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  s_->utf8 = LocaleIsUtf8();
   PrepareColours(*s_);
 
   std::string set = Capability("Ss");

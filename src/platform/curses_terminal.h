@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal.h"
 
@@ -15,6 +16,11 @@ namespace kal::platform {
 struct TerminalUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// Whether the locale's character set is UTF-8 (else the screen draws plain ASCII).
+bool LocaleIsUtf8();
+// cp437 text as the screen shows it in this locale: UTF-8, or the plain-ASCII stand-ins.
+std::string TextForLocale(std::string_view cp437);
 
 class CursesTerminal final : public Terminal {
  public:

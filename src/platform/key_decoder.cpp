@@ -18,9 +18,8 @@ namespace pc {
 constexpr uint8_t kShiftTab = 15;
 constexpr uint8_t kShiftF1 = 84, kCtrlF1 = 94;  // ... F10 at +9
 constexpr uint8_t kCtrlLeft = 115, kCtrlRight = 116, kCtrlPgDn = 118, kCtrlPgUp = 132;
-constexpr uint8_t kF11 = 133, kF12 = 134, kShiftF11 = 135, kCtrlF11 = 137, kAltF11 = 139;
-// The F12 forms follow their F11 forms and are reached from them.
-[[maybe_unused]] constexpr uint8_t kShiftF12 = 136, kCtrlF12 = 138, kAltF12 = 140;
+constexpr uint8_t kF11 = 133, kF12 = 134;
+constexpr uint8_t kShiftF11 = 135, kCtrlF11 = 137, kAltF11 = 139;  // ... F12 at +1
 constexpr uint8_t kCtrlUp = 141, kCtrlDown = 145, kCtrlIns = 146, kCtrlDel = 147;
 constexpr uint8_t kAltMinus = 130, kAltEquals = 131;
 }  // namespace pc

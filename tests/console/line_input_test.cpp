@@ -126,7 +126,7 @@ TEST_F(LineInputTest, CursorFollowsThePosition) {
 }
 
 TEST_F(LineInputTest, RightStopsAtTheLastColumn) {
-  text = "5";
+  text.assign(1, '5');  // not `text = "5"`: GCC 12 warns falsely (-Wrestrict) on it here
   // Right as far as it goes, then a character is appended at the end of the text.
   for (int i = 0; i < 6; ++i) t.terminal.Press(key::kRight);
   t.terminal.Type("9\r");

@@ -18,7 +18,7 @@ constexpr int kTextColumn = 7;  // interior column 6 of the whole-screen pop-up
 
 TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsBelowThem) {
   const auto& text = HelpText();
-  ASSERT_EQ(text.size(), 41u);
+  ASSERT_EQ(text.size(), 42u);
   EXPECT_EQ(text[0], "  C O M M A N D S" + std::string(33, ' ') + "ESC,\x18,\x19");
   EXPECT_EQ(text[1], " =================");
   EXPECT_EQ(text[7], "ADIF            -  convert contest log to ADIF(export)");
@@ -35,6 +35,7 @@ TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsBelowThem) {
   EXPECT_EQ(text[38].substr(0, 19), "CABRILLO        -  ");
   EXPECT_EQ(text[39].substr(0, 19), "CHECKLOG        -  ");
   EXPECT_EQ(text[40].substr(0, 19), "RATE (Alt-R)    -  ");
+  EXPECT_EQ(text[41].substr(0, 19), "TIME (Alt-T)    -  ");
   for (const auto& line : text) EXPECT_LE(line.size(), 70u) << line;
 }
 
@@ -59,14 +60,14 @@ TEST_F(ShowHelpTest, ShowsTheFirst23LinesInHeadingAndTextColours) {
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(Shown(row), Expected(row - 1)) << row;
   EXPECT_EQ(AttrAt(app, kTextColumn, 2), 0x1B);   // " C O M M A N D S": light cyan on blue
   EXPECT_EQ(AttrAt(app, kTextColumn, 4), 0x1E);   // "MEM ...": yellow on blue
-  EXPECT_EQ(AttrAt(app, kTextColumn, 17), 0x1B);  // "  K E Y S"
+  EXPECT_EQ(AttrAt(app, kTextColumn, 16), 0x1B);  // "  K E Y S"
 }
 
 TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
   struct Case {
     int ups, downs, firstLine;
   };
-  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, 40, 18}, Case{1, 40, 17}}) {
+  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, 40, 19}, Case{1, 40, 18}}) {
     test::TestApp run;
     for (int i = 0; i < k.downs; ++i) run.terminal.Press(key::kDown);
     for (int i = 0; i < k.ups; ++i) run.terminal.Press(key::kUp);

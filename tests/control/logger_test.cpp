@@ -13,6 +13,7 @@
 #include "control/startup.h"
 #include "core/contest_header.h"
 #include "core/qso_record.h"
+#include "platform/concat.h"
 #include "platform/cp437.h"
 #include "platform/file_ops.h"
 #include "scoring/score_tally.h"
@@ -182,8 +183,9 @@ TEST_F(LoggerTest, TwelveContactsScrollTheLogWindow) {
   run.Open();
   std::vector<Qso> qsos;
   for (int i = 1; i <= 12; ++i) {
-    std::string call = "YT" + std::to_string(i) + "AA";
-    qsos.push_back({i, call, "0" + std::to_string(10 + i), "YU", 2, i == 1 ? "YU" : ""});
+    std::string call = platform::Concat("YT", std::to_string(i), "AA");
+    qsos.push_back(
+        {i, call, platform::Concat("0", std::to_string(10 + i)), "YU", 2, i == 1 ? "YU" : ""});
     run.Contact(call, qsos.back().numberReceived, "YU");
   }
   ASSERT_EQ(run.Start(), Ended::ScriptOut);
@@ -260,7 +262,7 @@ TEST_F(LoggerTest, NumberReceivedIsZeroPaddedToThreeDigits) {
            {"7", "007"}, {"42", "042"}, {"123", "123"}, {"0042", "0042"}, {"", ""}}) {
     LoggerRun run;
     run.Open().keys.Type("YT1AA ").Type(typed).Type("\t");  // back to the received report
-    ASSERT_EQ(run.Start("N" + std::to_string(typed.size())), Ended::ScriptOut);
+    ASSERT_EQ(run.Start(platform::Concat("N", std::to_string(typed.size()))), Ended::ScriptOut);
     EXPECT_EQ(run.app.log.Slot(1).numberReceived.str(), stored) << typed;
     EXPECT_EQ(RowText(run.app, 7, 37, 40), (stored + "    ").substr(0, 4)) << typed;
   }
@@ -512,7 +514,8 @@ TEST_F(LoggerTest, RefusingToQuitGoesBackWhereTheOperatorWas) {
     LoggerRun run;
     run.Open();
     for (platform::KeyCode key : c.keys) run.keys.Press(key);
-    ASSERT_EQ(run.Start("Q" + std::to_string(&c - cases.data())), Ended::ScriptOut);
+    ASSERT_EQ(run.Start(platform::Concat("Q", std::to_string(&c - cases.data()))),
+              Ended::ScriptOut);
     EXPECT_EQ(run.Column(), c.column);
     EXPECT_TRUE(run.app.console.popupStack.empty());
   }

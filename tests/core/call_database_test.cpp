@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/main_screen.h"
+#include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "test_support.h"
 
@@ -55,7 +56,7 @@ class CallDatabaseTest : public test::InTempDir {
   static std::string Lines(int first, int count, std::string_view district) {
     std::string s;
     for (int i = first; i < first + count; ++i) {
-      std::string call = "C" + std::to_string(i);
+      std::string call = platform::Concat("C", std::to_string(i));
       call.resize(8, ' ');
       s += call + std::string(district) + "\r\n";
     }

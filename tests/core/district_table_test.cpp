@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/concat.h"
 #include "test_support.h"
 
 namespace kal::core {
@@ -96,7 +97,7 @@ DistrictTable FortyDistricts() {
   for (int i = 1; i <= 40; ++i) {
     file += static_cast<char>('A' + (i - 1) / 26);
     file += static_cast<char>('A' + (i - 1) % 26);
-    file += " " + std::to_string(i) + "\r\n";
+    file += platform::Concat(" ", std::to_string(i), "\r\n");
   }
   return ParseDistrictFile(file);
 }

@@ -17,10 +17,11 @@ struct Finished {
 
 // Runs the binary in a terminal tall enough for the whole --help text.
 Finished RunKalderon(std::vector<std::string> args, std::string term = "tmux-256color",
-                     std::string binary = KALDERON_BINARY) {
+                     std::string binary = KALDERON_BINARY, std::string lang = "C.UTF-8") {
   PtyHarness tmux;
-  Launch launch{
-      std::move(binary), std::move(args), {{"TERM", std::move(term)}, {"LANG", "C.UTF-8"}}};
+  Launch launch{std::move(binary),
+                std::move(args),
+                {{"TERM", std::move(term)}, {"LANG", std::move(lang)}, {"LC_ALL", ""}}};
   launch.rows = 150;
   EXPECT_TRUE(tmux.Start(launch));
   Finished run;
@@ -32,17 +33,24 @@ Finished RunKalderon(std::vector<std::string> args, std::string term = "tmux-256
 TEST(CommandLine, HelpNamesTheFilesAndKeys) {
   Finished run = RunKalderon({"--help"});
   EXPECT_EQ(run.status, 0) << run.screen;
-  for (const char* text :
-       {"Usage: kalderon [LOGNAME]", "NAME.LOG", "NAME.PAR", "CALLS.DAT", "distr.dat", "NAME.FIL",
-        "NAME.ADI", "NAME.CBR", "Alt-F1", "Esc and then F1", "80x25"}) {
+  for (const char* text : {"Usage: kalderon [LOGNAME]", "NAME.LOG", "NAME.PAR", "CALLS.DAT",
+                           "distr.dat", "NAME.FIL", "NAME.ADI", "NAME.CBR", "NAME.LCK", "Alt-F1",
+                           "Esc and then F1", "80x25", "NO_COLOR", "Exit status"}) {
     EXPECT_NE(run.screen.find(text), std::string::npos) << text << "\n" << run.screen;
   }
 }
 
-TEST(CommandLine, VersionInUtf8) {
-  Finished run = RunKalderon({"--version"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.screen.find("kalderon 3.3ß"), std::string::npos) << run.screen;
+// The version's ß as the screen draws it: in UTF-8, or as the plain-ASCII drawing's B.
+TEST(CommandLine, VersionInTheLocalesCharacters) {
+  struct Case {
+    std::string lang, shown;
+  } cases[] = {{"C.UTF-8", "kalderon 3.3ß"}, {"C", "kalderon 3.3B"}};
+  for (const Case& c : cases) {
+    Finished run = RunKalderon({"--version"}, "tmux-256color", KALDERON_BINARY, c.lang);
+    EXPECT_EQ(run.status, 0) << c.lang;
+    std::string firstRow = run.screen.substr(0, run.screen.find('\n'));
+    EXPECT_EQ(firstRow.substr(0, firstRow.find_last_not_of(' ') + 1), c.shown) << c.lang;
+  }
 }
 
 TEST(CommandLine, UnknownOptionIsRefusedWithStatus2) {
@@ -50,6 +58,19 @@ TEST(CommandLine, UnknownOptionIsRefusedWithStatus2) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.screen.find("unknown option '--frobnicate'"), std::string::npos) << run.screen;
   EXPECT_NE(run.screen.find("kalderon --help"), std::string::npos) << run.screen;
+}
+
+TEST(CommandLine, ASecondLogNameIsRefusedWithTheUsageAndStatus2) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"aa", "bb"}, {"--", "aa", "bb"}, {"aa", "--", "bb"}}) {
+    Finished run = RunKalderon(args);
+    EXPECT_EQ(run.status, 2) << run.screen;
+    size_t problem = run.screen.find("kalderon: extra operand 'bb'");
+    EXPECT_NE(problem, std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("Usage: kalderon [LOGNAME]", problem), std::string::npos)
+        << run.screen;
+    EXPECT_NE(run.screen.find("Try 'kalderon --help'."), std::string::npos) << run.screen;
+  }
 }
 
 TEST(CommandLine, LogNameThatCannotFormFileNamesIsRefusedBeforeTheScreenStarts) {

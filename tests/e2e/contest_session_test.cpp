@@ -411,7 +411,8 @@ struct TerminalType {
   std::string name;  // TERM
   bool utf8 = true;
   bool colour = true;
-  bool eightColours = false;  // the program falls back to eight colours and bold
+  bool eightColours = false;   // the program falls back to eight colours and bold
+  bool noColourAsked = false;  // NO_COLOR set: a colour terminal drawn as one without colours
   // Key sequences as the terminal sends them.
   std::string up = "\x1b[A", down = "\x1b[B", pgUp = "\x1b[5~", pgDn = "\x1b[6~";
   std::string f1 = "\x1bOP", f2 = "\x1bOQ", f8 = "\x1b[19~";
@@ -424,7 +425,8 @@ struct TerminalType {
 
 // Names the terminal in test failure messages instead of dumping its bytes.
 void PrintTo(const TerminalType& t, std::ostream* os) {
-  *os << t.name << (t.utf8 ? "" : " (ASCII)") << " " << t.columns << "x" << t.rows;
+  *os << t.name << (t.utf8 ? "" : " (ASCII)") << (t.noColourAsked ? " NO_COLOR" : "") << " "
+      << t.columns << "x" << t.rows;
 }
 
 TerminalType Xterm() {
@@ -454,6 +456,11 @@ TerminalType Ascii(TerminalType t) {
   t.utf8 = false;
   return t;
 }
+TerminalType NoColour(TerminalType t) {
+  t.colour = false;
+  t.noColourAsked = true;
+  return t;
+}
 
 // ---------------------------------------------------------------------------------------
 // The session
@@ -473,7 +480,10 @@ class ContestSession : public ::testing::Test {
   void Start(const TerminalType& terminal, std::vector<std::string> args) {
     term = terminal;
     tmux = std::make_unique<PtyHarness>();
-    Launch launch{KALDERON_BINARY, std::move(args), {{"TERM", term.name}}};
+    // An empty NO_COLOR counts as unset: the colour terminals keep their colours.
+    Launch launch{KALDERON_BINARY,
+                  std::move(args),
+                  {{"TERM", term.name}, {"NO_COLOR", term.noColourAsked ? "1" : ""}}};
     if (term.utf8) {
       launch.env.push_back({"LANG", "C.UTF-8"});
       launch.env.push_back({"LC_ALL", ""});
@@ -681,7 +691,7 @@ void ContestSession::ConfirmHelpAndTime() {
   ASSERT_TRUE(Shows("MEM             -  memory available"));
   // The page scrolls one line down.
   Send(term.down);
-  ASSERT_TRUE(Shows("Ctr-Home,Ctr-End   -  cursor scroll to BEGINING / END of the log"));
+  ASSERT_TRUE(Shows("Alt-D              -  search DBase"));
   // The box shows the time it was opened at: between the key that opens it and the capture.
   Stamp before = StampNow();
   Send("\x1b");
@@ -1212,13 +1222,14 @@ TerminalType Large() {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ContestOnTerminal,
                          ::testing::Values(Xterm(), Ascii(Xterm()), Screen(), LinuxConsole(),
-                                           Vt100(), Large()),
+                                           Vt100(), NoColour(Xterm()), Large()),
                          [](const ::testing::TestParamInfo<TerminalType>& param) {
                            std::string name;
                            for (char c : param.param.name) {
                              if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                            }
                            if (!param.param.utf8) name += "Ascii";
+                           if (param.param.noColourAsked) name += "NoColour";
                            if (param.param.columns != 80) name += "Large";
                            return name;
                          });

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "core/qso_record.h"
+#include "platform/concat.h"
 #include "scoring/scoring_fixture.h"
 
 namespace kal::test {
@@ -187,7 +188,7 @@ TEST_F(Multipliers, RescoreOfAnEditedDuplicateTakesItsPoints) {
 TEST_F(Multipliers, MoreThanTwoHundredFiftyFiveContactsInAPeriod) {
   app.log.capacity = 400;
   app.log.records.assign(400, core::QsoRecord{});
-  for (int i = 0; i < 300; ++i) Store({"A" + std::to_string(i), "80", 2, ""});
+  for (int i = 0; i < 300; ++i) Store({platform::Concat("A", std::to_string(i)), "80", 2, ""});
   Rescore(app, 300);
   EXPECT_EQ(app.tally.periodPoints[2], 600);
   EXPECT_EQ(scoring::TotalPoints(app.tally), 600);

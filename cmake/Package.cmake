@@ -1,0 +1,38 @@
+# The installed files and the Debian package: `cpack -G DEB` in a build directory makes
+# kalderon_VERSION-1_ARCH.deb (binary stripped, man page gzipped, the copyright file in
+# /usr/share/doc/kalderon), its library dependencies found by dpkg-shlibdeps.
+include(GNUInstallDirs)
+
+# The man page is installed compressed, as Debian ships man pages (gzip -9n: no name or time
+# stamp, so the package is the same bytes on every build).
+set(KALDERON_MAN_PAGE ${CMAKE_BINARY_DIR}/kalderon.1.gz)
+add_custom_command(OUTPUT ${KALDERON_MAN_PAGE}
+                   COMMAND sh -c "gzip -9n < '${CMAKE_SOURCE_DIR}/kalderon.1' > '${KALDERON_MAN_PAGE}'"
+                   DEPENDS ${CMAKE_SOURCE_DIR}/kalderon.1 VERBATIM)
+add_custom_target(kalderon_man_page ALL DEPENDS ${KALDERON_MAN_PAGE})
+
+install(TARGETS kalderon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${KALDERON_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(KALDERON_MAINTAINER "kalderon developers <kalderon@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kalderon)
+set(CPACK_PACKAGE_CONTACT ${KALDERON_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen contest logger for the KALDERON SSB contest")
+# The extended description, in lines that fit an 80-column terminal.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "A keyboard-driven logger for the KALDERON national SSB contest (80 m and\n"
+       "40 m, three contest periods) on an 80x25 colour terminal. Each contact is\n"
+       "checked for a duplicate, scored and saved to disk at once; the score and\n"
+       "the multipliers stay on the screen. After the contest it writes the\n"
+       "contest log for printing, an ADIF and a Cabrillo export.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

@@ -1,0 +1,149 @@
+// The man page, the --help text and the help page list exactly the commands the command
+// table knows: a command added to the table needs a line in each of them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/commands.h"
+#include "control/help.h"
+
+namespace kal::control {
+namespace {
+
+using Words = std::set<std::string>;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string FirstWord(const std::string& text) {
+  size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find(' ', start) - start);
+}
+
+// "REC1..REC4" stands for REC1, REC2, REC3 and REC4; any other word for itself.
+void AddWord(Words& words, const std::string& word) {
+  size_t dots = word.find("..");
+  size_t digit = word.find_first_of("0123456789");
+  if (dots == std::string::npos || digit == std::string::npos || digit > dots) {
+    words.insert(word);
+    return;
+  }
+  std::string prefix = word.substr(0, digit);
+  int first = std::stoi(word.substr(digit, dots - digit));
+  std::string last = word.substr(dots + 2);
+  if (last.compare(0, prefix.size(), prefix) == 0) last = last.substr(prefix.size());
+  for (int n = first; n <= std::stoi(last); ++n) words.insert(prefix + std::to_string(n));
+}
+
+Words TableWords() {
+  Words words;
+  for (std::string_view word : CommandWords()) words.insert(std::string(word));
+  return words;
+}
+
+// The tags of the COMMANDS section: each ".B WORD" right after a ".TP".
+Words ManPageWords(const std::string& page) {
+  Words words;
+  bool inSection = false, afterTp = false;
+  for (const std::string& line : SplitLines(page)) {
+    if (line.rfind(".SH", 0) == 0) inSection = line == ".SH COMMANDS";
+    if (inSection && afterTp && line.rfind(".B ", 0) == 0) AddWord(words, line.substr(3));
+    afterTp = line.rfind(".TP", 0) == 0;
+  }
+  return words;
+}
+
+// The lines of the "Commands" paragraph indented by two (a wider indent continues the line
+// above), up to the blank line after it.
+Words UsageWords(const std::string& usage) {
+  Words words;
+  bool inSection = false;
+  for (const std::string& line : SplitLines(usage)) {
+    if (line.rfind("Commands", 0) == 0) {
+      inSection = true;
+    } else if (line.empty()) {
+      inSection = false;
+    } else if (inSection && line.rfind("  ", 0) == 0 && line[2] != ' ') {
+      AddWord(words, FirstWord(line));
+    }
+  }
+  return words;
+}
+
+// The "WORD ... -  what it does" lines under the help page's COMMANDS headings (the first
+// block and the one of the newer commands), each block up to the blank line after it.
+Words HelpPageWords(const std::vector<std::string>& text) {
+  Words words;
+  bool inBlock = false;
+  for (const std::string& line : text) {
+    if (line.find("C O M M A N D S") != std::string::npos) {
+      inBlock = true;
+    } else if (line.empty()) {
+      inBlock = false;
+    } else if (inBlock && line.find(" -  ") != std::string::npos) {
+      AddWord(words, FirstWord(line));
+    }
+  }
+  return words;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string HelpOutput() {
+  std::string output;
+  std::FILE* pipe = ::popen(KALDERON_BINARY " --help", "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  ::pclose(pipe);
+  return output;
+}
+
+TEST(CommandDocs, ReadersFindTheListedWords) {
+  EXPECT_EQ(ManPageWords(".SH COMMANDS\n.TP 12\n.B MEM\nhow\n.TP\n.B REC1..REC3\nx\n"
+                         ".B LATER\n.SH KEYS\n.TP\n.B Enter\n"),
+            (Words{"MEM", "REC1", "REC2", "REC3"}));
+  EXPECT_EQ(
+      UsageWords("Usage: x\n\nCommands, typed:\n  MEM   how\n        more\n  QUIT  end\n\nKeys:\n"
+                 "  Tab  x\n"),
+      (Words{"MEM", "QUIT"}));
+  EXPECT_EQ(
+      HelpPageWords({"  C O M M A N D S", " ===", "MEM      -  memory", "HELP (Alt-H)  -  help",
+                     "PRINTLOG procedure creates", "", "Tab   -  back", "",
+                     "  M O R E   C O M M A N D S", "RATE (Alt-R)  -  rate"}),
+      (Words{"MEM", "HELP", "RATE"}));
+}
+
+TEST(CommandDocs, ManPageListsEveryCommand) {
+  std::string page = ReadWhole(KALDERON_SOURCE_DIR "/kalderon.1");
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(ManPageWords(page), TableWords());
+}
+
+TEST(CommandDocs, HelpOptionListsEveryCommand) {
+  std::string usage = HelpOutput();
+  ASSERT_NE(usage.find("Usage: kalderon"), std::string::npos) << usage;
+  EXPECT_EQ(UsageWords(usage), TableWords());
+}
+
+TEST(CommandDocs, HelpPageListsEveryCommand) {
+  EXPECT_EQ(HelpPageWords(HelpText()), TableWords());
+}
+
+}  // namespace
+}  // namespace kal::control
