@@ -1,6 +1,7 @@
 // Wires the real platform (curses terminal, system clock) and runs the logger.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -10,7 +11,9 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "control/keyer.h"
 #include "control/startup.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/curses_terminal.h"
@@ -20,8 +23,22 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kNoTerminal = 1;
+constexpr int kMaxCqRepeat = 3600;
+
+// The voice keyer's options.
+struct KeyerOptions {
+  kal::platform::AudioDevices devices;
+  int cqRepeat = 0;
+};
+
+// Switches the transmitter off however Run is left.
+struct TransmitterGuard {
+  kal::App& app;
+  ~TransmitterGuard() { kal::control::ReleaseTransmitter(app); }
+};
 
 constexpr const char* kUsage = R"(Usage: kalderon [LOGNAME]
+       kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N] [LOGNAME]
        kalderon --help | --version
 
 A full-screen contest logger for the KALDERON SSB contest (80 m and 40 m, three periods),
@@ -37,6 +54,15 @@ Files, all in the current directory (NAME is the log name in capitals):
   NAME.FIL    the printed contest log (command PRINTLOG)
   NAME.ADI    the ADIF export (command ADIF)
   NAME.CBR    the Cabrillo export
+
+Voice keyer (messages are WAV files in the current directory):
+  F1 CQ.WAV   F2 EXCH.WAV   F3 TU.WAV   F4 MYCALL.WAV   Esc or any key stops
+  REC1..REC4   record message 1-4 from the capture device (any key stops)
+  PLAY1..PLAY4 play message 1-4 here only, without keying the radio
+  --audio-device NAME    ALSA playback device (default: default)
+  --capture-device NAME  ALSA capture device for REC1..REC4 (default: default)
+  --cq-repeat N          F1 calls CQ again N seconds after each CQ, until a call
+                         is typed or Esc is pressed (1-3600)
 
 Keys (type HELP or press Alt-H in the call field for the full list):
   Enter, Tab, Space      next field, previous field, between call and number
@@ -74,7 +100,7 @@ int ReportFatal(kal::App& app, kal::platform::CursesTerminal& terminal,
   return error.code;
 }
 
-int Run(const std::optional<std::string>& logName) {
+int Run(const std::optional<std::string>& logName, const KeyerOptions& keyer) {
   std::optional<kal::platform::CursesTerminal> terminal;
   try {
     terminal.emplace();
@@ -84,7 +110,10 @@ int Run(const std::optional<std::string>& logName) {
   }
   kal::platform::SystemClock clock;
   kal::App app(*terminal, clock);
+  app.keyer.repeatSeconds = keyer.cqRepeat;
+  app.keyerPorts.audio = kal::platform::MakeAlsaAudio(keyer.devices);
   try {
+    TransmitterGuard transmitter{app};
     kal::console::StartConsole(app.console, *terminal, clock);
     kal::control::RunLogger(app, logName);
     terminal->Restore();
@@ -108,10 +137,45 @@ int Run(const std::optional<std::string>& logName) {
 
 }  // namespace
 
+// A voice keyer option at argv[i], with its value (the next argument or after "=");
+// false when the argument is none. A bad value ends the program with the usage error.
+bool TakeKeyerOption(int argc, char** argv, int& i, KeyerOptions& options) {
+  std::string_view arg = argv[i];
+  const std::string_view names[] = {"--audio-device", "--capture-device", "--cq-repeat"};
+  for (std::string_view name : names) {
+    std::string value;
+    if (arg == name && i + 1 < argc) {
+      value = argv[++i];
+    } else if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') {
+      value = std::string(arg.substr(name.size() + 1));
+    } else {
+      continue;
+    }
+    if (name == "--cq-repeat") {
+      char* end = nullptr;
+      long seconds = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || seconds < 1 || seconds > kMaxCqRepeat) {
+        std::fprintf(stderr, "kalderon: --cq-repeat takes seconds from 1 to %d\n", kMaxCqRepeat);
+        std::exit(kUsageError);
+      }
+      options.cqRepeat = static_cast<int>(seconds);
+    } else if (value.empty()) {
+      std::fprintf(stderr, "kalderon: %s needs a device name\n", argv[i]);
+      std::exit(kUsageError);
+    } else {
+      (name == "--audio-device" ? options.devices.playback : options.devices.capture) = value;
+    }
+    return true;
+  }
+  return false;
+}
+
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::optional<std::string> logName;
+  KeyerOptions keyer;
   for (int i = 1; i < argc; ++i) {
+    if (TakeKeyerOption(argc, argv, i, keyer)) continue;
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") return Usage(stdout);
     if (arg == "--version") {
@@ -135,5 +199,5 @@ int main(int argc, char** argv) {
                  logName->c_str());
     return kUsageError;
   }
-  return Run(logName);
+  return Run(logName, keyer);
 }

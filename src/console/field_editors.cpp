@@ -340,11 +340,17 @@ EditExit RunEditor(App& app, Field f) {
   if (f.kind == FieldKind::Call) app.run.lastDupe = false;
   ShowAtStart(app, f);
   for (;;) {
-    uint8_t key = ReadRawKey(app.console);
-    if (key == 0) {
-      result = HandleExtendedKey(app, f, ReadRawKey(app.console));
+    KeyCode key = ReadKeyCode(app.console);
+    if ((key & 0xFF) != 0) key = ToUpper(static_cast<uint8_t>(key));
+    if (ed.keyHook) {
+      bool typedCall = f.kind == FieldKind::Call && key < 256 &&
+                       TakesCharacter(f.kind, static_cast<uint8_t>(key));
+      ed.keyHook(key, typedCall);
+    }
+    if ((key & 0xFF) == 0) {
+      result = HandleExtendedKey(app, f, static_cast<uint8_t>(key >> 8));
     } else {
-      result = HandlePlainKey(app, f, ToUpper(key));
+      result = HandlePlainKey(app, f, static_cast<uint8_t>(key));
     }
     PartialCheckIfChanged(app, f);
     if (result == kExitNone) continue;

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/main_screen.h"
 #include "control/help.h"
+#include "control/keyer.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -109,6 +110,7 @@ bool RunCommand(App& app, std::string_view text) {
     ShowNotice(app, "Cabrillo ready -> " + name + ".CBR");
   } else if (text == "MEM") {
     ShowMemoryLine(app);
+  } else if (RunKeyerCommand(app, text)) {
   } else {
     return false;
   }
@@ -130,6 +132,7 @@ void ConfirmQuit(App& app) {
   console::ClosePopup(c);
 
   if (std::toupper(key) == 'Y' || key == platform::kKeyEnter) {
+    ReleaseTransmitter(app);
     console::RemoveClock(app);
     console::SetTextColour(c, console::kLightGrey);
     console::RestoreNormalAttribute(c);

@@ -10,6 +10,7 @@
 #include "console/main_screen.h"
 #include "control/commands.h"
 #include "control/entry_cycle.h"
+#include "control/keyer.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -127,6 +128,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   if (app.log.recordsNotLoaded > 0) ShowNotice(app, LogFullNotice(app));
   console::UseLogWindow(c);
   console::InstallClock(app);
+  InstallKeyer(app);
   console::ConfirmTime(app);
   EntryCycle(app);
 }
