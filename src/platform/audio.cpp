@@ -113,8 +113,9 @@ std::string EncodeWav(const std::vector<int16_t>& samples, int rate) {
   return memory.bytes;
 }
 
-std::string DeviceError(const std::string& device, int code) {
-  return "audio device " + device + ": " + snd_strerror(code);
+// Short, for the notice line.
+std::string DeviceError(const std::string& device) {
+  return "sound device " + device + " failed";
 }
 
 // Opens a device without blocking and sets it to 16-bit samples; an error text or empty.
@@ -124,12 +125,12 @@ std::string OpenDevice(Pcm& pcm, const std::string& device, snd_pcm_stream_t str
   int rc = snd_pcm_open(&pcm.handle, device.c_str(), stream, SND_PCM_NONBLOCK);
   if (rc < 0) {
     pcm.handle = nullptr;
-    return DeviceError(device, rc);
+    return "no sound device " + device;
   }
   rc = snd_pcm_set_params(pcm.handle, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
                           static_cast<unsigned>(channels), static_cast<unsigned>(rate), 1,
                           kDeviceLatencyMicros);
-  return rc < 0 ? DeviceError(device, rc) : std::string();
+  return rc < 0 ? DeviceError(device) : std::string();
 }
 
 class AlsaAudio final : public AudioPort {
@@ -284,7 +285,7 @@ class AlsaAudio final : public AudioPort {
         continue;
       }
       if (n < 0 && snd_pcm_recover(pcm.handle, static_cast<int>(n), 1) < 0) {
-        return DeviceError(devices_.playback, static_cast<int>(n));
+        return DeviceError(devices_.playback);
       }
       if (n < 0) continue;
       offset += n;
@@ -329,7 +330,7 @@ class AlsaAudio final : public AudioPort {
         continue;
       }
       if (n < 0 && snd_pcm_recover(pcm.handle, static_cast<int>(n), 1) < 0) {
-        return DeviceError(devices_.capture, static_cast<int>(n));
+        return DeviceError(devices_.capture);
       }
       if (n < 0) continue;
       size_t take =
