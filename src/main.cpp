@@ -11,12 +11,12 @@
 
 #include "app.h"
 #include "console/console.h"
-#include "control/keyer.h"
 #include "control/startup.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/curses_terminal.h"
+#include "platform/exit_signals.h"
 #include "platform/file_ops.h"
 
 namespace {
@@ -29,12 +29,6 @@ constexpr int kMaxCqRepeat = 3600;
 struct KeyerOptions {
   kal::platform::AudioDevices devices;
   int cqRepeat = 0;
-};
-
-// Switches the transmitter off however Run is left.
-struct TransmitterGuard {
-  kal::App& app;
-  ~TransmitterGuard() { kal::control::ReleaseTransmitter(app); }
 };
 
 constexpr const char* kUsage = R"(Usage: kalderon [LOGNAME]
@@ -108,12 +102,12 @@ int Run(const std::optional<std::string>& logName, const KeyerOptions& keyer) {
     std::fprintf(stderr, "kalderon: no usable terminal: %s\n", e.what());
     return kNoTerminal;
   }
+  kal::platform::CatchExitSignals();
   kal::platform::SystemClock clock;
   kal::App app(*terminal, clock);
   app.keyer.repeatSeconds = keyer.cqRepeat;
   app.keyerPorts.audio = kal::platform::MakeAlsaAudio(keyer.devices);
   try {
-    TransmitterGuard transmitter{app};
     kal::console::StartConsole(app.console, *terminal, clock);
     kal::control::RunLogger(app, logName);
     terminal->Restore();
@@ -122,6 +116,10 @@ int Run(const std::optional<std::string>& logName, const KeyerOptions& keyer) {
     kal::console::ClearTickHandler(app.console);
     terminal->Restore();
     return end.code;
+  } catch (const kal::platform::ExitSignal& signal) {
+    kal::console::ClearTickHandler(app.console);
+    terminal->Restore();
+    kal::platform::EndBySignal(signal.signalNumber);
   } catch (const kal::platform::FatalError& error) {
     return ReportFatal(app, *terminal, error);
   } catch (const std::bad_alloc&) {

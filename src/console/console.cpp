@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/exit_signals.h"
+
 namespace kal::console {
 namespace {
 
@@ -49,6 +51,7 @@ int64_t TicksDue(const Console& c) {
 }
 
 void RunDueTicks(Console& c) {
+  if (int signalNumber = platform::PendingExitSignal()) throw platform::ExitSignal{signalNumber};
   int64_t due = TicksDue(c);
   if (!c.tickHandler) {
     c.ticksRun = static_cast<uint64_t>(due);

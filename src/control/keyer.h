@@ -30,4 +30,10 @@ bool RunKeyerCommand(App& app, std::string_view text);
 // it never throws.
 void ReleaseTransmitter(App& app) noexcept;
 
+// Releases the transmitter however the scope that holds it is left.
+struct TransmitterGuard {
+  App& app;
+  ~TransmitterGuard() { ReleaseTransmitter(app); }
+};
+
 }  // namespace kal::control

@@ -102,6 +102,8 @@ bool IsValidLogName(std::string_view name) {
 }
 
 void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
+  // The quit, a fatal error and a signal all leave through here.
+  TransmitterGuard transmitter{app};
   console::Console& c = app.console;
   ResetRunState(app);
   core::LoadDistrictTable(app);
