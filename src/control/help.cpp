@@ -55,6 +55,13 @@ const std::vector<std::string>& HelpText() {
       "+ (at line end)    -  write QSO",
       "",
       "New versions are published on the project's home page",
+      "",
+      "  V O I C E   K E Y E R",
+      " =======================",
+      "F1,F2,F3,F4        -  play CQ / EXCH / TU / MYCALL .WAV on the air",
+      "Esc (any key)      -  stop the message that plays",
+      "REC1..REC4         -  record message 1..4 (any key stops)",
+      "PLAY1..PLAY4       -  listen to message 1..4, radio not keyed",
   };
   return lines;
 }

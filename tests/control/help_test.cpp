@@ -16,9 +16,9 @@ using test::RowText;
 
 constexpr int kTextColumn = 7;  // interior column 6 of the whole-screen pop-up
 
-TEST(HelpTextTest, HoldsTheTableWithTheCabrilloLineAndAVersionLine) {
+TEST(HelpTextTest, HoldsTheTableWithTheCabrilloLineAVersionLineAndTheVoiceKeyer) {
   const auto& text = HelpText();
-  ASSERT_EQ(text.size(), 36u);
+  ASSERT_EQ(text.size(), 43u);
   EXPECT_EQ(text[0], "  C O M M A N D S" + std::string(33, ' ') + "ESC,\x18,\x19");
   EXPECT_EQ(text[1], " =================");
   EXPECT_EQ(text[7], "ADIF            -  convert contest log to ADIF(export)");
@@ -30,8 +30,12 @@ TEST(HelpTextTest, HoldsTheTableWithTheCabrilloLineAndAVersionLine) {
   EXPECT_EQ(text[33], "+ (at line end)    -  write QSO");
   EXPECT_EQ(text[34], "");
   for (const auto& line : text) EXPECT_LE(line.size(), 70u) << line;
-  ASSERT_FALSE(text.back().empty());
-  EXPECT_NE(text.back().front(), ' ');
+  ASSERT_FALSE(text[35].empty());
+  EXPECT_NE(text[35].front(), ' ');
+  // The voice keyer's lines follow, so that nothing above them moves.
+  EXPECT_EQ(text[37], "  V O I C E   K E Y E R");
+  EXPECT_EQ(text[39], "F1,F2,F3,F4        -  play CQ / EXCH / TU / MYCALL .WAV on the air");
+  EXPECT_EQ(text[42], "PLAY1..PLAY4       -  listen to message 1..4, radio not keyed");
 }
 
 class ShowHelpTest : public ::testing::Test {
@@ -62,7 +66,7 @@ TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
   struct Case {
     int ups, downs, firstLine;
   };
-  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, 40, 13}, Case{1, 40, 12}}) {
+  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, 40, 20}, Case{1, 40, 19}}) {
     test::TestApp run;
     for (int i = 0; i < k.downs; ++i) run.terminal.Press(key::kDown);
     for (int i = 0; i < k.ups; ++i) run.terminal.Press(key::kUp);
@@ -74,11 +78,15 @@ TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
   }
 }
 
-TEST_F(ShowHelpTest, LastPageEndsWithTheVersionLine) {
+TEST_F(ShowHelpTest, ThirteenLinesDownEndsWithTheVersionLineAndTheLastPageWithTheKeyer) {
   for (int i = 0; i < 13; ++i) t.terminal.Press(key::kDown);
   RunUntilScriptEnds();
   EXPECT_EQ(Shown(23), Expected(35));
   EXPECT_EQ(AttrAt(app, kTextColumn, 24), 0x1E);
+  test::TestApp last;
+  for (int i = 0; i < 30; ++i) last.terminal.Press(key::kDown);
+  EXPECT_THROW(ShowHelp(last.app), platform::ScriptExhausted);
+  EXPECT_EQ(RowText(last.app, 24, kTextColumn, 76), Expected(42));
 }
 
 TEST_F(ShowHelpTest, EscClosesAtAnyPositionAndRestoresTheScreen) {
