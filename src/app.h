@@ -53,8 +53,8 @@ struct KeyerPorts {
   std::unique_ptr<platform::AudioPort> audio;  // none: the keyer has no sound
   platform::PttSwitch ptt;                     // none: the radio keys itself (VOX)
   bool pttOn = false;
-  uint64_t job = 0;          // the sound job of the message that plays
-  std::string statusShown;   // the status line as last drawn
+  uint64_t job = 0;           // the sound job of the message that plays
+  std::string statusShown;    // the status line as last drawn
   std::string pendingNotice;  // a notice that waits for the pop-up over it to close
 };
 
