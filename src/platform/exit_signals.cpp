@@ -6,7 +6,7 @@
 namespace kal::platform {
 namespace {
 
-constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // The one value a signal handler may set.
 volatile sig_atomic_t gPendingSignal = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// SIGTERM, SIGHUP and SIGQUIT end the run through the main flow: the handler only notes the
-// signal, the console's waits see it and end the run with ExitSignal, so the program can
-// switch the transmitter off and give the terminal back before it ends by the signal.
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT end the run through the main flow: the handler only
+// notes the signal, the console's waits see it and end the run with ExitSignal, so the
+// program can switch the transmitter off and give the terminal back before it ends by it.
 namespace kal::platform {
 
 struct ExitSignal {
