@@ -22,6 +22,8 @@ void CatchExitSignals() {
     struct sigaction action {};
     action.sa_handler = NoteExitSignal;
     sigemptyset(&action.sa_mask);
+    // File operations go on where they were; the waits notice the signal soon enough.
+    action.sa_flags = SA_RESTART;
     sigaction(s, &action, nullptr);
   }
 }
