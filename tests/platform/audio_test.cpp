@@ -129,6 +129,7 @@ TEST_F(AlsaAudioTest, StopEndsTheMessageAtOnceWithThePartPlayedSoFar) {
   audio.reset();
   std::string played = Played();
   std::string whole = AsBytes(samples);
+  EXPECT_GE(played.size(), 800u * 2) << "what was played before the stop";
   EXPECT_LT(played.size(), whole.size());
   EXPECT_EQ(played, whole.substr(0, played.size()));
 }
