@@ -2,6 +2,7 @@
 // Everything one run of the logger holds, in one aggregate passed by reference. A test builds
 // a fresh one and knows exactly what it starts from.
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -15,11 +16,14 @@
 #include "core/contest_log.h"
 #include "core/district_table.h"
 #include "core/frequency_file.h"
+#include "core/voice_keyer.h"
 #include "output/cabrillo_settings.h"
 #include "output/print_file.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/file_lock.h"
 #include "platform/memory.h"
+#include "platform/ptt_switch.h"
 #include "platform/terminal.h"
 #include "scoring/score_tally.h"
 
@@ -51,6 +55,16 @@ struct RunState {
   bool filesLoaded = false;
 };
 
+// The voice keyer's sound and transmitter, and what the main flow knows of them.
+struct KeyerPorts {
+  std::unique_ptr<platform::AudioPort> audio;  // none: the keyer has no sound
+  platform::PttSwitch ptt;                     // none: the radio keys itself (VOX)
+  bool pttOn = false;
+  uint64_t job = 0;           // the sound job of the message that plays
+  std::string statusShown;    // the status line as last drawn
+  std::string pendingNotice;  // a notice that waits for the pop-up over it to close
+};
+
 struct App {
   App(platform::Terminal& t, platform::Clock& c) : terminal(t), clock(c) {}
 
@@ -75,6 +89,8 @@ struct App {
   platform::FileLock logLock;
   control::RigState rig;
   core::SlotFrequencies frequencies;
+  core::VoiceKeyer keyer;
+  KeyerPorts keyerPorts;
   std::mt19937 random{std::random_device{}()};
 };
 

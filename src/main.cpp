@@ -1,6 +1,7 @@
 // Wires the real platform (curses terminal, system clock) and runs the logger.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -11,9 +12,11 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "control/rig_control.h"
 #include "control/rig_options.h"
 #include "control/run_end.h"
 #include "control/startup.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/concat.h"
 #include "platform/cp437.h"
@@ -25,10 +28,18 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kNoTerminal = 1;
+constexpr int kMaxCqRepeat = 3600;
+
+// The voice keyer's options.
+struct KeyerOptions {
+  kal::platform::AudioDevices devices;
+  int cqRepeat = 0;
+};
 
 constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --rig MODEL [--rig-port DEVICE] [--rig-speed BAUD] [LOGNAME]
        kalderon --rigctld HOST[:PORT] [LOGNAME]
+       kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N] [LOGNAME]
        kalderon --help | --version
 )";
 
@@ -81,6 +92,16 @@ Commands, typed into the call field and ended with Enter:
   HELP        the help page (also Alt-H)
   QUIT        save everything and quit (also Alt-X)
 
+Voice keyer (messages are WAV files in the current directory):
+  keys F1 CQ.WAV, F2 EXCH.WAV, F3 TU.WAV, F4 MYCALL.WAV; Esc or any key stops
+  REC1..REC4    record message 1-4 from the capture device (any key stops)
+  PLAY1..PLAY4  play message 1-4 here only, without keying the radio
+Voice keyer options:
+  --audio-device NAME    ALSA playback device (default: default)
+  --capture-device NAME  ALSA capture device for REC1..REC4 (default: default)
+  --cq-repeat N          F1 calls CQ again N seconds after each CQ, until a call
+                         is typed or Esc is pressed (1-3600)
+
 Keys:
   Enter, Tab, Space      next field, previous field, between call and number
   +                      in the district field: complete the contact
@@ -130,7 +151,7 @@ int Refuse(const std::string& problem) {
 }
 
 int Run(const std::optional<std::string>& logName,
-        const std::optional<kal::platform::RigSettings>& rig) {
+        const std::optional<kal::platform::RigSettings>& rig, const KeyerOptions& keyer) {
   // The radio's poller starts first, so that a reading is there when the screen is; it is
   // stopped (PTT released) before the process ends, also when it ends as signalled.
   std::optional<kal::platform::HamlibRadio> radio;
@@ -144,7 +165,13 @@ int Run(const std::optional<std::string>& logName,
   }
   kal::platform::SystemClock clock;
   kal::App app(*terminal, clock);
-  if (radio) app.rig.radio = &*radio;
+  app.keyer.repeatSeconds = keyer.cqRepeat;
+  app.keyerPorts.audio = kal::platform::MakeAlsaAudio(keyer.devices);
+  if (radio) {
+    app.rig.radio = &*radio;
+    // The voice keyer keys the transmitter through the radio; without one it relies on VOX.
+    app.keyerPorts.ptt = [&app](bool on) { kal::control::SetRadioPtt(app, on); };
+  }
   kal::console::StartConsole(app.console, *terminal, clock);
   const kal::control::RunOutcome end = kal::control::RunToEnd(app, logName);
   // Reports go to the normal screen once the terminal is given back.
@@ -160,12 +187,47 @@ int Run(const std::optional<std::string>& logName,
 
 }  // namespace
 
+// A voice keyer option at argv[i], with its value (the next argument or after "=");
+// false when the argument is none. A bad value ends the program with the usage error.
+bool TakeKeyerOption(int argc, char** argv, int& i, KeyerOptions& options) {
+  std::string_view arg = argv[i];
+  const std::string_view names[] = {"--audio-device", "--capture-device", "--cq-repeat"};
+  for (std::string_view name : names) {
+    std::string value;
+    if (arg == name && i + 1 < argc) {
+      value = argv[++i];
+    } else if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') {
+      value = std::string(arg.substr(name.size() + 1));
+    } else {
+      continue;
+    }
+    if (name == "--cq-repeat") {
+      char* end = nullptr;
+      long seconds = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || seconds < 1 || seconds > kMaxCqRepeat) {
+        std::fprintf(stderr, "kalderon: --cq-repeat takes seconds from 1 to %d\n", kMaxCqRepeat);
+        std::exit(kUsageError);
+      }
+      options.cqRepeat = static_cast<int>(seconds);
+    } else if (value.empty()) {
+      std::fprintf(stderr, "kalderon: %s needs a device name\n", argv[i]);
+      std::exit(kUsageError);
+    } else {
+      (name == "--audio-device" ? options.devices.playback : options.devices.capture) = value;
+    }
+    return true;
+  }
+  return false;
+}
+
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::vector<std::string> operands;
   bool optionsEnded = false;
   kal::control::RigArguments rigArguments;
+  KeyerOptions keyer;
   for (int i = 1; i < argc; ++i) {
+    if (TakeKeyerOption(argc, argv, i, keyer)) continue;
     std::string_view arg = argv[i];
     if (!optionsEnded && kal::control::IsRigOption(arg)) {
       std::string problem =
@@ -200,5 +262,5 @@ int main(int argc, char** argv) {
   std::string rigProblem;
   auto rig = kal::control::RigSettingsFor(rigArguments, rigProblem);
   if (!rigProblem.empty()) return Refuse(rigProblem);
-  return Run(logName, rig);
+  return Run(logName, rig, keyer);
 }

@@ -358,12 +358,19 @@ EditExit RunEditor(App& app, Field f) {
   ShowAtStart(app, f);
   for (;;) {
     ed.callFieldWaiting = f.kind == FieldKind::Call;
-    uint8_t key = ReadRawKey(app.console);
+    KeyCode key = ReadKeyCode(app.console);
     ed.callFieldWaiting = false;
-    if (key == 0) {
-      result = HandleExtendedKey(app, f, ReadRawKey(app.console));
+    if ((key & 0xFF) != 0) key = ToUpper(static_cast<uint8_t>(key));
+    // The radio's band change is no key of the operator's: it stops no message.
+    if (ed.keyHook && key != platform::ExtendedKey(control::kRadioBandScan)) {
+      bool typedCall = f.kind == FieldKind::Call && key < 256 &&
+                       TakesCharacter(f.kind, static_cast<uint8_t>(key));
+      ed.keyHook(key, typedCall);
+    }
+    if ((key & 0xFF) == 0) {
+      result = HandleExtendedKey(app, f, static_cast<uint8_t>(key >> 8));
     } else {
-      result = HandlePlainKey(app, f, ToUpper(key));
+      result = HandlePlainKey(app, f, static_cast<uint8_t>(key));
     }
     PartialCheckIfChanged(app, f);
     if (result == kExitNone) continue;

@@ -1,9 +1,11 @@
 #pragma once
 // The four entry-line field editors, the call field's hot keys, and Alt-F8.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/counted_string.h"
+#include "platform/terminal.h"
 
 namespace kal {
 struct App;
@@ -33,6 +35,9 @@ struct EditorState {
   bool fieldChanged = false;
   bool inputChanged = false;      // set by LineInput when it takes a character
   bool callFieldWaiting = false;  // the call field waits for a key (the radio may end the wait)
+  // Sees every key an editor takes, before the editor handles it (the voice keyer's message
+  // keys and stop); typedCall: the key is a character that goes into the call field.
+  std::function<void(platform::KeyCode key, bool typedCall)> keyHook;
 };
 
 EditExit CallFieldEditor(App& app, core::CountedString<14>& call);

@@ -12,6 +12,7 @@
 #include "console/main_screen.h"
 #include "control/contest_reports.h"
 #include "control/help.h"
+#include "control/keyer.h"
 #include "control/rig_control.h"
 #include "control/run_end.h"
 #include "core/call_database.h"
@@ -115,13 +116,28 @@ void ShowMultipliers(App& app) {
 }
 
 constexpr Command kCommands[] = {
-    {"QUIT", ConfirmQuit},     {"LIST", core::ShowDistrictList},
-    {"DBASE", SwitchDatabase}, {"TIME", console::ConfirmTime},
-    {"HELP", ShowHelp},        {"CHK", SwitchCallCheck},
-    {"PRINTLOG", PrintLog},    {"MULT", ShowMultipliers},
-    {"ADIF", ExportAdifFile},  {"CABRILLO", ExportCabrilloFile},
-    {"RATE", ShowRate},        {"CHECKLOG", CheckLog},
+    {"QUIT", ConfirmQuit},
+    {"LIST", core::ShowDistrictList},
+    {"DBASE", SwitchDatabase},
+    {"TIME", console::ConfirmTime},
+    {"HELP", ShowHelp},
+    {"CHK", SwitchCallCheck},
+    {"PRINTLOG", PrintLog},
+    {"MULT", ShowMultipliers},
+    {"ADIF", ExportAdifFile},
+    {"CABRILLO", ExportCabrilloFile},
+    {"RATE", ShowRate},
+    {"CHECKLOG", CheckLog},
     {"MEM", ShowMemoryLine},
+    // The voice keyer: record a message, or listen to it without keying the radio.
+    {"REC1", [](App& a) { RecordMessage(a, 1); }},
+    {"REC2", [](App& a) { RecordMessage(a, 2); }},
+    {"REC3", [](App& a) { RecordMessage(a, 3); }},
+    {"REC4", [](App& a) { RecordMessage(a, 4); }},
+    {"PLAY1", [](App& a) { PlayMessage(a, 1, false); }},
+    {"PLAY2", [](App& a) { PlayMessage(a, 2, false); }},
+    {"PLAY3", [](App& a) { PlayMessage(a, 3, false); }},
+    {"PLAY4", [](App& a) { PlayMessage(a, 4, false); }},
 };
 
 const Command* FindCommand(std::string_view text) {
@@ -181,6 +197,7 @@ void ConfirmQuit(App& app) {
   console::ClosePopup(c);
 
   if (std::toupper(key) == 'Y' || key == platform::kKeyEnter) {
+    ReleaseTransmitter(app);
     console::RemoveClock(app);
     console::SetTextColour(c, console::kLightGrey);
     console::RestoreNormalAttribute(c);

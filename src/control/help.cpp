@@ -62,6 +62,13 @@ const std::vector<std::string>& HelpText() {
       "CHECKLOG        -  calls, districts and serials to check (NAME.CHK)",
       "RATE (Alt-R)    -  QSO rate and QSOs per clock hour",
       "TIME (Alt-T)    -  check / set the program's TIME and DATE",
+      "",
+      "  V O I C E   K E Y E R",
+      " =======================",
+      "F1,F2,F3,F4        -  play CQ / EXCH / TU / MYCALL .WAV on the air",
+      "Esc (any key)      -  stop the message that plays",
+      "REC1..REC4         -  record message 1..4 (any key stops)",
+      "PLAY1..PLAY4       -  listen to message 1..4, radio not keyed",
   };
   return lines;
 }

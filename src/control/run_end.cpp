@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "control/keyer.h"
 #include "control/rig_control.h"
 #include "control/startup.h"
 #include "core/call_database.h"
@@ -61,6 +62,7 @@ void SaveForQuit(App& app) {
 
 void StopRunActivities(App& app) {
   console::ClearTickHandler(app.console);
+  ReleaseTransmitter(app);
   ReleaseRadioPttNow(app);
 }
 

@@ -28,8 +28,8 @@ inline constexpr int kInternalFault = 1;
 // when DBASE is on.
 void SaveForQuit(App& app);
 
-// Stops what the run started, on every way out: the clock's tick, the radio's PTT. Safe to
-// call twice.
+// Stops what the run started, on every way out: the clock's tick, the voice keyer's sound and
+// transmitter, the radio's PTT. Safe to call twice.
 void StopRunActivities(App& app);
 
 // Runs start-up and the entry cycle until the run ends, and says how the process ends. A

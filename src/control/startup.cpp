@@ -10,6 +10,7 @@
 #include "console/main_screen.h"
 #include "control/commands.h"
 #include "control/entry_cycle.h"
+#include "control/keyer.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -115,6 +116,8 @@ bool IsValidLogName(std::string_view name) {
 }
 
 void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
+  // The quit, a fatal error and a stop from outside all leave through here.
+  TransmitterGuard transmitter{app};
   console::Console& c = app.console;
   ResetRunState(app);
   core::LoadDistrictTable(app);
@@ -145,6 +148,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   console::UseLogWindow(c);
   console::InstallClock(app);
   InstallRigTick(app);
+  InstallKeyer(app);
   console::ConfirmTime(app);
   EntryCycle(app);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/signal_events.h"
+
 namespace kal::platform {
 namespace {
 // Polls without a key after the script ended before the run counts as stuck in a loop.
@@ -87,6 +89,11 @@ std::optional<KeyCode> HeadlessTerminal::NextKey(int timeoutMs) {
   }
   if (timeoutMs > 0 || ++idlePolls_ > kMaxIdlePolls) throw ScriptExhausted();
   return std::nullopt;
+}
+
+int HeadlessTerminal::PendingStop() {
+  if (stopSignal_ == 0 && followStopSignals_) stopSignal_ = PendingStopSignal();
+  return stopSignal_;
 }
 
 }  // namespace kal::platform

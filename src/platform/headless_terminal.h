@@ -28,13 +28,16 @@ class HeadlessTerminal final : public Terminal {
   // The run is asked to end at this point of the script, as by the signal (SIGHUP also
   // stands for the terminal going away).
   HeadlessTerminal& Stop(int signalNumber);
+  // From now on a real stop signal noted by the signal handlers also ends the run (a test
+  // that sends one to its own process).
+  void FollowStopSignals() { followStopSignals_ = true; }
   size_t KeysLeft() const { return script_.size(); }
 
   void Present(const ScreenCells& cells, int cursorColumn, int cursorRow,
                CursorStyle style) override;
   std::optional<KeyCode> ReadKey(int timeoutMs) override;
   void Beep() override { ++beeps_; }
-  int PendingStop() override { return stopSignal_; }
+  int PendingStop() override;
 
   const ScreenCells& Shown() const { return shown_; }
   int CursorColumn() const { return cursorColumn_; }
@@ -58,6 +61,7 @@ class HeadlessTerminal final : public Terminal {
   int cursorRow_ = 1;
   CursorStyle style_ = CursorStyle::Normal;
   int presents_ = 0;
+  bool followStopSignals_ = false;
   int beeps_ = 0;
   int idlePolls_ = 0;
   int stopSignal_ = 0;

@@ -372,11 +372,20 @@ bool IsPlainFunctionKey(KeyCode key) {
   return (s >= scan::kF1 && s <= scan::kF10) || s == pc::kF11 || s == pc::kF12;
 }
 
+namespace {
+// Only the Alt function keys the logger has take the prefix: F3 and F4 after an Esc (one that
+// stopped a voice message) stay the message keys they are.
+bool TakesEscapePrefix(KeyCode key) {
+  return key == ExtendedKey(scan::kF1) || key == ExtendedKey(scan::kF2) ||
+         key == ExtendedKey(scan::kF8);
+}
+}  // namespace
+
 KeyCode ApplyEscapePrefix(EscapePrefix& prefix, KeyCode key, int64_t nowMicros) {
   const bool afterEsc =
       prefix.escAtMicros >= 0 && nowMicros - prefix.escAtMicros <= kEscapePrefixWindowMicros;
   prefix.escAtMicros = key == kKeyEsc ? nowMicros : -1;
-  if (afterEsc && IsPlainFunctionKey(key)) return *AltFormOf(key);
+  if (afterEsc && TakesEscapePrefix(key)) return *AltFormOf(key);
   return key;
 }
 

@@ -30,6 +30,12 @@ std::string FirstWord(const std::string& text) {
   return text.substr(start, text.find(' ', start) - start);
 }
 
+// Whether a word is written as a command is: capitals, digits and "..", nothing else.
+bool LooksLikeCommand(const std::string& word) {
+  return !word.empty() &&
+         word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.") == std::string::npos;
+}
+
 // "REC1..REC4" stands for REC1, REC2, REC3 and REC4; any other word for itself.
 void AddWord(Words& words, const std::string& word) {
   size_t dots = word.find("..");
@@ -63,34 +69,38 @@ Words ManPageWords(const std::string& page) {
   return words;
 }
 
-// The lines of the "Commands" paragraph indented by two (a wider indent continues the line
-// above), up to the blank line after it.
+// The command lines of the "Commands" and "Voice keyer" paragraphs: indented by two (a wider
+// indent continues the line above), up to the blank line after each.
 Words UsageWords(const std::string& usage) {
   Words words;
   bool inSection = false;
   for (const std::string& line : SplitLines(usage)) {
-    if (line.rfind("Commands", 0) == 0) {
+    if (line.rfind("Commands", 0) == 0 || line.rfind("Voice keyer", 0) == 0) {
       inSection = true;
     } else if (line.empty()) {
       inSection = false;
-    } else if (inSection && line.rfind("  ", 0) == 0 && line[2] != ' ') {
+    } else if (inSection && line.rfind("  ", 0) == 0 && line[2] != ' ' &&
+               LooksLikeCommand(FirstWord(line))) {
       AddWord(words, FirstWord(line));
     }
   }
   return words;
 }
 
-// The "WORD ... -  what it does" lines under the help page's COMMANDS headings (the first
-// block and the one of the newer commands), each block up to the blank line after it.
+// The "WORD ... -  what it does" lines under the help page's headings of commands (the
+// first block, the newer commands, the voice keyer), each block up to the blank line after
+// it; lines for keys there ("F1,F2", "Esc") are no commands.
 Words HelpPageWords(const std::vector<std::string>& text) {
   Words words;
   bool inBlock = false;
   for (const std::string& line : text) {
-    if (line.find("C O M M A N D S") != std::string::npos) {
+    if (line.find("C O M M A N D S") != std::string::npos ||
+        line.find("V O I C E   K E Y E R") != std::string::npos) {
       inBlock = true;
     } else if (line.empty()) {
       inBlock = false;
-    } else if (inBlock && line.find(" -  ") != std::string::npos) {
+    } else if (inBlock && line.find(" -  ") != std::string::npos &&
+               LooksLikeCommand(FirstWord(line))) {
       AddWord(words, FirstWord(line));
     }
   }

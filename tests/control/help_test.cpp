@@ -16,9 +16,9 @@ using test::RowText;
 
 constexpr int kTextColumn = 7;  // interior column 6 of the whole-screen pop-up
 
-TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsBelowThem) {
+TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsAndTheVoiceKeyerBelowThem) {
   const auto& text = HelpText();
-  ASSERT_EQ(text.size(), 42u);
+  ASSERT_EQ(text.size(), 49u);
   EXPECT_EQ(text[0], "  C O M M A N D S" + std::string(33, ' ') + "ESC,\x18,\x19");
   EXPECT_EQ(text[1], " =================");
   EXPECT_EQ(text[7], "ADIF            -  convert contest log to ADIF(export)");
@@ -37,6 +37,10 @@ TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsBelowThem) {
   EXPECT_EQ(text[40].substr(0, 19), "RATE (Alt-R)    -  ");
   EXPECT_EQ(text[41].substr(0, 19), "TIME (Alt-T)    -  ");
   for (const auto& line : text) EXPECT_LE(line.size(), 70u) << line;
+  // The voice keyer's lines follow, so that nothing above them moves.
+  EXPECT_EQ(text[43], "  V O I C E   K E Y E R");
+  EXPECT_EQ(text[45], "F1,F2,F3,F4        -  play CQ / EXCH / TU / MYCALL .WAV on the air");
+  EXPECT_EQ(text[48], "PLAY1..PLAY4       -  listen to message 1..4, radio not keyed");
 }
 
 class ShowHelpTest : public ::testing::Test {
@@ -67,7 +71,7 @@ TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
   struct Case {
     int ups, downs, firstLine;
   };
-  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, 40, 19}, Case{1, 40, 18}}) {
+  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, 40, 26}, Case{1, 40, 25}}) {
     test::TestApp run;
     for (int i = 0; i < k.downs; ++i) run.terminal.Press(key::kDown);
     for (int i = 0; i < k.ups; ++i) run.terminal.Press(key::kUp);

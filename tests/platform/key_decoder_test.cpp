@@ -244,8 +244,11 @@ TEST(KeyDecoder, EscShortlyBeforeAFunctionKeyMakesItTheAltKey) {
       {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(59), kSecond + 1, ExtendedKey(59)}},
       {{kKeyEsc, 0, kKeyEsc}, {'a', 10, 'a'}, {ExtendedKey(59), 20, ExtendedKey(59)}},
       {{ExtendedKey(59), 0, ExtendedKey(59)}, {ExtendedKey(59), 10, ExtendedKey(59)}},
-      // only function keys take the prefix; a second Esc renews it
+      // only the function keys with an Alt use take the prefix; a second Esc renews it
       {{kKeyEsc, 0, kKeyEsc}, {'x', 10, 'x'}},
+      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(61), 10, ExtendedKey(61)}},
+      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(62), 10, ExtendedKey(62)}},
+      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(68), 10, ExtendedKey(68)}},
       {{kKeyEsc, 0, kKeyEsc},
        {kKeyEsc, 900'000, kKeyEsc},
        {ExtendedKey(66), 1'800'000, key::kAltF8}},

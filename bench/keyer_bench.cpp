@@ -1,0 +1,74 @@
+// The voice keyer's keys on the full log, with the sound thread really playing: a message
+// key (the file found, the transmitter switched, the job handed to the thread) and the call
+// character that stops a message as it goes into the field. The sound goes to ALSA's null
+// device, which takes samples as a card would, paced by the sound thread.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app.h"
+#include "fixture.h"
+#include "platform/audio.h"
+#include "platform/keys.h"
+#include "session.h"
+
+namespace kal::bench {
+namespace {
+
+constexpr double kNanosPerSecond = 1e9;
+const platform::KeyCode kF1 = platform::ExtendedKey(platform::scan::kF1);
+
+const std::filesystem::path& KeyerScratchDir() {
+  static const std::filesystem::path dir = MakeScratchDir("bench-keyer");
+  return dir;
+}
+
+// A minute of CQ, so that no message ends by itself while it is measured.
+void WriteCq(const std::filesystem::path& path) {
+  std::vector<int16_t> samples(8000 * 60, 500);
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(f);
+}
+
+std::unique_ptr<Session> StartWithSound() {
+  WriteFixture(KeyerScratchDir(), FixtureOptions{});
+  WriteCq(KeyerScratchDir() / "CQ.WAV");
+  auto session = std::make_unique<Session>(KeyerScratchDir());
+  // The program waits for a key: the ports are set before it takes the next.
+  session->app().keyerPorts.audio = platform::MakeAlsaAudio({"null", "null"});
+  session->app().keyerPorts.ptt = [](bool on) { benchmark::DoNotOptimize(on); };
+  return session;
+}
+
+// F1: CQ starts on the air (the call field stays open).
+void BM_MessageKey(benchmark::State& state) {
+  auto session = StartWithSound();
+  for (auto _ : state) {
+    state.SetIterationTime(session->Timed(kF1) / kNanosPerSecond);
+    session->Press(platform::kKeyEsc);
+  }
+}
+BENCHMARK(BM_MessageKey)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The first call character typed while CQ plays: it stops the message, releases the
+// transmitter and goes into the field with the partial list over 999 contacts (CHK on).
+void BM_CallCharacterStoppingMessage(benchmark::State& state) {
+  auto session = StartWithSound();
+  for (auto _ : state) {
+    session->Press(kF1);
+    state.SetIterationTime(session->Timed('S') / kNanosPerSecond);
+    session->Press(platform::kKeyBackspace);
+  }
+}
+BENCHMARK(BM_CallCharacterStoppingMessage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kal::bench

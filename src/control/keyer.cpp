@@ -1,0 +1,183 @@
+#include "control/keyer.h"
+
+#include <string>
+#include <utility>
+
+#include "app.h"
+#include "control/commands.h"
+#include "platform/file_ops.h"
+#include "screens/voice_keyer_screen.h"
+
+namespace kal::control {
+namespace {
+
+constexpr int kMaxRecordSeconds = 120;
+constexpr int kRecordingPollMs = 50;
+constexpr int kStopWaitMs = 2000;
+// Shown so that a pop-up closed over the status line gets it drawn again.
+constexpr std::string_view kStatusUnknown = "?";
+
+int64_t Now(App& app) {
+  return app.clock.MonotonicMicros();
+}
+
+std::string MessageFile(int message) {
+  return std::string(core::kMessageFiles[static_cast<size_t>(message - 1)]);
+}
+
+void SetPtt(App& app, bool on) {
+  KeyerPorts& ports = app.keyerPorts;
+  if (ports.pttOn == on) return;
+  ports.pttOn = on;
+  if (ports.ptt) ports.ptt(on);
+}
+
+// A notice may come from the tick, in the middle of any drawing: the window, cursor and
+// colours are put back as they were. Under a pop-up it waits for the pop-up to close.
+void KeyerNotice(App& app, const std::string& text) {
+  console::Console& c = app.console;
+  if (!c.popupStack.empty()) {
+    app.keyerPorts.pendingNotice = text;
+    return;
+  }
+  console::WindowState saved = console::SaveWindowState(c);
+  ShowNotice(app, text);
+  console::RestoreWindowState(c, saved);
+}
+
+void UpdateStatus(App& app) {
+  console::Console& c = app.console;
+  KeyerPorts& ports = app.keyerPorts;
+  if (!c.popupStack.empty()) {
+    ports.statusShown = kStatusUnknown;
+    return;
+  }
+  if (!ports.pendingNotice.empty()) KeyerNotice(app, std::exchange(ports.pendingNotice, {}));
+  std::string text =
+      screens::KeyerStatusText(app.keyer, core::SecondsToNextCq(app.keyer, Now(app)));
+  if (text == ports.statusShown) return;
+  screens::DrawKeyerStatus(c, text);
+  ports.statusShown = text;
+}
+
+void StopMessage(App& app) {
+  if (app.keyer.message == 0) return;
+  if (app.keyerPorts.audio) app.keyerPorts.audio->Stop();
+  SetPtt(app, false);
+  core::MessageEnded(app.keyer, Now(app), false);
+}
+
+std::string ErrorNotice(const std::string& error) {
+  return "SOUND: " + error;
+}
+
+// Waits for the recording to end: a key, the full length, or a failure.
+void WaitWhileRecording(App& app, uint64_t job) {
+  console::Console& c = app.console;
+  platform::AudioPort& audio = *app.keyerPorts.audio;
+  int shown = 0;
+  while (!console::KeyWaiting(c)) {
+    platform::AudioReport report = audio.Report();
+    if (report.jobsFinished >= job) break;
+    int seconds = report.rate > 0 ? static_cast<int>(report.framesDone / report.rate) : 0;
+    if (seconds != shown) screens::ShowRecordingTime(c, shown = seconds);
+    console::Pause(c, kRecordingPollMs);
+  }
+  console::FlushKeyboard(c);
+  audio.Stop();
+  audio.WaitUntilFinished(job, kStopWaitMs);
+}
+
+std::string RecordedNotice(int message, const platform::AudioReport& report) {
+  int seconds = report.rate > 0 ? static_cast<int>(report.framesDone / report.rate) : 0;
+  return "RECORDED " + MessageFile(message) + " " + std::to_string(seconds) + " S";
+}
+
+}  // namespace
+
+void InstallKeyer(App& app) {
+  app.editor.keyHook = [&app](platform::KeyCode key, bool typedCall) {
+    KeyerKey(app, key, typedCall);
+  };
+  auto previous = app.console.tickHandler;
+  console::SetTickHandler(app.console, [&app, previous] {
+    if (previous) previous();
+    KeyerTick(app);
+  });
+}
+
+void KeyerKey(App& app, platform::KeyCode key, bool typedCall) {
+  core::KeyerStep step = core::KeyerKey(app.keyer, key, typedCall);
+  if (step.stop) StopMessage(app);
+  if (step.play != 0) PlayMessage(app, step.play, true);
+  UpdateStatus(app);
+}
+
+void KeyerTick(App& app) {
+  KeyerPorts& ports = app.keyerPorts;
+  if (ports.audio && app.keyer.message != 0) {
+    platform::AudioReport report = ports.audio->Report();
+    if (report.jobsFinished >= ports.job) {
+      SetPtt(app, false);
+      core::MessageEnded(app.keyer, Now(app), !report.error.empty());
+      if (!report.error.empty()) KeyerNotice(app, ErrorNotice(report.error));
+    }
+  }
+  core::KeyerStep step = core::KeyerTick(app.keyer, Now(app));
+  if (step.play != 0) PlayMessage(app, step.play, true);
+  UpdateStatus(app);
+}
+
+void PlayMessage(App& app, int message, bool onAir) {
+  KeyerPorts& ports = app.keyerPorts;
+  StopMessage(app);
+  std::string file = MessageFile(message);
+  if (!ports.audio || !platform::FileExists(file)) {
+    app.keyer.repeating = false;
+    KeyerNotice(app, ports.audio ? "NO MESSAGE FILE " + file : std::string("NO SOUND"));
+    return;
+  }
+  if (onAir) SetPtt(app, true);
+  ports.job = ports.audio->Play(file);
+  core::MessageStarted(app.keyer, message, onAir);
+  UpdateStatus(app);
+}
+
+void RecordMessage(App& app, int message) {
+  KeyerPorts& ports = app.keyerPorts;
+  StopMessage(app);
+  app.keyer.repeating = false;
+  UpdateStatus(app);
+  if (!ports.audio) {
+    KeyerNotice(app, "NO SOUND");
+    return;
+  }
+  uint64_t job = ports.audio->Record(kMaxRecordSeconds);
+  screens::OpenRecordingWindow(app.console, message);
+  WaitWhileRecording(app, job);
+  screens::CloseRecordingWindow(app.console);
+  platform::AudioReport report = ports.audio->Report();
+  std::string wav = ports.audio->TakeRecording();
+  if (!report.error.empty()) {
+    KeyerNotice(app, ErrorNotice(report.error));
+  } else if (wav.empty()) {
+    KeyerNotice(app, "NOTHING RECORDED");
+  } else {
+    platform::ReplaceFile(MessageFile(message), wav, "REC");
+    KeyerNotice(app, RecordedNotice(message, report));
+  }
+}
+
+void ReleaseTransmitter(App& app) noexcept {
+  KeyerPorts& ports = app.keyerPorts;
+  try {
+    if (ports.audio) ports.audio->Stop();
+    app.keyer.message = 0;
+    app.keyer.repeating = false;
+    SetPtt(app, false);
+  } catch (...) {
+    // A switch that fails on the way out has nothing left to tell.
+  }
+}
+
+}  // namespace kal::control

@@ -1,0 +1,59 @@
+#include "core/voice_keyer.h"
+
+#include "platform/keys.h"
+
+namespace kal::core {
+namespace {
+
+constexpr int64_t kMicrosPerSecond = 1000000;
+
+bool CountdownRuns(const VoiceKeyer& k) {
+  return k.repeating && k.message == 0 && k.repeatSeconds > 0;
+}
+
+}  // namespace
+
+int MessageForKey(platform::KeyCode key) {
+  int scanCode = key >> 8;
+  if ((key & 0xFF) != 0 || scanCode < platform::scan::kF1) return 0;
+  int message = scanCode - platform::scan::kF1 + 1;
+  return message <= kMessageCount ? message : 0;
+}
+
+KeyerStep KeyerKey(VoiceKeyer& k, platform::KeyCode key, bool typedCall) {
+  KeyerStep step;
+  step.stop = k.message != 0;
+  if (int message = MessageForKey(key)) {
+    step.play = message;
+    k.repeating = message == kCqMessage && k.repeatSeconds > 0;
+    return step;
+  }
+  if (key == platform::kKeyEsc || typedCall) k.repeating = false;
+  return step;
+}
+
+void MessageStarted(VoiceKeyer& k, int message, bool onAir) {
+  k.message = message;
+  k.onAir = onAir;
+  if (!onAir) k.repeating = false;
+}
+
+void MessageEnded(VoiceKeyer& k, int64_t nowMicros, bool failed) {
+  k.message = 0;
+  k.onAir = false;
+  if (failed) k.repeating = false;
+  k.nextCqMicros = nowMicros + static_cast<int64_t>(k.repeatSeconds) * kMicrosPerSecond;
+}
+
+KeyerStep KeyerTick(const VoiceKeyer& k, int64_t nowMicros) {
+  KeyerStep step;
+  if (CountdownRuns(k) && nowMicros >= k.nextCqMicros) step.play = kCqMessage;
+  return step;
+}
+
+int SecondsToNextCq(const VoiceKeyer& k, int64_t nowMicros) {
+  if (!CountdownRuns(k) || nowMicros >= k.nextCqMicros) return 0;
+  return static_cast<int>((k.nextCqMicros - nowMicros + kMicrosPerSecond - 1) / kMicrosPerSecond);
+}
+
+}  // namespace kal::core

@@ -1,0 +1,368 @@
+// The voice keyer's sound thread on ALSA and libsndfile. The device is opened without
+// blocking and every wait on it is bounded, so a missing, busy or silent device ends the job
+// with an error in the report instead of holding anything up. Playback and capture are kept
+// to real time by the thread itself, so a device that takes samples faster than it plays
+// them (a file or null device) still gives a message its own length.
+#include "platform/audio.h"
+
+#include <alsa/asoundlib.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace kal::platform {
+namespace {
+
+constexpr int kRecordRate = 16000;       // voice on SSB needs no more
+constexpr int64_t kLeadMicros = 200000;  // how far ahead of the air the thread may write
+constexpr unsigned kDeviceLatencyMicros = 200000;
+constexpr int kWaitStepMs = 10;
+constexpr int64_t kDrainLimitMicros = 2000000;
+
+// ALSA reports errors on stderr, which would land on the curses screen.
+extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { snd_lib_error_set_handler(QuietAlsa); });
+}
+
+int64_t NowMicros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SleepMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Closes a device on every way out.
+struct Pcm {
+  snd_pcm_t* handle = nullptr;
+  ~Pcm() {
+    if (handle != nullptr) snd_pcm_close(handle);
+  }
+};
+
+struct SoundFile {
+  SNDFILE* handle = nullptr;
+  ~SoundFile() {
+    if (handle != nullptr) sf_close(handle);
+  }
+};
+
+// A WAV file built in memory through libsndfile's virtual input and output.
+struct MemoryFile {
+  std::string bytes;
+  sf_count_t position = 0;
+};
+
+sf_count_t MemoryLength(void* user) {
+  return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
+}
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
+  auto* m = static_cast<MemoryFile*>(user);
+  sf_count_t base = whence == SEEK_CUR ? m->position : whence == SEEK_END ? MemoryLength(user) : 0;
+  m->position = std::max<sf_count_t>(0, base + offset);
+  return m->position;
+}
+sf_count_t MemoryRead(void* ptr, sf_count_t count, void* user) {
+  auto* m = static_cast<MemoryFile*>(user);
+  sf_count_t available = std::max<sf_count_t>(0, MemoryLength(user) - m->position);
+  sf_count_t n = std::min(count, available);
+  std::memcpy(ptr, m->bytes.data() + m->position, static_cast<size_t>(n));
+  m->position += n;
+  return n;
+}
+sf_count_t MemoryWrite(const void* ptr, sf_count_t count, void* user) {
+  auto* m = static_cast<MemoryFile*>(user);
+  auto end = static_cast<size_t>(m->position + count);
+  if (m->bytes.size() < end) m->bytes.resize(end);
+  std::memcpy(m->bytes.data() + m->position, ptr, static_cast<size_t>(count));
+  m->position += count;
+  return count;
+}
+sf_count_t MemoryTell(void* user) {
+  return static_cast<MemoryFile*>(user)->position;
+}
+
+// Mono 16-bit samples as a WAV file; empty when libsndfile refuses.
+std::string EncodeWav(const std::vector<int16_t>& samples, int rate) {
+  SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+  MemoryFile memory;
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SoundFile out{sf_open_virtual(&io, SFM_WRITE, &info, &memory)};
+  if (out.handle == nullptr) return {};
+  auto count = static_cast<sf_count_t>(samples.size());
+  if (sf_writef_short(out.handle, samples.data(), count) != count) return {};
+  sf_close(out.handle);
+  out.handle = nullptr;
+  return memory.bytes;
+}
+
+// Short, for the notice line.
+std::string DeviceError(const std::string& device) {
+  return "sound device " + device + " failed";
+}
+
+// Opens a device without blocking and sets it to 16-bit samples; an error text or empty.
+std::string OpenDevice(Pcm& pcm, const std::string& device, snd_pcm_stream_t stream, int channels,
+                       int rate) {
+  SilenceAlsaOnce();
+  int rc = snd_pcm_open(&pcm.handle, device.c_str(), stream, SND_PCM_NONBLOCK);
+  if (rc < 0) {
+    pcm.handle = nullptr;
+    return "no sound device " + device;
+  }
+  rc = snd_pcm_set_params(pcm.handle, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
+                          static_cast<unsigned>(channels), static_cast<unsigned>(rate), 1,
+                          kDeviceLatencyMicros);
+  return rc < 0 ? DeviceError(device) : std::string();
+}
+
+class AlsaAudio final : public AudioPort {
+ public:
+  explicit AlsaAudio(AudioDevices devices) : devices_(std::move(devices)) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~AlsaAudio() override {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  uint64_t Play(const std::string& file) override { return Start(Job{JobKind::Play, file, 0}); }
+  uint64_t Record(int maxSeconds) override { return Start(Job{JobKind::Record, {}, maxSeconds}); }
+
+  void Stop() override {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    if (pending_) {
+      pending_.reset();
+      if (!running_) report_.activity = AudioActivity::Idle;
+      ++report_.jobsFinished;
+      finished_.notify_all();
+    }
+  }
+
+  AudioReport Report() override {
+    std::lock_guard lock(mutex_);
+    return report_;
+  }
+
+  bool WaitUntilFinished(uint64_t job, int timeoutMs) override {
+    std::unique_lock lock(mutex_);
+    return finished_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return report_.jobsFinished >= job; });
+  }
+
+  std::string TakeRecording() override {
+    std::lock_guard lock(mutex_);
+    return std::exchange(recording_, {});
+  }
+
+ private:
+  enum class JobKind { Play, Record };
+  struct Job {
+    JobKind kind;
+    std::string file;
+    int maxSeconds;
+  };
+
+  // The report shows the new job at once, so that no one reads the old state as its end.
+  uint64_t Start(Job job) {
+    uint64_t number = 0;
+    {
+      std::lock_guard lock(mutex_);
+      number = ++jobsStarted_;
+      stop_ = true;
+      if (pending_) ++report_.jobsFinished;  // a job replaced before it began
+      report_.activity =
+          job.kind == JobKind::Play ? AudioActivity::Playing : AudioActivity::Recording;
+      report_.error.clear();
+      report_.framesDone = 0;
+      pending_ = std::move(job);
+    }
+    wake_.notify_one();
+    return number;
+  }
+
+  void Run() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return quit_ || pending_.has_value(); });
+        if (quit_) return;
+        job = std::move(*pending_);
+        pending_.reset();
+        stop_ = false;
+        running_ = true;
+      }
+      std::string error = job.kind == JobKind::Play ? PlayFile(job.file) : Capture(job.maxSeconds);
+      Finish(error);
+    }
+  }
+
+  void Finish(const std::string& error) {
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    report_.error = error;
+    ++report_.jobsFinished;
+    if (!pending_) report_.activity = AudioActivity::Idle;
+    finished_.notify_all();
+  }
+
+  void SetProgress(int64_t frames, int rate) {
+    std::lock_guard lock(mutex_);
+    report_.framesDone = frames;
+    report_.rate = rate;
+  }
+
+  // Waits a step while the thread is more than the lead ahead of real time; false when not.
+  bool WaitWhileAhead(int64_t frames, int rate, int64_t startMicros, int64_t leadMicros) {
+    int64_t ahead = frames * 1000000 / rate - (NowMicros() - startMicros);
+    if (ahead <= leadMicros) return false;
+    SleepMs(kWaitStepMs);
+    return true;
+  }
+
+  std::string PlayFile(const std::string& file) {
+    SF_INFO info{};
+    SoundFile sound{sf_open(file.c_str(), SFM_READ, &info)};
+    if (sound.handle == nullptr || info.channels < 1 || info.samplerate < 1) {
+      return "cannot read " + file;
+    }
+    Pcm pcm;
+    std::string error =
+        OpenDevice(pcm, devices_.playback, SND_PCM_STREAM_PLAYBACK, info.channels, info.samplerate);
+    if (!error.empty()) return error;
+    error = Stream(pcm, sound, info);
+    if (!error.empty() || stop_) {
+      snd_pcm_drop(pcm.handle);
+      return error;
+    }
+    return Drain(pcm);
+  }
+
+  // Writes the file's samples to the device until they run out or the job is stopped.
+  std::string Stream(Pcm& pcm, SoundFile& sound, const SF_INFO& info) {
+    const int rate = info.samplerate;
+    const auto chunkFrames = static_cast<sf_count_t>(std::max(rate / 50, 1));
+    std::vector<int16_t> buffer(static_cast<size_t>(chunkFrames * info.channels));
+    sf_count_t have = 0, offset = 0;
+    int64_t written = 0;
+    const int64_t start = NowMicros();
+    SetProgress(0, rate);
+    while (!stop_) {
+      if (offset == have) {
+        have = sf_readf_short(sound.handle, buffer.data(), chunkFrames);
+        offset = 0;
+        if (have <= 0) break;
+      }
+      if (WaitWhileAhead(written, rate, start, kLeadMicros)) continue;
+      snd_pcm_sframes_t n = snd_pcm_writei(pcm.handle, buffer.data() + offset * info.channels,
+                                           static_cast<size_t>(have - offset));
+      if (n == -EAGAIN) {
+        snd_pcm_wait(pcm.handle, kWaitStepMs);
+        continue;
+      }
+      if (n < 0 && snd_pcm_recover(pcm.handle, static_cast<int>(n), 1) < 0) {
+        return DeviceError(devices_.playback);
+      }
+      if (n < 0) continue;
+      offset += n;
+      written += n;
+      SetProgress(written, rate);
+    }
+    // The device may take the samples at once: the message still lasts its own time.
+    while (!stop_ && WaitWhileAhead(written, rate, start, 0)) {
+    }
+    return {};
+  }
+
+  // Lets the device play out what it holds, without blocking and for a bounded time.
+  std::string Drain(Pcm& pcm) {
+    int rc = snd_pcm_drain(pcm.handle);
+    const int64_t limit = NowMicros() + kDrainLimitMicros;
+    while (rc == -EAGAIN && snd_pcm_state(pcm.handle) == SND_PCM_STATE_DRAINING) {
+      if (stop_ || NowMicros() > limit) {
+        snd_pcm_drop(pcm.handle);
+        return {};
+      }
+      SleepMs(kWaitStepMs);
+    }
+    return {};
+  }
+
+  std::string Capture(int maxSeconds) {
+    Pcm pcm;
+    std::string error = OpenDevice(pcm, devices_.capture, SND_PCM_STREAM_CAPTURE, 1, kRecordRate);
+    if (!error.empty()) return error;
+    const int64_t maxFrames = static_cast<int64_t>(maxSeconds) * kRecordRate;
+    std::vector<int16_t> samples;
+    std::vector<int16_t> buffer(kRecordRate / 50);
+    const int64_t start = NowMicros();
+    SetProgress(0, kRecordRate);
+    snd_pcm_start(pcm.handle);
+    while (!stop_ && static_cast<int64_t>(samples.size()) < maxFrames) {
+      if (WaitWhileAhead(static_cast<int64_t>(samples.size()), kRecordRate, start, 0)) continue;
+      snd_pcm_sframes_t n = snd_pcm_readi(pcm.handle, buffer.data(), buffer.size());
+      if (n == -EAGAIN) {
+        snd_pcm_wait(pcm.handle, kWaitStepMs);
+        continue;
+      }
+      if (n < 0 && snd_pcm_recover(pcm.handle, static_cast<int>(n), 1) < 0) {
+        return DeviceError(devices_.capture);
+      }
+      if (n < 0) continue;
+      size_t take =
+          std::min<size_t>(static_cast<size_t>(n), static_cast<size_t>(maxFrames) - samples.size());
+      samples.insert(samples.end(), buffer.begin(), buffer.begin() + static_cast<long>(take));
+      SetProgress(static_cast<int64_t>(samples.size()), kRecordRate);
+    }
+    snd_pcm_drop(pcm.handle);
+    std::string wav = samples.empty() ? std::string() : EncodeWav(samples, kRecordRate);
+    std::lock_guard lock(mutex_);
+    recording_ = std::move(wav);
+    return {};
+  }
+
+  AudioDevices devices_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable finished_;
+  std::optional<Job> pending_;
+  bool running_ = false;
+  uint64_t jobsStarted_ = 0;
+  bool quit_ = false;
+  std::atomic<bool> stop_{false};
+  AudioReport report_;
+  std::string recording_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioPort> MakeAlsaAudio(const AudioDevices& devices) {
+  return std::make_unique<AlsaAudio>(devices);
+}
+
+}  // namespace kal::platform

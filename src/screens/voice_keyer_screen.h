@@ -1,0 +1,26 @@
+#pragma once
+// What the voice keyer shows: its status in the bottom line of the log frame (the message on
+// the air, or the CQ repeat's countdown), and the window shown while a message is recorded.
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "core/voice_keyer.h"
+
+namespace kal::screens {
+
+// The status takes screen columns 3-24 of row 18, the bottom line of the log frame.
+inline constexpr int kKeyerStatusColumn = 3, kKeyerStatusRow = 18, kKeyerStatusWidth = 22;
+
+// " TX CQ ", " PLAY EXCH " (a check, the radio not keyed), " CQ IN 5 " or empty when idle.
+std::string KeyerStatusText(const core::VoiceKeyer& k, int secondsToCq);
+// Writes the status into the cells without touching the window, cursor or colours, so the
+// periodic tick may draw it; an empty text puts the frame line back.
+void DrawKeyerStatus(console::Console& c, std::string_view text);
+
+// The " RECORDING " pop-up for a message; the elapsed time is updated while it is open.
+void OpenRecordingWindow(console::Console& c, int message);
+void ShowRecordingTime(console::Console& c, int seconds);
+void CloseRecordingWindow(console::Console& c);
+
+}  // namespace kal::screens

@@ -1,0 +1,266 @@
+// The voice keyer in whole-program runs on the headless terminal, with a sound port and a
+// transmitter switch that write down what they are asked to do, in fake-clock time.
+#include "control/keyer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app.h"
+#include "control/startup.h"
+#include "platform/file_ops.h"
+#include "screens/voice_keyer_screen.h"
+#include "test_support.h"
+
+namespace kal::control {
+namespace {
+
+using platform::ExtendedKey;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+namespace scan = platform::scan;
+using Events = std::vector<std::string>;
+
+constexpr std::string_view kHeaderForm = "YU1ABC\rBC\rJOHN\rADDR\r\rB\r\r";
+constexpr int64_t kMessageMicros = 2'000'000;
+constexpr int kRate = 8000;
+const platform::KeyCode kF1 = ExtendedKey(scan::kF1), kF2 = ExtendedKey(scan::kF2);
+
+// Every message lasts two seconds of fake-clock time; a recording runs until stopped.
+class FakeAudio final : public platform::AudioPort {
+ public:
+  FakeAudio(platform::FakeClock& clock, Events& events) : clock_(clock), events_(events) {}
+  uint64_t Play(const std::string& file) override { return Begin("play " + file, kMessageMicros); }
+  uint64_t Record(int maxSeconds) override {
+    return Begin("record", int64_t{maxSeconds} * 1'000'000);
+  }
+  void Stop() override {
+    Settle();
+    if (!running_) return;
+    End("stop");
+    if (onStop) onStop();
+  }
+  platform::AudioReport Report() override {
+    Settle();
+    platform::AudioReport r;
+    r.activity = running_ ? platform::AudioActivity::Playing : platform::AudioActivity::Idle;
+    r.jobsFinished = finished_;
+    r.error = error;
+    r.framesDone = (std::min(clock_.MonotonicMicros(), endsAt_) - startedAt_) * kRate / 1'000'000;
+    r.rate = kRate;
+    return r;
+  }
+  bool WaitUntilFinished(uint64_t job, int) override {
+    Settle();
+    return finished_ >= job;
+  }
+  std::string TakeRecording() override { return std::exchange(recording, {}); }
+
+  std::string error;             // the next jobs fail with it
+  std::string recording;         // what the next recording gives
+  std::function<void()> onStop;  // runs when a job is stopped
+
+ private:
+  uint64_t Begin(const std::string& what, int64_t length) {
+    Settle();
+    if (running_) End("stop");
+    events_.push_back(what);
+    running_ = true;
+    startedAt_ = clock_.MonotonicMicros();
+    endsAt_ = error.empty() ? startedAt_ + length : startedAt_;
+    return ++started_;
+  }
+  void Settle() {
+    if (running_ && clock_.MonotonicMicros() >= endsAt_) End("end");
+  }
+  void End(const std::string& how) {
+    running_ = false;
+    ++finished_;
+    events_.push_back(how);
+  }
+  platform::FakeClock& clock_;
+  Events& events_;
+  bool running_ = false;
+  uint64_t started_ = 0, finished_ = 0;
+  int64_t startedAt_ = 0, endsAt_ = 0;
+};
+
+class KeyerRun : public test::InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    app.freeMemory = 1'000'000;
+    auto fake = std::make_unique<FakeAudio>(t.clock, events);
+    audio = fake.get();
+    app.keyerPorts.audio = std::move(fake);
+    app.keyerPorts.ptt = [this](bool on) { events.push_back(on ? "ptt on" : "ptt off"); };
+    for (std::string_view file : {"CQ.WAV", "TU.WAV"})
+      platform::CreateEmptyFile(std::string(file), "test");
+    keys.Type(kHeaderForm).Press(kKeyEsc).Press(kKeyEsc);
+  }
+  // Runs the logger until the script is used up; false when it ended another way.
+  bool Run() {
+    try {
+      RunLogger(app, "TEST");
+    } catch (const platform::ScriptExhausted&) {
+      return true;
+    } catch (const ProgramEnd&) {
+      return false;
+    }
+    return false;
+  }
+  std::string Status() {
+    return test::RowText(app, screens::kKeyerStatusRow, screens::kKeyerStatusColumn,
+                         screens::kKeyerStatusColumn + 9);
+  }
+  // The notice row from its first column, without the blanks after it.
+  std::string Notice() {
+    std::string text = test::RowText(app, 19, 14, 50);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  std::string CallField() { return test::RowText(app, 7, 15, 28); }
+
+  test::TestApp t;
+  App& app = t.app;
+  platform::HeadlessTerminal& keys = t.terminal;
+  Events events;
+  FakeAudio* audio = nullptr;
+};
+
+TEST_F(KeyerRun, F1KeysTheTransmitterWhileTheCqPlays) {
+  keys.Press(kF1).Wait(1000);
+  Run();
+  EXPECT_EQ(Status(), " TX CQ ═══");
+  // The end of the run (the key script) releases the transmitter as every way out does.
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "stop", "ptt off"}));
+}
+
+TEST_F(KeyerRun, TheTransmitterIsReleasedWhenTheMessageEnds) {
+  keys.Press(kF1).Wait(2500);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "end", "ptt off"}));
+  EXPECT_EQ(Status(), "══════════");
+}
+
+TEST_F(KeyerRun, ATypedKeyStopsTheMessageAtOnceAndStillGoesIntoTheField) {
+  platform::CreateEmptyFile("EXCH.WAV", "test");
+  keys.Press(kF2).Press(kF1).Wait(500).Type("k");
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play EXCH.WAV", "stop", "ptt off", "ptt on", "play CQ.WAV",
+                            "stop", "ptt off"}));
+  EXPECT_EQ(CallField(), "K             ");
+  EXPECT_EQ(Status(), "══════════");
+}
+
+TEST_F(KeyerRun, AMissingFileGivesANoticeAndNothingElse) {
+  keys.Press(ExtendedKey(scan::kF1 + 3)).Type("dl");
+  Run();
+  EXPECT_EQ(events, Events{});
+  EXPECT_EQ(Notice(), " NO MESSAGE FILE MYCALL.WAV");
+  EXPECT_EQ(CallField(), "DL            ") << "typing goes on";
+}
+
+TEST_F(KeyerRun, ADeviceThatFailsGivesItsNoticeAndReleasesTheTransmitter) {
+  audio->error = "no sound device hw:7";
+  keys.Press(kF1).Wait(200);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "end", "ptt off"}));
+  EXPECT_EQ(Notice(), " SOUND: NO SOUND DEVICE HW:7");
+}
+
+TEST_F(KeyerRun, TheRepeatShowsItsCountdownAfterEachCq) {
+  app.keyer.repeatSeconds = 3;
+  keys.Press(kF1).Wait(2000 + 1500);
+  Run();
+  EXPECT_EQ(Status(), " CQ IN 2 ═");
+}
+
+TEST_F(KeyerRun, TheRepeatCallsCqAgainAfterItsPause) {
+  app.keyer.repeatSeconds = 3;
+  keys.Press(kF1).Wait(2000 + 3100);
+  Run();
+  EXPECT_EQ(Status(), " TX CQ ═══");
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "end", "ptt off", "ptt on", "play CQ.WAV",
+                            "stop", "ptt off"}));
+}
+
+TEST_F(KeyerRun, TheRepeatGoesOnAfterABrowseKeyAndEndsWithATypedCall) {
+  app.keyer.repeatSeconds = 3;
+  // The browse key stops the second CQ; the third follows its pause; the call ends it all.
+  keys.Press(kF1).Wait(2000 + 3100).Press(platform::key::kUp).Wait(3100);
+  keys.Type("s5").Wait(20000);
+  Run();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "play CQ.WAV"), 3);
+  EXPECT_EQ(events.back(), "ptt off");
+  EXPECT_EQ(Status(), "══════════");
+}
+
+TEST_F(KeyerRun, EscEndsTheRepeatInItsPause) {
+  app.keyer.repeatSeconds = 2;
+  keys.Press(kF1).Wait(2500).Press(kKeyEsc).Wait(10000);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "end", "ptt off"}));
+  EXPECT_EQ(Status(), "══════════");
+}
+
+TEST_F(KeyerRun, QuittingInTheMiddleOfAMessageReleasesTheTransmitter) {
+  keys.Press(kF1).Wait(300).Press(platform::key::kAltX).Type("y");
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "stop", "ptt off"}));
+}
+
+TEST_F(KeyerRun, ReleaseTransmitterStopsTheSoundAndSwitchesOffOnce) {
+  keys.Press(kF1).Wait(300);
+  Run();
+  ReleaseTransmitter(app);
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "stop", "ptt off"}));
+  app.keyerPorts.ptt = [](bool) { throw std::runtime_error("radio gone"); };
+  app.keyerPorts.pttOn = true;
+  ReleaseTransmitter(app);  // never throws on the way out
+  EXPECT_FALSE(app.keyerPorts.pttOn);
+}
+
+TEST_F(KeyerRun, PlayLetsTheOperatorHearAMessageWithoutKeyingTheRadio) {
+  keys.Type("play3\r").Wait(500);
+  Run();
+  EXPECT_EQ(events, (Events{"play TU.WAV", "stop"}));
+  EXPECT_EQ(Status(), " PLAY TU ═");
+  EXPECT_EQ(CallField(), "              ") << "a command leaves the call field empty";
+}
+
+TEST_F(KeyerRun, RecShowsThatItRecordsAndForHowLong) {
+  std::string screen;
+  audio->onStop = [&] { screen = test::ScreenText(app); };
+  keys.Type("rec1\r").Wait(4200).Type("x");
+  Run();
+  EXPECT_NE(screen.find(" RECORDING "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Recording  0:04"), std::string::npos) << screen;
+}
+
+TEST_F(KeyerRun, RecReplacesTheFileWholeWhenAKeyEndsIt) {
+  audio->recording = "RIFF-new-message";
+  keys.Type("rec1\r").Wait(4200).Type("x").Wait(100).Type("k");
+  Run();
+  EXPECT_EQ(events, (Events{"record", "stop"}));
+  EXPECT_EQ(test::ReadFileBytes(dir / "CQ.WAV"), "RIFF-new-message");
+  EXPECT_EQ(Notice(), " RECORDED CQ.WAV 4 S");
+  EXPECT_EQ(test::ScreenText(app).find(" RECORDING "), std::string::npos);
+  EXPECT_EQ(CallField(), "K             ") << "the key that stopped it is not typed";
+}
+
+TEST_F(KeyerRun, ARecordingThatFailsLeavesNoFile) {
+  audio->error = "no sound device mic";
+  keys.Type("rec2\r").Wait(100);
+  Run();
+  EXPECT_FALSE(platform::FileExists("EXCH.WAV"));
+  EXPECT_EQ(Notice(), " SOUND: NO SOUND DEVICE MIC");
+}
+
+}  // namespace
+}  // namespace kal::control

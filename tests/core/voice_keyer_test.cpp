@@ -1,0 +1,107 @@
+// The voice keyer's rules: message keys, the keys that stop a message, the CQ repeat.
+#include "core/voice_keyer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keys.h"
+
+namespace kal::core {
+namespace {
+
+namespace key = platform::key;
+using platform::ExtendedKey;
+namespace scan = platform::scan;
+constexpr int64_t kSecond = 1000000;
+
+TEST(VoiceKeyer, TheFourPlainFunctionKeysNameTheFourMessages) {
+  struct Case {
+    platform::KeyCode key;
+    int message;
+  } cases[] = {
+      {ExtendedKey(scan::kF1), 1},     {ExtendedKey(scan::kF2), 2},
+      {ExtendedKey(scan::kF1 + 2), 3}, {ExtendedKey(scan::kF1 + 3), 4},
+      {ExtendedKey(scan::kF1 + 4), 0}, {key::kAltF1, 0},
+      {ExtendedKey(scan::kF8), 0},     {';', 0},  // 59, the F1 scan code as a character
+      {platform::kKeyEsc, 0},          {key::kUp, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MessageForKey(c.key), c.message) << c.key;
+}
+
+struct KeyCase {
+  const char* what;
+  int playing;
+  bool repeating;
+  platform::KeyCode key;
+  bool typedCall;
+  KeyerStep step;
+  bool repeatingAfter;
+};
+
+TEST(VoiceKeyer, KeysStopAMessagePlayTheirsAndEndTheRepeatOnlyOnEscOrACall) {
+  const KeyCase cases[] = {
+      {"F1 when idle", 0, false, ExtendedKey(scan::kF1), false, {false, 1}, true},
+      {"F2 over a CQ", 1, true, ExtendedKey(scan::kF2), false, {true, 2}, false},
+      {"F1 again restarts CQ", 1, true, ExtendedKey(scan::kF1), false, {true, 1}, true},
+      {"Esc stops and ends the repeat", 1, true, platform::kKeyEsc, false, {true, 0}, false},
+      {"a call letter stops and ends it", 1, true, 'K', true, {true, 0}, false},
+      {"Esc in the pause ends it", 0, true, platform::kKeyEsc, false, {false, 0}, false},
+      {"a call in the pause ends it", 0, true, 'S', true, {false, 0}, false},
+      {"a browse key stops, the repeat goes on", 1, true, key::kUp, false, {true, 0}, true},
+      {"a digit in the report field", 2, false, '5', false, {true, 0}, false},
+      {"a key when nothing plays", 0, false, 'A', true, {false, 0}, false},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    VoiceKeyer k;
+    k.repeatSeconds = 5;
+    k.message = c.playing;
+    k.onAir = c.playing != 0;
+    k.repeating = c.repeating;
+    KeyerStep step = KeyerKey(k, c.key, c.typedCall);
+    EXPECT_EQ(step.stop, c.step.stop);
+    EXPECT_EQ(step.play, c.step.play);
+    EXPECT_EQ(k.repeating, c.repeatingAfter);
+  }
+}
+
+TEST(VoiceKeyer, WithoutTheRepeatOptionF1CallsCqOnce) {
+  VoiceKeyer k;
+  EXPECT_EQ(KeyerKey(k, ExtendedKey(scan::kF1), false).play, 1);
+  EXPECT_FALSE(k.repeating);
+  MessageStarted(k, 1, true);
+  MessageEnded(k, 10 * kSecond, false);
+  EXPECT_EQ(KeyerTick(k, 100 * kSecond).play, 0);
+}
+
+TEST(VoiceKeyer, TheRepeatCountsDownFromTheEndOfEachCq) {
+  VoiceKeyer k;
+  k.repeatSeconds = 3;
+  KeyerKey(k, ExtendedKey(scan::kF1), false);
+  MessageStarted(k, 1, true);
+  EXPECT_EQ(SecondsToNextCq(k, 1 * kSecond), 0) << "no countdown while CQ plays";
+  EXPECT_EQ(KeyerTick(k, 1 * kSecond).play, 0);
+  MessageEnded(k, 2 * kSecond, false);
+  EXPECT_EQ(SecondsToNextCq(k, 2 * kSecond), 3);
+  EXPECT_EQ(SecondsToNextCq(k, 2 * kSecond + 1), 3) << "rounded up";
+  EXPECT_EQ(SecondsToNextCq(k, 4 * kSecond + 1), 1);
+  EXPECT_EQ(KeyerTick(k, 5 * kSecond - 1).play, 0);
+  EXPECT_EQ(KeyerTick(k, 5 * kSecond).play, kCqMessage);
+}
+
+TEST(VoiceKeyer, AFailedMessageOrACheckByPlayEndsTheRepeat) {
+  VoiceKeyer k;
+  k.repeatSeconds = 3;
+  KeyerKey(k, ExtendedKey(scan::kF1), false);
+  MessageStarted(k, 1, true);
+  MessageEnded(k, 0, true);
+  EXPECT_FALSE(k.repeating);
+  EXPECT_EQ(KeyerTick(k, 10 * kSecond).play, 0);
+
+  KeyerKey(k, ExtendedKey(scan::kF1), false);
+  MessageStarted(k, 3, false);
+  EXPECT_FALSE(k.repeating);
+  EXPECT_FALSE(k.onAir);
+}
+
+}  // namespace
+}  // namespace kal::core

@@ -1,0 +1,201 @@
+// The voice keyer in the real binary and a real terminal, with the sound on ALSA's file
+// plugin: the test's own ALSA configuration sends whatever is played over the null device
+// into a file (appending, so that repeated messages all stay) and records from a file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "e2e/pty_harness.h"
+
+namespace kal::e2e {
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+constexpr std::string_view kF1 = "\x1bOP", kF2 = "\x1bOQ", kF3 = "\x1bOR";
+constexpr std::string_view kRight = "\x1b[C";
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Le(uint32_t value, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return s;
+}
+
+// Mono 16-bit samples, each pair of bytes distinct from its neighbours.
+std::string Samples(size_t count, int seed) {
+  std::string s;
+  for (size_t i = 0; i < count; ++i) {
+    auto v = static_cast<uint16_t>((i * 7 + static_cast<size_t>(seed) * 1000) % 30000);
+    s += Le(v, 2);
+  }
+  return s;
+}
+
+std::string Wav(const std::string& samples, uint32_t rate) {
+  auto size = static_cast<uint32_t>(samples.size());
+  return "RIFF" + Le(36 + size, 4) + "WAVEfmt " + Le(16, 4) + Le(1, 2) + Le(1, 2) + Le(rate, 4) +
+         Le(rate * 2, 4) + Le(2, 2) + Le(16, 2) + "data" + Le(size, 4) + samples;
+}
+
+// The samples of a WAV file as written by the keyer (a plain 44-byte header).
+std::string WavSamples(const std::string& wav) {
+  size_t data = wav.find("data");
+  return data == std::string::npos ? std::string() : wav.substr(data + 8);
+}
+
+template <typename Condition>
+bool Eventually(Condition condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class VoiceKeyerE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-vk-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    WriteBytes(dir / "asound.conf",
+               "pcm.!default {\n  type file\n  slave.pcm { type null }\n"
+               "  file \"| cat >> " +
+                   (dir / "played.raw").string() + "\"\n  infile \"" + (dir / "in.raw").string() +
+                   "\"\n  format raw\n}\n");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // Starts a new log and stops at the empty call field of the first line.
+  void Start(std::vector<std::string> args) {
+    args.push_back("test");
+    Launch launch{KALDERON_BINARY,
+                  args,
+                  {{"TERM", "tmux-256color"},
+                   {"LANG", "C.UTF-8"},
+                   {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()}}};
+    launch.workingDir = dir.string();
+    ASSERT_TRUE(tmux.Start(launch));
+    ASSERT_TRUE(tmux.WaitForText("TEST.LOG  &  TEST.PAR", kTimeoutMs)) << tmux.ScreenText();
+    tmux.Send("YU1ABC\rBC\rJOHN\rADDR\r\rB\r");
+    ASSERT_TRUE(tmux.WaitForText("Enter to accept", kTimeoutMs)) << tmux.ScreenText();
+    tmux.Send("\r");
+    for (std::string_view shown : {"H E L P", "TIME OK?"}) {
+      ASSERT_TRUE(tmux.WaitForText(shown, kTimeoutMs)) << tmux.ScreenText();
+      tmux.Send("\x1b");
+      ASSERT_TRUE(tmux.WaitForTextGone(shown, kTimeoutMs)) << tmux.ScreenText();
+    }
+    // A key between the Esc and a function key, which would otherwise be its Alt form.
+    tmux.Send(kRight);
+  }
+  std::string Played() { return ReadBytes(dir / "played.raw"); }
+  size_t PlayedSize() {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(dir / "played.raw", ec);
+    return ec ? 0 : static_cast<size_t>(size);
+  }
+  std::string StatusLine() {
+    tmux.Capture();
+    return tmux.RowText(18);
+  }
+
+  std::filesystem::path dir;
+  PtyHarness tmux;
+};
+
+TEST_F(VoiceKeyerE2e, PlaysAMessageSampleForSampleAndAKeyStopsTheNextAndIsTyped) {
+  const std::string cq = Samples(4000, 1), exchange = Samples(8000 * 30, 2);
+  WriteBytes(dir / "CQ.WAV", Wav(cq, 8000));
+  WriteBytes(dir / "EXCH.WAV", Wav(exchange, 8000));
+  ASSERT_NO_FATAL_FAILURE(Start({}));
+
+  tmux.Send(kF1);
+  ASSERT_TRUE(tmux.WaitForText("TX CQ", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(tmux.WaitForTextGone("TX CQ", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(Eventually([&] { return PlayedSize() == cq.size(); })) << PlayedSize();
+  EXPECT_EQ(Played(), cq);
+
+  tmux.Send(kF2);
+  ASSERT_TRUE(tmux.WaitForText("TX EXCH", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(Eventually([&] { return PlayedSize() > cq.size() + 3200; })) << PlayedSize();
+  tmux.Send("k");
+  ASSERT_TRUE(tmux.WaitForTextGone("TX EXCH", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(tmux.WaitForText("1       K  ", kTimeoutMs)) << tmux.ScreenText();
+  std::string played = Played();
+  ASSERT_GT(played.size(), cq.size());
+  EXPECT_EQ(played.substr(0, cq.size()), cq);
+  std::string part = played.substr(cq.size());
+  EXPECT_LT(part.size(), exchange.size()) << "stopped before its end";
+  EXPECT_EQ(part, exchange.substr(0, part.size()));
+}
+
+TEST_F(VoiceKeyerE2e, CqRepeatsAfterItsPauseUntilACallIsTyped) {
+  const std::string cq = Samples(2000, 3);
+  WriteBytes(dir / "CQ.WAV", Wav(cq, 8000));
+  ASSERT_NO_FATAL_FAILURE(Start({"--cq-repeat", "1"}));
+
+  tmux.Send(kF1);
+  ASSERT_TRUE(tmux.WaitForText("CQ IN 1", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(Eventually([&] { return PlayedSize() >= 2 * cq.size(); })) << PlayedSize();
+  tmux.Send("s");
+  ASSERT_TRUE(tmux.WaitForText("1       S  ", kTimeoutMs)) << tmux.ScreenText();
+  EXPECT_TRUE(Eventually([&] {
+    std::string line = StatusLine();
+    return line.find("CQ IN") == std::string::npos && line.find("TX CQ") == std::string::npos;
+  })) << StatusLine();
+  std::string played = Played();
+  ASSERT_GE(played.size(), 2 * cq.size());
+  // Whole CQs, and the one a typed call cut short.
+  for (size_t at = 0; at < played.size(); at += cq.size()) {
+    std::string piece = played.substr(at, cq.size());
+    EXPECT_EQ(piece, cq.substr(0, piece.size())) << "at " << at;
+  }
+}
+
+TEST_F(VoiceKeyerE2e, AMissingFileGivesANoticeAndPlaysNothing) {
+  ASSERT_NO_FATAL_FAILURE(Start({}));
+  tmux.Send(kF3);
+  ASSERT_TRUE(tmux.WaitForText("NO MESSAGE FILE TU.WAV", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("dl1");
+  ASSERT_TRUE(tmux.WaitForText("1       DL1", kTimeoutMs)) << tmux.ScreenText();
+  EXPECT_FALSE(std::filesystem::exists(dir / "played.raw"));
+}
+
+TEST_F(VoiceKeyerE2e, RecReplacesTheMessageWithWhatTheCaptureDeviceGave) {
+  const std::string input = Samples(16000 * 20, 4);
+  WriteBytes(dir / "in.raw", input);
+  WriteBytes(dir / "EXCH.WAV", Wav(Samples(100, 5), 8000));
+  ASSERT_NO_FATAL_FAILURE(Start({}));
+  tmux.Send("rec2\r");
+  ASSERT_TRUE(tmux.WaitForText("RECORDING", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(tmux.WaitForText("0:01", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("x");
+  ASSERT_TRUE(tmux.WaitForText("RECORDED EXCH.WAV", kTimeoutMs)) << tmux.ScreenText();
+  std::string recorded = WavSamples(ReadBytes(dir / "EXCH.WAV"));
+  EXPECT_GE(recorded.size(), 16000u * 2);
+  EXPECT_LT(recorded.size(), input.size());
+  EXPECT_EQ(recorded, input.substr(0, recorded.size()));
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace kal::e2e
