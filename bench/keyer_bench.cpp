@@ -21,9 +21,18 @@ namespace {
 constexpr double kNanosPerSecond = 1e9;
 const platform::KeyCode kF1 = platform::ExtendedKey(platform::scan::kF1);
 
+// The keyer's own scratch directory, removed again when the benchmarks end.
+struct KeyerScratch {
+  std::filesystem::path dir = MakeScratchDir("bench-keyer");
+  ~KeyerScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
 const std::filesystem::path& KeyerScratchDir() {
-  static const std::filesystem::path dir = MakeScratchDir("bench-keyer");
-  return dir;
+  static const KeyerScratch scratch;
+  return scratch.dir;
 }
 
 // A minute of CQ, so that no message ends by itself while it is measured.
