@@ -1,6 +1,5 @@
 // The voice keyer in the real binary and a real terminal, with the sound on ALSA's file
-// plugin: the test's own ALSA configuration sends whatever is played over the null device
-// into a file (appending, so that repeated messages all stay) and records from a file.
+// plugin (see sound_fixture.h).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "e2e/pty_harness.h"
+#include "e2e/sound_fixture.h"
 
 namespace kal::e2e {
 namespace {
@@ -30,28 +30,6 @@ std::string ReadBytes(const std::filesystem::path& path) {
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Le(uint32_t value, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return s;
-}
-
-// Mono 16-bit samples, each pair of bytes distinct from its neighbours.
-std::string Samples(size_t count, int seed) {
-  std::string s;
-  for (size_t i = 0; i < count; ++i) {
-    auto v = static_cast<uint16_t>((i * 7 + static_cast<size_t>(seed) * 1000) % 30000);
-    s += Le(v, 2);
-  }
-  return s;
-}
-
-std::string Wav(const std::string& samples, uint32_t rate) {
-  auto size = static_cast<uint32_t>(samples.size());
-  return "RIFF" + Le(36 + size, 4) + "WAVEfmt " + Le(16, 4) + Le(1, 2) + Le(1, 2) + Le(rate, 4) +
-         Le(rate * 2, 4) + Le(2, 2) + Le(16, 2) + "data" + Le(size, 4) + samples;
 }
 
 // The samples of a WAV file as written by the keyer (a plain 44-byte header).
@@ -75,11 +53,7 @@ class VoiceKeyerE2e : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-vk-XXXXXX").string();
     dir = mkdtemp(pattern.data());
-    WriteBytes(dir / "asound.conf",
-               "pcm.!default {\n  type file\n  slave.pcm { type null }\n"
-               "  file \"| cat >> " +
-                   (dir / "played.raw").string() + "\"\n  infile \"" + (dir / "in.raw").string() +
-                   "\"\n  format raw\n}\n");
+    WriteBytes(dir / "asound.conf", FilePluginConfig(dir / "played.raw", dir / "in.raw"));
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 

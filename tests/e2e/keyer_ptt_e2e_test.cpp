@@ -1,0 +1,139 @@
+// The voice keyer keys the transmitter through the radio: the real binary with hamlib's dummy
+// radio behind rigctld on the loopback address and the sound on ALSA's file plugin. PTT is
+// read from outside with rigctl while a message plays, after it ends, after a key stopped
+// it, and after a signal ended the logger in the middle of one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+
+#include <string>
+
+#include "e2e/reliability_support.h"
+#include "e2e/sound_fixture.h"
+#include "rigctld_process.h"
+
+namespace kal::e2e {
+namespace {
+
+using reliability::kRecord;
+using reliability::kWaitMs;
+using reliability::ReadBytes;
+using reliability::SizeOf;
+using reliability::WriteBytes;
+
+constexpr std::string_view kF1 = "\x1bOP";
+constexpr std::string_view kRight = "\x1b[C";
+constexpr std::string_view kUp = "\x1b[A", kDown = "\x1b[B", kAltF8 = "\x1b[19;3~";
+constexpr uint32_t kRate = 8000;
+// Far longer than any wait of these tests: such a message only ends when it is stopped.
+constexpr size_t kLongMessageSeconds = 60;
+constexpr size_t kDistrictAt = 48;  // the district's length byte in a record
+
+class KeyerPttE2e : public ::testing::Test {
+ protected:
+  // A log with one contact, its header written; the dummy radio on 80 m.
+  void SetUp() override {
+    ASSERT_TRUE(test::Accepts(rigctld.Port())) << "rigctld did not start";
+    test::Rigctl(rigctld.Address(), "F 3650000");
+    test::Rigctl(rigctld.Address(), "M LSB 2400");
+    WriteBytes(dir / "asound.conf", FilePluginConfig(dir / "played.raw", dir / "in.raw"));
+    WriteBytes(dir / "TEST.PAR", reliability::ParameterFile(/*dbaseOn=*/false));
+    WriteBytes(dir / "TEST.LOG", reliability::Record(1, "YU1AA"));
+  }
+
+  // Starts the logger with rig control through rigctld, CQ.WAV holding the samples, and
+  // stops at the new line once the radio answers.
+  void Start(const std::string& cq) {
+    WriteBytes(dir / "CQ.WAV", Wav(cq, kRate));
+    Launch launch{KALDERON_BINARY,
+                  {"--rigctld", rigctld.Address(), "TEST"},
+                  {{"TERM", "tmux-256color"},
+                   {"LANG", "C.UTF-8"},
+                   {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()}}};
+    launch.workingDir = dir.path().string();
+    ASSERT_TRUE(logger.tmux.Start(launch));
+    ASSERT_TRUE(logger.Open()) << logger.Screen();
+    ASSERT_TRUE(tmux().WaitForText("3650.0 kHz LSB", kWaitMs)) << logger.Screen();
+    ASSERT_EQ(Ptt(), "0");
+    // A key between the Esc that closed the dialog and F1, which would otherwise be Alt-F1.
+    tmux().Send(kRight);
+  }
+  // F1, and the transmitter keyed for the CQ.
+  void CallCq() {
+    tmux().Send(kF1);
+    ASSERT_TRUE(WaitForPtt("1")) << "PTT never went on. " << logger.Screen();
+  }
+
+  PtyHarness& tmux() { return logger.tmux; }
+  std::string Ptt() { return test::Rigctl(rigctld.Address(), "t"); }
+  bool WaitForPtt(const std::string& state) {
+    return test::WaitUntil([&] { return Ptt() == state; }, kWaitMs);
+  }
+  bool Shows(std::string_view text) { return logger.Screen().find(text) != std::string::npos; }
+  size_t PlayedSize() { return SizeOf(dir / "played.raw"); }
+
+  test::Rigctld rigctld{test::FreeLoopbackPort()};
+  reliability::ScratchDir dir;
+  reliability::Logger logger;
+};
+
+TEST_F(KeyerPttE2e, PttIsOnWhileTheMessagePlaysAndGoesOffWhenItHasEnded) {
+  const std::string cq = Samples(kRate * 5, 1);
+  ASSERT_NO_FATAL_FAILURE(Start(cq));
+  ASSERT_NO_FATAL_FAILURE(CallCq());
+  // The screen is read after PTT was: the CQ still played when PTT was seen on.
+  EXPECT_TRUE(Shows("TX CQ")) << logger.Screen();
+
+  ASSERT_TRUE(WaitForPtt("0")) << "PTT stayed on after the message. " << logger.Screen();
+  EXPECT_TRUE(tmux().WaitForTextGone("TX CQ", kWaitMs)) << logger.Screen();
+  ASSERT_TRUE(reliability::WaitUntil([&] { return PlayedSize() >= cq.size(); })) << PlayedSize();
+  EXPECT_EQ(ReadBytes(dir / "played.raw"), cq) << "the whole message, once";
+  EXPECT_EQ(Ptt(), "0");
+}
+
+TEST_F(KeyerPttE2e, AKeyStopsTheMessageAndPttGoesOffAtOnce) {
+  const std::string cq = Samples(kRate * kLongMessageSeconds, 2);
+  ASSERT_NO_FATAL_FAILURE(Start(cq));
+  ASSERT_NO_FATAL_FAILURE(CallCq());
+  ASSERT_TRUE(tmux().WaitForText("TX CQ", kWaitMs)) << logger.Screen();
+
+  tmux().Send("k");
+  ASSERT_TRUE(WaitForPtt("0")) << "PTT stayed on after the key. " << logger.Screen();
+  EXPECT_LT(PlayedSize(), cq.size()) << "PTT went off only at the message's end";
+  EXPECT_TRUE(tmux().WaitForTextGone("TX CQ", kWaitMs)) << logger.Screen();
+  EXPECT_TRUE(tmux().WaitForText("2       K  ", kWaitMs))
+      << "the key is typed. " << logger.Screen();
+}
+
+class KeyerPttSignal : public KeyerPttE2e, public ::testing::WithParamInterface<int> {};
+
+// A stop from outside in the middle of a message: PTT is off by the time the process has
+// ended, the process ends by the signal, and what the quit saves is saved.
+TEST_P(KeyerPttSignal, PttIsOffOnceTheLoggerHasEndedAndTheLogIsSaved) {
+  const std::string cq = Samples(kRate * kLongMessageSeconds, 3);
+  ASSERT_NO_FATAL_FAILURE(Start(cq));
+  // The invalid mark of an old contact, which only the quit writes to the log.
+  tmux().Send(kUp);
+  ASSERT_TRUE(tmux().WaitForText("YU1AA", kWaitMs)) << logger.Screen();
+  tmux().Send(kAltF8);
+  ASSERT_TRUE(tmux().WaitForText("■■", kWaitMs)) << logger.Screen();
+  tmux().Send(kDown);
+  ASSERT_NO_FATAL_FAILURE(CallCq());
+
+  const int pid = tmux().PanePid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, GetParam()), 0);
+  EXPECT_EQ(tmux().WaitForExit(kWaitMs), 128 + GetParam()) << logger.Screen();
+  EXPECT_EQ(Ptt(), "0") << "the logger ended with the transmitter keyed";
+  EXPECT_LT(PlayedSize(), cq.size());
+  const std::string log = ReadBytes(dir / "TEST.LOG");
+  ASSERT_EQ(log.size(), kRecord);
+  EXPECT_EQ(log.substr(kDistrictAt, 4), std::string("\x02\xFE\xFE\0", 4)) << "the mark was lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KeyerPttSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
+
+}  // namespace
+}  // namespace kal::e2e
