@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app.h"
+#include "control/call_lookup.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
 #include "fixture.h"
@@ -116,7 +117,7 @@ BENCHMARK(BM_RecountLog)->ArgName("contacts")->Arg(100)->Arg(999)->Unit(benchmar
 void BM_LookUpCall(benchmark::State& state) {
   auto session = StartOn(999, true);
   App& app = session->app();
-  for (auto _ : state) core::LookUpCall(app, kKnownCall);
+  for (auto _ : state) control::LookUpCall(app, kKnownCall);
 }
 BENCHMARK(BM_LookUpCall)->Unit(benchmark::kMicrosecond);
 

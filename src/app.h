@@ -16,6 +16,7 @@
 #include "core/contest_log.h"
 #include "core/district_table.h"
 #include "core/frequency_file.h"
+#include "core/version.h"
 #include "core/voice_keyer.h"
 #include "output/cabrillo_settings.h"
 #include "output/print_file.h"
@@ -28,8 +29,6 @@
 #include "scoring/score_tally.h"
 
 namespace kal {
-
-inline constexpr const char* kVersion = "3.3\xE1";  // "3.3ß" in cp437
 
 // Thrown by the confirmed quit; main ends with the code.
 struct ProgramEnd {

@@ -9,6 +9,7 @@
 #include "console/log_search.h"
 #include "console/main_screen.h"
 #include "console/screen_saver.h"
+#include "control/call_lookup.h"
 #include "control/contest_reports.h"
 #include "control/help.h"
 #include "control/rig_control.h"
@@ -212,7 +213,7 @@ EditExit CallHotKey(App& app, const Field& f, uint8_t code) {
       return kExitCheckAgain;
     case scan::kAltD:
       if (app.run.dbaseOn) {
-        core::SearchDatabase(app);
+        control::SearchCallDatabase(app);
         BackToField(app, f);
       }
       return kExitNone;

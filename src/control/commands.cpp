@@ -10,6 +10,7 @@
 #include "console/clock_display.h"
 #include "console/console.h"
 #include "console/main_screen.h"
+#include "control/call_lookup.h"
 #include "control/contest_reports.h"
 #include "control/help.h"
 #include "control/keyer.h"
@@ -26,6 +27,7 @@
 #include "platform/file_ops.h"
 #include "platform/keys.h"
 #include "scoring/statistics.h"
+#include "screens/district_list.h"
 
 namespace kal::control {
 namespace {
@@ -56,10 +58,10 @@ void SwitchDatabase(App& app) {
   app.run.dbaseOn = !app.run.dbaseOn;
   bool fileThere = platform::OwnFileExists(core::kCallDatabaseFile, "DBASE");
   bool saving = !app.run.dbaseOn && (fileThere || !app.db.dbEntry.empty());
-  if (app.run.dbaseOn && fileThere) core::LoadCallDatabase(app);
+  if (app.run.dbaseOn && fileThere) LoadCallDatabase(app);
   if (saving) {
-    core::SaveCallDatabase(app);
-    core::ReleaseCallDatabase(app);
+    SaveCallDatabase(app);
+    core::ReleaseCallDatabase(app.db);
   }
   SelectArea(app, console::kRed, console::kWhite, kHeaderArea, false);
   console::MoveCursor(app.console, kSwitchValueColumn, kDbaseRow);
@@ -117,7 +119,7 @@ void ShowMultipliers(App& app) {
 
 constexpr Command kCommands[] = {
     {"QUIT", ConfirmQuit},
-    {"LIST", core::ShowDistrictList},
+    {"LIST", [](App& a) { screens::ShowDistrictList(a.console, a.districts); }},
     {"DBASE", SwitchDatabase},
     {"TIME", console::ConfirmTime},
     {"HELP", ShowHelp},

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/field_editors.h"
 #include "console/main_screen.h"
+#include "control/call_lookup.h"
 #include "control/commands.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
@@ -74,7 +75,7 @@ bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
   }
   app.run.lastDupe = scoring::CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
   if (!app.run.lastDupe && app.run.dbaseOn && !rec.call.empty()) {
-    core::LookUpCall(app, rec.call.view());
+    LookUpCall(app, rec.call.view());
   }
   DrawAt(app, col::kDistrictColumn, rec.district.empty() ? "    " : rec.district.str());
   // A contact marked invalid keeps its 0 points whatever the check says.
@@ -247,17 +248,17 @@ Step CompleteLine(App& app) {
     rec.date.assign(console::QsoDateText(app));
     DrawAt(app, col::kTimeColumn, rec.time.view());
   }
-  int missing = core::CheckLineComplete(app, log.currentIndex);
+  int missing = core::CheckLineComplete(log, log.currentIndex);
   if (missing == 1) return Step::NumberReceived;
   if (missing == 2) return Step::District;
 
   if (app.run.dbaseOn && !marked && !app.db.dbFound) {
-    core::LearnCall(app, rec.call.view(), rec.district.view());
+    LearnCall(app, rec.call.view(), rec.district.view());
   }
   // The line being stored, new or old, counts with the stored contacts.
   scoring::Rescore(app, log.currentIndex);
   EndLogLine(app);
-  core::SaveRecordAtSlot(app, log.currentIndex);
+  core::SaveRecordAtSlot(log, app.run.logFileName, log.currentIndex);
   KeepContactFrequency(app, log.currentIndex, newLine);
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;

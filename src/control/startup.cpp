@@ -2,15 +2,18 @@
 // the help page and the clock, then the entry cycle.
 #include "control/startup.h"
 
+#include <span>
 #include <string>
 
 #include "app.h"
 #include "console/clock_display.h"
 #include "console/console.h"
 #include "console/main_screen.h"
+#include "control/call_lookup.h"
 #include "control/commands.h"
 #include "control/entry_cycle.h"
 #include "control/keyer.h"
+#include "control/parameter_file.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -20,6 +23,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_ops.h"
 #include "scoring/duplicate_check.h"
+#include "scoring/score_tally.h"
 #include "scoring/statistics.h"
 
 namespace kal::control {
@@ -65,7 +69,7 @@ std::string CommandLineName(std::string_view argument) {
 }
 
 void SizeMemoryTables(App& app) {
-  core::CreateRecordSlots(app);
+  core::CreateRecordSlots(app.log, app.freeMemory);
   if (app.log.capacity == 0) {
     platform::Fail(platform::kErrorOutOfMemory, "start-up: no memory for the log");
   }
@@ -81,15 +85,18 @@ void KeepBandAndPeriodInRange(App& app) {
 void DrawMainScreen(App& app) {
   ClearWholeScreen(app.console);
   console::DrawLogFrame(app);
-  core::ReadParameterFile(app);
+  ReadParameterFile(app);
   if (platform::OwnFileExists(app.run.logFileName, "LoadLog")) {
-    core::LoadLog(app);
+    core::LoadLog(app.log, app.run.logFileName, app.run.currentBand, app.run.currentPeriod);
+    // The tallies are a count of the stored contacts, the same as after every change.
+    scoring::CountContacts(std::span(app.log.records).first(app.log.nextIndex - 1u),
+                           app.header.ownDistrict.view(), app.tally, app.worked);
     app.frequencies = core::ReadFrequencies(core::FrequencyFileName(app.run.logName),
                                             app.log.records, app.log.nextIndex - 1);
     KeepBandAndPeriodInRange(app);
     console::FillLogWindow(app);
   }
-  core::LoadCallDatabase(app);
+  LoadCallDatabase(app);
   scoring::ShowStatistics(app);
   console::DrawHeaderBox(app);
 }
@@ -120,7 +127,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   TransmitterGuard transmitter{app};
   console::Console& c = app.console;
   ResetRunState(app);
-  core::LoadDistrictTable(app);
+  app.districts = core::LoadDistrictTable(core::kDistrictFile);
   ClearWholeScreen(c);
   SizeMemoryTables(app);
   app.log.currentIndex = 1;
@@ -137,7 +144,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   app.logLock = platform::LockLogOrFail(name);
   RequireUsableFiles(app);
 
-  if (!platform::OwnFileExists(app.run.parFileName, "start-up")) core::EnterContestHeader(app);
+  if (!platform::OwnFileExists(app.run.parFileName, "start-up")) EnterContestHeader(app);
   DrawMainScreen(app);
   app.run.filesLoaded = true;
   RunCommand(app, "HELP");
