@@ -9,6 +9,7 @@
 
 #include "app.h"
 #include "control/call_lookup.h"
+#include "control/contact_scoring.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
 #include "fixture.h"
@@ -96,7 +97,7 @@ void BM_DuplicateCheck(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
   App& app = session->app();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(scoring::CheckDuplicate(app, kKnownCall, "40", 3));
+    benchmark::DoNotOptimize(control::CheckDuplicate(app, kKnownCall, "40", 3));
   }
 }
 BENCHMARK(BM_DuplicateCheck)
@@ -110,7 +111,7 @@ BENCHMARK(BM_DuplicateCheck)
 void BM_RecountLog(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
   App& app = session->app();
-  for (auto _ : state) benchmark::DoNotOptimize(scoring::RecountLog(app));
+  for (auto _ : state) benchmark::DoNotOptimize(control::RecountLog(app));
 }
 BENCHMARK(BM_RecountLog)->ArgName("contacts")->Arg(100)->Arg(999)->Unit(benchmark::kMicrosecond);
 

@@ -10,14 +10,12 @@
 #include "console/main_screen.h"
 #include "console/screen_saver.h"
 #include "control/call_lookup.h"
+#include "control/contact_scoring.h"
 #include "control/contest_reports.h"
 #include "control/help.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "platform/keys.h"
-#include "scoring/duplicate_check.h"
-#include "scoring/score_tally.h"
-#include "scoring/statistics.h"
 
 namespace kal::console {
 namespace {
@@ -175,7 +173,7 @@ void MoveToEnd(App& app, const Field& f) {
 // Ins: the duplicate check of the call as it stands, the cursor staying where it was.
 void DuplicateCheckNow(App& app, const Field& f) {
   const core::QsoRecord& line = app.log.Current();
-  app.run.lastDupe = scoring::CheckDuplicate(app, f.text.str(), line.band.view(), line.period);
+  app.run.lastDupe = control::CheckDuplicate(app, f.text.str(), line.band.view(), line.period);
   BackToField(app, f);
 }
 
@@ -424,8 +422,8 @@ void WipeOrMarkInvalid(App& app, int slot) {
   WriteText(c, core::kInvalidMark);
   MoveCursor(c, kPointsColumn, row);
   WriteNumber(c, 0);
-  scoring::Rescore(app, slot);
-  scoring::ShowStatistics(app);
+  control::Rescore(app, slot);
+  control::ShowStatistics(app);
 }
 
 std::string SaverBanner(const App& app) {

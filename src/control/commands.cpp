@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/main_screen.h"
 #include "control/call_lookup.h"
+#include "control/contact_scoring.h"
 #include "control/contest_reports.h"
 #include "control/help.h"
 #include "control/keyer.h"
@@ -26,7 +27,6 @@
 #include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "platform/keys.h"
-#include "scoring/statistics.h"
 #include "screens/district_list.h"
 
 namespace kal::control {
@@ -113,10 +113,6 @@ void CheckLog(App& app) {
   ShowNotice(app, "Log check -> " + app.run.logName + ".CHK");
 }
 
-void ShowMultipliers(App& app) {
-  scoring::ShowWorkedDistricts(app, app.run.currentPeriod, app.run.currentBand);
-}
-
 constexpr Command kCommands[] = {
     {"QUIT", ConfirmQuit},
     {"LIST", [](App& a) { screens::ShowDistrictList(a.console, a.districts); }},
@@ -125,7 +121,7 @@ constexpr Command kCommands[] = {
     {"HELP", ShowHelp},
     {"CHK", SwitchCallCheck},
     {"PRINTLOG", PrintLog},
-    {"MULT", ShowMultipliers},
+    {"MULT", ShowWorkedDistricts},
     {"ADIF", ExportAdifFile},
     {"CABRILLO", ExportCabrilloFile},
     {"RATE", ShowRate},

@@ -12,15 +12,13 @@
 #include "console/main_screen.h"
 #include "control/call_lookup.h"
 #include "control/commands.h"
+#include "control/contact_scoring.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
 #include "core/qso_record.h"
 #include "platform/concat.h"
-#include "scoring/duplicate_check.h"
-#include "scoring/score_tally.h"
-#include "scoring/statistics.h"
 
 namespace kal::control {
 namespace {
@@ -73,7 +71,7 @@ bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
     rec.call.clear();
     return true;
   }
-  app.run.lastDupe = scoring::CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
+  app.run.lastDupe = CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
   if (!app.run.lastDupe && app.run.dbaseOn && !rec.call.empty()) {
     LookUpCall(app, rec.call.view());
   }
@@ -256,13 +254,13 @@ Step CompleteLine(App& app) {
     LearnCall(app, rec.call.view(), rec.district.view());
   }
   // The line being stored, new or old, counts with the stored contacts.
-  scoring::Rescore(app, log.currentIndex);
+  Rescore(app, log.currentIndex);
   EndLogLine(app);
   core::SaveRecordAtSlot(log, app.run.logFileName, log.currentIndex);
   KeepContactFrequency(app, log.currentIndex, newLine);
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
-  scoring::ShowStatistics(app);
+  ShowStatistics(app);
   if (newLine && log.OnCommandLine()) ShowNotice(app, kLogFullNotice);
   if (app.run.currentRow < console::kLogRows) ++app.run.currentRow;
   app.run.lastDupe = false;
@@ -308,7 +306,7 @@ void EntryCycle(App& app) {
     }
     // Whatever the step changed in a stored contact (its call's points, district, band or
     // period), the statistics show the log as it now stands.
-    if (scoring::RecountLog(app)) scoring::ShowStatistics(app);
+    if (RecountLog(app)) ShowStatistics(app);
   }
 }
 

@@ -2,7 +2,6 @@
 // the help page and the clock, then the entry cycle.
 #include "control/startup.h"
 
-#include <span>
 #include <string>
 
 #include "app.h"
@@ -11,6 +10,7 @@
 #include "console/main_screen.h"
 #include "control/call_lookup.h"
 #include "control/commands.h"
+#include "control/contact_scoring.h"
 #include "control/entry_cycle.h"
 #include "control/keyer.h"
 #include "control/parameter_file.h"
@@ -22,9 +22,7 @@
 #include "core/frequency_file.h"
 #include "platform/file_lock.h"
 #include "platform/file_ops.h"
-#include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
-#include "scoring/statistics.h"
 
 namespace kal::control {
 namespace {
@@ -89,15 +87,14 @@ void DrawMainScreen(App& app) {
   if (platform::OwnFileExists(app.run.logFileName, "LoadLog")) {
     core::LoadLog(app.log, app.run.logFileName, app.run.currentBand, app.run.currentPeriod);
     // The tallies are a count of the stored contacts, the same as after every change.
-    scoring::CountContacts(std::span(app.log.records).first(app.log.nextIndex - 1u),
-                           app.header.ownDistrict.view(), app.tally, app.worked);
+    scoring::RecountLog(app.log, app.header.ownDistrict.view(), app.tally, app.worked);
     app.frequencies = core::ReadFrequencies(core::FrequencyFileName(app.run.logName),
                                             app.log.records, app.log.nextIndex - 1);
     KeepBandAndPeriodInRange(app);
     console::FillLogWindow(app);
   }
   LoadCallDatabase(app);
-  scoring::ShowStatistics(app);
+  ShowStatistics(app);
   console::DrawHeaderBox(app);
 }
 
@@ -148,7 +145,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   DrawMainScreen(app);
   app.run.filesLoaded = true;
   RunCommand(app, "HELP");
-  scoring::CheckDuplicate(app, "", "20", 1);
+  CheckDuplicate(app, "", "20", 1);
   // A full log opens on its command line; records beyond the slots stay in the file (the
   // rewrite at quit keeps them).
   if (app.log.OnCommandLine()) ShowNotice(app, LogFullNotice(app));
