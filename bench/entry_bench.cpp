@@ -10,6 +10,7 @@
 #include "app.h"
 #include "control/call_lookup.h"
 #include "control/contact_scoring.h"
+#include "control/log_outputs.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
 #include "fixture.h"
@@ -201,16 +202,17 @@ BENCHMARK_CAPTURE(BM_Command, PRINTLOG, "PRINTLOG\rTS-590\rDIPOLE\r100\r50")
 void BM_PrintFileText(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
   const App& app = session->app();
+  const output::ContestRecords records = control::ContestRecordsOf(app);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(output::WritePrintFile(app, {2026, 12, 21}));
+    benchmark::DoNotOptimize(output::WritePrintFile(records, app.print, {2026, 12, 21}));
   }
 }
 BENCHMARK(BM_PrintFileText)->ArgName("contacts")->Arg(100)->Arg(999)->Unit(benchmark::kMicrosecond);
 
 void BM_AdifText(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
-  const App& app = session->app();
-  for (auto _ : state) benchmark::DoNotOptimize(output::AdifText(app, "211226"));
+  const output::ContestRecords records = control::ContestRecordsOf(session->app());
+  for (auto _ : state) benchmark::DoNotOptimize(output::AdifText(records, "211226"));
 }
 BENCHMARK(BM_AdifText)->ArgName("contacts")->Arg(100)->Arg(999)->Unit(benchmark::kMicrosecond);
 

@@ -17,6 +17,7 @@
 #include "app.h"
 #include "console/console.h"
 #include "control/call_lookup.h"
+#include "control/log_outputs.h"
 #include "control/startup.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -157,9 +158,10 @@ inline void FuzzLogFile(std::string_view input) {
     Require(ReadScratchFile("FUZZ.LOG").size() == whole * core::kRecordBytes,
             "log file: the rewrite at quit changed the number of records");
   }
-  (void)output::WritePrintFile(app, platform::CalendarDate{2026, 12, 21});
-  (void)output::AdifText(app, "211226");
-  (void)output::CabrilloText(app);
+  const output::ContestRecords records = control::ContestRecordsOf(app);
+  (void)output::WritePrintFile(records, app.print, platform::CalendarDate{2026, 12, 21});
+  (void)output::AdifText(records, "211226");
+  (void)output::CabrilloText(records, app.cabrillo);
 }
 
 // The entries of CALLS.DAT as a run with all 5000 slots loads them.

@@ -15,15 +15,13 @@
 #include "control/contest_reports.h"
 #include "control/help.h"
 #include "control/keyer.h"
+#include "control/log_outputs.h"
 #include "control/rig_control.h"
 #include "control/run_end.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
-#include "output/adif.h"
-#include "output/cabrillo.h"
-#include "output/print_file.h"
 #include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "platform/keys.h"
@@ -94,12 +92,12 @@ struct Command {
 };
 
 void PrintLog(App& app) {
-  output::PrintContestLog(app);
+  PrintContestLog(app);
   ShowNotice(app, "Contest log OK -> " + app.run.logName + ".FIL");
 }
 
 void ExportAdifFile(App& app) {
-  output::ExportAdif(app);
+  ExportAdif(app);
   ShowNotice(app, "Conversion ready -> " + app.run.logName + ".ADI !");
 }
 
