@@ -7,7 +7,6 @@
 
 #include "app.h"
 #include "console/main_screen.h"
-#include "platform/concat.h"
 #include "test_support.h"
 
 namespace kal::control {
@@ -45,17 +44,6 @@ class CallLookupTest : public test::InTempDir {
     std::vector<std::string> out;
     for (int i = 0; i < db.dbCount; ++i) out.push_back(db.dbEntry[static_cast<size_t>(i)].str());
     return out;
-  }
-
-  // n lines "CALLnnnn" + district, CR LF ended.
-  static std::string Lines(int first, int count, std::string_view district) {
-    std::string s;
-    for (int i = first; i < first + count; ++i) {
-      std::string call = platform::Concat("C", std::to_string(i));
-      call.resize(8, ' ');
-      s += call + std::string(district) + "\r\n";
-    }
-    return s;
   }
 };
 

@@ -31,12 +31,7 @@ class MultiplierColumn : public ScoringTest {
     return CheckMultiplier(app, slot);
   }
   std::vector<std::string> List(int period, int band) {
-    std::vector<std::string> codes;
-    for (const auto& code : app.worked.list[period][band]) {
-      if (code.empty()) break;
-      codes.push_back(code.str());
-    }
-    return codes;
+    return WorkedList(app.worked, period, band);
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "platform/key_decoder.h"
+#include "screens/new_log_fixture.h"
 #include "test_support.h"
 
 namespace kal::control {
@@ -19,20 +20,7 @@ using test::AttrAt;
 using test::CharAt;
 using test::RowText;
 
-class NewHeaderTest : public test::InTempDir {
- protected:
-  test::TestApp t;
-  App& app = t.app;
-
-  void SetUp() override {
-    InTempDir::SetUp();
-    app.districts = core::BuiltInDistrictTable();
-    app.run.logName = "TEST";
-    app.run.logFileName = "TEST.LOG";
-    app.run.parFileName = "TEST.PAR";
-  }
-  platform::HeadlessTerminal& keys() { return t.terminal; }
-};
+class NewHeaderTest : public test::NewLogTest {};
 
 TEST_F(NewHeaderTest, FullEntryWithRestartKeepsValuesAndWritesTheFile) {
   keys().Type("s59abc\r");                            // call

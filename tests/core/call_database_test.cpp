@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/concat.h"
+#include "core/calls_file.h"
 #include "platform/file_ops.h"
 #include "test_support.h"
 
@@ -38,17 +38,6 @@ class CallDatabaseTest : public test::InTempDir {
     for (int i = 0; i < db.dbCount; ++i) out.push_back(db.dbEntry[static_cast<size_t>(i)].str());
     return out;
   }
-
-  // n lines "CALLnnnn" + district, CR LF ended.
-  static std::string Lines(int first, int count, std::string_view district) {
-    std::string s;
-    for (int i = first; i < first + count; ++i) {
-      std::string call = platform::Concat("C", std::to_string(i));
-      call.resize(8, ' ');
-      s += call + std::string(district) + "\r\n";
-    }
-    return s;
-  }
 };
 
 TEST(DatabaseCapacity, IsFreeBytesDividedBy16AtMost5000) {
@@ -73,7 +62,7 @@ TEST_F(CallDatabaseTest, WithDbaseOffLinesAreOnlyCountedUpTo5000) {
   EXPECT_EQ(db.dbCount, 4);
   EXPECT_TRUE(db.dbEntry.empty());
 
-  LoadWith(Lines(1, 5003, "KB"), false);
+  LoadWith(test::CallsFileLines(1, 5003, "KB"), false);
   EXPECT_EQ(db.dbCount, 5000);
 }
 
@@ -102,7 +91,7 @@ TEST_F(CallDatabaseTest, MissingFileWithDbaseOnStillLearnsAndSaves) {
 // slots are then provided by the first call learned, and a stale line count is not taken
 // for entries (no blank lines in front of the call).
 TEST_F(CallDatabaseTest, SwitchedOnWithoutSlotsProvidesThemWhenLearning) {
-  LoadWith(Lines(1, 3, "KB"), false);
+  LoadWith(test::CallsFileLines(1, 3, "KB"), false);
   ASSERT_EQ(db.dbCount, 3);
   std::filesystem::remove("CALLS.DAT");
   dbaseOn = true;        // what the DBASE command does when the file is missing
@@ -165,7 +154,8 @@ TEST_F(CallDatabaseTest, LinesBeyondTheCapacityStayInTheFile) {
        3, "A       KA\r\nB       KB\r\nC       KC\r\nD       KD\r\nE\r\n"},
       {"LF file, no last line end", 2, "A       KA\nB       KB\nC       KC", 2,
        "A       KA\r\nB       KB\r\nC       KC"},
-      {"the 5000 limit", 5000, Lines(1, 5002, "KB"), 5000, Lines(1, 5002, "KB")},
+      {"the 5000 limit", 5000, test::CallsFileLines(1, 5002, "KB"), 5000,
+       test::CallsFileLines(1, 5002, "KB")},
       {"no slots", 0, "A       KA\r\n", 0, "A       KA\r\n"},
   };
   for (const auto& k : cases) {

@@ -95,7 +95,7 @@ struct LoadedLog {
 
 class LogFileTest : public test::InTempDir {
  protected:
-  LoadedLog app;
+  LoadedLog loaded;
 
   void SetUp() override {
     InTempDir::SetUp();
@@ -103,15 +103,15 @@ class LogFileTest : public test::InTempDir {
   }
   void Slots(uint16_t capacity) {
     uint32_t freeMemory = capacity * 90u;
-    CreateRecordSlots(app.log, freeMemory);
+    CreateRecordSlots(loaded.log, freeMemory);
   }
   void Load() {
-    LoadLog(app.log, app.logFileName, app.currentBand, app.currentPeriod);
-    scoring::CountContacts(std::span(app.log.records).first(app.log.nextIndex - 1u),
-                           app.ownDistrict, app.tally, app.worked);
+    LoadLog(loaded.log, loaded.logFileName, loaded.currentBand, loaded.currentPeriod);
+    scoring::CountContacts(std::span(loaded.log.records).first(loaded.log.nextIndex - 1u),
+                           loaded.ownDistrict, loaded.tally, loaded.worked);
   }
-  void Rewrite() { RewriteLog(app.log, app.logFileName); }
-  void Save(int slot) { SaveRecordAtSlot(app.log, app.logFileName, slot); }
+  void Rewrite() { RewriteLog(loaded.log, loaded.logFileName); }
+  void Save(int slot) { SaveRecordAtSlot(loaded.log, loaded.logFileName, slot); }
   int ErrorOf(const std::function<void()>& operation) { return test::FatalErrorCode(operation); }
 };
 
@@ -119,35 +119,35 @@ TEST_F(LogFileTest, LoadReplaysBandPeriodAndTalliesInFileOrder) {
   const std::string three = Fixture("THREE.LOG");
   test::WriteFileBytes("TEST.LOG", three + std::string(30, 'z'));  // a trailing fragment
   Load();
-  EXPECT_EQ(app.log.currentIndex, 3);
-  EXPECT_EQ(app.log.nextIndex, 4);
-  EXPECT_EQ(app.log.recordsNotLoaded, 0u);
+  EXPECT_EQ(loaded.log.currentIndex, 3);
+  EXPECT_EQ(loaded.log.nextIndex, 4);
+  EXPECT_EQ(loaded.log.recordsNotLoaded, 0u);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(RecordBytes(app.log.Slot(i)).substr(0, 53), three.substr((i - 1) * 56, 53)) << i;
+    EXPECT_EQ(RecordBytes(loaded.log.Slot(i)).substr(0, 53), three.substr((i - 1) * 56, 53)) << i;
   }
-  EXPECT_EQ(app.log.Slot(4).number, "   4");  // untouched slot
-  EXPECT_EQ(app.currentBand, 1);              // the last contact's band "80"
-  EXPECT_EQ(app.currentPeriod, 2);
-  EXPECT_EQ(app.tally.qsoCount[1], 2);
-  EXPECT_EQ(app.tally.qsoCount[2], 1);
-  EXPECT_EQ(app.tally.periodPoints[1], 4);
-  EXPECT_EQ(app.tally.periodPoints[2], 0);  // the invalid contact counts, with no points
+  EXPECT_EQ(loaded.log.Slot(4).number, "   4");  // untouched slot
+  EXPECT_EQ(loaded.currentBand, 1);              // the last contact's band "80"
+  EXPECT_EQ(loaded.currentPeriod, 2);
+  EXPECT_EQ(loaded.tally.qsoCount[1], 2);
+  EXPECT_EQ(loaded.tally.qsoCount[2], 1);
+  EXPECT_EQ(loaded.tally.periodPoints[1], 4);
+  EXPECT_EQ(loaded.tally.periodPoints[2], 0);  // the invalid contact counts, with no points
   // Multipliers are replayed per record: AD on 80 and BC on 40 in period 1, none for the
   // invalid contact.
-  EXPECT_EQ(app.tally.multCount[1][1], 1);
-  EXPECT_EQ(app.tally.multCount[1][2], 1);
-  EXPECT_EQ(app.tally.multCount[2][1], 0);
-  EXPECT_EQ(app.worked.list[1][2][0], "BC");
+  EXPECT_EQ(loaded.tally.multCount[1][1], 1);
+  EXPECT_EQ(loaded.tally.multCount[1][2], 1);
+  EXPECT_EQ(loaded.tally.multCount[2][1], 0);
+  EXPECT_EQ(loaded.worked.list[1][2][0], "BC");
 }
 
 TEST_F(LogFileTest, EmptyFileLoadsAnEmptyLog) {
   test::WriteFileBytes("TEST.LOG", std::string(55, 'x'));  // not even one whole record
   Load();
-  EXPECT_EQ(app.log.nextIndex, 1);
-  EXPECT_EQ(app.log.currentIndex, 0);
-  EXPECT_EQ(app.currentBand, 1);
-  EXPECT_EQ(app.currentPeriod, 1);
-  EXPECT_EQ(app.tally.qsoCount, (std::array<uint16_t, 4>{}));
+  EXPECT_EQ(loaded.log.nextIndex, 1);
+  EXPECT_EQ(loaded.log.currentIndex, 0);
+  EXPECT_EQ(loaded.currentBand, 1);
+  EXPECT_EQ(loaded.currentPeriod, 1);
+  EXPECT_EQ(loaded.tally.qsoCount, (std::array<uint16_t, 4>{}));
 }
 
 TEST_F(LogFileTest, DamagedRecordsLoadWithinBounds) {
@@ -163,13 +163,13 @@ TEST_F(LogFileTest, DamagedRecordsLoadWithinBounds) {
   period9[52] = 9;
   test::WriteFileBytes("TEST.LOG", period0 + period9);
   Load();
-  EXPECT_EQ(app.log.nextIndex, 3);
-  EXPECT_EQ(app.currentBand, 2);
-  EXPECT_EQ(app.currentPeriod, 1);  // never set to a period that does not exist
-  EXPECT_EQ(app.log.Slot(1).call.view().size(), 14u);
-  EXPECT_EQ(app.log.Slot(2).period, 9);  // kept as stored
-  EXPECT_EQ(app.tally.qsoCount, (std::array<uint16_t, 4>{}));
-  EXPECT_EQ(app.tally.periodPoints, (std::array<uint16_t, 4>{}));
+  EXPECT_EQ(loaded.log.nextIndex, 3);
+  EXPECT_EQ(loaded.currentBand, 2);
+  EXPECT_EQ(loaded.currentPeriod, 1);  // never set to a period that does not exist
+  EXPECT_EQ(loaded.log.Slot(1).call.view().size(), 14u);
+  EXPECT_EQ(loaded.log.Slot(2).period, 9);  // kept as stored
+  EXPECT_EQ(loaded.tally.qsoCount, (std::array<uint16_t, 4>{}));
+  EXPECT_EQ(loaded.tally.periodPoints, (std::array<uint16_t, 4>{}));
 }
 
 TEST_F(LogFileTest, MoreRecordsThanSlotsAreCountedAndKeptByTheRewrite) {
@@ -177,44 +177,44 @@ TEST_F(LogFileTest, MoreRecordsThanSlotsAreCountedAndKeptByTheRewrite) {
   test::WriteFileBytes("TEST.LOG", three);
   Slots(2);
   Load();
-  EXPECT_EQ(app.log.nextIndex, 3);
-  EXPECT_EQ(app.log.recordsNotLoaded, 1u);
-  EXPECT_EQ(app.tally.qsoCount[2], 0);  // the third contact is not in memory
-  app.log.Slot(1).district.assign(kInvalidMark);
-  app.log.Slot(1).points = 0;
+  EXPECT_EQ(loaded.log.nextIndex, 3);
+  EXPECT_EQ(loaded.log.recordsNotLoaded, 1u);
+  EXPECT_EQ(loaded.tally.qsoCount[2], 0);  // the third contact is not in memory
+  loaded.log.Slot(1).district.assign(kInvalidMark);
+  loaded.log.Slot(1).points = 0;
   Rewrite();
   const std::string after = test::ReadFileBytes("TEST.LOG");
   ASSERT_EQ(after.size(), three.size());
-  EXPECT_EQ(after.substr(0, 56), RecordBytes(app.log.Slot(1)));
+  EXPECT_EQ(after.substr(0, 56), RecordBytes(loaded.log.Slot(1)));
   EXPECT_EQ(after.substr(48, 4), std::string("\x02\xFE\xFE\x00", 4));
   EXPECT_EQ(after.substr(56), three.substr(56));
 }
 
 TEST_F(LogFileTest, SaveWritesOneRecordInPlaceAndCreatesTheFile) {
-  app.log.Slot(1).call.assign("S51AB");
+  loaded.log.Slot(1).call.assign("S51AB");
   Save(1);
-  EXPECT_EQ(test::ReadFileBytes("TEST.LOG"), RecordBytes(app.log.Slot(1)));
+  EXPECT_EQ(test::ReadFileBytes("TEST.LOG"), RecordBytes(loaded.log.Slot(1)));
 
   std::string ten;
-  for (int i = 1; i <= 10; ++i) ten += RecordBytes(app.log.Slot(i));
+  for (int i = 1; i <= 10; ++i) ten += RecordBytes(loaded.log.Slot(i));
   test::WriteFileBytes("TEST.LOG", ten);
-  app.log.Slot(3).call.assign("9A1A");
+  loaded.log.Slot(3).call.assign("9A1A");
   Save(3);
   const std::string after = test::ReadFileBytes("TEST.LOG");
   ASSERT_EQ(after.size(), ten.size());
   EXPECT_EQ(after.substr(0, 112), ten.substr(0, 112));
-  EXPECT_EQ(after.substr(112, 56), RecordBytes(app.log.Slot(3)));
+  EXPECT_EQ(after.substr(112, 56), RecordBytes(loaded.log.Slot(3)));
   EXPECT_EQ(after.substr(168), ten.substr(168));
 }
 
 TEST_F(LogFileTest, RewriteWritesTheSavedSlotsOnly) {
   test::WriteFileBytes("TEST.LOG", Fixture("THREE.LOG") + Fixture("THREE.LOG"));
-  app.log.nextIndex = 3;  // slot 3 is the new line, never written
-  app.log.Slot(3).call.assign("UNSAVED");
+  loaded.log.nextIndex = 3;  // slot 3 is the new line, never written
+  loaded.log.Slot(3).call.assign("UNSAVED");
   Rewrite();
   EXPECT_EQ(test::ReadFileBytes("TEST.LOG"),
-            RecordBytes(app.log.Slot(1)) + RecordBytes(app.log.Slot(2)));
-  app.log.nextIndex = 1;
+            RecordBytes(loaded.log.Slot(1)) + RecordBytes(loaded.log.Slot(2)));
+  loaded.log.nextIndex = 1;
   Rewrite();
   EXPECT_EQ(test::ReadFileBytes("TEST.LOG"), "");
 }
@@ -224,7 +224,7 @@ TEST_F(LogFileTest, FailuresEndWithTheirErrorNumbers) {
   // A directory in the log file's place: no save or rewrite succeeds, even for root.
   std::filesystem::create_directory("TEST.LOG");
   EXPECT_EQ(ErrorOf([&] { Save(1); }), platform::kErrorAccessDenied);
-  app.log.nextIndex = 2;
+  loaded.log.nextIndex = 2;
   EXPECT_EQ(ErrorOf([&] { Rewrite(); }), platform::kErrorAccessDenied);
   EXPECT_TRUE(std::filesystem::is_directory("TEST.LOG"));
 }

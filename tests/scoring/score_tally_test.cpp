@@ -48,12 +48,7 @@ class Multipliers : public ScoringModelTest {
     return CheckMultiplier(slot);
   }
   std::vector<std::string> List(int period, int band) {
-    std::vector<std::string> codes;
-    for (const auto& code : rec.worked.list[period][band]) {
-      if (code.empty()) break;
-      codes.push_back(code.str());
-    }
-    return codes;
+    return WorkedList(rec.worked, period, band);
   }
 };
 

@@ -3,6 +3,7 @@
 // the headless screen for what shows it.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "core/contest_header.h"
@@ -40,6 +41,17 @@ inline int StoreContact(core::ContestLog& log, const Contact& c) {
   FillContact(log, slot, c);
   log.nextIndex = log.currentIndex = static_cast<uint16_t>(slot + 1);
   return slot;
+}
+
+// The codes of one worked list, up to its first empty slot.
+inline std::vector<std::string> WorkedList(const scoring::WorkedDistricts& worked, int period,
+                                           int band) {
+  std::vector<std::string> codes;
+  for (const auto& code : worked.list[period][band]) {
+    if (code.empty()) break;
+    codes.push_back(code.str());
+  }
+  return codes;
 }
 
 // The records the scoring works on, without a console.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/main_screen.h"
-#include "platform/concat.h"
+#include "core/calls_file.h"
 #include "test_support.h"
 
 namespace kal::screens {
@@ -22,8 +22,8 @@ class SearchDatabaseTest : public ::testing::Test {
   void SetUp() override {
     app.db.dbCapacity = core::kMaxDatabaseEntries;
     std::string file;
-    for (int i = 1; i <= 50; ++i) file += Lines(i, 1, i % 2 ? "KB" : "KA");
-    for (int i = 1; i <= 50; ++i) file += Lines(100 + i, 1, "KB");
+    for (int i = 1; i <= 50; ++i) file += test::CallsFileLines(i, 1, i % 2 ? "KB" : "KA");
+    for (int i = 1; i <= 50; ++i) file += test::CallsFileLines(100 + i, 1, "KB");
     LoadWith(file);
     FillScreen();
   }
@@ -37,16 +37,6 @@ class SearchDatabaseTest : public ::testing::Test {
       app.db.dbEntry[app.db.dbCount++].assign(lines.substr(at, end - at));
       at = end + 2;
     }
-  }
-  // n lines "CALLnnnn" + district, CR LF ended.
-  static std::string Lines(int first, int count, std::string_view district) {
-    std::string s;
-    for (int i = first; i < first + count; ++i) {
-      std::string call = platform::Concat("C", std::to_string(i));
-      call.resize(8, ' ');
-      s += call + std::string(district) + "\r\n";
-    }
-    return s;
   }
   void FillScreen() {
     for (int row = 1; row <= 25; ++row)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/line_input.h"
+#include "screens/new_log_fixture.h"
 #include "test_support.h"
 
 namespace kal::screens {
@@ -19,19 +20,8 @@ using test::AttrAt;
 using test::CharAt;
 using test::RowText;
 
-class HeaderFormTest : public test::InTempDir {
+class HeaderFormTest : public test::NewLogTest {
  protected:
-  test::TestApp t;
-  App& app = t.app;
-
-  void SetUp() override {
-    InTempDir::SetUp();
-    app.districts = core::BuiltInDistrictTable();
-    app.run.logName = "TEST";
-    app.run.logFileName = "TEST.LOG";
-    app.run.parFileName = "TEST.PAR";
-  }
-  platform::HeadlessTerminal& keys() { return t.terminal; }
   // The form with the header form's line input; what it returns becomes the header.
   void Enter() { app.header = EnterFormFor(app); }
   static core::ContestHeader EnterFormFor(App& a) {

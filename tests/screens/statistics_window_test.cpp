@@ -1,21 +1,14 @@
 #include "screens/statistics_window.h"
 
 #include "console/console.h"
+#include "control/contact_scoring.h"
 #include "scoring/score_tally.h"
 #include "scoring/scoring_fixture.h"
 
 namespace kal::test {
 namespace {
 
-// The window as the run shows it.
-void ShowStatistics(App& app) {
-  screens::ShowStatistics(app.console, {.tally = app.tally,
-                                        .ownDistrict = app.header.ownDistrict.view(),
-                                        .databaseSize = app.db.dbCount,
-                                        .currentBand = app.run.currentBand,
-                                        .currentPeriod = app.run.currentPeriod,
-                                        .workedTicks = app.run.workedTicks});
-}
+using control::ShowStatistics;
 
 constexpr uint8_t kWhiteOnCyan = 0x3F, kHighlighted = 0x3F ^ 80, kWhiteOnGreen = 0x2F;
 
