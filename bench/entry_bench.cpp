@@ -8,6 +8,9 @@
 #include <string>
 
 #include "app.h"
+#include "control/call_lookup.h"
+#include "control/contact_scoring.h"
+#include "control/log_outputs.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
 #include "fixture.h"
@@ -95,7 +98,7 @@ void BM_DuplicateCheck(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
   App& app = session->app();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(scoring::CheckDuplicate(app, kKnownCall, "40", 3));
+    benchmark::DoNotOptimize(control::CheckDuplicate(app, kKnownCall, "40", 3));
   }
 }
 BENCHMARK(BM_DuplicateCheck)
@@ -109,14 +112,14 @@ BENCHMARK(BM_DuplicateCheck)
 void BM_RecountLog(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
   App& app = session->app();
-  for (auto _ : state) benchmark::DoNotOptimize(scoring::RecountLog(app));
+  for (auto _ : state) benchmark::DoNotOptimize(control::RecountLog(app));
 }
 BENCHMARK(BM_RecountLog)->ArgName("contacts")->Arg(100)->Arg(999)->Unit(benchmark::kMicrosecond);
 
 void BM_LookUpCall(benchmark::State& state) {
   auto session = StartOn(999, true);
   App& app = session->app();
-  for (auto _ : state) core::LookUpCall(app, kKnownCall);
+  for (auto _ : state) control::LookUpCall(app, kKnownCall);
 }
 BENCHMARK(BM_LookUpCall)->Unit(benchmark::kMicrosecond);
 
@@ -199,16 +202,17 @@ BENCHMARK_CAPTURE(BM_Command, PRINTLOG, "PRINTLOG\rTS-590\rDIPOLE\r100\r50")
 void BM_PrintFileText(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
   const App& app = session->app();
+  const output::ContestRecords records = control::ContestRecordsOf(app);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(output::WritePrintFile(app, {2026, 12, 21}));
+    benchmark::DoNotOptimize(output::WritePrintFile(records, app.print, {2026, 12, 21}));
   }
 }
 BENCHMARK(BM_PrintFileText)->ArgName("contacts")->Arg(100)->Arg(999)->Unit(benchmark::kMicrosecond);
 
 void BM_AdifText(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
-  const App& app = session->app();
-  for (auto _ : state) benchmark::DoNotOptimize(output::AdifText(app, "211226"));
+  const output::ContestRecords records = control::ContestRecordsOf(session->app());
+  for (auto _ : state) benchmark::DoNotOptimize(output::AdifText(records, "211226"));
 }
 BENCHMARK(BM_AdifText)->ArgName("contacts")->Arg(100)->Arg(999)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,8 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "control/call_lookup.h"
+#include "control/log_outputs.h"
 #include "control/startup.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -30,6 +32,8 @@
 #include "platform/headless_terminal.h"
 #include "platform/key_decoder.h"
 #include "platform/keys.h"
+#include "screens/database_search.h"
+#include "screens/district_list.h"
 
 namespace kal::fuzz {
 
@@ -104,7 +108,7 @@ inline void FuzzDistrictFile(std::string_view input) {
             "district file: a loaded code is unknown");
   }
   run.terminal.Press(platform::kKeyEsc);
-  core::ShowDistrictList(app);
+  screens::ShowDistrictList(app.console, app.districts);
   Require(app.console.popupStack.empty(), "district list: pop-up left open");
 }
 
@@ -154,21 +158,20 @@ inline void FuzzLogFile(std::string_view input) {
     Require(ReadScratchFile("FUZZ.LOG").size() == whole * core::kRecordBytes,
             "log file: the rewrite at quit changed the number of records");
   }
-  (void)output::WritePrintFile(app, platform::CalendarDate{2026, 12, 21});
-  (void)output::AdifText(app, "211226");
-  (void)output::CabrilloText(app);
+  const output::ContestRecords records = control::ContestRecordsOf(app);
+  (void)output::WritePrintFile(records, app.print, platform::CalendarDate{2026, 12, 21});
+  (void)output::AdifText(records, "211226");
+  (void)output::CabrilloText(records, app.cabrillo);
 }
 
 // The entries of CALLS.DAT as a run with all 5000 slots loads them.
 inline std::vector<std::string> LoadedEntries() {
-  HeadlessRun run;
-  core::CreateRecordSlots(run.app);
-  run.app.run.dbaseOn = true;
-  run.app.db.dbCapacity = core::DatabaseCapacityFor(1'000'000);
-  core::LoadCallDatabase(run.app);
+  core::CallDatabase db;
+  db.dbCapacity = core::DatabaseCapacityFor(1'000'000);
+  core::LoadCallDatabase(db, true, core::kCallDatabaseFile);
   std::vector<std::string> entries;
-  for (size_t i = 0; i < run.app.db.dbCount && i < run.app.db.dbEntry.size(); ++i) {
-    entries.push_back(run.app.db.dbEntry[i].str());
+  for (size_t i = 0; i < db.dbCount && i < db.dbEntry.size(); ++i) {
+    entries.push_back(db.dbEntry[i].str());
   }
   return entries;
 }
@@ -185,10 +188,10 @@ inline void FuzzCallDatabase(std::string_view input) {
 
   HeadlessRun run;
   App& app = run.app;
-  core::CreateRecordSlots(app);  // a lookup fills in the district of the new line
+  core::CreateRecordSlots(app.log, app.freeMemory);  // a lookup fills in the new line's district
   app.run.dbaseOn = (pick & 1) != 0;
   app.db.dbCapacity = (pick & 2) != 0 ? core::DatabaseCapacityFor(1'000'000) : (pick >> 2);
-  core::LoadCallDatabase(app);
+  control::LoadCallDatabase(app);
   const core::CallDatabase& db = app.db;
   Require(db.dbCount <= core::kMaxDatabaseEntries, "calls: more than 5000 entries");
   if (!app.run.dbaseOn) {
@@ -196,16 +199,16 @@ inline void FuzzCallDatabase(std::string_view input) {
     return;
   }
   Require(db.dbCount <= db.dbEntry.size(), "calls: count beyond the reserved slots");
-  core::LookUpCall(app, "AB1CD");
-  core::LearnCall(app, "ZZ9ZZZZZZZ", "KB");
+  control::LookUpCall(app, "AB1CD");
+  control::LearnCall(app, "ZZ9ZZZZZZZ", "KB");
   Require(db.dbCount <= db.dbEntry.size(), "calls: learning went beyond the reserved slots");
   run.terminal.Type("A\r");
   for (int i = 0; i < 4; ++i) run.terminal.Press(platform::kKeyEsc);
   try {
-    core::SearchDatabase(app);
+    screens::SearchDatabase(app.console, app.db);
   } catch (const platform::ScriptExhausted&) {
   }
-  core::SaveCallDatabase(app);
+  core::SaveCallDatabase(app.db, core::kCallDatabaseFile);
 
   const std::vector<std::string> after = LoadedEntries();
   Require(after.size() >= before.size(), "calls: an entry was lost by the save");

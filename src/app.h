@@ -16,9 +16,10 @@
 #include "core/contest_log.h"
 #include "core/district_table.h"
 #include "core/frequency_file.h"
+#include "core/print_settings.h"
+#include "core/version.h"
 #include "core/voice_keyer.h"
 #include "output/cabrillo_settings.h"
-#include "output/print_file.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/file_lock.h"
@@ -28,8 +29,6 @@
 #include "scoring/score_tally.h"
 
 namespace kal {
-
-inline constexpr const char* kVersion = "3.3\xE1";  // "3.3ß" in cp437
 
 // Thrown by the confirmed quit; main ends with the code.
 struct ProgramEnd {
@@ -82,7 +81,7 @@ struct App {
   console::EditorState editor;
   console::ClockState clockState;
   console::SearchState search;
-  output::PrintSettings print;
+  core::PrintSettings print;
   output::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs
   RunState run;
   // The log's lock, held until the whole run (its saving at the end included) is over.

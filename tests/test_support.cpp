@@ -64,7 +64,7 @@ int FatalErrorCode(const std::function<void()>& operation) {
 
 void MakeNumberedSlots(App& app, int capacity) {
   app.freeMemory = static_cast<uint32_t>(capacity) * 90;
-  core::CreateRecordSlots(app);
+  core::CreateRecordSlots(app.log, app.freeMemory);
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {

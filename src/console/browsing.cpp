@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "console/field_editors.h"
 #include "console/main_screen.h"
-#include "scoring/statistics.h"
+#include "control/contact_scoring.h"
 
 namespace kal::console {
 namespace {
@@ -151,7 +151,7 @@ void ChangeBand(App& app, int band) {
   app.log.Current().band.assign(core::BandText(band));
   if (OnEntryLine(app)) {
     app.run.currentBand = band;
-    scoring::ShowStatistics(app);
+    control::ShowStatistics(app);
   }
 }
 
@@ -159,7 +159,7 @@ void ChangePeriod(App& app, int period) {
   app.log.Current().period = static_cast<uint8_t>(period);
   if (OnEntryLine(app)) {
     app.run.currentPeriod = period;
-    scoring::ShowStatistics(app);
+    control::ShowStatistics(app);
   }
 }
 

@@ -9,14 +9,13 @@
 #include "console/log_search.h"
 #include "console/main_screen.h"
 #include "console/screen_saver.h"
+#include "control/call_lookup.h"
+#include "control/contact_scoring.h"
 #include "control/contest_reports.h"
 #include "control/help.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "platform/keys.h"
-#include "scoring/duplicate_check.h"
-#include "scoring/score_tally.h"
-#include "scoring/statistics.h"
 
 namespace kal::console {
 namespace {
@@ -174,7 +173,7 @@ void MoveToEnd(App& app, const Field& f) {
 // Ins: the duplicate check of the call as it stands, the cursor staying where it was.
 void DuplicateCheckNow(App& app, const Field& f) {
   const core::QsoRecord& line = app.log.Current();
-  app.run.lastDupe = scoring::CheckDuplicate(app, f.text.str(), line.band.view(), line.period);
+  app.run.lastDupe = control::CheckDuplicate(app, f.text.str(), line.band.view(), line.period);
   BackToField(app, f);
 }
 
@@ -212,7 +211,7 @@ EditExit CallHotKey(App& app, const Field& f, uint8_t code) {
       return kExitCheckAgain;
     case scan::kAltD:
       if (app.run.dbaseOn) {
-        core::SearchDatabase(app);
+        control::SearchCallDatabase(app);
         BackToField(app, f);
       }
       return kExitNone;
@@ -423,8 +422,8 @@ void WipeOrMarkInvalid(App& app, int slot) {
   WriteText(c, core::kInvalidMark);
   MoveCursor(c, kPointsColumn, row);
   WriteNumber(c, 0);
-  scoring::Rescore(app, slot);
-  scoring::ShowStatistics(app);
+  control::Rescore(app, slot);
+  control::ShowStatistics(app);
 }
 
 std::string SaverBanner(const App& app) {

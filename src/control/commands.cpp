@@ -10,22 +10,22 @@
 #include "console/clock_display.h"
 #include "console/console.h"
 #include "console/main_screen.h"
+#include "control/call_lookup.h"
+#include "control/contact_scoring.h"
 #include "control/contest_reports.h"
 #include "control/help.h"
 #include "control/keyer.h"
+#include "control/log_outputs.h"
 #include "control/rig_control.h"
 #include "control/run_end.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
-#include "output/adif.h"
-#include "output/cabrillo.h"
-#include "output/print_file.h"
 #include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "platform/keys.h"
-#include "scoring/statistics.h"
+#include "screens/district_list.h"
 
 namespace kal::control {
 namespace {
@@ -56,10 +56,10 @@ void SwitchDatabase(App& app) {
   app.run.dbaseOn = !app.run.dbaseOn;
   bool fileThere = platform::OwnFileExists(core::kCallDatabaseFile, "DBASE");
   bool saving = !app.run.dbaseOn && (fileThere || !app.db.dbEntry.empty());
-  if (app.run.dbaseOn && fileThere) core::LoadCallDatabase(app);
+  if (app.run.dbaseOn && fileThere) LoadCallDatabase(app);
   if (saving) {
-    core::SaveCallDatabase(app);
-    core::ReleaseCallDatabase(app);
+    SaveCallDatabase(app);
+    core::ReleaseCallDatabase(app.db);
   }
   SelectArea(app, console::kRed, console::kWhite, kHeaderArea, false);
   console::MoveCursor(app.console, kSwitchValueColumn, kDbaseRow);
@@ -92,12 +92,12 @@ struct Command {
 };
 
 void PrintLog(App& app) {
-  output::PrintContestLog(app);
+  PrintContestLog(app);
   ShowNotice(app, "Contest log OK -> " + app.run.logName + ".FIL");
 }
 
 void ExportAdifFile(App& app) {
-  output::ExportAdif(app);
+  ExportAdif(app);
   ShowNotice(app, "Conversion ready -> " + app.run.logName + ".ADI !");
 }
 
@@ -111,19 +111,15 @@ void CheckLog(App& app) {
   ShowNotice(app, "Log check -> " + app.run.logName + ".CHK");
 }
 
-void ShowMultipliers(App& app) {
-  scoring::ShowWorkedDistricts(app, app.run.currentPeriod, app.run.currentBand);
-}
-
 constexpr Command kCommands[] = {
     {"QUIT", ConfirmQuit},
-    {"LIST", core::ShowDistrictList},
+    {"LIST", [](App& a) { screens::ShowDistrictList(a.console, a.districts); }},
     {"DBASE", SwitchDatabase},
     {"TIME", console::ConfirmTime},
     {"HELP", ShowHelp},
     {"CHK", SwitchCallCheck},
     {"PRINTLOG", PrintLog},
-    {"MULT", ShowMultipliers},
+    {"MULT", ShowWorkedDistricts},
     {"ADIF", ExportAdifFile},
     {"CABRILLO", ExportCabrilloFile},
     {"RATE", ShowRate},

@@ -6,9 +6,9 @@
 #include "app.h"
 #include "console/clock_display.h"
 #include "console/field_editors.h"
+#include "control/log_outputs.h"
 #include "core/call_database.h"
 #include "core/log_check.h"
-#include "output/cabrillo.h"
 #include "platform/file_ops.h"
 #include "scoring/rate.h"
 #include "screens/cabrillo_form.h"
@@ -73,7 +73,7 @@ void CabrilloCommand(App& app) {
   console::ShowModeCursor(app);  // the power choice leaves the normal cursor
   platform::ReplaceFile(output::CabrilloSettingsFileName(app.run.logName),
                         output::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
-  output::ExportCabrillo(app);
+  ExportCabrillo(app);
 }
 
 }  // namespace kal::control

@@ -10,16 +10,15 @@
 #include "console/console.h"
 #include "console/field_editors.h"
 #include "console/main_screen.h"
+#include "control/call_lookup.h"
 #include "control/commands.h"
+#include "control/contact_scoring.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
 #include "core/qso_record.h"
 #include "platform/concat.h"
-#include "scoring/duplicate_check.h"
-#include "scoring/score_tally.h"
-#include "scoring/statistics.h"
 
 namespace kal::control {
 namespace {
@@ -72,9 +71,9 @@ bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
     rec.call.clear();
     return true;
   }
-  app.run.lastDupe = scoring::CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
+  app.run.lastDupe = CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
   if (!app.run.lastDupe && app.run.dbaseOn && !rec.call.empty()) {
-    core::LookUpCall(app, rec.call.view());
+    LookUpCall(app, rec.call.view());
   }
   DrawAt(app, col::kDistrictColumn, rec.district.empty() ? "    " : rec.district.str());
   // A contact marked invalid keeps its 0 points whatever the check says.
@@ -247,21 +246,21 @@ Step CompleteLine(App& app) {
     rec.date.assign(console::QsoDateText(app));
     DrawAt(app, col::kTimeColumn, rec.time.view());
   }
-  int missing = core::CheckLineComplete(app, log.currentIndex);
+  int missing = core::CheckLineComplete(log, log.currentIndex);
   if (missing == 1) return Step::NumberReceived;
   if (missing == 2) return Step::District;
 
   if (app.run.dbaseOn && !marked && !app.db.dbFound) {
-    core::LearnCall(app, rec.call.view(), rec.district.view());
+    LearnCall(app, rec.call.view(), rec.district.view());
   }
   // The line being stored, new or old, counts with the stored contacts.
-  scoring::Rescore(app, log.currentIndex);
+  Rescore(app, log.currentIndex);
   EndLogLine(app);
-  core::SaveRecordAtSlot(app, log.currentIndex);
+  core::SaveRecordAtSlot(log, app.run.logFileName, log.currentIndex);
   KeepContactFrequency(app, log.currentIndex, newLine);
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
-  scoring::ShowStatistics(app);
+  ShowStatistics(app);
   if (newLine && log.OnCommandLine()) ShowNotice(app, kLogFullNotice);
   if (app.run.currentRow < console::kLogRows) ++app.run.currentRow;
   app.run.lastDupe = false;
@@ -307,7 +306,7 @@ void EntryCycle(App& app) {
     }
     // Whatever the step changed in a stored contact (its call's points, district, band or
     // period), the statistics show the log as it now stands.
-    if (scoring::RecountLog(app)) scoring::ShowStatistics(app);
+    if (RecountLog(app)) ShowStatistics(app);
   }
 }
 

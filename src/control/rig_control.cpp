@@ -5,9 +5,9 @@
 #include "app.h"
 #include "console/browsing.h"
 #include "console/main_screen.h"
+#include "control/contact_scoring.h"
 #include "core/frequency_file.h"
 #include "platform/keys.h"
-#include "scoring/statistics.h"
 
 namespace kal::control {
 namespace {
@@ -146,7 +146,7 @@ bool FollowRadioBand(App& app) {
   }
   // A saved contact keeps its band; the new line takes the radio's when it is opened.
   app.run.currentBand = band;
-  scoring::ShowStatistics(app);
+  ShowStatistics(app);
   return false;
 }
 

@@ -5,7 +5,9 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "control/call_lookup.h"
 #include "control/keyer.h"
+#include "control/parameter_file.h"
 #include "control/rig_control.h"
 #include "control/startup.h"
 #include "core/call_database.h"
@@ -55,9 +57,9 @@ RunOutcome RunUntilItEnds(App& app, const std::optional<std::string>& logNameArg
 }  // namespace
 
 void SaveForQuit(App& app) {
-  core::WriteParameterFile(app);
-  core::RewriteLog(app);
-  if (app.run.dbaseOn) core::SaveCallDatabase(app);
+  WriteParameterFile(app);
+  core::RewriteLog(app.log, app.run.logFileName);
+  if (app.run.dbaseOn) SaveCallDatabase(app);
 }
 
 void StopRunActivities(App& app) {

@@ -8,9 +8,12 @@
 #include "console/clock_display.h"
 #include "console/console.h"
 #include "console/main_screen.h"
+#include "control/call_lookup.h"
 #include "control/commands.h"
+#include "control/contact_scoring.h"
 #include "control/entry_cycle.h"
 #include "control/keyer.h"
+#include "control/parameter_file.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -19,8 +22,7 @@
 #include "core/frequency_file.h"
 #include "platform/file_lock.h"
 #include "platform/file_ops.h"
-#include "scoring/duplicate_check.h"
-#include "scoring/statistics.h"
+#include "scoring/score_tally.h"
 
 namespace kal::control {
 namespace {
@@ -65,7 +67,7 @@ std::string CommandLineName(std::string_view argument) {
 }
 
 void SizeMemoryTables(App& app) {
-  core::CreateRecordSlots(app);
+  core::CreateRecordSlots(app.log, app.freeMemory);
   if (app.log.capacity == 0) {
     platform::Fail(platform::kErrorOutOfMemory, "start-up: no memory for the log");
   }
@@ -81,16 +83,18 @@ void KeepBandAndPeriodInRange(App& app) {
 void DrawMainScreen(App& app) {
   ClearWholeScreen(app.console);
   console::DrawLogFrame(app);
-  core::ReadParameterFile(app);
+  ReadParameterFile(app);
   if (platform::OwnFileExists(app.run.logFileName, "LoadLog")) {
-    core::LoadLog(app);
+    core::LoadLog(app.log, app.run.logFileName, app.run.currentBand, app.run.currentPeriod);
+    // The tallies are a count of the stored contacts, the same as after every change.
+    scoring::RecountLog(app.log, app.header.ownDistrict.view(), app.tally, app.worked);
     app.frequencies = core::ReadFrequencies(core::FrequencyFileName(app.run.logName),
                                             app.log.records, app.log.nextIndex - 1);
     KeepBandAndPeriodInRange(app);
     console::FillLogWindow(app);
   }
-  core::LoadCallDatabase(app);
-  scoring::ShowStatistics(app);
+  LoadCallDatabase(app);
+  ShowStatistics(app);
   console::DrawHeaderBox(app);
 }
 
@@ -120,7 +124,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   TransmitterGuard transmitter{app};
   console::Console& c = app.console;
   ResetRunState(app);
-  core::LoadDistrictTable(app);
+  app.districts = core::LoadDistrictTable(core::kDistrictFile);
   ClearWholeScreen(c);
   SizeMemoryTables(app);
   app.log.currentIndex = 1;
@@ -137,11 +141,11 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   app.logLock = platform::LockLogOrFail(name);
   RequireUsableFiles(app);
 
-  if (!platform::OwnFileExists(app.run.parFileName, "start-up")) core::EnterContestHeader(app);
+  if (!platform::OwnFileExists(app.run.parFileName, "start-up")) EnterContestHeader(app);
   DrawMainScreen(app);
   app.run.filesLoaded = true;
   RunCommand(app, "HELP");
-  scoring::CheckDuplicate(app, "", "20", 1);
+  CheckDuplicate(app, "", "20", 1);
   // A full log opens on its command line; records beyond the slots stay in the file (the
   // rewrite at quit keeps them).
   if (app.log.OnCommandLine()) ShowNotice(app, LogFullNotice(app));

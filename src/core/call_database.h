@@ -7,10 +7,6 @@
 
 #include "core/counted_string.h"
 
-namespace kal {
-struct App;
-}
-
 namespace kal::core {
 
 inline constexpr int kMaxDatabaseEntries = 5000;
@@ -32,11 +28,18 @@ inline constexpr const char* kDatabaseFullNotice = "Call database full";
 
 // Slots for the free memory left: bytes div 16, at most 5000.
 uint16_t DatabaseCapacityFor(uint32_t freeBytes);
-void LoadCallDatabase(App& app);
-void SaveCallDatabase(App& app);
-void ReleaseCallDatabase(App& app);
-void LookUpCall(App& app, std::string_view call);
-void LearnCall(App& app, std::string_view call, std::string_view district);
-void SearchDatabase(App& app);
+// Reads the file: into reserved slots while DBASE is on, else only its lines are counted. A
+// missing file is created empty.
+void LoadCallDatabase(CallDatabase& db, bool dbaseOn, const std::string& fileName);
+void SaveCallDatabase(const CallDatabase& db, const std::string& fileName);
+void ReleaseCallDatabase(CallDatabase& db);
+// What follows the call in each entry that holds it (its district first), in database order;
+// dbFound tells whether there was any.
+std::vector<std::string_view> LookUpCall(CallDatabase& db, std::string_view call);
+// Adds the call while DBASE is on. Returns true when it does not fit and the operator has not
+// been told yet (once until the slots are reserved anew).
+bool LearnCall(CallDatabase& db, bool dbaseOn, std::string_view call, std::string_view district);
+// The entries that contain the text; an empty text matches nothing.
+std::vector<std::string_view> EntriesContaining(const CallDatabase& db, std::string_view text);
 
 }  // namespace kal::core

@@ -1,14 +1,10 @@
 #pragma once
-// The station header, its entry form, and the nine-line parameter file.
+// The station header and the nine-line parameter file.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/counted_string.h"
-
-namespace kal {
-struct App;
-}
 
 namespace kal::core {
 
@@ -33,9 +29,7 @@ std::string ParameterFileText(const ParameterValues& values);
 // Parses the file's bytes; a non-number on line 7 ends with error 106.
 ParameterValues ParseParameterFile(std::string_view bytes);
 
-// The full-screen entry form for a new log; writes the parameter file.
-void EnterContestHeader(App& app);
-void ReadParameterFile(App& app);
-void WriteParameterFile(App& app);
+ParameterValues ReadParameterFile(const std::string& fileName);
+void WriteParameterFile(const ParameterValues& values, const std::string& fileName);
 
 }  // namespace kal::core

@@ -1,11 +1,8 @@
 #include "core/contest_log.h"
 
 #include <algorithm>
-#include <span>
 
-#include "app.h"
 #include "platform/file_ops.h"
-#include "scoring/score_tally.h"
 
 namespace kal::core {
 
@@ -17,10 +14,9 @@ uint16_t LogCapacityFor(uint32_t freeBytes) {
   return static_cast<uint16_t>(std::min<uint32_t>(freeBytes / kBytesPerSlot, kMaxLogCapacity));
 }
 
-void CreateRecordSlots(App& app) {
-  ContestLog& log = app.log;
-  log.capacity = LogCapacityFor(app.freeMemory);
-  app.freeMemory -= static_cast<uint32_t>(log.capacity) * kRecordBytes;
+void CreateRecordSlots(ContestLog& log, uint32_t& freeMemory) {
+  log.capacity = LogCapacityFor(freeMemory);
+  freeMemory -= static_cast<uint32_t>(log.capacity) * kRecordBytes;
   log.records.assign(log.capacity, kZeroRecord);
   for (int i = 1; i <= log.capacity; ++i) log.Slot(i).number.assign(RightAligned(i, 4));
   log.currentIndex = 1;
@@ -28,9 +24,8 @@ void CreateRecordSlots(App& app) {
   log.recordsNotLoaded = 0;
 }
 
-void LoadLog(App& app) {
-  ContestLog& log = app.log;
-  const std::string bytes = platform::ReadWholeFile(app.run.logFileName, "LoadLog");
+void LoadLog(ContestLog& log, const std::string& fileName, int& currentBand, int& currentPeriod) {
+  const std::string bytes = platform::ReadWholeFile(fileName, "LoadLog");
   const std::size_t inFile = bytes.size() / kRecordBytes;  // a trailing fragment is no record
   const std::size_t toLoad = std::min<std::size_t>(inFile, log.capacity);
   log.recordsNotLoaded = static_cast<uint32_t>(inFile - toLoad);
@@ -40,43 +35,39 @@ void LoadLog(App& app) {
     ++log.currentIndex;
     QsoRecord& record = log.Slot(log.currentIndex);
     record = RecordFromBytes(std::string_view(bytes).substr(k * kRecordBytes, kRecordBytes));
-    app.run.currentBand = BandIndex(record.band.view());
+    currentBand = BandIndex(record.band.view());
     // A period outside 1..3 (a damaged file) is kept in the record but counted in no period
     // and never becomes the current one.
-    if (record.period >= 1 && record.period <= 3) app.run.currentPeriod = record.period;
+    if (record.period >= 1 && record.period <= 3) currentPeriod = record.period;
   }
   log.nextIndex = static_cast<uint16_t>(log.currentIndex + 1);
-  // The tallies are a count of the stored contacts, the same as after every change.
-  scoring::CountContacts(std::span(log.records).first(toLoad), app.header.ownDistrict.view(),
-                         app.tally, app.worked);
 }
 
-void SaveRecordAtSlot(App& app, int slot) {
-  const QsoRecord& record = app.log.records.at(static_cast<std::size_t>(slot - 1));
-  platform::WriteAt(app.run.logFileName, static_cast<uint64_t>(slot - 1) * kRecordBytes,
-                    RecordBytes(record), "SaveRecordAtSlot");
+void SaveRecordAtSlot(const ContestLog& log, const std::string& fileName, int slot) {
+  const QsoRecord& record = log.records.at(static_cast<std::size_t>(slot - 1));
+  platform::WriteAt(fileName, static_cast<uint64_t>(slot - 1) * kRecordBytes, RecordBytes(record),
+                    "SaveRecordAtSlot");
 }
 
-int CheckLineComplete(const App& app, int slot) {
-  const QsoRecord& record = app.log.Slot(slot);
+int CheckLineComplete(const ContestLog& log, int slot) {
+  const QsoRecord& record = log.Slot(slot);
   if (record.district.empty()) return 2;
   if (record.numberReceived.empty()) return 1;
   return 0;
 }
 
-void RewriteLog(App& app) {
-  const ContestLog& log = app.log;
+void RewriteLog(const ContestLog& log, const std::string& fileName) {
   const int saved = std::min<int>(log.nextIndex - 1, log.capacity);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(std::max(saved, 0)) * kRecordBytes);
   for (int i = 1; i <= saved; ++i) bytes += RecordBytes(log.Slot(i));
   // Records that did not fit into memory stay in the file behind the loaded ones.
-  if (log.recordsNotLoaded > 0 && platform::OwnFileExists(app.run.logFileName, "RewriteLog")) {
-    const std::string old = platform::ReadWholeFile(app.run.logFileName, "RewriteLog");
+  if (log.recordsNotLoaded > 0 && platform::OwnFileExists(fileName, "RewriteLog")) {
+    const std::string old = platform::ReadWholeFile(fileName, "RewriteLog");
     const std::size_t keepFrom = static_cast<std::size_t>(log.capacity) * kRecordBytes;
     if (old.size() > keepFrom) bytes.append(old, keepFrom, std::string::npos);
   }
-  platform::ReplaceFile(app.run.logFileName, bytes, "RewriteLog");
+  platform::ReplaceFile(fileName, bytes, "RewriteLog");
 }
 
 }  // namespace kal::core

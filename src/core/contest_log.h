@@ -7,10 +7,6 @@
 
 #include "core/qso_record.h"
 
-namespace kal {
-struct App;
-}
-
 namespace kal::core {
 
 inline constexpr int kMaxLogCapacity = 1000;
@@ -32,15 +28,16 @@ struct ContestLog {
 
 // Slots for a free-memory figure: bytes div 90, at most 1000.
 uint16_t LogCapacityFor(uint32_t freeBytes);
-// Sizes the slots from app.freeMemory (which then shrinks by what they take) and fills them.
-void CreateRecordSlots(App& app);
-// Loads the log file (whole records only, at most capacity) and replays the tallies.
-void LoadLog(App& app);
+// Sizes the slots from the free memory (which then shrinks by what they take) and fills them.
+void CreateRecordSlots(ContestLog& log, uint32_t& freeMemory);
+// Loads the log file (whole records only, at most capacity). The band and period of the last
+// contact loaded become the current ones (a period outside 1..3 never does).
+void LoadLog(ContestLog& log, const std::string& fileName, int& currentBand, int& currentPeriod);
 // Writes the slot's 56 bytes at its offset in the log file and flushes them to disk.
-void SaveRecordAtSlot(App& app, int slot);
+void SaveRecordAtSlot(const ContestLog& log, const std::string& fileName, int slot);
 // 2 when the district is empty, else 1 when the number received is empty, else 0.
-int CheckLineComplete(const App& app, int slot);
+int CheckLineComplete(const ContestLog& log, int slot);
 // The whole-log rewrite at quit: slots 1..nextIndex-1, then any records that did not fit.
-void RewriteLog(App& app);
+void RewriteLog(const ContestLog& log, const std::string& fileName);
 
 }  // namespace kal::core

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 
-#include "app.h"
-#include "console/clock_display.h"
-#include "console/console.h"
+#include "core/version.h"
 #include "output/output_fields.h"
 #include "platform/file_ops.h"
 
@@ -33,27 +31,27 @@ std::string MegahertzText(uint32_t hz) {
 
 }  // namespace
 
-std::string AdifText(const App& app, std::string_view today) {
+std::string AdifText(const ContestRecords& records, std::string_view today) {
+  const core::ContestLog& log = records.log;
   // Header text may not contain "<" (it would start a data specifier), so it is dropped
   // from the own call here; everything else is written as stored.
-  std::string ownCall = console::RemoveChar(app.header.ownCall.view(), '<');
+  std::string ownCall = WithoutChar(records.header.ownCall.view(), '<');
   std::string out = std::string("Export from KALDERON ver ") + kVersion + " *** " + ownCall +
                     " *** " + std::string(today) + " <eoh>" + kLineEnd;
 
-  const int stored =
-      std::clamp<int>(app.log.nextIndex - 1, 0, static_cast<int>(app.log.records.size()));
+  const int stored = std::clamp<int>(log.nextIndex - 1, 0, static_cast<int>(log.records.size()));
   for (int i = 1; i <= stored; ++i) {
-    const core::QsoRecord& r = app.log.Slot(i);
-    out += Specifier("call", console::RemoveChar(r.call.view(), ' ')) + " ";
+    const core::QsoRecord& r = log.Slot(i);
+    out += Specifier("call", WithoutChar(r.call.view(), ' ')) + " ";
     out += Specifier("qso_date", DateWithCentury(r.date.view()), ":d") + " ";
     out += Specifier("time_on", r.time.view()) + " ";
     out += Specifier("band", core::BandIndex(r.band.view()) == 1 ? "80m" : "40m") + " ";
-    if (uint32_t hz = core::ContactFrequency(app.frequencies, i, r); hz != 0) {
+    if (uint32_t hz = core::ContactFrequency(records.frequencies, i, r); hz != 0) {
       out += Specifier("freq", MegahertzText(hz)) + " ";
     }
     out += kLineEnd;
-    out += Specifier("rst_sent", console::RemoveChar(r.rstSent.view(), ' ')) + " ";
-    out += Specifier("rst_rcvd", console::RemoveChar(r.rstReceived.view(), ' ')) + " ";
+    out += Specifier("rst_sent", WithoutChar(r.rstSent.view(), ' ')) + " ";
+    out += Specifier("rst_rcvd", WithoutChar(r.rstReceived.view(), ' ')) + " ";
     out += Specifier("mode", "SSB");
     out += kLineEnd;
     out += "<eor>";
@@ -62,9 +60,9 @@ std::string AdifText(const App& app, std::string_view today) {
   return out;
 }
 
-void ExportAdif(App& app) {
-  std::string text = AdifText(app, console::ClockDateText(app));
-  platform::ReplaceFile(app.run.logName + ".ADI", text, "ExportAdif");
+void ExportAdif(const ContestRecords& records, std::string_view today,
+                const std::string& fileName) {
+  platform::ReplaceFile(fileName, AdifText(records, today), "ExportAdif");
 }
 
 }  // namespace kal::output

@@ -3,14 +3,13 @@
 #include <string>
 #include <string_view>
 
-namespace kal {
-struct App;
-}
+#include "output/contest_records.h"
 
 namespace kal::output {
 
-void ExportAdif(App& app);
 // The file's bytes; today is DDMMYY.
-std::string AdifText(const App& app, std::string_view today);
+std::string AdifText(const ContestRecords& records, std::string_view today);
+// Writes them to the file (whole, through a temporary file).
+void ExportAdif(const ContestRecords& records, std::string_view today, const std::string& fileName);
 
 }  // namespace kal::output

@@ -6,7 +6,6 @@
 #include <tuple>
 #include <vector>
 
-#include "app.h"
 #include "output/output_fields.h"
 #include "platform/cp437.h"
 #include "platform/file_ops.h"
@@ -63,24 +62,24 @@ enum Column {
 using QsoFields = std::array<std::string, kColumns>;
 
 // The radio's frequency in kHz when the contact kept one, else the band's designator.
-int FrequencyField(const App& app, int slot, const core::QsoRecord& r) {
-  uint32_t hz = core::ContactFrequency(app.frequencies, slot, r);
+int FrequencyField(const ContestRecords& records, int slot, const core::QsoRecord& r) {
+  uint32_t hz = core::ContactFrequency(records.frequencies, slot, r);
   if (hz != 0) return static_cast<int>(hz / 1000);
   return core::BandIndex(r.band.view()) == 1 ? 3500 : 7000;
 }
 
-QsoFields ContactFields(const App& app, int slot, const core::QsoRecord& r) {
+QsoFields ContactFields(const ContestRecords& records, int slot, const core::QsoRecord& r) {
   std::string_view date = r.date.view();
   QsoFields f;
-  f[kFrequency] = Padded(FrequencyField(app, slot, r), 5);
+  f[kFrequency] = Padded(FrequencyField(records, slot, r), 5);
   f[kMode] = "PH";
   f[kDate] = Field(std::string(Century(date)) + std::string(Piece(date, 4, 2)) + "-" +
                    std::string(Piece(date, 2, 2)) + "-" + std::string(Piece(date, 0, 2)));
   f[kTime] = Field(r.time.view());
-  f[kOwnCall] = Field(app.header.ownCall.view());
+  f[kOwnCall] = Field(records.header.ownCall.view());
   f[kSentReport] = Field(r.rstSent.view());
   f[kSentSerial] = Field(SerialText(r.number.view()));
-  f[kOwnDistrict] = Field(app.header.ownDistrict.view());
+  f[kOwnDistrict] = Field(records.header.ownDistrict.view());
   f[kCall] = Field(r.call.view());
   f[kReport] = Field(r.rstReceived.view());
   f[kSerial] = Field(r.numberReceived.view());
@@ -90,8 +89,9 @@ QsoFields ContactFields(const App& app, int slot, const core::QsoRecord& r) {
 
 }  // namespace
 
-std::string CabrilloText(const App& app) {
-  const core::ContestHeader& h = app.header;
+std::string CabrilloText(const ContestRecords& records, const CabrilloSettings& settings) {
+  const core::ContestHeader& h = records.header;
+  const core::ContestLog& log = records.log;
   std::string out;
   auto line = [&out](std::string_view text) {
     out += text;
@@ -103,25 +103,24 @@ std::string CabrilloText(const App& app) {
   line("CATEGORY-OPERATOR: SINGLE-OP");
   line("CATEGORY-BAND: ALL");
   line("CATEGORY-MODE: SSB");
-  if (!app.cabrillo.power.empty()) line("CATEGORY-POWER: " + app.cabrillo.power);
-  line("CLAIMED-SCORE: " + std::to_string(scoring::Score(app.tally)));
+  if (!settings.power.empty()) line("CATEGORY-POWER: " + settings.power);
+  line("CLAIMED-SCORE: " + std::to_string(scoring::Score(records.tally)));
   line("LOCATION: " + HeaderValue(h.ownDistrict.view()));
   line("NAME: " + HeaderValue(h.operatorName.view()));
   line("ADDRESS: " + HeaderValue(h.homeAddress.view()));
   std::string portable = HeaderValue(h.portableAddress.view());
   if (!portable.empty()) line("ADDRESS: " + portable);
   line("X-CATEGORY: " + HeaderValue(h.category.view()));
-  if (!app.cabrillo.operators.empty()) line("OPERATORS: " + app.cabrillo.operators);
-  if (!app.cabrillo.email.empty()) line("EMAIL: " + app.cabrillo.email);
+  if (!settings.operators.empty()) line("OPERATORS: " + settings.operators);
+  if (!settings.email.empty()) line("EMAIL: " + settings.email);
   line("CREATED-BY: KALDERON 3.3");
 
-  const int stored =
-      std::clamp<int>(app.log.nextIndex - 1, 0, static_cast<int>(app.log.records.size()));
+  const int stored = std::clamp<int>(log.nextIndex - 1, 0, static_cast<int>(log.records.size()));
   std::vector<QsoFields> rows;
   std::array<std::size_t, kColumns> width{};
   width[kOwnCall] = width[kCall] = kMinCallWidth;
   for (int i = 1; i <= stored; ++i) {
-    rows.push_back(ContactFields(app, i, app.log.Slot(i)));
+    rows.push_back(ContactFields(records, i, log.Slot(i)));
     for (int col = 0; col < kColumns; ++col) {
       width[col] = std::max(width[col], rows.back()[col].size());
     }
@@ -136,7 +135,7 @@ std::string CabrilloText(const App& app) {
   });
   for (int i : order) {
     const QsoFields& f = rows[static_cast<std::size_t>(i - 1)];
-    std::string text = app.log.Slot(i).district == core::kInvalidMark ? "X-QSO:" : "QSO:";
+    std::string text = log.Slot(i).district == core::kInvalidMark ? "X-QSO:" : "QSO:";
     for (int col = 0; col < kColumns; ++col) {
       std::string field = f[col];
       if (col == kColumns - 1) {
@@ -152,8 +151,9 @@ std::string CabrilloText(const App& app) {
   return out;
 }
 
-void ExportCabrillo(App& app) {
-  platform::ReplaceFile(app.run.logName + ".CBR", CabrilloText(app), "ExportCabrillo");
+void ExportCabrillo(const ContestRecords& records, const CabrilloSettings& settings,
+                    const std::string& fileName) {
+  platform::ReplaceFile(fileName, CabrilloText(records, settings), "ExportCabrillo");
 }
 
 }  // namespace kal::output

@@ -2,13 +2,14 @@
 // Cabrillo 3.0 export.
 #include <string>
 
-namespace kal {
-struct App;
-}
+#include "output/cabrillo_settings.h"
+#include "output/contest_records.h"
 
 namespace kal::output {
 
-void ExportCabrillo(App& app);
-std::string CabrilloText(const App& app);
+std::string CabrilloText(const ContestRecords& records, const CabrilloSettings& settings);
+// Writes the text to the file (whole, through a temporary file).
+void ExportCabrillo(const ContestRecords& records, const CabrilloSettings& settings,
+                    const std::string& fileName);
 
 }  // namespace kal::output

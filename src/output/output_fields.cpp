@@ -1,8 +1,12 @@
 #include "output/output_fields.h"
 
-#include "console/console.h"
-
 namespace kal::output {
+
+std::string WithoutChar(std::string_view text, char ch) {
+  std::string kept(text);
+  std::erase(kept, ch);
+  return kept;
+}
 
 std::string_view Piece(std::string_view text, std::size_t pos, std::size_t count) {
   if (pos >= text.size()) return {};
@@ -16,7 +20,7 @@ std::string Padded(unsigned long long value, int width) {
 }
 
 std::string SerialText(std::string_view number) {
-  std::string digits = console::RemoveChar(number, ' ');
+  std::string digits = WithoutChar(number, ' ');
   if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
   return digits;
 }

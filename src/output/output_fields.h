@@ -7,6 +7,8 @@ namespace kal::output {
 
 inline constexpr const char* kLineEnd = "\r\n";
 
+// The text without any of the character.
+std::string WithoutChar(std::string_view text, char ch);
 // Characters [pos, pos + count) of a text, or as many of them as it has (never out of range).
 std::string_view Piece(std::string_view text, std::size_t pos, std::size_t count);
 // A number in decimal, blank-filled on the left to `width`; a wider number is written whole.

@@ -1,11 +1,9 @@
-// PRINTLOG: the station description dialog and the paginated contest log (NAME.FIL).
+// PRINTLOG: the paginated contest log (NAME.FIL).
 #include "output/print_file.h"
 
 #include <algorithm>
-#include <optional>
 
-#include "app.h"
-#include "console/console.h"
+#include "core/version.h"
 #include "output/output_fields.h"
 #include "platform/file_ops.h"
 #include "scoring/score_tally.h"
@@ -14,38 +12,8 @@ namespace kal::output {
 
 namespace {
 
-// The dialog's pop-up and its interior positions.
-namespace dialog {
-inline constexpr int kX1 = 15, kY1 = 7, kX2 = 65, kY2 = 23;
-inline constexpr const char* kTitle = " KALDERON-TEST LOG PRINTING ";
-inline constexpr console::TextAttribute kTitleAttr = 10, kFrameAttr = 11;
-inline constexpr int kLabelColour = console::kWhite;
-inline constexpr int kInputColour = console::kBlue;
-inline constexpr int kLabelColumn = 5, kInputColumn = 19;
-inline constexpr int kRigRow = 4, kTxRxRow = 5, kAntennaRow = 6, kPowerRow = 7;
-inline constexpr int kCertifyRow = 9;
-inline constexpr int kPageRow = 13, kPageInputColumn = 23;
-inline constexpr int kMaxTypedLine = 126;  // the whole typed line, so "300" is never cut to "30"
-}  // namespace dialog
-
-inline constexpr int kMinLinesPerPage = 30, kMaxLinesPerPage = 70;
 inline constexpr int kCodesPerLine = 20;
 inline constexpr const char* kFormFeed = "\f";
-
-// A whole number from 30 to 70: digits only, blanks allowed around them, no sign.
-std::optional<uint8_t> ParseLinesPerPage(std::string_view line) {
-  std::size_t first = line.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  std::size_t last = line.find_last_not_of(' ');
-  std::string_view digits = line.substr(first, last - first + 1);
-  int value = 0;
-  for (char ch : digits) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    value = std::min(value * 10 + (ch - '0'), 1000);  // stays bounded however long the line
-  }
-  if (value < kMinLinesPerPage || value > kMaxLinesPerPage) return std::nullopt;
-  return static_cast<uint8_t>(value);
-}
 
 class Lines {
  public:
@@ -72,8 +40,8 @@ class Lines {
   std::string out_;
 };
 
-void WriteCoverPage(Lines& out, const App& app, const platform::CalendarDate& today) {
-  const core::ContestHeader& h = app.header;
+void WriteCoverPage(Lines& out, const core::ContestHeader& h, const core::PrintSettings& settings,
+                    const platform::CalendarDate& today) {
   out.Empty();
   out.Add("    ***** K A L D E R O N    T E S T  " + std::to_string(today.year) + " *****");
   out.Empty(2);
@@ -85,8 +53,8 @@ void WriteCoverPage(Lines& out, const App& app, const platform::CalendarDate& to
   out.Add("       C L A S S           -      " + h.category.str());
   out.Empty(2);
   out.Add("       RIG DESCRIPTION :");
-  out.Add("       TX/RX  -     " + app.print.rigTxRx.str());
-  out.Add("       A N T  -     " + app.print.rigAntenna.str());
+  out.Add("       TX/RX  -     " + settings.rigTxRx.str());
+  out.Add("       A N T  -     " + settings.rigAntenna.str());
   out.Add(std::string("       SOFT   - KalderonTest ") + kVersion);
   out.Empty(2);
 }
@@ -111,18 +79,19 @@ void WriteSummary(Lines& out, const scoring::ScoreTally& t) {
   out.Empty(2);
 }
 
-void WriteDistrictLists(Lines& out, const App& app) {
+void WriteDistrictLists(Lines& out, const scoring::ScoreTally& tally,
+                        const scoring::WorkedDistricts& worked) {
   for (int p = 1; p <= 3; ++p) {
     out.Add("     PERIOD " + std::to_string(p));
     for (int b = 1; b <= 2; ++b) {
-      int count = app.tally.multCount[p][b];
+      int count = tally.multCount[p][b];
       out.Add("     BAND " + std::string(core::BandText(b)) + "m  (" + std::to_string(count) + ")");
       // The list holds at most kWorkedSlots codes whatever the counter says.
       int shown = std::min(count, scoring::kWorkedSlots);
       std::string line = "    ";
       for (int i = 1; i <= shown; ++i) {
         line += ' ';
-        line += app.worked.list[p][b][static_cast<std::size_t>(i - 1)].view();
+        line += worked.list[p][b][static_cast<std::size_t>(i - 1)].view();
         if (i % kCodesPerLine == 0) {
           out.Add(line);
           line = "    ";
@@ -135,12 +104,13 @@ void WriteDistrictLists(Lines& out, const App& app) {
   }
 }
 
-void WriteDeclaration(Lines& out, const App& app, const platform::CalendarDate& today) {
+void WriteDeclaration(Lines& out, const core::PrintSettings& settings,
+                      const platform::CalendarDate& today) {
   out.Empty();
   out.Add("     This is to certify that in the contest I have operated");
   out.Add("     my station in accordance to the license resolution, contest");
   out.Add("     rules and ham-spirit principle`s.");
-  out.Add("     Maximum power during the contest - " + app.print.maxPower.str() + " W.");
+  out.Add("     Maximum power during the contest - " + settings.maxPower.str() + " W.");
   out.Empty(2);
   out.Add("      DATE  " + std::to_string(today.day) + "-" + std::to_string(today.month) + "-" +
           std::to_string(today.year) + std::string(19, ' ') + "SIGNATURE................");
@@ -182,69 +152,28 @@ std::string ContactLine(const core::QsoRecord& r) {
 
 }  // namespace
 
-void PrintContestLog(App& app) {
-  using namespace dialog;
-  console::Console& c = app.console;
-  console::OpenPopup(c, kX1, kY1, kX2, kY2, kTitle, kTitleAttr, kFrameAttr);
-  console::ClearWindow(c);
-  console::SetTextColour(c, kLabelColour);
-  console::MoveCursor(c, kLabelColumn, kRigRow);
-  console::WriteText(c, "RIG DESCRIPTION");
-  console::MoveCursor(c, kLabelColumn, kTxRxRow);
-  console::WriteText(c, "TX/RX     :");
-  console::MoveCursor(c, kLabelColumn, kAntennaRow);
-  console::WriteText(c, "A N T     :");
-  console::MoveCursor(c, kLabelColumn, kPowerRow);
-  console::WriteText(c, "POWER (W) :");
-
-  console::SetTextColour(c, kInputColour);
-  console::MoveCursor(c, 1, kCertifyRow);
-  for (const char* text :
-       {"   This is to certify that in the contest", "   I have operated my station in accordance ",
-        "   to the license resolution, contest rules", "   and ham-spirit principle`s."}) {
-    console::WriteText(c, text);
-    console::WriteLineEnd(c);
-  }
-  console::MoveCursor(c, kInputColumn, kTxRxRow);
-  app.print.rigTxRx.assign(console::ReadLine(c, 35));
-  console::MoveCursor(c, kInputColumn, kAntennaRow);
-  app.print.rigAntenna.assign(console::ReadLine(c, 35));
-  console::MoveCursor(c, kInputColumn, kPowerRow);
-  app.print.maxPower.assign(console::ReadLine(c, 6));
-
-  console::SetTextColour(c, kLabelColour);
-  console::MoveCursor(c, kLabelColumn, kPageRow);
-  console::WriteText(c, "Lines  /  page     :       (range 30 - 70)");
-  std::optional<uint8_t> lines;
-  while (!lines) {
-    console::MoveCursor(c, kPageInputColumn, kPageRow);
-    console::WriteText(c, "   ");
-    console::MoveCursor(c, kPageInputColumn, kPageRow);
-    lines = ParseLinesPerPage(console::ReadLine(c, kMaxTypedLine));
-  }
-  app.print.linesPerPage = *lines;
-  console::ClosePopup(c);
-
+void PrintContestLog(const ContestRecords& records, const core::PrintSettings& settings,
+                     const platform::CalendarDate& today, const std::string& fileName) {
   // Written whole to a temporary file and renamed: a failure leaves an earlier file intact
   // and still ends the program with the fatal error report.
-  platform::CalendarDate today = platform::ProgramDate(app.clock, app.clockState.programTime);
-  platform::ReplaceFile(app.run.logName + ".FIL", WritePrintFile(app, today), "PrintContestLog");
+  platform::ReplaceFile(fileName, WritePrintFile(records, settings, today), "PrintContestLog");
 }
 
-std::string WritePrintFile(const App& app, const platform::CalendarDate& today) {
+std::string WritePrintFile(const ContestRecords& records, const core::PrintSettings& settings,
+                           const platform::CalendarDate& today) {
+  const core::ContestLog& log = records.log;
   Lines out;
-  WriteCoverPage(out, app, today);
-  WriteSummary(out, app.tally);
-  WriteDistrictLists(out, app);
-  WriteDeclaration(out, app, today);
+  WriteCoverPage(out, records.header, settings, today);
+  WriteSummary(out, records.tally);
+  WriteDistrictLists(out, records.tally, records.worked);
+  WriteDeclaration(out, settings, today);
 
   int page = 2;
   out.PageBreak(page);
-  const int stored =
-      std::clamp<int>(app.log.nextIndex - 1, 0, static_cast<int>(app.log.records.size()));
-  const int perPage = app.print.linesPerPage;
+  const int stored = std::clamp<int>(log.nextIndex - 1, 0, static_cast<int>(log.records.size()));
+  const int perPage = settings.linesPerPage;
   for (int i = 1; i <= stored; ++i) {
-    out.Add(ContactLine(app.log.Slot(i)));
+    out.Add(ContactLine(log.Slot(i)));
     // A page length of 0 (never set by the dialog) breaks only after the last contact.
     if ((perPage > 0 && i % perPage == 0) || i == stored) out.PageBreak(++page);
   }

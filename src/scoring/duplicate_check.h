@@ -1,15 +1,31 @@
 #pragma once
-// Duplicate detection and the listing of earlier contacts with the same station.
+// Duplicate detection: the earlier contacts with the same station, and whether one of them was
+// on the same band and period.
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace kal {
-struct App;
-}
+#include "core/contest_log.h"
 
 namespace kal::scoring {
 
+// An earlier contact with the same station, by slot; `duplicate` when on the same band and
+// period.
+struct ListedContact {
+  int slot = 0;
+  bool duplicate = false;
+};
+
+// The contacts the check area lists: every one with the station until the first duplicate,
+// then the duplicates only.
+struct DuplicateCheck {
+  bool duplicate = false;
+  std::vector<ListedContact> listed;
+};
+
 std::string NormaliseCall(std::string_view call);
-bool CheckDuplicate(App& app, std::string_view call, std::string_view band, int period);
+// Compares the call with the contacts before the log's current one.
+DuplicateCheck CheckDuplicate(const core::ContestLog& log, std::string_view call,
+                              std::string_view band, int period);
 
 }  // namespace kal::scoring

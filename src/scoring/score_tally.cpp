@@ -5,36 +5,9 @@
 #include <algorithm>
 #include <bitset>
 
-#include "app.h"
-#include "console/main_screen.h"
+#include "core/contest_log.h"
 
 namespace kal::scoring {
-namespace {
-
-bool SlotExists(const App& app, int slot) {
-  return slot >= 1 && static_cast<std::size_t>(slot) <= app.log.records.size();
-}
-
-// The MUL column of one row of the log window, white on green; the log window stays current.
-void PaintMultiplierColumn(App& app, int row, std::string_view code) {
-  console::Console& c = app.console;
-  console::SetTextColour(c, console::kWhite);
-  console::SetBackground(c, console::kGreen);
-  console::SetWindow(c, console::kLogWindowX1, console::kLogWindowY1, console::kLogWindowX2,
-                     console::kLogWindowY2);
-  console::MoveCursor(c, console::kMultiplierColumn, row);
-  console::WriteText(c, "  ");
-  console::MoveCursor(c, console::kMultiplierColumn, row);
-  console::WriteText(c, code);
-}
-
-// The log window row on which a slot is shown, or 0 when it is not on screen.
-int RowOfSlot(const App& app, int slot) {
-  int row = slot - app.log.currentIndex + app.run.currentRow;
-  return row >= 1 && row <= console::kLogRows ? row : 0;
-}
-
-}  // namespace
 
 uint16_t TotalQsos(const ScoreTally& tally) {
   unsigned sum = 0;
@@ -135,41 +108,35 @@ void CountContacts(std::span<core::QsoRecord> contacts, std::string_view ownDist
   }
 }
 
-bool CheckMultiplier(App& app, int slot) {
-  if (!SlotExists(app, slot)) return false;
-  core::QsoRecord& r = app.log.Slot(slot);
-  if (!OpensMultiplier(r, app.header.ownDistrict.view(), app.tally, app.worked)) return false;
-  if (slot == app.log.currentIndex) {
-    if (int row = RowOfSlot(app, slot)) PaintMultiplierColumn(app, row, r.multiplier.view());
-  }
-  return true;
+namespace {
+bool SlotExists(const core::ContestLog& log, int slot) {
+  return slot >= 1 && static_cast<std::size_t>(slot) <= log.records.size();
+}
+}  // namespace
+
+bool CheckMultiplier(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
+                     WorkedDistricts& worked, int slot) {
+  if (!SlotExists(log, slot)) return false;
+  return OpensMultiplier(log.Slot(slot), ownDistrict, tally, worked);
 }
 
-bool RecountLog(App& app, int slot) {
-  const int stored = std::min<int>(std::max<int>(app.log.nextIndex - 1, slot),
-                                   static_cast<int>(app.log.records.size()));
-  // The marks of the lines on screen, to repaint those that change.
-  const int firstShown = app.log.currentIndex - app.run.currentRow + 1;
-  std::array<core::CountedString<2>, console::kLogRows> shownBefore{};
-  for (int row = 1; row <= console::kLogRows; ++row) {
-    const int i = firstShown + row - 1;
-    if (i >= 1 && i <= stored) shownBefore[row - 1] = app.log.Slot(i).multiplier;
-  }
-  const ScoreTally before = app.tally;
-  CountContacts(std::span(app.log.records).first(static_cast<std::size_t>(stored)),
-                app.header.ownDistrict.view(), app.tally, app.worked);
-  for (int row = 1; row <= console::kLogRows; ++row) {
-    const int i = firstShown + row - 1;
-    if (i < 1 || i > stored) continue;
-    const core::CountedString<2>& now = app.log.Slot(i).multiplier;
-    if (!(now == shownBefore[row - 1].view())) PaintMultiplierColumn(app, row, now.view());
-  }
-  return !(app.tally == before);
+int CountedSlots(const core::ContestLog& log, int slot) {
+  return std::min<int>(std::max<int>(log.nextIndex - 1, slot),
+                       static_cast<int>(log.records.size()));
 }
 
-void Rescore(App& app, int slot) {
-  if (app.run.lastDupe && SlotExists(app, slot)) app.log.Slot(slot).points = 0;
-  RecountLog(app, slot);
+bool RecountLog(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
+                WorkedDistricts& worked, int slot) {
+  const ScoreTally before = tally;
+  CountContacts(std::span(log.records).first(static_cast<std::size_t>(CountedSlots(log, slot))),
+                ownDistrict, tally, worked);
+  return !(tally == before);
+}
+
+bool Rescore(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
+             WorkedDistricts& worked, bool duplicate, int slot) {
+  if (duplicate && SlotExists(log, slot)) log.Slot(slot).points = 0;
+  return RecountLog(log, ownDistrict, tally, worked, slot);
 }
 
 }  // namespace kal::scoring

@@ -5,12 +5,9 @@
 #include <span>
 #include <string_view>
 
+#include "core/contest_log.h"
 #include "core/counted_string.h"
 #include "core/qso_record.h"
-
-namespace kal {
-struct App;
-}
 
 namespace kal::scoring {
 
@@ -51,12 +48,16 @@ void CountContacts(std::span<core::QsoRecord> contacts, std::string_view ownDist
                    ScoreTally& tally, WorkedDistricts& worked);
 
 // Whether the contact in `slot` opens a new multiplier; records it when it does.
-bool CheckMultiplier(App& app, int slot);
-// Counts the stored contacts afresh (and `slot` with them when it is the line being stored),
-// repainting the MUL column of the lines on screen whose mark changed. Returns whether the
-// tally changed.
-bool RecountLog(App& app, int slot = 0);
+bool CheckMultiplier(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
+                     WorkedDistricts& worked, int slot);
+// The slots a count of the log takes: the stored contacts, and `slot` with them when it is
+// the line being stored.
+int CountedSlots(const core::ContestLog& log, int slot);
+// Counts those contacts afresh; returns whether the tally changed.
+bool RecountLog(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
+                WorkedDistricts& worked, int slot = 0);
 // After contact `slot` changed: a duplicate loses its points, then the log is counted afresh.
-void Rescore(App& app, int slot);
+bool Rescore(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
+             WorkedDistricts& worked, bool duplicate, int slot);
 
 }  // namespace kal::scoring

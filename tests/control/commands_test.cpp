@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/main_screen.h"
+#include "control/call_lookup.h"
 #include "core/call_database.h"
 #include "test_support.h"
 
@@ -164,7 +165,7 @@ TEST_F(FileCommandsTest, DbaseOffSavesLearnedCallsEvenWhenCallsDatWasRemoved) {
   test::WriteFileBytes("CALLS.DAT", "YT1AA  YU\r\n");
   app.db.dbCapacity = 100;
   EXPECT_TRUE(RunCommand(app, "DBASE"));
-  core::LearnCall(app, "OH2AB", "KB");
+  control::LearnCall(app, "OH2AB", "KB");
   std::filesystem::remove("CALLS.DAT");
   EXPECT_TRUE(RunCommand(app, "DBASE"));
   EXPECT_FALSE(app.run.dbaseOn);

@@ -11,6 +11,7 @@
 
 #include "app.h"
 #include "console/main_screen.h"
+#include "control/log_outputs.h"
 #include "control/startup.h"
 #include "core/frequency_file.h"
 #include "output/adif.h"
@@ -300,10 +301,10 @@ TEST_F(RigControlTest, EachContactKeepsTheRadiosFrequencyForTheExports) {
   EXPECT_EQ(run.app.log.Slot(2).band.str(), "80");
   EXPECT_EQ(ReadFileBytes("TEST.FRQ"), core::FrequencyEntry(7'085'500, run.app.log.Slot(1)) +
                                            core::FrequencyEntry(3'650'000, run.app.log.Slot(2)));
-  std::string cabrillo = output::CabrilloText(run.app);
+  std::string cabrillo = output::CabrilloText(control::ContestRecordsOf(run.app), run.app.cabrillo);
   EXPECT_NE(cabrillo.find("QSO:  7085 PH"), std::string::npos) << cabrillo;
   EXPECT_NE(cabrillo.find("QSO:  3650 PH"), std::string::npos) << cabrillo;
-  std::string adif = output::AdifText(run.app, "211226");
+  std::string adif = output::AdifText(control::ContestRecordsOf(run.app), "211226");
   EXPECT_NE(adif.find("<band:3>40m <freq:8>7.085500 \r\n"), std::string::npos) << adif;
   EXPECT_NE(adif.find("<band:3>80m <freq:8>3.650000 \r\n"), std::string::npos) << adif;
 }
@@ -313,9 +314,9 @@ TEST_F(RigControlTest, AContactLoggedWhileTheRadioIsSilentKeepsNoFrequency) {
   run.radio.StopAnswering();
   run.Open().Ticks().Contact("DL1ABC", "1", "AD");
   run.Start();
-  std::string cabrillo = output::CabrilloText(run.app);
+  std::string cabrillo = output::CabrilloText(control::ContestRecordsOf(run.app), run.app.cabrillo);
   EXPECT_NE(cabrillo.find("QSO:  3500 PH"), std::string::npos) << cabrillo;
-  EXPECT_EQ(output::AdifText(run.app, "211226").find("<freq"), std::string::npos);
+  EXPECT_EQ(output::AdifText(control::ContestRecordsOf(run.app), "211226").find("<freq"), std::string::npos);
 }
 
 TEST_F(RigControlTest, WithoutARadioNoFrequencyFileIsWritten) {

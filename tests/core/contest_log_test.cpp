@@ -5,9 +5,12 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "platform/file_ops.h"
+#include "scoring/score_tally.h"
 #include "test_support.h"
 
 namespace kal::core {
@@ -23,13 +26,12 @@ TEST(ContestLog, CapacityFromFreeMemory) {
 }
 
 TEST(ContestLog, SlotsAreNumberedZeroRecordsAndTakeTheirMemory) {
-  test::TestApp t;
-  t.app.freeMemory = 45000;
-  CreateRecordSlots(t.app);
-  const ContestLog& log = t.app.log;
+  ContestLog log;
+  uint32_t freeMemory = 45000;
+  CreateRecordSlots(log, freeMemory);
   ASSERT_EQ(log.capacity, 500);
   ASSERT_EQ(log.records.size(), 500u);
-  EXPECT_EQ(t.app.freeMemory, 45000u - 500u * 56u);
+  EXPECT_EQ(freeMemory, 45000u - 500u * 56u);
   EXPECT_EQ(log.currentIndex, 1);
   EXPECT_EQ(log.nextIndex, 1);
   struct Case {
@@ -45,27 +47,27 @@ TEST(ContestLog, SlotsAreNumberedZeroRecordsAndTakeTheirMemory) {
 }
 
 TEST(ContestLog, FullMemoryGivesOneThousandSlots) {
-  test::TestApp t;
-  t.app.freeMemory = 200000;
-  CreateRecordSlots(t.app);
-  EXPECT_EQ(t.app.log.capacity, 1000);
-  EXPECT_EQ(t.app.log.Slot(1000).number, "1000");
-  EXPECT_EQ(t.app.freeMemory, 200000u - 56000u);
+  ContestLog log;
+  uint32_t freeMemory = 200000;
+  CreateRecordSlots(log, freeMemory);
+  EXPECT_EQ(log.capacity, 1000);
+  EXPECT_EQ(log.Slot(1000).number, "1000");
+  EXPECT_EQ(freeMemory, 200000u - 56000u);
 }
 
 TEST(ContestLog, LineCompleteAsksForTheDistrictFirst) {
-  test::TestApp t;
-  t.app.freeMemory = 900;
-  CreateRecordSlots(t.app);
+  ContestLog log;
+  uint32_t freeMemory = 900;
+  CreateRecordSlots(log, freeMemory);
   struct Case {
     const char* numberReceived;
     const char* district;
     int answer;
   } cases[] = {{"", "", 2}, {"001", "", 2}, {"", "AD", 1}, {"001", "AD", 0}, {"7", "\xFE\xFE", 0}};
   for (const auto& c : cases) {
-    t.app.log.Slot(3).numberReceived.assign(c.numberReceived);
-    t.app.log.Slot(3).district.assign(c.district);
-    EXPECT_EQ(CheckLineComplete(t.app, 3), c.answer) << c.numberReceived << "/" << c.district;
+    log.Slot(3).numberReceived.assign(c.numberReceived);
+    log.Slot(3).district.assign(c.district);
+    EXPECT_EQ(CheckLineComplete(log, 3), c.answer) << c.numberReceived << "/" << c.district;
   }
 }
 
@@ -79,58 +81,73 @@ std::string Fixture(const char* name) {
   return test::ReadFileBytes(std::string(KALDERON_FIXTURES) + "/" + name);
 }
 
+// The log with what loading it sets: the current band and period, and the tallies counted
+// from the contacts loaded as start-up counts them.
+struct LoadedLog {
+  ContestLog log;
+  std::string logFileName = "TEST.LOG";
+  int currentBand = 1;
+  int currentPeriod = 1;
+  std::string ownDistrict;
+  scoring::ScoreTally tally;
+  scoring::WorkedDistricts worked;
+};
+
 class LogFileTest : public test::InTempDir {
  protected:
-  test::TestApp t;
-  App& app = t.app;
+  LoadedLog loaded;
 
   void SetUp() override {
     InTempDir::SetUp();
-    app.run.logFileName = "TEST.LOG";
     Slots(20);
   }
   void Slots(uint16_t capacity) {
-    app.freeMemory = capacity * 90u;
-    CreateRecordSlots(app);
+    uint32_t freeMemory = capacity * 90u;
+    CreateRecordSlots(loaded.log, freeMemory);
   }
-  int ErrorOf(void (*operation)(App&)) {
-    return test::FatalErrorCode([&] { operation(app); });
+  void Load() {
+    LoadLog(loaded.log, loaded.logFileName, loaded.currentBand, loaded.currentPeriod);
+    scoring::CountContacts(std::span(loaded.log.records).first(loaded.log.nextIndex - 1u),
+                           loaded.ownDistrict, loaded.tally, loaded.worked);
   }
+  void Rewrite() { RewriteLog(loaded.log, loaded.logFileName); }
+  void Save(int slot) { SaveRecordAtSlot(loaded.log, loaded.logFileName, slot); }
+  int ErrorOf(const std::function<void()>& operation) { return test::FatalErrorCode(operation); }
 };
 
 TEST_F(LogFileTest, LoadReplaysBandPeriodAndTalliesInFileOrder) {
   const std::string three = Fixture("THREE.LOG");
   test::WriteFileBytes("TEST.LOG", three + std::string(30, 'z'));  // a trailing fragment
-  LoadLog(app);
-  EXPECT_EQ(app.log.currentIndex, 3);
-  EXPECT_EQ(app.log.nextIndex, 4);
-  EXPECT_EQ(app.log.recordsNotLoaded, 0u);
+  Load();
+  EXPECT_EQ(loaded.log.currentIndex, 3);
+  EXPECT_EQ(loaded.log.nextIndex, 4);
+  EXPECT_EQ(loaded.log.recordsNotLoaded, 0u);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(RecordBytes(app.log.Slot(i)).substr(0, 53), three.substr((i - 1) * 56, 53)) << i;
+    EXPECT_EQ(RecordBytes(loaded.log.Slot(i)).substr(0, 53), three.substr((i - 1) * 56, 53)) << i;
   }
-  EXPECT_EQ(app.log.Slot(4).number, "   4");  // untouched slot
-  EXPECT_EQ(app.run.currentBand, 1);          // the last contact's band "80"
-  EXPECT_EQ(app.run.currentPeriod, 2);
-  EXPECT_EQ(app.tally.qsoCount[1], 2);
-  EXPECT_EQ(app.tally.qsoCount[2], 1);
-  EXPECT_EQ(app.tally.periodPoints[1], 4);
-  EXPECT_EQ(app.tally.periodPoints[2], 0);  // the invalid contact counts, with no points
+  EXPECT_EQ(loaded.log.Slot(4).number, "   4");  // untouched slot
+  EXPECT_EQ(loaded.currentBand, 1);              // the last contact's band "80"
+  EXPECT_EQ(loaded.currentPeriod, 2);
+  EXPECT_EQ(loaded.tally.qsoCount[1], 2);
+  EXPECT_EQ(loaded.tally.qsoCount[2], 1);
+  EXPECT_EQ(loaded.tally.periodPoints[1], 4);
+  EXPECT_EQ(loaded.tally.periodPoints[2], 0);  // the invalid contact counts, with no points
   // Multipliers are replayed per record: AD on 80 and BC on 40 in period 1, none for the
   // invalid contact.
-  EXPECT_EQ(app.tally.multCount[1][1], 1);
-  EXPECT_EQ(app.tally.multCount[1][2], 1);
-  EXPECT_EQ(app.tally.multCount[2][1], 0);
-  EXPECT_EQ(app.worked.list[1][2][0], "BC");
+  EXPECT_EQ(loaded.tally.multCount[1][1], 1);
+  EXPECT_EQ(loaded.tally.multCount[1][2], 1);
+  EXPECT_EQ(loaded.tally.multCount[2][1], 0);
+  EXPECT_EQ(loaded.worked.list[1][2][0], "BC");
 }
 
 TEST_F(LogFileTest, EmptyFileLoadsAnEmptyLog) {
   test::WriteFileBytes("TEST.LOG", std::string(55, 'x'));  // not even one whole record
-  LoadLog(app);
-  EXPECT_EQ(app.log.nextIndex, 1);
-  EXPECT_EQ(app.log.currentIndex, 0);
-  EXPECT_EQ(app.run.currentBand, 1);
-  EXPECT_EQ(app.run.currentPeriod, 1);
-  EXPECT_EQ(app.tally.qsoCount, (std::array<uint16_t, 4>{}));
+  Load();
+  EXPECT_EQ(loaded.log.nextIndex, 1);
+  EXPECT_EQ(loaded.log.currentIndex, 0);
+  EXPECT_EQ(loaded.currentBand, 1);
+  EXPECT_EQ(loaded.currentPeriod, 1);
+  EXPECT_EQ(loaded.tally.qsoCount, (std::array<uint16_t, 4>{}));
 }
 
 TEST_F(LogFileTest, DamagedRecordsLoadWithinBounds) {
@@ -145,70 +162,70 @@ TEST_F(LogFileTest, DamagedRecordsLoadWithinBounds) {
   period0[52] = 0;
   period9[52] = 9;
   test::WriteFileBytes("TEST.LOG", period0 + period9);
-  LoadLog(app);
-  EXPECT_EQ(app.log.nextIndex, 3);
-  EXPECT_EQ(app.run.currentBand, 2);
-  EXPECT_EQ(app.run.currentPeriod, 1);  // never set to a period that does not exist
-  EXPECT_EQ(app.log.Slot(1).call.view().size(), 14u);
-  EXPECT_EQ(app.log.Slot(2).period, 9);  // kept as stored
-  EXPECT_EQ(app.tally.qsoCount, (std::array<uint16_t, 4>{}));
-  EXPECT_EQ(app.tally.periodPoints, (std::array<uint16_t, 4>{}));
+  Load();
+  EXPECT_EQ(loaded.log.nextIndex, 3);
+  EXPECT_EQ(loaded.currentBand, 2);
+  EXPECT_EQ(loaded.currentPeriod, 1);  // never set to a period that does not exist
+  EXPECT_EQ(loaded.log.Slot(1).call.view().size(), 14u);
+  EXPECT_EQ(loaded.log.Slot(2).period, 9);  // kept as stored
+  EXPECT_EQ(loaded.tally.qsoCount, (std::array<uint16_t, 4>{}));
+  EXPECT_EQ(loaded.tally.periodPoints, (std::array<uint16_t, 4>{}));
 }
 
 TEST_F(LogFileTest, MoreRecordsThanSlotsAreCountedAndKeptByTheRewrite) {
   const std::string three = Fixture("THREE.LOG");
   test::WriteFileBytes("TEST.LOG", three);
   Slots(2);
-  LoadLog(app);
-  EXPECT_EQ(app.log.nextIndex, 3);
-  EXPECT_EQ(app.log.recordsNotLoaded, 1u);
-  EXPECT_EQ(app.tally.qsoCount[2], 0);  // the third contact is not in memory
-  app.log.Slot(1).district.assign(kInvalidMark);
-  app.log.Slot(1).points = 0;
-  RewriteLog(app);
+  Load();
+  EXPECT_EQ(loaded.log.nextIndex, 3);
+  EXPECT_EQ(loaded.log.recordsNotLoaded, 1u);
+  EXPECT_EQ(loaded.tally.qsoCount[2], 0);  // the third contact is not in memory
+  loaded.log.Slot(1).district.assign(kInvalidMark);
+  loaded.log.Slot(1).points = 0;
+  Rewrite();
   const std::string after = test::ReadFileBytes("TEST.LOG");
   ASSERT_EQ(after.size(), three.size());
-  EXPECT_EQ(after.substr(0, 56), RecordBytes(app.log.Slot(1)));
+  EXPECT_EQ(after.substr(0, 56), RecordBytes(loaded.log.Slot(1)));
   EXPECT_EQ(after.substr(48, 4), std::string("\x02\xFE\xFE\x00", 4));
   EXPECT_EQ(after.substr(56), three.substr(56));
 }
 
 TEST_F(LogFileTest, SaveWritesOneRecordInPlaceAndCreatesTheFile) {
-  app.log.Slot(1).call.assign("S51AB");
-  SaveRecordAtSlot(app, 1);
-  EXPECT_EQ(test::ReadFileBytes("TEST.LOG"), RecordBytes(app.log.Slot(1)));
+  loaded.log.Slot(1).call.assign("S51AB");
+  Save(1);
+  EXPECT_EQ(test::ReadFileBytes("TEST.LOG"), RecordBytes(loaded.log.Slot(1)));
 
   std::string ten;
-  for (int i = 1; i <= 10; ++i) ten += RecordBytes(app.log.Slot(i));
+  for (int i = 1; i <= 10; ++i) ten += RecordBytes(loaded.log.Slot(i));
   test::WriteFileBytes("TEST.LOG", ten);
-  app.log.Slot(3).call.assign("9A1A");
-  SaveRecordAtSlot(app, 3);
+  loaded.log.Slot(3).call.assign("9A1A");
+  Save(3);
   const std::string after = test::ReadFileBytes("TEST.LOG");
   ASSERT_EQ(after.size(), ten.size());
   EXPECT_EQ(after.substr(0, 112), ten.substr(0, 112));
-  EXPECT_EQ(after.substr(112, 56), RecordBytes(app.log.Slot(3)));
+  EXPECT_EQ(after.substr(112, 56), RecordBytes(loaded.log.Slot(3)));
   EXPECT_EQ(after.substr(168), ten.substr(168));
 }
 
 TEST_F(LogFileTest, RewriteWritesTheSavedSlotsOnly) {
   test::WriteFileBytes("TEST.LOG", Fixture("THREE.LOG") + Fixture("THREE.LOG"));
-  app.log.nextIndex = 3;  // slot 3 is the new line, never written
-  app.log.Slot(3).call.assign("UNSAVED");
-  RewriteLog(app);
+  loaded.log.nextIndex = 3;  // slot 3 is the new line, never written
+  loaded.log.Slot(3).call.assign("UNSAVED");
+  Rewrite();
   EXPECT_EQ(test::ReadFileBytes("TEST.LOG"),
-            RecordBytes(app.log.Slot(1)) + RecordBytes(app.log.Slot(2)));
-  app.log.nextIndex = 1;
-  RewriteLog(app);
+            RecordBytes(loaded.log.Slot(1)) + RecordBytes(loaded.log.Slot(2)));
+  loaded.log.nextIndex = 1;
+  Rewrite();
   EXPECT_EQ(test::ReadFileBytes("TEST.LOG"), "");
 }
 
 TEST_F(LogFileTest, FailuresEndWithTheirErrorNumbers) {
-  EXPECT_EQ(ErrorOf(LoadLog), platform::kErrorFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { Load(); }), platform::kErrorFileNotFound);
   // A directory in the log file's place: no save or rewrite succeeds, even for root.
   std::filesystem::create_directory("TEST.LOG");
-  EXPECT_EQ(ErrorOf([](App& a) { SaveRecordAtSlot(a, 1); }), platform::kErrorAccessDenied);
-  app.log.nextIndex = 2;
-  EXPECT_EQ(ErrorOf(RewriteLog), platform::kErrorAccessDenied);
+  EXPECT_EQ(ErrorOf([&] { Save(1); }), platform::kErrorAccessDenied);
+  loaded.log.nextIndex = 2;
+  EXPECT_EQ(ErrorOf([&] { Rewrite(); }), platform::kErrorAccessDenied);
   EXPECT_TRUE(std::filesystem::is_directory("TEST.LOG"));
 }
 
@@ -216,8 +233,8 @@ TEST_F(LogFileTest, ReadOnlyDirectoryRefusesTheSave) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions are not enforced";
   std::filesystem::permissions(
       dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_EQ(ErrorOf([](App& a) { SaveRecordAtSlot(a, 1); }), platform::kErrorAccessDenied);
-  EXPECT_EQ(ErrorOf(RewriteLog), platform::kErrorAccessDenied);
+  EXPECT_EQ(ErrorOf([&] { Save(1); }), platform::kErrorAccessDenied);
+  EXPECT_EQ(ErrorOf([&] { Rewrite(); }), platform::kErrorAccessDenied);
 }
 
 }  // namespace

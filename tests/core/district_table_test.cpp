@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/concat.h"
 #include "test_support.h"
 
 namespace kal::core {
@@ -83,77 +82,22 @@ TEST(DistrictTable, UnknownDistrictComparesTheFirstTwoCharacters) {
   for (const auto& c : cases) EXPECT_EQ(IsUnknownDistrict(t, c.text), c.unknown) << c.text;
 }
 
-}  // namespace
-}  // namespace kal::core
-
-namespace kal::core {
-namespace {
-
-using test::RowText;
-
-// Entries "AA 1" to "BN 40".
-DistrictTable FortyDistricts() {
-  std::string file;
-  for (int i = 1; i <= 40; ++i) {
-    file += static_cast<char>('A' + (i - 1) / 26);
-    file += static_cast<char>('A' + (i - 1) % 26);
-    file += platform::Concat(" ", std::to_string(i), "\r\n");
-  }
-  return ParseDistrictFile(file);
-}
-
-class DistrictFileTest : public test::InTempDir {
- protected:
-  test::TestApp t;
-  App& app = t.app;
-};
+class DistrictFileTest : public test::InTempDir {};
 
 TEST_F(DistrictFileTest, LoadsDistrDatOrFallsBackToTheBuiltInList) {
-  LoadDistrictTable(app);
-  EXPECT_EQ(app.districts.districtCount, 68);
-  EXPECT_FALSE(IsUnknownDistrict(app.districts, "VT"));
+  DistrictTable table = LoadDistrictTable(kDistrictFile);
+  EXPECT_EQ(table.districtCount, 68);
+  EXPECT_FALSE(IsUnknownDistrict(table, "VT"));
 
   test::WriteFileBytes("DISTR.DAT", "QQ upper-case name is another file\r\n");
-  LoadDistrictTable(app);
-  EXPECT_EQ(app.districts.districtCount, 68);  // only "distr.dat" counts
+  table = LoadDistrictTable(kDistrictFile);
+  EXPECT_EQ(table.districtCount, 68);  // only "distr.dat" counts
 
   test::WriteFileBytes("distr.dat", "* one entry\r\nQQ QUEEN'S QUARTER\r\n");
-  app.districts = BuiltInDistrictTable();
-  LoadDistrictTable(app);
-  EXPECT_EQ(app.districts.districtCount, 1);
-  EXPECT_FALSE(IsUnknownDistrict(app.districts, "QQ"));
-  EXPECT_TRUE(IsUnknownDistrict(app.districts, "AA"));  // nothing left of the built-in list
-}
-
-TEST_F(DistrictFileTest, ListShowsNamesInColumnsOfNineteen) {
-  app.districts = FortyDistricts();
-  for (int col = 1; col <= 80; ++col) console::CellAt(app.console, col, 10).ch = '.';
-  t.terminal.Press(platform::key::kUp).Type("x");
-  console::SetTextColour(app.console, console::kBlack);
-  ShowDistrictList(app);
-  EXPECT_EQ(t.terminal.KeysLeft(), 0u);  // the extended key's half and the typed-ahead x
-  EXPECT_TRUE(app.console.popupStack.empty());
-  EXPECT_EQ(RowText(app, 10), std::string(80, '.'));  // the screen is restored
-  EXPECT_EQ(app.console.attr & 0x0F, 15);
-}
-
-TEST_F(DistrictFileTest, ListPopupContents) {
-  app.districts = FortyDistricts();
-  EXPECT_THROW(ShowDistrictList(app), platform::ScriptExhausted);  // waiting for the key
-  EXPECT_NE(RowText(app, 3).find(" DISTRICT LIST "), std::string::npos);
-  EXPECT_EQ(test::AttrAt(app, 2, 3), 11);
-  // Interior starts at screen (3,4); entry i runs down, 19 to a column, columns 18 apart.
-  EXPECT_EQ(RowText(app, 4, 3, 40), " AA 1              AT 20             B");
-  EXPECT_EQ(RowText(app, 22, 3, 40), " AS 19             BL 38              ");  // entries 19, 38
-  EXPECT_EQ(RowText(app, 5, 21, 27), " AU 21 ");
-  EXPECT_EQ(RowText(app, 5, 39, 45), " BN 40 ");
-  EXPECT_EQ(RowText(app, 6, 39, 45), "       ");
-}
-
-TEST_F(DistrictFileTest, BuiltInListShowsABlankPopupAndStillWaits) {
-  app.districts = BuiltInDistrictTable();
-  EXPECT_THROW(ShowDistrictList(app), platform::ScriptExhausted);
-  for (int row = 4; row <= 22; ++row) EXPECT_EQ(RowText(app, row, 3, 78), std::string(76, ' '));
+  table = LoadDistrictTable(kDistrictFile);
+  EXPECT_EQ(table.districtCount, 1);
+  EXPECT_FALSE(IsUnknownDistrict(table, "QQ"));
+  EXPECT_TRUE(IsUnknownDistrict(table, "AA"));  // nothing left of the built-in list
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ std::string FieldValue(const std::vector<AdifField>& record, const std::string& 
 }
 
 TEST(Adif, SmallLogMatchesFixtureByteForByte) {
-  TestApp t;
-  FillSampleLog(t.app);
-  std::string text = output::AdifText(t.app, "050126");
+  SampleRecords t;
+  FillSampleLog(t);
+  std::string text = output::AdifText(t.Records(), "050126");
   EXPECT_EQ(text, ReadFileBytes(FixturePath("small.ADI")));
   // Invalid and duplicate contacts are exported like any other.
   std::vector<std::vector<AdifField>> records = ParseRecords(text);
@@ -76,16 +76,16 @@ TEST(Adif, SmallLogMatchesFixtureByteForByte) {
 }
 
 TEST(Adif, EmptyLogGivesOnlyTheHeaderLine) {
-  TestApp t;
-  t.app.header.ownCall.assign("YU1 ABC");
-  EXPECT_EQ(output::AdifText(t.app, "211226"),
+  SampleRecords t;
+  t.header.ownCall.assign("YU1 ABC");
+  EXPECT_EQ(output::AdifText(t.Records(), "211226"),
             "Export from KALDERON ver 3.3\xE1 *** YU1 ABC *** 211226 <eoh>\r\n");
 }
 
 TEST(Adif, OwnCallInTheHeaderLosesAnyOpeningAngleBracket) {
-  TestApp t;
-  t.app.header.ownCall.assign("<YU1<ABC>");
-  std::string text = output::AdifText(t.app, "211226");
+  SampleRecords t;
+  t.header.ownCall.assign("<YU1<ABC>");
+  std::string text = output::AdifText(t.Records(), "211226");
   EXPECT_EQ(text, "Export from KALDERON ver 3.3\xE1 *** YU1ABC> *** 211226 <eoh>\r\n");
   EXPECT_EQ(text.find('<'), text.find("<eoh>"));
 }
@@ -99,11 +99,12 @@ TEST(Adif, DateGetsItsCenturyFromTheYear) {
       {"311299", "19991231"}, {"010100", "20000101"}, {"010190", "20900101"},
       {"010191", "19910101"}, {"150500", "20000515"}, {"150599", "19990515"},
   };
-  TestApp t;
+  SampleRecords t;
   for (const Case& c : cases) {
-    AddContact(t.app, {c.date, "1200", "80", "YU7AA", "59", "59", "001", "NS", 2, 1, ""});
+    AddContact(t, {c.date, "1200", "80", "YU7AA", "59", "59", "001", "NS", 2, 1, ""});
   }
-  std::vector<std::vector<AdifField>> records = ParseRecords(output::AdifText(t.app, "211226"));
+  std::vector<std::vector<AdifField>> records =
+      ParseRecords(output::AdifText(t.Records(), "211226"));
   ASSERT_EQ(records.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(FieldValue(records[i], "qso_date"), cases[i].expected) << cases[i].date;
@@ -114,11 +115,11 @@ TEST(Adif, DateGetsItsCenturyFromTheYear) {
 TEST(Adif, EverySpecifierCarriesTheTrueLengthOfItsValue) {
   // Dates and times corrected by hand can be shorter than usual; a call or report may hold
   // blanks, which are squeezed out.
-  TestApp t;
-  AddContact(t.app, {"3112", "93", "80", "YU 7AA", "5 9", "599", "001", "NS", 2, 1, ""});
-  AddContact(t.app, {"", "", "40", "YT2BB", "", "5", "002", "", 2, 1, ""});
-  AddContact(t.app, {"1", "2400", "40", "YT2BB", "59", "59", "003", "", 2, 1, ""});
-  std::string text = output::AdifText(t.app, "211226");
+  SampleRecords t;
+  AddContact(t, {"3112", "93", "80", "YU 7AA", "5 9", "599", "001", "NS", 2, 1, ""});
+  AddContact(t, {"", "", "40", "YT2BB", "", "5", "002", "", 2, 1, ""});
+  AddContact(t, {"1", "2400", "40", "YT2BB", "59", "59", "003", "", 2, 1, ""});
+  std::string text = output::AdifText(t.Records(), "211226");
   EXPECT_NE(text.find("<call:5>YU7AA <qso_date:6:d>201231 <time_on:2>93 <band:3>80m \r\n"
                       "<rst_sent:2>59 <rst_rcvd:3>599 <mode:3>SSB\r\n<eor>\r\n"),
             std::string::npos);
@@ -132,17 +133,6 @@ TEST(Adif, EverySpecifierCarriesTheTrueLengthOfItsValue) {
   }
   EXPECT_EQ(FieldValue(records[2], "qso_date"), "201");
   EXPECT_EQ(FieldValue(records[2], "time_on"), "2400");
-}
-
-class AdifFile : public InTempDir {};
-
-TEST_F(AdifFile, ExportWritesTheLogNameDotAdiWithTodaysDate) {
-  TestApp t;
-  FillSampleLog(t.app);
-  WriteFileBytes("TEST.ADI", "an older export");
-  output::ExportAdif(t.app);
-  // The test clock stands at 21 December 2026.
-  EXPECT_EQ(ReadFileBytes("TEST.ADI"), output::AdifText(t.app, "211226"));
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ TEST(CabrilloReader, RefusesWhatAStrictRobotRefuses) {
 }
 
 TEST(CabrilloExport, TheSampleLogReadsCleanly) {
-  TestApp t;
-  FillSampleLog(t.app);
-  CabrilloLog log = ReadCabrillo(output::CabrilloText(t.app));
+  SampleRecords t;
+  FillSampleLog(t);
+  CabrilloLog log = ReadCabrillo(output::CabrilloText(t.Records(), t.cabrillo));
   EXPECT_TRUE(log.errors.empty()) << Errors(log);
   ASSERT_EQ(log.qsos.size(), 5u);
   EXPECT_EQ(log.ignored, (std::vector<bool>{false, false, false, true, false}));
@@ -98,13 +98,13 @@ TEST(CabrilloExport, QsoLinesComeInTimeOrderAndEqualTimesInLogOrder) {
              {"211226", "1201", "S55E"}},
             {"S52B", "S54D", "S51A", "S53C", "S55E"}},
        }) {
-    TestApp t;
-    t.app.header.ownCall.assign("S59ABC");
-    t.app.header.ownDistrict.assign("LJ");
+    SampleRecords t;
+    t.header.ownCall.assign("S59ABC");
+    t.header.ownDistrict.assign("LJ");
     for (const Stamp& s : c.log) {
-      AddContact(t.app, {s.date, s.time, "80", s.call, "59", "59", "001", "KR", 2, 1, ""});
+      AddContact(t, {s.date, s.time, "80", s.call, "59", "59", "001", "KR", 2, 1, ""});
     }
-    CabrilloLog log = ReadCabrillo(output::CabrilloText(t.app));
+    CabrilloLog log = ReadCabrillo(output::CabrilloText(t.Records(), t.cabrillo));
     EXPECT_TRUE(log.errors.empty()) << c.name << "\n" << Errors(log);
     std::vector<std::string> calls;
     for (const auto& fields : log.qsos) calls.push_back(fields.at(8));
@@ -131,10 +131,10 @@ TEST(CabrilloExport, TheFormsAnswersAreWrittenAsTags) {
            Case{{"LOW", "S51A @S59ABC", "op@example.si"}, "LOW", "S51A @S59ABC", "op@example.si"},
            Case{{"QRP", "", "A@B.CD"}, "QRP", "", "A@B.CD"},
        }) {
-    TestApp t;
-    FillSampleLog(t.app);
-    t.app.cabrillo = c.settings;
-    CabrilloLog log = ReadCabrillo(output::CabrilloText(t.app));
+    SampleRecords t;
+    FillSampleLog(t);
+    t.cabrillo = c.settings;
+    CabrilloLog log = ReadCabrillo(output::CabrilloText(t.Records(), t.cabrillo));
     EXPECT_TRUE(log.errors.empty()) << Errors(log);
     EXPECT_EQ(log.Tag("CATEGORY-POWER"), c.power);
     EXPECT_EQ(log.Tag("OPERATORS"), c.operators);

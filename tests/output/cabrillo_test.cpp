@@ -11,26 +11,26 @@ namespace kal::test {
 namespace {
 
 TEST(Cabrillo, SmallLogMatchesFixtureByteForByte) {
-  TestApp t;
-  FillSampleLog(t.app);
-  EXPECT_EQ(output::CabrilloText(t.app), ReadFileBytes(FixturePath("small.CBR")));
+  SampleRecords t;
+  FillSampleLog(t);
+  EXPECT_EQ(output::CabrilloText(t.Records(), t.cabrillo), ReadFileBytes(FixturePath("small.CBR")));
 }
 
 TEST(Cabrillo, HeaderValuesAreAsciiAndThePortableAddressGetsItsOwnLine) {
-  TestApp t;
-  t.app.header.ownCall.assign("YU1ABC");
-  t.app.header.ownDistrict.assign("BG");
-  t.app.header.operatorName.assign(
+  SampleRecords t;
+  t.header.ownCall.assign("YU1ABC");
+  t.header.ownDistrict.assign("BG");
+  t.header.operatorName.assign(
       "\x8E"
       "ivko \x99zil \x9A"
       "ber Stra\xE1"
       "e");  // cp437 letters become plain ASCII letters
-  t.app.header.homeAddress.assign("Home 1");
-  t.app.header.portableAddress.assign("Hill 2 \xFE");
-  t.app.header.category.assign("B");
-  t.app.tally.periodPoints[1] = 600;
-  t.app.tally.multCount[1][1] = 110;
-  std::string text = output::CabrilloText(t.app);
+  t.header.homeAddress.assign("Home 1");
+  t.header.portableAddress.assign("Hill 2 \xFE");
+  t.header.category.assign("B");
+  t.tally.periodPoints[1] = 600;
+  t.tally.multCount[1][1] = 110;
+  std::string text = output::CabrilloText(t.Records(), t.cabrillo);
   EXPECT_NE(
       text.find("\r\nCLAIMED-SCORE: 66000\r\nLOCATION: BG\r\nNAME: Aivko Ozil Uber Strasse\r\n"
                 "ADDRESS: Home 1\r\nADDRESS: Hill 2\r\nX-CATEGORY: B\r\n"
@@ -42,30 +42,20 @@ TEST(Cabrillo, HeaderValuesAreAsciiAndThePortableAddressGetsItsOwnLine) {
 }
 
 TEST(Cabrillo, ColumnsWidenForTheWidestValueAndEmptyFieldsStayVisible) {
-  TestApp t;
-  t.app.header.ownCall.assign("YU1ABC/QRP/MM");  // 13 characters, no widening needed
-  t.app.header.ownDistrict.assign("BG");
-  AddContact(t.app, {"010100", "0001", "40", "YU7AA", "59", "59", "001", "NS", 2, 1, ""});
+  SampleRecords t;
+  t.header.ownCall.assign("YU1ABC/QRP/MM");  // 13 characters, no widening needed
+  t.header.ownDistrict.assign("BG");
+  AddContact(t, {"010100", "0001", "40", "YU7AA", "59", "59", "001", "NS", 2, 1, ""});
   for (int i = 2; i <= 1000; ++i) {
-    AddContact(t.app, {"010100", "0002", "80", "YT2BB", "5", "59", "", "", 2, 1, ""});
+    AddContact(t, {"010100", "0002", "80", "YT2BB", "5", "59", "", "", 2, 1, ""});
   }
-  std::string text = output::CabrilloText(t.app);
+  std::string text = output::CabrilloText(t.Records(), t.cabrillo);
   EXPECT_NE(text.find("\r\nQSO:  7000 PH 2000-01-01 0001 YU1ABC/QRP/MM 59 001  BG YU7AA        "
                       " 59 001 NS\r\n"),
             std::string::npos);
   EXPECT_NE(text.find("\r\nQSO:  3500 PH 2000-01-01 0002 YU1ABC/QRP/MM 5  1000 BG YT2BB        "
                       " 59 -   -\r\nEND-OF-LOG:\r\n"),
             std::string::npos);
-}
-
-class CabrilloFile : public InTempDir {};
-
-TEST_F(CabrilloFile, ExportWritesTheLogNameDotCbr) {
-  TestApp t;
-  FillSampleLog(t.app);
-  WriteFileBytes("TEST.CBR", "an older export");
-  output::ExportCabrillo(t.app);
-  EXPECT_EQ(ReadFileBytes("TEST.CBR"), ReadFileBytes(FixturePath("small.CBR")));
 }
 
 }  // namespace

@@ -56,17 +56,17 @@ std::vector<Page> ContactPages(const std::string& text) {
   return pages;
 }
 
-void FillContacts(App& app, int count) {
-  app.run.logName = "TEST";
+void FillContacts(SampleRecords& app, int count) {
   for (int i = 0; i < count; ++i) {
     AddContact(app, {"211226", "1200", "80", "YU7AA", "59", "59", "001", "NS", 2, 1, ""});
   }
 }
 
 TEST(PrintFile, SmallLogMatchesFixtureByteForByte) {
-  TestApp t;
-  FillSampleLog(t.app);
-  EXPECT_EQ(output::WritePrintFile(t.app, kToday), ReadFileBytes(FixturePath("small.FIL")));
+  SampleRecords t;
+  FillSampleLog(t);
+  EXPECT_EQ(output::WritePrintFile(t.Records(), t.print, kToday),
+            ReadFileBytes(FixturePath("small.FIL")));
 }
 
 TEST(PrintFile, PagesHoldLinesPerPageContactsAndTheLastContactAlwaysEndsAPage) {
@@ -83,10 +83,10 @@ TEST(PrintFile, PagesHoldLinesPerPageContactsAndTheLastContactAlwaysEndsAPage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.linesPerPage) + " lines, " + std::to_string(c.contacts));
-    TestApp t;
-    FillContacts(t.app, c.contacts);
-    t.app.print.linesPerPage = static_cast<uint8_t>(c.linesPerPage);
-    std::string text = output::WritePrintFile(t.app, kToday);
+    SampleRecords t;
+    FillContacts(t, c.contacts);
+    t.print.linesPerPage = static_cast<uint8_t>(c.linesPerPage);
+    std::string text = output::WritePrintFile(t.Records(), t.print, kToday);
     std::vector<Page> pages = ContactPages(text);
     ASSERT_EQ(pages.size(), c.linesOnPages.size());
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -103,10 +103,10 @@ TEST(PrintFile, PagesHoldLinesPerPageContactsAndTheLastContactAlwaysEndsAPage) {
 }
 
 TEST(PrintFile, ContactNumbersAreZeroFilledToThreeDigitsAndFourDigitsStayWhole) {
-  TestApp t;
-  FillContacts(t.app, 1000);
-  t.app.print.linesPerPage = 50;
-  std::vector<Page> pages = ContactPages(output::WritePrintFile(t.app, kToday));
+  SampleRecords t;
+  FillContacts(t, 1000);
+  t.print.linesPerPage = 50;
+  std::vector<Page> pages = ContactPages(output::WritePrintFile(t.Records(), t.print, kToday));
   ASSERT_EQ(pages.size(), 21u);
   EXPECT_EQ(pages[0].lines[6],
             "    21-12-26  1200  80  YU7AA           59 007  59 001  NS  2  (1) ");
@@ -115,20 +115,20 @@ TEST(PrintFile, ContactNumbersAreZeroFilledToThreeDigitsAndFourDigitsStayWhole) 
 }
 
 TEST(PrintFile, DistrictListsBreakAfterEveryTwentiethCode) {
-  TestApp t;
+  SampleRecords t;
   std::vector<std::string> codes;
   for (int i = 0; i < 41; ++i) codes.push_back({char('A' + i / 26), char('A' + i % 26)});
-  for (int i = 0; i < 41; ++i) t.app.worked.list[1][2][static_cast<size_t>(i)].assign(codes[i]);
-  t.app.tally.multCount[1][2] = 41;
-  for (int i = 0; i < 20; ++i) t.app.worked.list[3][1][static_cast<size_t>(i)].assign(codes[i]);
-  t.app.tally.multCount[3][1] = 20;
+  for (int i = 0; i < 41; ++i) t.worked.list[1][2][static_cast<size_t>(i)].assign(codes[i]);
+  t.tally.multCount[1][2] = 41;
+  for (int i = 0; i < 20; ++i) t.worked.list[3][1][static_cast<size_t>(i)].assign(codes[i]);
+  t.tally.multCount[3][1] = 20;
 
   auto codeLine = [&](int from, int to) {
     std::string line = "    ";
     for (int i = from; i < to; ++i) line += " " + codes[static_cast<size_t>(i)];
     return line;
   };
-  std::string text = output::WritePrintFile(t.app, kToday);
+  std::string text = output::WritePrintFile(t.Records(), t.print, kToday);
   std::string forty = "     BAND 40m  (41)\r\n" + codeLine(0, 20) + "\r\n" + codeLine(20, 40) +
                       "\r\n" + codeLine(40, 41) + "\r\n\r\n";
   EXPECT_NE(text.find("     PERIOD 1\r\n     BAND 80m  (0)\r\n    \r\n" + forty),
@@ -146,12 +146,12 @@ TEST(PrintFile, ClaimedScoreIsTheFullProductEvenBeyondSixteenBits) {
     std::string score;  // after the 32-character label
   };
   for (const Case& c : {Case{600, " 600", "66000"}, Case{1000, "1000", "110000"}}) {
-    TestApp t;
-    t.app.tally.qsoCount[1] = 255;
-    t.app.tally.periodPoints[1] = c.points;
-    t.app.tally.multCount[1][1] = 60;
-    t.app.tally.multCount[2][2] = 50;
-    std::string text = output::WritePrintFile(t.app, kToday);
+    SampleRecords t;
+    t.tally.qsoCount[1] = 255;
+    t.tally.periodPoints[1] = c.points;
+    t.tally.multCount[1][1] = 60;
+    t.tally.multCount[2][2] = 50;
+    std::string text = output::WritePrintFile(t.Records(), t.print, kToday);
     EXPECT_NE(text.find("\r\n       CLAIMED SCORE            " + c.score + "\r\n"),
               std::string::npos)
         << c.points;
@@ -161,9 +161,9 @@ TEST(PrintFile, ClaimedScoreIsTheFullProductEvenBeyondSixteenBits) {
 }
 
 TEST(PrintFile, EmptyLogStillHasCoverSummaryAndSecondPageHeader) {
-  TestApp t;
-  t.app.print.linesPerPage = 30;
-  std::string text = output::WritePrintFile(t.app, {1999, 3, 5});
+  SampleRecords t;
+  t.print.linesPerPage = 30;
+  std::string text = output::WritePrintFile(t.Records(), t.print, {1999, 3, 5});
   EXPECT_NE(text.find("\r\n       SUM         0        0       0\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n       CLAIMED SCORE                0\r\n"), std::string::npos);
   EXPECT_NE(text.find("    ***** K A L D E R O N    T E S T  1999 *****\r\n"), std::string::npos);
@@ -172,75 +172,6 @@ TEST(PrintFile, EmptyLogStillHasCoverSummaryAndSecondPageHeader) {
             std::string::npos);
   EXPECT_EQ(text.find("PAGE : 3"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 6), "\r\n\r\n\r\n");
-}
-
-// The dialog on the headless terminal.
-class PrintDialog : public InTempDir {};
-
-TEST_F(PrintDialog, ShowsTheFormAndRefusesPageLengthsOutsideThirtyToSeventy) {
-  const std::vector<std::string> refused = {
-      "25", "71", "THIRTY", "300", "+40", "-40", "4 0", "", "   ", "3000000000000000000000"};
-  for (const std::string& typed : refused) {
-    SCOPED_TRACE("typed '" + typed + "'");
-    TestApp t;
-    t.app.run.logName = "TEST";
-    t.terminal.Type("FT-1000MP\rDIPOLE\r100\r").Type(typed + "\r");
-    EXPECT_THROW(output::PrintContestLog(t.app), platform::ScriptExhausted);
-    EXPECT_EQ(t.app.print.linesPerPage, 0) << "still asking";
-    EXPECT_FALSE(std::filesystem::exists("TEST.FIL"));
-    EXPECT_EQ(t.app.print.rigTxRx, "FT-1000MP");
-    EXPECT_EQ(t.app.print.rigAntenna, "DIPOLE");
-    EXPECT_EQ(t.app.print.maxPower, "100");
-  }
-
-  TestApp t;
-  t.terminal.Type("A\rB\rC\r");
-  EXPECT_THROW(output::PrintContestLog(t.app), platform::ScriptExhausted);
-  // The pop-up interior starts at column 16, row 8.
-  EXPECT_NE(RowText(t.app, 7).find(" KALDERON-TEST LOG PRINTING "), std::string::npos);
-  EXPECT_EQ(RowText(t.app, 11, 20, 34), "RIG DESCRIPTION");
-  EXPECT_EQ(RowText(t.app, 12, 20, 30), "TX/RX     :");
-  EXPECT_EQ(RowText(t.app, 13, 20, 30), "A N T     :");
-  EXPECT_EQ(RowText(t.app, 14, 20, 30), "POWER (W) :");
-  EXPECT_EQ(RowText(t.app, 12, 34, 34), "A");
-  EXPECT_EQ(RowText(t.app, 16, 16, 56), "   This is to certify that in the contest");
-  EXPECT_EQ(RowText(t.app, 19, 16, 45), "   and ham-spirit principle`s.");
-  EXPECT_EQ(AttrAt(t.app, 20, 11) & 0x0F, 15);
-  EXPECT_EQ(AttrAt(t.app, 19, 16) & 0x0F, 1);
-  // The three blanks written at interior column 23 before each try also cover the colon.
-  std::string prompt = "Lines  /  page     :       (range 30 - 70)";
-  prompt.replace(18, 3, "   ");
-  EXPECT_EQ(RowText(t.app, 20, 20, 61), prompt);
-}
-
-TEST_F(PrintDialog, AcceptedPageLengthWritesTheFileAndClosesThePopup) {
-  struct Case {
-    std::string typed;
-    int accepted;
-  };
-  for (const Case& c : {Case{"30", 30}, Case{"70", 70}, Case{"  45 ", 45}, Case{"069", 69}}) {
-    SCOPED_TRACE(c.typed);
-    TestApp t;
-    t.app.run.logName = "TEST";
-    AddContact(t.app, {"211226", "1200", "80", "YU7AA", "59", "59", "001", "NS", 2, 1, "NS"});
-    std::string before = ScreenText(t.app);
-    t.terminal.Type("FT-1000MP\rDIPOLE\r100\r29\r").Type(c.typed + "\r");
-    output::PrintContestLog(t.app);
-    EXPECT_EQ(t.app.print.linesPerPage, c.accepted);
-    EXPECT_TRUE(t.app.console.popupStack.empty());
-    EXPECT_EQ(ScreenText(t.app), before);
-    std::string file = ReadFileBytes("TEST.FIL");
-    EXPECT_EQ(file, output::WritePrintFile(t.app, {2026, 12, 21}));
-    EXPECT_NE(file.find("      DATE  21-12-2026   "), std::string::npos);
-    EXPECT_NE(file.find("       TX/RX  -     FT-1000MP\r\n"), std::string::npos);
-  }
-}
-
-TEST_F(PrintDialog, FileFailureEndsWithTheFatalErrorReport) {
-  TestApp t;
-  t.app.run.logName = "NODIR/TEST";
-  t.terminal.Type("A\rB\rC\r30\r");
-  EXPECT_THROW(output::PrintContestLog(t.app), platform::FatalError);
 }
 
 }  // namespace

@@ -4,9 +4,27 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
+#include "core/contest_header.h"
+#include "core/contest_log.h"
+#include "core/frequency_file.h"
+#include "core/print_settings.h"
+#include "output/cabrillo_settings.h"
+#include "output/contest_records.h"
+#include "scoring/score_tally.h"
 
 namespace kal::test {
+
+// The records the writers read, on their own.
+struct SampleRecords {
+  core::ContestLog log;
+  core::ContestHeader header;
+  scoring::ScoreTally tally;
+  scoring::WorkedDistricts worked;
+  core::SlotFrequencies frequencies;
+  core::PrintSettings print;
+  output::CabrilloSettings cabrillo;
+  output::ContestRecords Records() const { return {log, header, tally, worked, frequencies}; }
+};
 
 struct ContactSpec {
   std::string_view date, time, band, call, rstSent, rstReceived, numberReceived, district;
@@ -14,8 +32,10 @@ struct ContactSpec {
   std::string_view multiplier;
 };
 
-// Stores the contact at the next slot (numbered like the entry cycle does).
-inline void AddContact(App& app, const ContactSpec& s) {
+// Stores the contact at the next slot (numbered like the entry cycle does), in the sample
+// records or in a run.
+template <typename Records>
+void AddContact(Records& app, const ContactSpec& s) {
   core::QsoRecord r;
   int slot = app.log.nextIndex;
   r.number.assign(core::RightAligned(slot, 4));
@@ -36,15 +56,16 @@ inline void AddContact(App& app, const ContactSpec& s) {
   app.log.currentIndex = app.log.nextIndex;
 }
 
-inline void SetWorked(App& app, int period, int band,
-                      std::initializer_list<std::string_view> codes) {
+template <typename Records>
+void SetWorked(Records& app, int period, int band, std::initializer_list<std::string_view> codes) {
   int i = 0;
   for (std::string_view code : codes) app.worked.list[period][band][i++].assign(code);
   app.tally.multCount[period][band] = static_cast<uint16_t>(codes.size());
 }
 
-inline void FillSampleLog(App& app) {
-  app.run.logName = "TEST";
+template <typename Records>
+void FillSampleLog(Records& app) {
+  if constexpr (requires { app.run.logName; }) app.run.logName = "TEST";
   app.log.capacity = 1000;
   app.header.ownCall.assign("YU1ABC");
   app.header.ownDistrict.assign("BG");

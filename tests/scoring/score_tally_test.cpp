@@ -3,16 +3,12 @@
 #include <random>
 #include <vector>
 
-#include "console/console.h"
 #include "core/qso_record.h"
 #include "platform/concat.h"
 #include "scoring/scoring_fixture.h"
 
 namespace kal::test {
 namespace {
-
-using scoring::CheckMultiplier;
-using scoring::Rescore;
 
 constexpr std::string_view kInvalid = "\xFE\xFE";
 
@@ -31,25 +27,28 @@ TEST(ScoreTally, TotalsAndTheFullProduct) {
   EXPECT_EQ(scoring::Score(t), 3'600'000u);
 }
 
-class Multipliers : public ScoringTest {
+class Multipliers : public ScoringModelTest {
  protected:
   void SetUp() override {
-    ScoringTest::SetUp();
-    app.header.ownDistrict.assign("KB");
+    ScoringModelTest::SetUp();
+    rec.header.ownDistrict.assign("KB");
+  }
+  bool CheckMultiplier(int slot) {
+    return scoring::CheckMultiplier(rec.log, rec.header.ownDistrict.view(), rec.tally, rec.worked,
+                                    slot);
+  }
+  void Rescore(int slot, bool duplicate) {
+    scoring::Rescore(rec.log, rec.header.ownDistrict.view(), rec.tally, rec.worked, duplicate,
+                     slot);
   }
   // Stores a contact and checks it the way a completed new line does.
   bool StoreAndCheck(const Contact& c) {
     int slot = Store(c);
-    app.log.currentIndex = static_cast<uint16_t>(slot);
-    return CheckMultiplier(app, slot);
+    rec.log.currentIndex = static_cast<uint16_t>(slot);
+    return CheckMultiplier(slot);
   }
   std::vector<std::string> List(int period, int band) {
-    std::vector<std::string> codes;
-    for (const auto& code : app.worked.list[period][band]) {
-      if (code.empty()) break;
-      codes.push_back(code.str());
-    }
-    return codes;
+    return WorkedList(rec.worked, period, band);
   }
 };
 
@@ -70,20 +69,20 @@ TEST_F(Multipliers, NewPerPeriodAndBandButNeverOwnEmptyOrInvalid) {
   };
   for (const auto& s : steps) {
     EXPECT_EQ(StoreAndCheck(s.contact), s.isNew) << s.contact.call;
-    const auto& r = app.log.Slot(app.log.currentIndex);
+    const auto& r = rec.log.Slot(rec.log.currentIndex);
     EXPECT_EQ(r.multiplier.str(), s.isNew ? s.contact.district : "") << s.contact.call;
   }
   EXPECT_EQ(List(1, 1), (std::vector<std::string>{"AD", "MS"}));
   EXPECT_EQ(List(1, 2), (std::vector<std::string>{"AD", "MS"}));
   EXPECT_EQ(List(2, 1), (std::vector<std::string>{"AD"}));
-  EXPECT_EQ(app.tally.multCount[1][1], 2);
-  EXPECT_EQ(app.tally.multCount[1][2], 2);
-  EXPECT_EQ(app.tally.multCount[2][1], 1);
-  EXPECT_EQ(scoring::TotalMultipliers(app.tally), 5);
+  EXPECT_EQ(rec.tally.multCount[1][1], 2);
+  EXPECT_EQ(rec.tally.multCount[1][2], 2);
+  EXPECT_EQ(rec.tally.multCount[2][1], 1);
+  EXPECT_EQ(scoring::TotalMultipliers(rec.tally), 5);
 }
 
 TEST_F(Multipliers, LongOwnDistrictNeverMatches) {
-  app.header.ownDistrict.assign("KBX");
+  rec.header.ownDistrict.assign("KBX");
   EXPECT_TRUE(StoreAndCheck({"A1", "80", 1, "KB"}));
 }
 
@@ -91,107 +90,62 @@ TEST_F(Multipliers, StoredPeriodOutsideOneToThreeCountsNowhere) {
   Store({"A1", "80", 1, "AD"});
   Store({"A2", "80", 0, "KC"});
   Store({"A3", "40", 3, "MS"});
-  app.log.Slot(3).period = 250;
-  for (int slot = 1; slot <= 3; ++slot) CheckMultiplier(app, slot);
-  EXPECT_EQ(scoring::TotalMultipliers(app.tally), 1);
-  EXPECT_TRUE(app.log.Slot(2).multiplier.empty());
-  EXPECT_TRUE(app.log.Slot(3).multiplier.empty());
-  EXPECT_TRUE(app.worked.list[0][1][0].empty());
+  rec.log.Slot(3).period = 250;
+  for (int slot = 1; slot <= 3; ++slot) CheckMultiplier(slot);
+  EXPECT_EQ(scoring::TotalMultipliers(rec.tally), 1);
+  EXPECT_TRUE(rec.log.Slot(2).multiplier.empty());
+  EXPECT_TRUE(rec.log.Slot(3).multiplier.empty());
+  EXPECT_TRUE(rec.worked.list[0][1][0].empty());
 
-  Rescore(app, 3);
-  EXPECT_EQ(app.tally.periodPoints, (std::array<uint16_t, 4>{0, 2, 0, 0}));
-  EXPECT_EQ(scoring::TotalMultipliers(app.tally), 1);
+  Rescore(3, false);
+  EXPECT_EQ(rec.tally.periodPoints, (std::array<uint16_t, 4>{0, 2, 0, 0}));
+  EXPECT_EQ(scoring::TotalMultipliers(rec.tally), 1);
 }
 
 TEST_F(Multipliers, FullListTakesNoHundredAndFirstCode) {
-  auto& list = app.worked.list[1][1];
+  auto& list = rec.worked.list[1][1];
   for (int i = 0; i < scoring::kWorkedSlots; ++i) {
     list[i].assign(std::string{char('A' + i / 26), char('A' + i % 26)});
   }
-  app.tally.multCount[1][1] = scoring::kWorkedSlots;
+  rec.tally.multCount[1][1] = scoring::kWorkedSlots;
   EXPECT_FALSE(StoreAndCheck({"A1", "80", 1, "ZZ"}));
   EXPECT_FALSE(StoreAndCheck({"A2", "80", 1, "AB"}));
-  EXPECT_EQ(app.tally.multCount[1][1], scoring::kWorkedSlots);
+  EXPECT_EQ(rec.tally.multCount[1][1], scoring::kWorkedSlots);
   EXPECT_EQ(list[scoring::kWorkedSlots - 1].str(), "DV");
-  EXPECT_TRUE(app.log.Slot(1).multiplier.empty());
-}
-
-TEST_F(Multipliers, CodeIsShownInTheMulColumnOnlyForTheCurrentLine) {
-  Store({"A1", "80", 1, "AD"});
-  Fill(2, {"A2", "80", 1, "MS"});
-  app.log.currentIndex = 2;
-  app.run.currentRow = 4;
-  EXPECT_TRUE(CheckMultiplier(app, 1));  // as the log loader does for an old slot
-  EXPECT_TRUE(CheckMultiplier(app, 2));
-  EXPECT_EQ(RowText(app, 10, 53, 54), "MS");
-  EXPECT_EQ(AttrAt(app, 53, 10), 0x2F);
-  for (int row = 7; row <= 17; ++row) {
-    if (row != 10) {
-      EXPECT_EQ(RowText(app, row, 53, 54), "  ") << row;
-    }
-  }
-}
-
-TEST_F(Multipliers, RescoreRebuildsFromTheStoredContactsInLogOrder) {
-  Store({"A1", "80", 1, "AD"});
-  Store({"A2", "80", 1, "MS"});
-  Store({"A3", "80", 1, "AD"});
-  Store({"A4", "40", 2, "AD"});
-  Fill(app.log.nextIndex, {"A5", "80", 3, "KC"});  // the entry line is not stored yet
-  app.tally.qsoCount = {0, 3, 1, 0};
-  app.tally.periodPoints = {0, 99, 99, 99};
-  for (int slot = 1; slot <= 4; ++slot) CheckMultiplier(app, slot);
-
-  // Contact 1 is marked invalid while browsing at the top of the window.
-  console::SetWindow(app.console, 2, 7, 60, 17);
-  app.log.currentIndex = 1;
-  app.run.currentRow = 1;
-  for (int row = 1; row <= 4; ++row) {
-    console::MoveCursor(app.console, 52, row);
-    console::WriteText(app.console, app.log.Slot(row).multiplier.view());
-  }
-  app.log.Slot(1).district.assign(kInvalid);
-  app.log.Slot(1).points = 0;
-  app.run.lastDupe = false;
-  Rescore(app, 1);
-
-  EXPECT_EQ(List(1, 1), (std::vector<std::string>{"MS", "AD"}));
-  EXPECT_EQ(List(2, 2), (std::vector<std::string>{"AD"}));
-  EXPECT_TRUE(List(3, 1).empty());
-  EXPECT_TRUE(app.log.Slot(1).multiplier.empty());
-  EXPECT_EQ(app.log.Slot(3).multiplier.str(), "AD");
-  EXPECT_EQ(app.tally.periodPoints, (std::array<uint16_t, 4>{0, 4, 2, 0}));
-  EXPECT_EQ(app.tally.multCount[1][1], 2);
-  EXPECT_EQ(app.tally.multCount[2][2], 1);
-  EXPECT_EQ(app.tally.multCount[3][1], 0);
-  EXPECT_EQ(app.tally.qsoCount, (std::array<uint16_t, 4>{0, 3, 1, 0}));
-  // The MUL column follows the marks of the lines on screen.
-  EXPECT_EQ(RowText(app, 7, 53, 54), "  ");
-  EXPECT_EQ(RowText(app, 8, 53, 54), "MS");
-  EXPECT_EQ(RowText(app, 9, 53, 54), "AD");
-  EXPECT_EQ(RowText(app, 10, 53, 54), "AD");
-  EXPECT_EQ(app.console.attr, 0x2F);
-  EXPECT_EQ(app.console.y1, 7);
+  EXPECT_TRUE(rec.log.Slot(1).multiplier.empty());
 }
 
 TEST_F(Multipliers, RescoreOfAnEditedDuplicateTakesItsPoints) {
   Store({"A1", "80", 1, "AD"});
   Store({"A1", "80", 1, "MS"});
-  app.log.currentIndex = 2;
-  app.run.lastDupe = true;
-  Rescore(app, 2);
-  EXPECT_EQ(app.log.Slot(2).points, 0);
-  EXPECT_EQ(app.tally.periodPoints[1], 2);
-  EXPECT_EQ(app.log.Slot(2).multiplier.str(), "MS");  // a duplicate still opens a multiplier
+  rec.log.currentIndex = 2;
+  Rescore(2, true);
+  EXPECT_EQ(rec.log.Slot(2).points, 0);
+  EXPECT_EQ(rec.tally.periodPoints[1], 2);
+  EXPECT_EQ(rec.log.Slot(2).multiplier.str(), "MS");  // a duplicate still opens a multiplier
 }
 
 TEST_F(Multipliers, MoreThanTwoHundredFiftyFiveContactsInAPeriod) {
-  app.log.capacity = 400;
-  app.log.records.assign(400, core::QsoRecord{});
+  rec.log.capacity = 400;
+  rec.log.records.assign(400, core::QsoRecord{});
   for (int i = 0; i < 300; ++i) Store({platform::Concat("A", std::to_string(i)), "80", 2, ""});
-  Rescore(app, 300);
-  EXPECT_EQ(app.tally.periodPoints[2], 600);
-  EXPECT_EQ(scoring::TotalPoints(app.tally), 600);
+  Rescore(300, false);
+  EXPECT_EQ(rec.tally.periodPoints[2], 600);
+  EXPECT_EQ(scoring::TotalPoints(rec.tally), 600);
+}
+
+TEST_F(Multipliers, RecountTakesTheLineBeingStoredAndTellsWhetherTheTallyChanged) {
+  Store({"A1", "80", 1, "AD"});
+  Fill(rec.log.nextIndex, {"A2", "80", 1, "MS"});
+  EXPECT_EQ(scoring::CountedSlots(rec.log, 0), 1);
+  EXPECT_EQ(scoring::CountedSlots(rec.log, rec.log.nextIndex), 2);
+  EXPECT_EQ(scoring::CountedSlots(rec.log, 99), 20);  // never beyond the slots
+  const std::string_view own = rec.header.ownDistrict.view();
+  EXPECT_TRUE(scoring::RecountLog(rec.log, own, rec.tally, rec.worked));
+  EXPECT_FALSE(scoring::RecountLog(rec.log, own, rec.tally, rec.worked));
+  EXPECT_TRUE(scoring::RecountLog(rec.log, own, rec.tally, rec.worked, rec.log.nextIndex));
+  EXPECT_EQ(rec.tally.multCount[1][1], 2);
+  EXPECT_EQ(rec.tally.qsoCount[1], 2);
 }
 
 // The count of a whole log gives what checking its contacts one by one gives, whatever the

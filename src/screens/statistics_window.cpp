@@ -1,15 +1,14 @@
-// The STATISTICS window on the right of the main screen and the MULT list of the districts
-// worked on one period and band.
-#include "scoring/statistics.h"
+// The STATISTICS window on the right of the main screen.
+#include "screens/statistics_window.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "app.h"
 #include "console/main_screen.h"
+#include "core/qso_record.h"
 
-namespace kal::scoring {
+namespace kal::screens {
 namespace {
 
 // Statistics window: screen columns 62-80, rows 2-23, white on cyan.
@@ -18,10 +17,6 @@ constexpr int kStatsBackground = console::kCyan;
 constexpr uint8_t kPeriodRowMask = 80;
 constexpr int kTableFirstRow = 6;  // the row of period 1
 constexpr int kBigBandColumn = 3, kBigPeriodColumn = 15, kBigTextRow = 15;
-
-// MULT list: the check area less its last column, white on blue.
-constexpr int kMultX1 = 1, kMultY1 = 19, kMultX2 = 60, kMultY2 = 25;
-constexpr int kMultBackground = console::kBlue;
 
 // Worked time: 65535 ticks to the hour, 1094 to the minute.
 constexpr int32_t kTicksPerHour = 65535;
@@ -62,9 +57,8 @@ void DrawBigText(console::Console& c, int x, int y, std::string_view digits) {
   }
 }
 
-void ShowStatistics(App& app) {
-  console::Console& c = app.console;
-  const ScoreTally& t = app.tally;
+void ShowStatistics(console::Console& c, const StatisticsShown& shown) {
+  const scoring::ScoreTally& t = shown.tally;
   console::SetBackground(c, kStatsBackground);
   console::SetWindow(c, kStatsX1, kStatsY1, kStatsX2, kStatsY2);
   console::ClearWindow(c);
@@ -75,7 +69,7 @@ void ShowStatistics(App& app) {
   At(c, 2, 3, kDoubleLine);
   At(c, 2, 4, "PER  QSO  POI DIS");
   At(c, 2, 5, "-----------------");
-  for (int p = 1; p <= kPeriods; ++p) {
+  for (int p = 1; p <= scoring::kPeriods; ++p) {
     const int row = kTableFirstRow + p - 1;
     At(c, 3, row, std::to_string(p));
     console::MoveCursor(c, 6, row);
@@ -87,28 +81,28 @@ void ShowStatistics(App& app) {
   }
   At(c, 2, 9, "-----------------");
   At(c, 2, 10, "SUM ");
-  console::WriteNumber(c, TotalQsos(t), 3);
+  console::WriteNumber(c, scoring::TotalQsos(t), 3);
   console::WriteText(c, " ");
-  console::WriteNumber(c, TotalPoints(t), 4);
+  console::WriteNumber(c, scoring::TotalPoints(t), 4);
   console::WriteText(c, " ");
-  console::WriteNumber(c, TotalMultipliers(t), 3);
+  console::WriteNumber(c, scoring::TotalMultipliers(t), 3);
   At(c, 2, 11, kDoubleLine);
   At(c, 2, 12, "SCORE    ");
-  console::WriteNumber(c, Score(t), 7);
+  console::WriteNumber(c, scoring::Score(t), 7);
   At(c, 2, 13, kDoubleLine);
   At(c, 3, 14, "BAND(m)   PERIOD");
-  DrawBigText(c, kBigBandColumn, kBigTextRow, core::BandText(app.run.currentBand));
-  if (app.run.currentPeriod >= 0 && app.run.currentPeriod <= 9) {
-    DrawBigText(c, kBigPeriodColumn, kBigTextRow, std::to_string(app.run.currentPeriod));
+  DrawBigText(c, kBigBandColumn, kBigTextRow, core::BandText(shown.currentBand));
+  if (shown.currentPeriod >= 0 && shown.currentPeriod <= 9) {
+    DrawBigText(c, kBigPeriodColumn, kBigTextRow, std::to_string(shown.currentPeriod));
   }
   At(c, 2, 18, kDoubleLine);
   At(c, 3, 19, "OWN DISTR    ");
-  console::WriteText(c, app.header.ownDistrict.view());
+  console::WriteText(c, shown.ownDistrict);
   At(c, 3, 20, "DB SIZE");
   console::MoveCursor(c, 13, 20);
-  console::WriteNumber(c, app.db.dbCount, 5);
+  console::WriteNumber(c, shown.databaseSize, 5);
   // A negative count (a damaged parameter file) shows as no time worked.
-  const int32_t ticks = app.run.workedTicks > 0 ? app.run.workedTicks : 0;
+  const int32_t ticks = shown.workedTicks > 0 ? shown.workedTicks : 0;
   At(c, 3, 21, "WKD TIME");
   console::MoveCursor(c, 13, 21);
   console::WriteNumber(c, ticks / kTicksPerHour, 2);
@@ -116,35 +110,10 @@ void ShowStatistics(App& app) {
   console::WriteNumber(c, (ticks % kTicksPerHour) / kTicksPerMinute, 2);
   At(c, 2, 22, kDoubleLine);
 
-  if (IsContestPeriod(app.run.currentPeriod)) {
-    console::HighlightRun(c, 2, kTableFirstRow + app.run.currentPeriod - 1, 17, kPeriodRowMask);
+  if (scoring::IsContestPeriod(shown.currentPeriod)) {
+    console::HighlightRun(c, 2, kTableFirstRow + shown.currentPeriod - 1, 17, kPeriodRowMask);
   }
   console::UseLogWindow(c);
 }
 
-void ShowWorkedDistricts(App& app, int period, int band) {
-  console::Console& c = app.console;
-  console::SetBackground(c, kMultBackground);
-  console::SetWindow(c, kMultX1, kMultY1, kMultX2, kMultY2);
-  console::ClearWindow(c);
-  console::SetTextColour(c, console::kWhite);
-
-  int codes = 0;
-  if (IsContestPeriod(period) && band >= 1 && band <= kBands) {
-    const auto& list = app.worked.list[period][band];
-    while (codes < kWorkedSlots && !list[codes].empty()) {
-      console::WriteText(c, list[codes].view());
-      console::WriteText(c, " ");
-      ++codes;
-    }
-  }
-  // The empty slot that ends the list shows as one more blank.
-  console::WriteText(c, " ");
-  console::WriteText(c, "<");
-  console::WriteNumber(c, codes);
-  console::WriteText(c, ">");
-
-  console::UseLogWindow(c);
-}
-
-}  // namespace kal::scoring
+}  // namespace kal::screens

@@ -1,14 +1,14 @@
-#include "scoring/statistics.h"
+#include "screens/statistics_window.h"
 
 #include "console/console.h"
+#include "control/contact_scoring.h"
 #include "scoring/score_tally.h"
 #include "scoring/scoring_fixture.h"
 
 namespace kal::test {
 namespace {
 
-using scoring::ShowStatistics;
-using scoring::ShowWorkedDistricts;
+using control::ShowStatistics;
 
 constexpr uint8_t kWhiteOnCyan = 0x3F, kHighlighted = 0x3F ^ 80, kWhiteOnGreen = 0x2F;
 
@@ -30,7 +30,7 @@ TEST_F(Statistics, WindowForTheFirstContact) {
   Store({"AB1CD", "80", 1, "AD"});
   app.header.ownDistrict.assign("KB");
   app.log.currentIndex = 1;
-  scoring::CheckMultiplier(app, 1);
+  scoring::CheckMultiplier(app.log, app.header.ownDistrict.view(), app.tally, app.worked, 1);
   app.tally.qsoCount[1] = 1;
   app.tally.periodPoints[1] = 2;
   app.db.dbCount = 1234;
@@ -102,9 +102,9 @@ TEST_F(Statistics, PeriodBandAndLargeFigures) {
 TEST_F(Statistics, BigDigitFont) {
   console::SetWindow(app.console, 1, 1, 80, 25);
   console::ClearWindow(app.console);
-  scoring::DrawBigText(app.console, 1, 1, "0123");
-  scoring::DrawBigText(app.console, 1, 5, "4567");
-  scoring::DrawBigText(app.console, 1, 9, "89");
+  screens::DrawBigText(app.console, 1, 1, "0123");
+  screens::DrawBigText(app.console, 1, 5, "4567");
+  screens::DrawBigText(app.console, 1, 9, "89");
   EXPECT_EQ(RowText(app, 1, 1, 15), "╔═╗  ╗  ╔═╗ ╔═╗");
   EXPECT_EQ(RowText(app, 2, 1, 15), "║ ║  ║  ╔═╝  ═╣");
   EXPECT_EQ(RowText(app, 3, 1, 15), "╚═╝  ╩  ╚═╝ ╚═╝");
@@ -114,30 +114,6 @@ TEST_F(Statistics, BigDigitFont) {
   EXPECT_EQ(RowText(app, 9, 1, 7), "╔═╗ ╔═╗");
   EXPECT_EQ(RowText(app, 10, 1, 7), "╠═╣ ╚═╣");
   EXPECT_EQ(RowText(app, 11, 1, 7), "╚═╝ ╚═╝");
-}
-
-TEST_F(Statistics, WorkedDistrictsList) {
-  // Column 61 belongs to the check area but not to the list.
-  console::SetWindow(app.console, 1, 1, 80, 25);
-  console::MoveCursor(app.console, 61, 19);
-  console::WriteText(app.console, "X");
-  app.worked.list[2][1][0].assign("AD");
-  app.worked.list[2][1][1].assign("KB");
-  for (int i = 0; i < 25; ++i) app.worked.list[3][2][i].assign(std::string{'A', char('A' + i)});
-
-  ShowWorkedDistricts(app, 2, 1);
-  EXPECT_EQ(RowText(app, 19, 1, 61), "AD KB  <2>" + std::string(50, ' ') + "X");
-  EXPECT_EQ(AttrAt(app, 1, 19), 0x1F);
-  EXPECT_EQ(AttrAt(app, 60, 25), 0x1F);
-  ExpectLogWindowCurrent(app);
-
-  ShowWorkedDistricts(app, 1, 2);
-  EXPECT_EQ(RowText(app, 19, 1, 10), " <0>      ");
-
-  ShowWorkedDistricts(app, 3, 2);
-  EXPECT_EQ(RowText(app, 19, 1, 6), "AA AB ");
-  EXPECT_EQ(RowText(app, 19, 58, 60), "AT ");
-  EXPECT_EQ(RowText(app, 20, 1, 22), "AU AV AW AX AY  <25>  ");
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#include "control/call_lookup.h"
+
+#include <algorithm>
+
+#include "app.h"
+#include "screens/call_lookup.h"
+#include "screens/database_search.h"
+
+namespace kal::control {
+
+void LookUpCall(App& app, std::string_view call) {
+  const std::vector<std::string_view> matches = core::LookUpCall(app.db, call);
+  screens::ShowCallLookup(app.console, matches);
+  core::ContestLog& log = app.log;
+  const bool newLine = log.currentIndex == log.nextIndex && log.currentIndex >= 1 &&
+                       log.currentIndex <= log.records.size();
+  if (!newLine || matches.empty()) return;
+  core::QsoRecord& record = log.Current();
+  if (app.run.lastExit == console::kExitCheckAgain) {
+    record.district.clear();
+  } else {
+    const std::string_view info = matches.back();
+    record.district.assign(info.substr(0, std::min<std::size_t>(info.size(), 2)));
+  }
+}
+
+void LearnCall(App& app, std::string_view call, std::string_view district) {
+  if (core::LearnCall(app.db, app.run.dbaseOn, call, district)) {
+    screens::ShowDatabaseFullNotice(app.console);
+  }
+}
+
+void SearchCallDatabase(App& app) {
+  if (!app.run.dbaseOn) return;
+  screens::SearchDatabase(app.console, app.db);
+  console::ShowModeCursor(app);
+}
+
+void LoadCallDatabase(App& app) {
+  core::LoadCallDatabase(app.db, app.run.dbaseOn, core::kCallDatabaseFile);
+}
+
+void SaveCallDatabase(App& app) {
+  core::SaveCallDatabase(app.db, core::kCallDatabaseFile);
+}
+
+}  // namespace kal::control

@@ -1,0 +1,72 @@
+#include "control/contact_scoring.h"
+
+#include "app.h"
+#include "scoring/duplicate_check.h"
+#include "scoring/score_tally.h"
+#include "screens/check_window.h"
+#include "screens/mult_list.h"
+#include "screens/multiplier_column.h"
+#include "screens/statistics_window.h"
+
+namespace kal::control {
+
+bool CheckDuplicate(App& app, std::string_view call, std::string_view band, int period) {
+  const scoring::DuplicateCheck check = scoring::CheckDuplicate(app.log, call, band, period);
+  screens::ShowContactListing(app.console, app.log, check);
+  if (check.duplicate) screens::MarkDuplicateCall(app.console, app.log, app.run.currentRow);
+  return check.duplicate;
+}
+
+bool CheckMultiplier(App& app, int slot) {
+  if (!scoring::CheckMultiplier(app.log, app.header.ownDistrict.view(), app.tally, app.worked,
+                                slot)) {
+    return false;
+  }
+  if (slot == app.log.currentIndex) {
+    if (int row = screens::RowOfSlot(app.log, app.run.currentRow, slot)) {
+      screens::PaintMultiplierColumn(app.console, row, app.log.Slot(slot).multiplier.view());
+    }
+  }
+  return true;
+}
+
+namespace {
+// Runs a count of the log's first slots (up to `slot` when it is the line being stored) and
+// repaints the marks of the lines on screen that it changed; returns what the count returns.
+template <typename Count>
+bool CountShowingMarks(App& app, int slot, Count count) {
+  const int counted = scoring::CountedSlots(app.log, slot);
+  const screens::ShownMarks before = screens::MarksOnScreen(app.log, app.run.currentRow, counted);
+  const bool changed = count();
+  screens::RepaintChangedMarks(app.console, app.log, app.run.currentRow, counted, before);
+  return changed;
+}
+}  // namespace
+
+bool RecountLog(App& app, int slot) {
+  return CountShowingMarks(app, slot, [&] {
+    return scoring::RecountLog(app.log, app.header.ownDistrict.view(), app.tally, app.worked, slot);
+  });
+}
+
+void Rescore(App& app, int slot) {
+  CountShowingMarks(app, slot, [&] {
+    return scoring::Rescore(app.log, app.header.ownDistrict.view(), app.tally, app.worked,
+                            app.run.lastDupe, slot);
+  });
+}
+
+void ShowStatistics(App& app) {
+  screens::ShowStatistics(app.console, {.tally = app.tally,
+                                        .ownDistrict = app.header.ownDistrict.view(),
+                                        .databaseSize = app.db.dbCount,
+                                        .currentBand = app.run.currentBand,
+                                        .currentPeriod = app.run.currentPeriod,
+                                        .workedTicks = app.run.workedTicks});
+}
+
+void ShowWorkedDistricts(App& app) {
+  screens::ShowWorkedDistricts(app.console, app.worked, app.run.currentPeriod, app.run.currentBand);
+}
+
+}  // namespace kal::control

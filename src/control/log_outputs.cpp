@@ -1,0 +1,29 @@
+#include "control/log_outputs.h"
+
+#include "app.h"
+#include "output/adif.h"
+#include "output/cabrillo.h"
+#include "output/print_file.h"
+#include "screens/print_log_form.h"
+
+namespace kal::control {
+
+output::ContestRecords ContestRecordsOf(const App& app) {
+  return {app.log, app.header, app.tally, app.worked, app.frequencies};
+}
+
+void PrintContestLog(App& app) {
+  screens::AskPrintSettings(app.console, app.print);
+  const platform::CalendarDate today = platform::ProgramDate(app.clock, app.clockState.programTime);
+  output::PrintContestLog(ContestRecordsOf(app), app.print, today, app.run.logName + ".FIL");
+}
+
+void ExportAdif(App& app) {
+  output::ExportAdif(ContestRecordsOf(app), console::ClockDateText(app), app.run.logName + ".ADI");
+}
+
+void ExportCabrillo(App& app) {
+  output::ExportCabrillo(ContestRecordsOf(app), app.cabrillo, app.run.logName + ".CBR");
+}
+
+}  // namespace kal::control

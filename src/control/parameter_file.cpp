@@ -1,0 +1,38 @@
+#include "control/parameter_file.h"
+
+#include "app.h"
+#include "console/line_input.h"
+#include "screens/header_form.h"
+
+namespace kal::control {
+
+void ReadParameterFile(App& app) {
+  const core::ParameterValues values = core::ReadParameterFile(app.run.parFileName);
+  app.header = values.header;
+  app.run.workedTicks = values.workedTicks;
+  app.run.dbaseOn = values.dbaseOn;
+  app.run.chkOn = values.chkOn;
+}
+
+void WriteParameterFile(App& app) {
+  core::ParameterValues values;
+  values.header = app.header;
+  values.workedTicks = app.run.workedTicks;
+  values.dbaseOn = app.run.dbaseOn;
+  values.chkOn = app.run.chkOn;
+  core::WriteParameterFile(values, app.run.parFileName);
+}
+
+void EnterContestHeader(App& app) {
+  auto lineInput = [&app](int column, int row, int maxLength, std::string& text) {
+    return console::LineInput(app, column, row, maxLength, text);
+  };
+  app.header = screens::EnterContestHeader(app.console, app.header, app.districts,
+                                           app.run.logFileName, app.run.parFileName, lineInput);
+  app.run.workedTicks = 0;
+  app.run.dbaseOn = false;
+  app.run.chkOn = true;
+  WriteParameterFile(app);
+}
+
+}  // namespace kal::control

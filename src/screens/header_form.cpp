@@ -1,0 +1,143 @@
+#include "screens/header_form.h"
+
+#include "core/version.h"
+#include "platform/concat.h"
+#include "platform/keys.h"
+
+namespace kal::screens {
+
+namespace {
+
+// The entry form: frame, title, labels, file names, fields and the category pop-up.
+namespace form {
+constexpr int kFrameLeft = 1, kFrameRight = 79, kFrameTop = 1, kTitleRule = 3, kFrameBottom = 21;
+constexpr int kTitleColumn = 19, kTitleRow = 2;
+constexpr int kLabelColumn = 5;
+constexpr int kFieldColumn = 26;
+constexpr int kCallRow = 5, kDistrictRow = 7, kOperatorRow = 9, kHomeRow = 11, kPortableRow = 13,
+              kCategoryRow = 15;
+constexpr int kFileNameColumn = 5, kFileNameRow = 20;
+constexpr int kCallLength = 14, kDistrictLength = 6, kAddressLength = 35;
+constexpr int kPopupX1 = 60, kPopupY1 = 5, kPopupX2 = 75, kPopupY2 = 10;
+constexpr console::TextAttribute kPopupTitleAttr = 14, kPopupFrameAttr = 15;
+constexpr int kChoiceColumn = 5;
+constexpr uint8_t kChoiceMask = 32;
+constexpr std::string_view kCategoryLetters = "ABCD";
+constexpr std::string_view kTitle = "KALDERON CONTEST LOG   ver. ";
+constexpr std::string_view kAcceptPrompt = "       Enter to accept...";
+}  // namespace form
+
+void DrawRule(console::Console& c, int row, char left, char right) {
+  console::MoveCursor(c, form::kFrameLeft, row);
+  std::string rule(1, left);
+  rule.append(static_cast<std::size_t>(form::kFrameRight - form::kFrameLeft - 1), '\xCD');
+  rule += right;
+  console::WriteText(c, rule);
+}
+
+void DrawSides(console::Console& c, int row) {
+  console::MoveCursor(c, form::kFrameLeft, row);
+  console::WriteText(c, "\xBA");
+  console::MoveCursor(c, form::kFrameRight, row);
+  console::WriteText(c, "\xBA");
+}
+
+void DrawHeaderEntryFrame(console::Console& c) {
+  console::SetTextColour(c, console::kBlue);
+  console::SetBackground(c, console::kBlack);
+  DrawRule(c, form::kFrameTop, '\xC9', '\xBB');
+  DrawSides(c, 2);
+  DrawSides(c, 3);
+  DrawRule(c, form::kTitleRule, '\xCC', '\xB9');
+  for (int row = form::kTitleRule + 1; row < form::kFrameBottom; ++row) DrawSides(c, row);
+  DrawRule(c, form::kFrameBottom, '\xC8', '\xBC');
+}
+
+void WriteAt(console::Console& c, int column, int row, std::string_view text) {
+  console::MoveCursor(c, column, row);
+  console::WriteText(c, text);
+}
+
+void DrawHeaderEntryForm(console::Console& c, std::string_view logFileName,
+                         std::string_view parFileName) {
+  console::SetWindow(c, 1, 1, 80, 25);
+  console::ClearWindow(c);
+  DrawHeaderEntryFrame(c);
+  console::SetTextColour(c, console::kLightCyan);
+  WriteAt(c, form::kTitleColumn, form::kTitleRow, std::string(form::kTitle) + kVersion);
+  console::SetTextColour(c, console::kWhite);
+  WriteAt(c, form::kLabelColumn, form::kCallRow, "C  A  L  L      :");
+  WriteAt(c, form::kLabelColumn, form::kDistrictRow, "DISTRIKT        :");
+  WriteAt(c, form::kLabelColumn, form::kOperatorRow, "OPERATOR        :");
+  WriteAt(c, form::kLabelColumn, form::kHomeRow, "HOME ADRESS     :");
+  WriteAt(c, form::kLabelColumn, form::kPortableRow, "PORTABLE ADRESS :");
+  WriteAt(c, form::kLabelColumn, form::kCategoryRow, "C L A S S       :");
+  console::SetTextColour(c, console::kLightRed);
+  WriteAt(c, form::kFileNameColumn, form::kFileNameRow,
+          platform::Concat("FILE NAME  :  ", logFileName, "  &  ", parFileName));
+}
+
+// Edited again until it is left with Enter or Down.
+void EditUntilAcceptedOrDown(const LineEditor& lineInput, int row, std::string& text) {
+  console::EditExit exit;
+  do {
+    exit = lineInput(form::kFieldColumn, row, form::kAddressLength, text);
+  } while (exit != console::kExitAccept && exit != console::kExitKeepEditing);
+}
+
+std::string PickCategory(console::Console& c) {
+  console::SetBackground(c, console::kBlack);
+  console::OpenPopup(c, form::kPopupX1, form::kPopupY1, form::kPopupX2, form::kPopupY2,
+                     " CATEGORY ", form::kPopupTitleAttr, form::kPopupFrameAttr);
+  console::ClearWindow(c);
+  console::SetTextColour(c, console::kLightGrey);
+  for (int k = 0; k < static_cast<int>(form::kCategoryLetters.size()); ++k) {
+    WriteAt(c, form::kChoiceColumn, k + 1, std::string("* ") + form::kCategoryLetters[k] + " *");
+  }
+  int choice = console::ChoicePrompt(c, 2, 1, 14, 4, 0, form::kChoiceMask, form::kCategoryLetters);
+  if (choice < 0 || choice >= static_cast<int>(form::kCategoryLetters.size())) choice = 0;
+  console::ClosePopup(c);
+  return std::string(1, form::kCategoryLetters[static_cast<std::size_t>(choice)]);
+}
+
+}  // namespace
+
+core::ContestHeader EnterContestHeader(console::Console& c, const core::ContestHeader& start,
+                                       const core::DistrictTable& districts,
+                                       std::string_view logFileName, std::string_view parFileName,
+                                       const LineEditor& lineInput) {
+  std::string call(start.ownCall.view());
+  std::string district(start.ownDistrict.view());
+  std::string operatorName(start.operatorName.view());
+  std::string homeAddress(start.homeAddress.view());
+  std::string portableAddress(start.portableAddress.view());
+  std::string category;
+
+  for (;;) {
+    DrawHeaderEntryForm(c, logFileName, parFileName);
+    console::SetTextColour(c, console::kLightGrey);
+    lineInput(form::kFieldColumn, form::kCallRow, form::kCallLength, call);
+    for (;;) {
+      lineInput(form::kFieldColumn, form::kDistrictRow, form::kDistrictLength, district);
+      if (!core::IsUnknownDistrict(districts, district)) break;
+      district.clear();
+    }
+    EditUntilAcceptedOrDown(lineInput, form::kOperatorRow, operatorName);
+    EditUntilAcceptedOrDown(lineInput, form::kHomeRow, homeAddress);
+    lineInput(form::kFieldColumn, form::kPortableRow, form::kAddressLength, portableAddress);
+    category = PickCategory(c);
+    WriteAt(c, form::kFieldColumn, form::kCategoryRow, category + std::string(form::kAcceptPrompt));
+    if (console::ReadKeyCode(c) == platform::kKeyEnter) break;
+  }
+
+  core::ContestHeader header;
+  header.ownCall.assign(call);
+  header.ownDistrict.assign(district);
+  header.operatorName.assign(operatorName);
+  header.homeAddress.assign(homeAddress);
+  header.portableAddress.assign(portableAddress);
+  header.category.assign(category);
+  return header;
+}
+
+}  // namespace kal::screens

@@ -1,0 +1,65 @@
+#include "screens/district_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/concat.h"
+#include "test_support.h"
+
+namespace kal::screens {
+namespace {
+
+using test::RowText;
+
+// Entries "AA 1" to "BN 40".
+core::DistrictTable FortyDistricts() {
+  std::string file;
+  for (int i = 1; i <= 40; ++i) {
+    file += static_cast<char>('A' + (i - 1) / 26);
+    file += static_cast<char>('A' + (i - 1) % 26);
+    file += platform::Concat(" ", std::to_string(i), "\r\n");
+  }
+  return core::ParseDistrictFile(file);
+}
+
+class DistrictListTest : public ::testing::Test {
+ protected:
+  test::TestApp t;
+  App& app = t.app;
+};
+
+TEST_F(DistrictListTest, ListShowsNamesInColumnsOfNineteen) {
+  app.districts = FortyDistricts();
+  for (int col = 1; col <= 80; ++col) console::CellAt(app.console, col, 10).ch = '.';
+  t.terminal.Press(platform::key::kUp).Type("x");
+  console::SetTextColour(app.console, console::kBlack);
+  ShowDistrictList(app.console, app.districts);
+  EXPECT_EQ(t.terminal.KeysLeft(), 0u);  // the extended key's half and the typed-ahead x
+  EXPECT_TRUE(app.console.popupStack.empty());
+  EXPECT_EQ(RowText(app, 10), std::string(80, '.'));  // the screen is restored
+  EXPECT_EQ(app.console.attr & 0x0F, 15);
+}
+
+TEST_F(DistrictListTest, ListPopupContents) {
+  app.districts = FortyDistricts();
+  EXPECT_THROW(ShowDistrictList(app.console, app.districts),
+               platform::ScriptExhausted);  // waiting for the key
+  EXPECT_NE(RowText(app, 3).find(" DISTRICT LIST "), std::string::npos);
+  EXPECT_EQ(test::AttrAt(app, 2, 3), 11);
+  // Interior starts at screen (3,4); entry i runs down, 19 to a column, columns 18 apart.
+  EXPECT_EQ(RowText(app, 4, 3, 40), " AA 1              AT 20             B");
+  EXPECT_EQ(RowText(app, 22, 3, 40), " AS 19             BL 38              ");  // entries 19, 38
+  EXPECT_EQ(RowText(app, 5, 21, 27), " AU 21 ");
+  EXPECT_EQ(RowText(app, 5, 39, 45), " BN 40 ");
+  EXPECT_EQ(RowText(app, 6, 39, 45), "       ");
+}
+
+TEST_F(DistrictListTest, BuiltInListShowsABlankPopupAndStillWaits) {
+  app.districts = core::BuiltInDistrictTable();
+  EXPECT_THROW(ShowDistrictList(app.console, app.districts), platform::ScriptExhausted);
+  for (int row = 4; row <= 22; ++row) EXPECT_EQ(RowText(app, row, 3, 78), std::string(76, ' '));
+}
+
+}  // namespace
+}  // namespace kal::screens

@@ -1,0 +1,141 @@
+#include "screens/header_form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/line_input.h"
+#include "screens/new_log_fixture.h"
+#include "test_support.h"
+
+namespace kal::screens {
+namespace {
+
+namespace key = platform::key;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyTab;
+using test::AttrAt;
+using test::CharAt;
+using test::RowText;
+
+class HeaderFormTest : public test::NewLogTest {
+ protected:
+  // The form with the header form's line input; what it returns becomes the header.
+  void Enter() { app.header = EnterFormFor(app); }
+  static core::ContestHeader EnterFormFor(App& a) {
+    auto lineInput = [&a](int column, int row, int maxLength, std::string& text) {
+      return console::LineInput(a, column, row, maxLength, text);
+    };
+    return EnterContestHeader(a.console, a.header, a.districts, a.run.logFileName,
+                              a.run.parFileName, lineInput);
+  }
+  // Runs the form until the key script runs out.
+  void RunUntilScriptEnds() { EXPECT_THROW(Enter(), platform::ScriptExhausted); }
+};
+
+TEST_F(HeaderFormTest, DrawsFrameTitleLabelsAndFileNames) {
+  RunUntilScriptEnds();
+  EXPECT_EQ(
+      RowText(app, 1), "╔" + [] {
+        std::string s;
+        for (int i = 0; i < 77; ++i) s += "═";
+        return s;
+      }() + "╗ ");
+  EXPECT_EQ(CharAt(app, 1, 3), 0xCC);
+  EXPECT_EQ(CharAt(app, 79, 3), 0xB9);
+  EXPECT_EQ(CharAt(app, 40, 3), 0xCD);
+  for (int row : {2, 4, 12, 20}) {
+    EXPECT_EQ(CharAt(app, 1, row), 0xBA) << row;
+    EXPECT_EQ(CharAt(app, 79, row), 0xBA) << row;
+  }
+  EXPECT_EQ(CharAt(app, 1, 21), 0xC8);
+  EXPECT_EQ(CharAt(app, 79, 21), 0xBC);
+  EXPECT_EQ(CharAt(app, 1, 22), ' ');
+  EXPECT_EQ(AttrAt(app, 1, 1), 0x01);  // blue on black
+  EXPECT_EQ(AttrAt(app, 79, 21), 0x01);
+
+  EXPECT_EQ(RowText(app, 2, 19, 50), "KALDERON CONTEST LOG   ver. 3.3ß");
+  EXPECT_EQ(AttrAt(app, 19, 2), 0x0B);
+  const char* labels[] = {"C  A  L  L      :", "DISTRIKT        :", "OPERATOR        :",
+                          "HOME ADRESS     :", "PORTABLE ADRESS :", "C L A S S       :"};
+  for (int i = 0; i < 6; ++i) {
+    const int row = 5 + 2 * i;
+    EXPECT_EQ(RowText(app, row, 5, 21), labels[i]) << row;
+    EXPECT_EQ(AttrAt(app, 5, row), 0x0F) << row;
+  }
+  EXPECT_EQ(RowText(app, 20, 5, 40), "FILE NAME  :  TEST.LOG  &  TEST.PAR ");
+  EXPECT_EQ(AttrAt(app, 5, 20), 0x0C);
+  // The call field is open: 14 blanks in light grey, the cursor at its start.
+  EXPECT_EQ(AttrAt(app, 26, 5), 0x07);
+  EXPECT_EQ(console::CursorColumn(app.console), 26);
+  EXPECT_EQ(console::CursorRow(app.console), 5);
+}
+
+TEST_F(HeaderFormTest, UnknownDistrictIsEmptiedAndAskedAgain) {
+  keys().Type("s59abc\r").Type("qq\r");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(app, 5, 26, 31), "S59ABC");
+  EXPECT_EQ(RowText(app, 7, 26, 32), "       ");
+  EXPECT_EQ(console::CursorColumn(app.console), 26);
+  EXPECT_EQ(console::CursorRow(app.console), 7);
+}
+
+TEST_F(HeaderFormTest, RestartShowsTheValuesAgain) {
+  keys().Type("s59abc\rad\ro\rh\rp\r").Press(kKeyEnter).Press(key::kLeft);
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(app, 5, 26, 40), "S59ABC         ");  // the form again, call field open
+  EXPECT_EQ(RowText(app, 7, 26, 40), "               ");  // later fields not drawn yet
+  EXPECT_EQ(RowText(app, 15, 26, 51), "                          ");
+  EXPECT_EQ(console::CursorRow(app.console), 5);
+  EXPECT_TRUE(app.console.popupStack.empty());
+}
+
+TEST_F(HeaderFormTest, OperatorAndHomeStayOpenUntilEnterOrDown) {
+  // Tab, Up and Esc re-open the operator field; its text is kept and overwritten from the start.
+  keys().Type("a\rad\r").Type("xy").Press(kKeyTab).Type("z").Press(key::kUp).Press(kKeyEsc);
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(app, 9, 26, 28), "ZY ");
+  EXPECT_EQ(console::CursorRow(app.console), 9);
+}
+
+TEST_F(HeaderFormTest, CallAndPortableMoveOnWithUpOrEsc) {
+  keys().Type("a").Press(kKeyEsc);    // call left with Esc: on to the district
+  keys().Type("ad").Press(key::kUp);  // a known district left with Up: on to the operator
+  keys().Type("o\r").Type("h\r").Type("p").Press(kKeyEsc);  // portable left with Esc
+  RunUntilScriptEnds();
+  // The category list is open with the bar on A.
+  EXPECT_NE(RowText(app, 5, 60, 75).find(" CATEGORY "), std::string::npos);
+  EXPECT_EQ(AttrAt(app, 64, 5), 0x0E);  // the title
+  EXPECT_EQ(AttrAt(app, 60, 5), 0x0F);
+  EXPECT_EQ(RowText(app, 6, 61, 74), "    * A *     ");
+  EXPECT_EQ(RowText(app, 9, 61, 74), "    * D *     ");
+  EXPECT_EQ(AttrAt(app, 65, 9), 0x07);
+  EXPECT_EQ(AttrAt(app, 62, 6), 0x07 ^ 32);  // the bar, columns 2 to 13 of the interior
+  EXPECT_EQ(RowText(app, 13, 26, 26), "P");
+}
+
+TEST_F(HeaderFormTest, CategoryByLetterAndArrows) {
+  struct Case {
+    std::vector<platform::KeyCode> keys;
+    std::string category;
+  } cases[] = {{{'c', kKeyEnter}, "C"},
+               {{key::kDown, key::kDown, key::kDown, key::kDown, kKeyEnter}, "D"},
+               {{'D', key::kUp, kKeyEnter}, "C"},
+               {{'b', kKeyEsc}, "A"},
+               {{key::kUp, kKeyEnter}, "A"}};
+  for (const auto& c : cases) {
+    test::TestApp run;
+    run.app.districts = app.districts;
+    run.app.run = app.run;
+    run.terminal.Type("\r\r\r\r\r");
+    for (auto k : c.keys) run.terminal.Press(k);
+    run.terminal.Press(kKeyEnter);
+    run.app.header = EnterFormFor(run.app);
+    EXPECT_EQ(run.app.header.category, c.category) << c.category;
+  }
+}
+
+}  // namespace
+}  // namespace kal::screens

@@ -1,0 +1,24 @@
+#pragma once
+// A new log's start: the built-in districts and the file names, on the headless terminal.
+#include "app.h"
+#include "core/district_table.h"
+#include "test_support.h"
+
+namespace kal::test {
+
+class NewLogTest : public InTempDir {
+ protected:
+  TestApp t;
+  App& app = t.app;
+
+  void SetUp() override {
+    InTempDir::SetUp();
+    app.districts = core::BuiltInDistrictTable();
+    app.run.logName = "TEST";
+    app.run.logFileName = "TEST.LOG";
+    app.run.parFileName = "TEST.PAR";
+  }
+  platform::HeadlessTerminal& keys() { return t.terminal; }
+};
+
+}  // namespace kal::test
