@@ -6,10 +6,7 @@
 #include <random>
 #include <string>
 
-#include "console/clock_display.h"
 #include "console/console.h"
-#include "console/field_editors.h"
-#include "console/log_search.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -26,6 +23,9 @@
 #include "platform/ptt_switch.h"
 #include "platform/terminal.h"
 #include "scoring/score_tally.h"
+#include "screens/clock_display.h"
+#include "screens/field_editors.h"
+#include "screens/log_search.h"
 
 namespace kal {
 
@@ -79,9 +79,9 @@ struct App {
   core::CallDatabase db;
   scoring::ScoreTally tally;
   scoring::WorkedDistricts worked;
-  console::EditorState editor;
-  console::ClockState clockState;
-  console::SearchState search;
+  screens::EditorState editor;
+  screens::ClockState clockState;
+  screens::SearchState search;
   output::PrintSettings print;
   output::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs
   RunState run;

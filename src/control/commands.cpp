@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "app.h"
-#include "console/clock_display.h"
 #include "console/console.h"
-#include "console/main_screen.h"
 #include "control/contest_reports.h"
-#include "control/help.h"
 #include "control/keyer.h"
 #include "control/rig_control.h"
 #include "control/run_end.h"
@@ -26,6 +23,9 @@
 #include "platform/file_ops.h"
 #include "platform/keys.h"
 #include "scoring/statistics.h"
+#include "screens/clock_display.h"
+#include "screens/help_page.h"
+#include "screens/main_screen.h"
 
 namespace kal::control {
 namespace {
@@ -119,8 +119,8 @@ constexpr Command kCommands[] = {
     {"QUIT", ConfirmQuit},
     {"LIST", core::ShowDistrictList},
     {"DBASE", SwitchDatabase},
-    {"TIME", console::ConfirmTime},
-    {"HELP", ShowHelp},
+    {"TIME", screens::ConfirmTime},
+    {"HELP", screens::ShowHelp},
     {"CHK", SwitchCallCheck},
     {"PRINTLOG", PrintLog},
     {"MULT", ShowMultipliers},
@@ -173,7 +173,7 @@ bool RunCommand(App& app, std::string_view text) {
   } else if (!RunFrequencyCommand(app, text)) {  // a frequency in kHz tunes the radio
     return false;
   }
-  console::UseLogWindow(app.console);
+  screens::UseLogWindow(app.console);
   return true;
 }
 
@@ -198,7 +198,7 @@ void ConfirmQuit(App& app) {
 
   if (std::toupper(key) == 'Y' || key == platform::kKeyEnter) {
     ReleaseTransmitter(app);
-    console::RemoveClock(app);
+    screens::RemoveClock(app);
     console::SetTextColour(c, console::kLightGrey);
     console::RestoreNormalAttribute(c);
     console::SetWindow(c, 1, 1, 80, 25);
@@ -206,10 +206,10 @@ void ConfirmQuit(App& app) {
     SaveForQuit(app);
     throw ProgramEnd{0};
   }
-  console::UseLogWindow(c);
-  console::MoveCursor(c, console::kCallColumn, app.run.currentRow);
+  screens::UseLogWindow(c);
+  console::MoveCursor(c, screens::kCallColumn, app.run.currentRow);
   console::WriteText(c, std::string(kCallFieldWidth, ' '));
-  console::MoveCursor(c, console::kCallColumn, app.run.currentRow);
+  console::MoveCursor(c, screens::kCallColumn, app.run.currentRow);
 }
 
 void SelectArea(App& app, int background, int textColour, int area, bool clear) {
@@ -233,7 +233,7 @@ void ShowNotice(App& app, std::string_view text) {
   console::SetTextColour(c, console::kWhite);
   console::ClearWindow(c);
   console::WriteText(c, platform::Concat(" ", console::UpperCase(text)));
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 }
 
 }  // namespace kal::control

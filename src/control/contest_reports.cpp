@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "app.h"
-#include "console/clock_display.h"
-#include "console/field_editors.h"
 #include "core/call_database.h"
 #include "core/log_check.h"
 #include "output/cabrillo.h"
 #include "platform/file_ops.h"
 #include "scoring/rate.h"
 #include "screens/cabrillo_form.h"
+#include "screens/clock_display.h"
+#include "screens/field_editors.h"
 #include "screens/log_check_popup.h"
 #include "screens/rate_popup.h"
 
@@ -44,9 +44,9 @@ output::CabrilloSettings StartingSettings(App& app) {
 
 void ShowRate(App& app) {
   std::optional<int64_t> now =
-      scoring::MinuteOf(console::QsoDateText(app), console::QsoTimeText(app));
+      scoring::MinuteOf(screens::QsoDateText(app), screens::QsoTimeText(app));
   screens::ShowRatePopup(app.console, scoring::ComputeRate(app.log, now.value_or(0)));
-  console::ShowModeCursor(app);
+  screens::ShowModeCursor(app);
 }
 
 void CheckLogCommand(App& app) {
@@ -65,12 +65,12 @@ void CheckLogCommand(App& app) {
     pos = end + 2;
   }
   screens::ShowLogCheckPopup(app.console, lines);
-  console::ShowModeCursor(app);
+  screens::ShowModeCursor(app);
 }
 
 void CabrilloCommand(App& app) {
   app.cabrillo = screens::AskCabrilloSettings(app, StartingSettings(app));
-  console::ShowModeCursor(app);  // the power choice leaves the normal cursor
+  screens::ShowModeCursor(app);  // the power choice leaves the normal cursor
   platform::ReplaceFile(output::CabrilloSettingsFileName(app.run.logName),
                         output::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
   output::ExportCabrillo(app);

@@ -6,10 +6,7 @@
 #include <string>
 
 #include "app.h"
-#include "console/clock_display.h"
 #include "console/console.h"
-#include "console/field_editors.h"
-#include "console/main_screen.h"
 #include "control/commands.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
@@ -20,12 +17,15 @@
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "scoring/statistics.h"
+#include "screens/clock_display.h"
+#include "screens/field_editors.h"
+#include "screens/main_screen.h"
 
 namespace kal::control {
 namespace {
 
 using console::EditExit;
-namespace col = console;  // the field columns live with the main screen
+namespace col = screens;  // the field columns live with the main screen
 
 constexpr int kZeroPadWidth = 3;
 constexpr size_t kCallCells = 14;
@@ -90,8 +90,8 @@ Step CommandLine(App& app) {
   core::QsoRecord& line = app.log.Current();
   line.band.assign(core::BandText(app.run.currentBand));
   line.period = static_cast<uint8_t>(app.run.currentPeriod);
-  console::DrawLogLine(app, app.log.currentIndex, app.run.currentRow);
-  EditExit exit = console::CallFieldEditor(app, line.call);
+  screens::DrawLogLine(app, app.log.currentIndex, app.run.currentRow);
+  EditExit exit = screens::CallFieldEditor(app, line.call);
   app.run.lastExit = exit;
   if (exit == console::kExitQuit) {
     ConfirmQuit(app);
@@ -124,7 +124,7 @@ Step LineStart(App& app) {
   DrawAt(app, col::kBandColumn, rec.band.view());
   DrawAt(app, col::kMultiplierColumn, rec.multiplier.view());
 
-  EditExit exit = console::CallFieldEditor(app, rec.call);
+  EditExit exit = screens::CallFieldEditor(app, rec.call);
   app.run.lastExit = exit;
 
   if (app.log.Current().call.empty()) {
@@ -180,7 +180,7 @@ Step Route(App& app, EditExit exit, const FieldRoutes& routes) {
 // inside the editor may have moved to another line and row.
 Step ReportSent(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = console::ReportFieldEditor(app, col::kRstSentColumn, rec.rstSent);
+  EditExit exit = screens::ReportFieldEditor(app, col::kRstSentColumn, rec.rstSent);
   app.run.lastExit = exit;
   DrawAt(app, col::kRstSentColumn, app.log.Current().rstSent.str() + " ");
   return Route(app, exit, {Step::RstReceived, Step::LineStart, Step::RstReceived, Step::RstSent});
@@ -188,7 +188,7 @@ Step ReportSent(App& app) {
 
 Step ReportReceived(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = console::ReportFieldEditor(app, col::kRstReceivedColumn, rec.rstReceived);
+  EditExit exit = screens::ReportFieldEditor(app, col::kRstReceivedColumn, rec.rstReceived);
   app.run.lastExit = exit;
   DrawAt(app, col::kRstReceivedColumn, app.log.Current().rstReceived.str() + " ");
   return Route(app, exit,
@@ -197,7 +197,7 @@ Step ReportReceived(App& app) {
 
 Step NumberReceived(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = console::NumberFieldEditor(app, rec.numberReceived);
+  EditExit exit = screens::NumberFieldEditor(app, rec.numberReceived);
   app.run.lastExit = exit;
   if (!rec.numberReceived.empty() && rec.numberReceived.size() < kZeroPadWidth) {
     std::string padded = rec.numberReceived.str();
@@ -211,7 +211,7 @@ Step NumberReceived(App& app) {
 
 Step District(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = console::DistrictFieldEditor(app, rec.district);
+  EditExit exit = screens::DistrictFieldEditor(app, rec.district);
   app.run.lastExit = exit;
   const core::QsoRecord& now = app.log.Current();
   if (!now.district.empty()) DrawAt(app, col::kDistrictColumn, now.district.view());
@@ -243,8 +243,8 @@ Step CompleteLine(App& app) {
   if (app.run.lastDupe || marked) rec.points = 0;
   DrawPoints(app);
   if (newLine) {
-    rec.time.assign(console::QsoTimeText(app));
-    rec.date.assign(console::QsoDateText(app));
+    rec.time.assign(screens::QsoTimeText(app));
+    rec.date.assign(screens::QsoDateText(app));
     DrawAt(app, col::kTimeColumn, rec.time.view());
   }
   int missing = core::CheckLineComplete(app, log.currentIndex);
@@ -263,7 +263,7 @@ Step CompleteLine(App& app) {
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
   scoring::ShowStatistics(app);
   if (newLine && log.OnCommandLine()) ShowNotice(app, kLogFullNotice);
-  if (app.run.currentRow < console::kLogRows) ++app.run.currentRow;
+  if (app.run.currentRow < screens::kLogRows) ++app.run.currentRow;
   app.run.lastDupe = false;
   return Step::LineStart;
 }

@@ -5,9 +5,7 @@
 #include <string>
 
 #include "app.h"
-#include "console/clock_display.h"
 #include "console/console.h"
-#include "console/main_screen.h"
 #include "control/commands.h"
 #include "control/entry_cycle.h"
 #include "control/keyer.h"
@@ -21,6 +19,8 @@
 #include "platform/file_ops.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/statistics.h"
+#include "screens/clock_display.h"
+#include "screens/main_screen.h"
 
 namespace kal::control {
 namespace {
@@ -80,18 +80,18 @@ void KeepBandAndPeriodInRange(App& app) {
 
 void DrawMainScreen(App& app) {
   ClearWholeScreen(app.console);
-  console::DrawLogFrame(app);
+  screens::DrawLogFrame(app);
   core::ReadParameterFile(app);
   if (platform::OwnFileExists(app.run.logFileName, "LoadLog")) {
     core::LoadLog(app);
     app.frequencies = core::ReadFrequencies(core::FrequencyFileName(app.run.logName),
                                             app.log.records, app.log.nextIndex - 1);
     KeepBandAndPeriodInRange(app);
-    console::FillLogWindow(app);
+    screens::FillLogWindow(app);
   }
   core::LoadCallDatabase(app);
   scoring::ShowStatistics(app);
-  console::DrawHeaderBox(app);
+  screens::DrawHeaderBox(app);
 }
 
 // Before anything is written: the directory takes new files and renames, and none of the
@@ -145,11 +145,11 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   // A full log opens on its command line; records beyond the slots stay in the file (the
   // rewrite at quit keeps them).
   if (app.log.OnCommandLine()) ShowNotice(app, LogFullNotice(app));
-  console::UseLogWindow(c);
-  console::InstallClock(app);
+  screens::UseLogWindow(c);
+  screens::InstallClock(app);
   InstallRigTick(app);
   InstallKeyer(app);
-  console::ConfirmTime(app);
+  screens::ConfirmTime(app);
   EntryCycle(app);
 }
 

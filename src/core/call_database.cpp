@@ -7,10 +7,10 @@
 
 #include "app.h"
 #include "console/console.h"
-#include "console/field_editors.h"
-#include "console/main_screen.h"
 #include "platform/file_ops.h"
 #include "platform/keys.h"
+#include "screens/field_editors.h"
+#include "screens/main_screen.h"
 
 namespace kal::core {
 namespace {
@@ -199,7 +199,7 @@ void LookUpCall(App& app, std::string_view call) {
   }
   console::SetTextColour(c, console::kWhite);
   console::SetBackground(c, console::kGreen);
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 }
 
 void LearnCall(App& app, std::string_view call, std::string_view district) {
@@ -268,7 +268,7 @@ void SearchDatabase(App& app) {
   if (lastKey != platform::kKeyEsc) console::ReadKeyCode(c);
   console::FlushKeyboard(c);
   console::ClosePopup(c);
-  console::ShowModeCursor(app);
+  screens::ShowModeCursor(app);
   console::SetBackground(c, console::kGreen);
 }
 

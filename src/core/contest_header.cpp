@@ -125,7 +125,8 @@ void DrawHeaderEntryForm(App& app) {
 void EditUntilAcceptedOrDown(App& app, int row, std::string& text) {
   console::EditExit exit;
   do {
-    exit = console::LineInput(app, form::kFieldColumn, row, form::kAddressLength, text);
+    exit = console::LineInput(app.console, form::kFieldColumn, row, form::kAddressLength, text,
+                              app.editor.inputChanged);
   } while (exit != console::kExitAccept && exit != console::kExitKeepEditing);
 }
 
@@ -228,17 +229,18 @@ void EnterContestHeader(App& app) {
   for (;;) {
     DrawHeaderEntryForm(app);
     console::SetTextColour(c, console::kLightGrey);
-    console::LineInput(app, form::kFieldColumn, form::kCallRow, form::kCallLength, call);
+    console::LineInput(app.console, form::kFieldColumn, form::kCallRow, form::kCallLength, call,
+                       app.editor.inputChanged);
     for (;;) {
-      console::LineInput(app, form::kFieldColumn, form::kDistrictRow, form::kDistrictLength,
-                         district);
+      console::LineInput(app.console, form::kFieldColumn, form::kDistrictRow, form::kDistrictLength,
+                         district, app.editor.inputChanged);
       if (!IsUnknownDistrict(app.districts, district)) break;
       district.clear();
     }
     EditUntilAcceptedOrDown(app, form::kOperatorRow, operatorName);
     EditUntilAcceptedOrDown(app, form::kHomeRow, homeAddress);
-    console::LineInput(app, form::kFieldColumn, form::kPortableRow, form::kAddressLength,
-                       portableAddress);
+    console::LineInput(app.console, form::kFieldColumn, form::kPortableRow, form::kAddressLength,
+                       portableAddress, app.editor.inputChanged);
     category = PickCategory(app);
     WriteAt(c, form::kFieldColumn, form::kCategoryRow, category + std::string(form::kAcceptPrompt));
     if (console::ReadKeyCode(c) == platform::kKeyEnter) break;

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "app.h"
-#include "console/clock_display.h"
 #include "console/console.h"
 #include "output/output_fields.h"
 #include "platform/file_ops.h"
+#include "screens/clock_display.h"
 
 namespace kal::output {
 
@@ -63,7 +63,7 @@ std::string AdifText(const App& app, std::string_view today) {
 }
 
 void ExportAdif(App& app) {
-  std::string text = AdifText(app, console::ClockDateText(app));
+  std::string text = AdifText(app, screens::ClockDateText(app));
   platform::ReplaceFile(app.run.logName + ".ADI", text, "ExportAdif");
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app.h"
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 
 namespace kal::scoring {
 namespace {
@@ -23,8 +23,8 @@ constexpr int kDuplicateColour = console::kLightRed;
 
 void UseCheckWindow(console::Console& c) {
   console::SetBackground(c, kCheckBackground);
-  console::SetWindow(c, console::kCheckWindowX1, console::kCheckWindowY1, console::kCheckWindowX2,
-                     console::kCheckWindowY2);
+  console::SetWindow(c, screens::kCheckWindowX1, screens::kCheckWindowY1, screens::kCheckWindowX2,
+                     screens::kCheckWindowY2);
   console::ClearWindow(c);
   console::SetTextColour(c, kListedColour);
 }
@@ -69,7 +69,7 @@ void MarkEntryLine(App& app) {
   const int index = app.log.currentIndex;
   if (index < 1 || static_cast<std::size_t>(index) > app.log.records.size()) return;
   std::string_view call = app.log.Slot(index).call.view();
-  console::MoveCursor(c, console::kCallColumn, app.run.currentRow);
+  console::MoveCursor(c, screens::kCallColumn, app.run.currentRow);
   console::SetTextColour(c, kDuplicateColour);
   console::WriteText(c, call);
   for (std::size_t n = call.size(); n < kMarkedCallCells; ++n) console::WriteChar(c, kBlock);
@@ -118,7 +118,7 @@ bool CheckDuplicate(App& app, std::string_view call, std::string_view band, int 
       WriteListedContact(c, r);
     }
   }
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 
   if (listedDuplicate) MarkEntryLine(app);
   return result;

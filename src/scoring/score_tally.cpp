@@ -6,7 +6,7 @@
 #include <bitset>
 
 #include "app.h"
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 
 namespace kal::scoring {
 namespace {
@@ -20,18 +20,18 @@ void PaintMultiplierColumn(App& app, int row, std::string_view code) {
   console::Console& c = app.console;
   console::SetTextColour(c, console::kWhite);
   console::SetBackground(c, console::kGreen);
-  console::SetWindow(c, console::kLogWindowX1, console::kLogWindowY1, console::kLogWindowX2,
-                     console::kLogWindowY2);
-  console::MoveCursor(c, console::kMultiplierColumn, row);
+  console::SetWindow(c, screens::kLogWindowX1, screens::kLogWindowY1, screens::kLogWindowX2,
+                     screens::kLogWindowY2);
+  console::MoveCursor(c, screens::kMultiplierColumn, row);
   console::WriteText(c, "  ");
-  console::MoveCursor(c, console::kMultiplierColumn, row);
+  console::MoveCursor(c, screens::kMultiplierColumn, row);
   console::WriteText(c, code);
 }
 
 // The log window row on which a slot is shown, or 0 when it is not on screen.
 int RowOfSlot(const App& app, int slot) {
   int row = slot - app.log.currentIndex + app.run.currentRow;
-  return row >= 1 && row <= console::kLogRows ? row : 0;
+  return row >= 1 && row <= screens::kLogRows ? row : 0;
 }
 
 }  // namespace
@@ -150,15 +150,15 @@ bool RecountLog(App& app, int slot) {
                                    static_cast<int>(app.log.records.size()));
   // The marks of the lines on screen, to repaint those that change.
   const int firstShown = app.log.currentIndex - app.run.currentRow + 1;
-  std::array<core::CountedString<2>, console::kLogRows> shownBefore{};
-  for (int row = 1; row <= console::kLogRows; ++row) {
+  std::array<core::CountedString<2>, screens::kLogRows> shownBefore{};
+  for (int row = 1; row <= screens::kLogRows; ++row) {
     const int i = firstShown + row - 1;
     if (i >= 1 && i <= stored) shownBefore[row - 1] = app.log.Slot(i).multiplier;
   }
   const ScoreTally before = app.tally;
   CountContacts(std::span(app.log.records).first(static_cast<std::size_t>(stored)),
                 app.header.ownDistrict.view(), app.tally, app.worked);
-  for (int row = 1; row <= console::kLogRows; ++row) {
+  for (int row = 1; row <= screens::kLogRows; ++row) {
     const int i = firstShown + row - 1;
     if (i < 1 || i > stored) continue;
     const core::CountedString<2>& now = app.log.Slot(i).multiplier;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app.h"
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 
 namespace kal::scoring {
 namespace {
@@ -119,7 +119,7 @@ void ShowStatistics(App& app) {
   if (IsContestPeriod(app.run.currentPeriod)) {
     console::HighlightRun(c, 2, kTableFirstRow + app.run.currentPeriod - 1, 17, kPeriodRowMask);
   }
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 }
 
 void ShowWorkedDistricts(App& app, int period, int band) {
@@ -144,7 +144,7 @@ void ShowWorkedDistricts(App& app, int period, int band) {
   console::WriteNumber(c, codes);
   console::WriteText(c, ">");
 
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 }
 
 }  // namespace kal::scoring

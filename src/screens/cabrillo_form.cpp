@@ -49,7 +49,7 @@ std::string AskText(App& app, int row, std::string text, Accept accept, std::str
     console::SetTextColour(app.console, console::kWhite);
     console::MoveCursor(app.console, kValueColumn, row);
     console::WriteText(app.console, std::string(kValueLength, ' '));
-    console::LineInput(app, kValueColumn, row, kValueLength, text);
+    console::LineInput(app.console, kValueColumn, row, kValueLength, text, app.editor.inputChanged);
     if (std::optional<std::string> value = accept(text)) {
       ShowMessage(app.console, "");
       console::MoveCursor(app.console, kValueColumn, row);

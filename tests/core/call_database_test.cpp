@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/main_screen.h"
 #include "platform/concat.h"
 #include "platform/file_ops.h"
+#include "screens/main_screen.h"
 #include "test_support.h"
 
 namespace kal::core {
@@ -37,7 +37,7 @@ class CallDatabaseTest : public test::InTempDir {
     app.log.capacity = 20;
     app.log.records.assign(20, QsoRecord{});
     app.log.currentIndex = app.log.nextIndex = 1;
-    console::UseLogWindow(app.console);
+    screens::UseLogWindow(app.console);
   }
 
   void LoadWith(std::string_view fileBytes, bool dbaseOn) {
@@ -135,7 +135,7 @@ TEST_F(CallDatabaseTest, LookUpShowsTheDistrictOnRedAndFillsTheNewLine) {
   console::SetBackground(c, console::kBlue);
   console::SetTextColour(c, console::kWhite);
   console::WriteText(c, "DUPLIST");
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 
   LookUpCall(app, "AB1CD");
   EXPECT_TRUE(db.dbFound);
@@ -145,10 +145,10 @@ TEST_F(CallDatabaseTest, LookUpShowsTheDistrictOnRedAndFillsTheNewLine) {
   EXPECT_EQ(AttrAt(app, 4, 19), 0x1F);
   EXPECT_EQ(app.log.Current().district, "AD");
   // The log window is current again, white on green.
-  EXPECT_EQ(c.x1, console::kLogWindowX1);
-  EXPECT_EQ(c.y1, console::kLogWindowY1);
-  EXPECT_EQ(c.x2, console::kLogWindowX2);
-  EXPECT_EQ(c.y2, console::kLogWindowY2);
+  EXPECT_EQ(c.x1, screens::kLogWindowX1);
+  EXPECT_EQ(c.y1, screens::kLogWindowY1);
+  EXPECT_EQ(c.x2, screens::kLogWindowX2);
+  EXPECT_EQ(c.y2, screens::kLogWindowY2);
   EXPECT_EQ(c.attr, 0x2F);
 
   // AB1C is looked up as "AB1C    ", which does not occur in the entry.
@@ -311,7 +311,7 @@ class SearchDatabaseTest : public CallDatabaseTest {
   void FillScreen() {
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col) console::CellAt(app.console, col, row) = {'#', 0x2F};
-    console::UseLogWindow(app.console);
+    screens::UseLogWindow(app.console);
   }
   // Interior row r of the " FOUND in DBASE " pop-up (screen columns 51-75).
   std::string FoundRow(int r) { return RowText(app, r + 2, 51, 75); }

@@ -1,15 +1,17 @@
-#include "console/field_editors.h"
+#include "screens/field_editors.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "console/main_screen.h"
 #include "entry_screen_fixture.h"
+#include "screens/main_screen.h"
 #include "test_support.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 using platform::KeyCode;
@@ -469,4 +471,4 @@ TEST(FieldEditorModes, EditorsFollowTheCurrentRow) {
 }
 
 }  // namespace
-}  // namespace kal::console
+}  // namespace kal::screens

@@ -1,15 +1,18 @@
-#include "console/log_search.h"
+#include "screens/log_search.h"
 
 #include <string>
 
 #include "app.h"
-#include "console/browsing.h"
 #include "console/console.h"
-#include "console/field_editors.h"
-#include "console/main_screen.h"
+#include "control/log_browsing.h"
 #include "platform/keys.h"
+#include "screens/field_editors.h"
+#include "screens/main_screen.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
+using namespace control;
 namespace {
 
 // The " SEARCH IN THE LOG " dialog: one row of interior, screen columns 23-49 of row 23.
@@ -121,4 +124,4 @@ void PartialDistrictCheck(App& app, std::string_view text) {
                TestedField::District);
 }
 
-}  // namespace kal::console
+}  // namespace kal::screens

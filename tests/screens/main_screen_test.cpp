@@ -1,11 +1,13 @@
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 
 #include <gtest/gtest.h>
 
 #include "entry_screen_fixture.h"
 #include "test_support.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 using test::AttrAt;
@@ -232,4 +234,4 @@ TEST_F(MainScreenTest, LogFrameTitleRowAndClearedWindow) {
 }
 
 }  // namespace
-}  // namespace kal::console
+}  // namespace kal::screens

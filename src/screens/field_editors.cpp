@@ -1,24 +1,27 @@
-#include "console/field_editors.h"
+#include "screens/field_editors.h"
 
 #include <algorithm>
 #include <string>
 
 #include "app.h"
-#include "console/browsing.h"
-#include "console/clock_display.h"
-#include "console/log_search.h"
-#include "console/main_screen.h"
-#include "console/screen_saver.h"
 #include "control/contest_reports.h"
-#include "control/help.h"
+#include "control/log_browsing.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "platform/keys.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "scoring/statistics.h"
+#include "screens/clock_display.h"
+#include "screens/help_page.h"
+#include "screens/log_search.h"
+#include "screens/main_screen.h"
+#include "screens/screen_saver.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
+using namespace control;
 namespace {
 
 namespace scan = platform::scan;
@@ -227,7 +230,7 @@ EditExit CallHotKey(App& app, const Field& f, uint8_t code) {
       SearchLog(app);
       return kExitReenter;
     case scan::kAltH:
-      control::ShowHelp(app);
+      screens::ShowHelp(app);
       SetBackground(app.console, kGreen);
       BackToField(app, f);
       return kExitKeepEditing;
@@ -439,4 +442,4 @@ void ShowModeCursor(App& app) {
   }
 }
 
-}  // namespace kal::console
+}  // namespace kal::screens

@@ -6,8 +6,8 @@ namespace kal {
 struct App;
 }
 
-namespace kal::console {
+namespace kal::screens {
 
 void RunScreenSaver(App& app, std::string_view text);
 
-}  // namespace kal::console
+}  // namespace kal::screens

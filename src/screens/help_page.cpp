@@ -1,5 +1,5 @@
 // The help page: a scrolling list of the commands and keys in a whole-screen pop-up.
-#include "control/help.h"
+#include "screens/help_page.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "platform/keys.h"
 
-namespace kal::control {
+namespace kal::screens {
 namespace {
 
 constexpr int kHelpX1 = 1, kHelpY1 = 1, kHelpX2 = 80, kHelpY2 = 25;
@@ -104,4 +104,4 @@ void ShowHelp(App& app) {
   console::ClosePopup(c);
 }
 
-}  // namespace kal::control
+}  // namespace kal::screens

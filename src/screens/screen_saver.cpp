@@ -1,4 +1,4 @@
-#include "console/screen_saver.h"
+#include "screens/screen_saver.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,9 @@
 
 #include "app.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 constexpr int kColumns = platform::kScreenColumns;
@@ -71,4 +73,4 @@ void RunScreenSaver(App& app, std::string_view text) {
   app.run.workedTimeRunning = wasRunning;
 }
 
-}  // namespace kal::console
+}  // namespace kal::screens

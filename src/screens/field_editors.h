@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "console/edit_exit.h"
 #include "core/counted_string.h"
 #include "platform/terminal.h"
 
@@ -11,22 +12,9 @@ namespace kal {
 struct App;
 }
 
-namespace kal::console {
+namespace kal::screens {
 
-// How an editor was left.
-enum EditExit : uint8_t {
-  kExitAccept = 0,
-  kExitBack = 1,
-  kExitJump = 2,
-  kExitReenter = 3,
-  kExitKeepEditing = 4,
-  kExitCancel = 5,
-  kExitCheckAgain = 6,
-  kExitPageMoved = 8,
-  kExitWiped = 9,
-  kExitQuit = 254,
-  kExitNone = 255
-};
+using console::EditExit;
 
 // Editing state shared by the editors (one field is open at a time).
 struct EditorState {
@@ -50,4 +38,4 @@ std::string SaverBanner(const App& app);
 // The cursor shape of the editing mode (insert or overwrite).
 void ShowModeCursor(App& app);
 
-}  // namespace kal::console
+}  // namespace kal::screens

@@ -1,4 +1,4 @@
-#include "console/screen_saver.h"
+#include "screens/screen_saver.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,9 @@
 #include "platform/headless_terminal.h"
 #include "test_support.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 using platform::KeyCode;
@@ -238,4 +240,4 @@ TEST(ScreenSaver, AnExtendedKeyEndsItWhole) {
 }
 
 }  // namespace
-}  // namespace kal::console
+}  // namespace kal::screens

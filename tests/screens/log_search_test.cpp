@@ -1,10 +1,12 @@
-#include "console/log_search.h"
+#include "screens/log_search.h"
 
 #include <gtest/gtest.h>
 
 #include "log_fixture.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 using test::AttrAt;
@@ -231,4 +233,4 @@ TEST_F(PartialCheckTest, DistrictCheckListsTheCallsByDistrict) {
 }
 
 }  // namespace
-}  // namespace kal::console
+}  // namespace kal::screens

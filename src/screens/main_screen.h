@@ -8,7 +8,7 @@ namespace kal {
 struct App;
 }
 
-namespace kal::console {
+namespace kal::screens {
 
 // The log window: screen columns 2-60, rows 7-17, white on green.
 inline constexpr int kLogWindowX1 = 2, kLogWindowY1 = 7, kLogWindowX2 = 60, kLogWindowY2 = 17;
@@ -26,12 +26,12 @@ inline constexpr int kNumberColumn = 3, kTimeColumn = 9, kCallColumn = 14, kRstS
 enum class PageDirection { CurrentAtTop, CurrentAtBottom };
 
 // Makes the log window current in white on green.
-void UseLogWindow(Console& c);
+void UseLogWindow(console::Console& c);
 void DrawHeaderBox(App& app);
 void DrawLogFrame(App& app);
-void PaintField(Console& c, int column, int row, int width, std::string_view text);
+void PaintField(console::Console& c, int column, int row, int width, std::string_view text);
 void DrawLogLine(App& app, int index, int row);
 void DrawLogPage(App& app, PageDirection direction);
 void FillLogWindow(App& app);
 
-}  // namespace kal::console
+}  // namespace kal::screens

@@ -8,7 +8,7 @@ namespace kal {
 struct App;
 }
 
-namespace kal::console {
+namespace kal::screens {
 
 struct SearchState {
   core::CountedString<12> searchText;
@@ -19,4 +19,4 @@ bool MatchesSearch(App& app, int index);
 void PartialCallCheck(App& app, std::string_view text);
 void PartialDistrictCheck(App& app, std::string_view text);
 
-}  // namespace kal::console
+}  // namespace kal::screens

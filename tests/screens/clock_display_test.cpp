@@ -1,4 +1,4 @@
-#include "console/clock_display.h"
+#include "screens/clock_display.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 
 #include "test_support.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 using test::AttrAt;
@@ -391,4 +393,4 @@ TEST_F(EditQsoDateTimeTest, DoesNothingOnTheNewLine) {
 }
 
 }  // namespace
-}  // namespace kal::console
+}  // namespace kal::screens

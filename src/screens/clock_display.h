@@ -10,7 +10,7 @@ namespace kal {
 struct App;
 }
 
-namespace kal::console {
+namespace kal::screens {
 
 struct ClockState {
   uint8_t tickCounter = 0;
@@ -34,4 +34,4 @@ std::string ClockDateText(App& app);
 void ConfirmTime(App& app);
 void EditQsoDateTime(App& app);
 
-}  // namespace kal::console
+}  // namespace kal::screens

@@ -1,4 +1,4 @@
-#include "console/browsing.h"
+#include "control/log_browsing.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,11 +8,14 @@
 
 #include "app.h"
 #include "console/console.h"
-#include "console/field_editors.h"
-#include "console/main_screen.h"
 #include "scoring/statistics.h"
+#include "screens/field_editors.h"
+#include "screens/main_screen.h"
 
-namespace kal::console {
+namespace kal::control {
+
+using namespace console;
+using namespace screens;
 namespace {
 
 // The " JUMP TO " dialog: one row of interior, screen columns 24-40 of row 23.
@@ -163,4 +166,4 @@ void ChangePeriod(App& app, int period) {
   }
 }
 
-}  // namespace kal::console
+}  // namespace kal::control

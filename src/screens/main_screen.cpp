@@ -1,10 +1,12 @@
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 
 #include <string>
 
 #include "app.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 // The help hint and the clock bar label, white on cyan.
@@ -164,4 +166,4 @@ void FillLogWindow(App& app) {
   app.log.currentIndex = app.log.nextIndex;
 }
 
-}  // namespace kal::console
+}  // namespace kal::screens

@@ -1,4 +1,4 @@
-#include "control/help.h"
+#include "screens/help_page.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 #include "test_support.h"
 
-namespace kal::control {
+namespace kal::screens {
 namespace {
 
 using platform::kKeyEsc;
@@ -111,4 +111,4 @@ TEST_F(ShowHelpTest, EscClosesAtAnyPositionAndRestoresTheScreen) {
 }
 
 }  // namespace
-}  // namespace kal::control
+}  // namespace kal::screens

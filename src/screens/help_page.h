@@ -7,10 +7,10 @@ namespace kal {
 struct App;
 }
 
-namespace kal::control {
+namespace kal::screens {
 
 // The help text's lines, cp437.
 const std::vector<std::string>& HelpText();
 void ShowHelp(App& app);
 
-}  // namespace kal::control
+}  // namespace kal::screens

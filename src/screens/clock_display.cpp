@@ -1,4 +1,4 @@
-#include "console/clock_display.h"
+#include "screens/clock_display.h"
 
 #include <climits>
 #include <string_view>
@@ -8,7 +8,9 @@
 #include "console/line_input.h"
 #include "platform/concat.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 // The clock's place in the clock bar: screen row 1, columns 71-78.
@@ -172,11 +174,13 @@ void ConfirmTime(App& app) {
   ShowTimeAndDate(c, timeText, dateText);
 
   for (;;) {
-    EditExit timeExit = LineInput(app, kInputColumn, kTimeRow, kTimeInputLength, timeText);
+    EditExit timeExit =
+        LineInput(c, kInputColumn, kTimeRow, kTimeInputLength, timeText, app.editor.inputChanged);
     if (timeExit == kExitCancel) break;
     if (timeExit == kExitAccept && app.editor.inputChanged) SetTimeFromText(app, timeText);
 
-    EditExit dateExit = LineInput(app, kInputColumn, kDateRow, kDateInputLength, dateText);
+    EditExit dateExit =
+        LineInput(c, kInputColumn, kDateRow, kDateInputLength, dateText, app.editor.inputChanged);
     if (dateExit == kExitReenter || dateExit == kExitKeepEditing) continue;  // Up, Down
     if (dateExit == kExitAccept) SetDateFromText(app, dateText);
     break;
@@ -202,11 +206,13 @@ void EditQsoDateTime(App& app) {
   ShowTimeAndDate(c, timeText, dateText);
 
   for (;;) {
-    EditExit timeExit = LineInput(app, kInputColumn, kTimeRow, kTimeInputLength, timeText);
+    EditExit timeExit =
+        LineInput(c, kInputColumn, kTimeRow, kTimeInputLength, timeText, app.editor.inputChanged);
     if (timeExit == kExitCancel) break;
     if (timeExit == kExitAccept) record.time.assign(timeText);  // cut to 4 characters
 
-    EditExit dateExit = LineInput(app, kInputColumn, kDateRow, kDateInputLength, dateText);
+    EditExit dateExit =
+        LineInput(c, kInputColumn, kDateRow, kDateInputLength, dateText, app.editor.inputChanged);
     if (dateExit == kExitReenter || dateExit == kExitKeepEditing) continue;  // Up, Down
     if (dateExit == kExitAccept) record.date.assign(dateText);               // cut to 6 characters
     break;
@@ -214,4 +220,4 @@ void EditQsoDateTime(App& app) {
   ClosePopup(c);
 }
 
-}  // namespace kal::console
+}  // namespace kal::screens
