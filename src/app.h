@@ -7,12 +7,14 @@
 #include <string>
 
 #include "console/console.h"
+#include "control/log_search.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
 #include "core/frequency_file.h"
+#include "core/version.h"
 #include "core/voice_keyer.h"
 #include "output/cabrillo_settings.h"
 #include "output/print_file.h"
@@ -25,11 +27,8 @@
 #include "scoring/score_tally.h"
 #include "screens/clock_display.h"
 #include "screens/field_editors.h"
-#include "screens/log_search.h"
 
 namespace kal {
-
-inline constexpr const char* kVersion = "3.3\xE1";  // "3.3ß" in cp437
 
 // Thrown by the confirmed quit; main ends with the code.
 struct ProgramEnd {
@@ -81,7 +80,7 @@ struct App {
   scoring::WorkedDistricts worked;
   screens::EditorState editor;
   screens::ClockState clockState;
-  screens::SearchState search;
+  control::SearchState search;
   output::PrintSettings print;
   output::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs
   RunState run;

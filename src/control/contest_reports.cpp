@@ -46,7 +46,7 @@ void ShowRate(App& app) {
   std::optional<int64_t> now =
       scoring::MinuteOf(screens::QsoDateText(app), screens::QsoTimeText(app));
   screens::ShowRatePopup(app.console, scoring::ComputeRate(app.log, now.value_or(0)));
-  screens::ShowModeCursor(app);
+  screens::ShowModeCursor(app.console, app.editor);
 }
 
 void CheckLogCommand(App& app) {
@@ -65,12 +65,12 @@ void CheckLogCommand(App& app) {
     pos = end + 2;
   }
   screens::ShowLogCheckPopup(app.console, lines);
-  screens::ShowModeCursor(app);
+  screens::ShowModeCursor(app.console, app.editor);
 }
 
 void CabrilloCommand(App& app) {
   app.cabrillo = screens::AskCabrilloSettings(app, StartingSettings(app));
-  screens::ShowModeCursor(app);  // the power choice leaves the normal cursor
+  screens::ShowModeCursor(app.console, app.editor);  // the power choice leaves the normal cursor
   platform::ReplaceFile(output::CabrilloSettingsFileName(app.run.logName),
                         output::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
   output::ExportCabrillo(app);

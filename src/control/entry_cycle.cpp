@@ -8,6 +8,7 @@
 #include "app.h"
 #include "console/console.h"
 #include "control/commands.h"
+#include "control/hot_keys.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
@@ -91,7 +92,7 @@ Step CommandLine(App& app) {
   line.band.assign(core::BandText(app.run.currentBand));
   line.period = static_cast<uint8_t>(app.run.currentPeriod);
   screens::DrawLogLine(app, app.log.currentIndex, app.run.currentRow);
-  EditExit exit = screens::CallFieldEditor(app, line.call);
+  EditExit exit = EditCallField(app, line.call);
   app.run.lastExit = exit;
   if (exit == console::kExitQuit) {
     ConfirmQuit(app);
@@ -124,7 +125,7 @@ Step LineStart(App& app) {
   DrawAt(app, col::kBandColumn, rec.band.view());
   DrawAt(app, col::kMultiplierColumn, rec.multiplier.view());
 
-  EditExit exit = screens::CallFieldEditor(app, rec.call);
+  EditExit exit = EditCallField(app, rec.call);
   app.run.lastExit = exit;
 
   if (app.log.Current().call.empty()) {
@@ -180,7 +181,7 @@ Step Route(App& app, EditExit exit, const FieldRoutes& routes) {
 // inside the editor may have moved to another line and row.
 Step ReportSent(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = screens::ReportFieldEditor(app, col::kRstSentColumn, rec.rstSent);
+  EditExit exit = EditReportField(app, col::kRstSentColumn, rec.rstSent);
   app.run.lastExit = exit;
   DrawAt(app, col::kRstSentColumn, app.log.Current().rstSent.str() + " ");
   return Route(app, exit, {Step::RstReceived, Step::LineStart, Step::RstReceived, Step::RstSent});
@@ -188,7 +189,7 @@ Step ReportSent(App& app) {
 
 Step ReportReceived(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = screens::ReportFieldEditor(app, col::kRstReceivedColumn, rec.rstReceived);
+  EditExit exit = EditReportField(app, col::kRstReceivedColumn, rec.rstReceived);
   app.run.lastExit = exit;
   DrawAt(app, col::kRstReceivedColumn, app.log.Current().rstReceived.str() + " ");
   return Route(app, exit,
@@ -197,7 +198,7 @@ Step ReportReceived(App& app) {
 
 Step NumberReceived(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = screens::NumberFieldEditor(app, rec.numberReceived);
+  EditExit exit = EditNumberField(app, rec.numberReceived);
   app.run.lastExit = exit;
   if (!rec.numberReceived.empty() && rec.numberReceived.size() < kZeroPadWidth) {
     std::string padded = rec.numberReceived.str();
@@ -211,7 +212,7 @@ Step NumberReceived(App& app) {
 
 Step District(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = screens::DistrictFieldEditor(app, rec.district);
+  EditExit exit = EditDistrictField(app, rec.district);
   app.run.lastExit = exit;
   const core::QsoRecord& now = app.log.Current();
   if (!now.district.empty()) DrawAt(app, col::kDistrictColumn, now.district.view());

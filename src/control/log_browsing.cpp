@@ -11,18 +11,13 @@
 #include "scoring/statistics.h"
 #include "screens/field_editors.h"
 #include "screens/main_screen.h"
+#include "screens/search_dialogs.h"
 
 namespace kal::control {
 
 using namespace console;
 using namespace screens;
 namespace {
-
-// The " JUMP TO " dialog: one row of interior, screen columns 24-40 of row 23.
-constexpr int kJumpX1 = 23, kJumpY1 = 22, kJumpX2 = 41, kJumpY2 = 24;
-constexpr TextAttribute kJumpTitleAttr = 11, kJumpFrameAttr = 12;
-constexpr int kJumpPromptColumn = 3;
-constexpr int kLongestTypedLine = 126;
 
 // The whole number that a word spells, if it spells one (an optional sign, then digits).
 std::optional<long long> WholeNumber(std::string_view word) {
@@ -32,19 +27,6 @@ std::optional<long long> WholeNumber(std::string_view word) {
   auto [ptr, ec] = std::from_chars(word.data(), end, value);
   if (ec != std::errc() || ptr != end || word.empty()) return std::nullopt;
   return value;
-}
-
-// Reads lines until one holds a word and returns that first word; blanks and empty lines
-// before it are skipped.
-std::string ReadFirstWord(Console& c) {
-  for (;;) {
-    std::string line = ReadLine(c, kLongestTypedLine);
-    std::size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos) continue;
-    std::size_t end = line.find(' ', start);
-    if (end == std::string::npos) end = line.size();
-    return line.substr(start, end - start);
-  }
 }
 
 // The last line the operator can reach: the new line, or the command line below a full log.
@@ -85,13 +67,13 @@ void PageForward(App& app) {
   for (int step = 0; step < kLogRows && app.log.currentIndex < LastLine(app); ++step) {
     LineDown(app);
   }
-  ShowModeCursor(app);
+  ShowModeCursor(app.console, app.editor);
 }
 
 void PageBack(App& app) {
   HideCursor(app.console);
   for (int step = 0; step < kLogRows && app.log.currentIndex > 1; ++step) LineUp(app);
-  ShowModeCursor(app);
+  ShowModeCursor(app.console, app.editor);
 }
 
 void ScrollToEnd(App& app) {
@@ -102,7 +84,7 @@ void ScrollToEnd(App& app) {
   }
   // The key that stopped the scroll, and any typed ahead, are not input.
   FlushKeyboard(app.console);
-  ShowModeCursor(app);
+  ShowModeCursor(app.console, app.editor);
 }
 
 void ScrollToStart(App& app) {
@@ -112,7 +94,7 @@ void ScrollToStart(App& app) {
     if (KeyWaiting(app.console)) break;
   }
   FlushKeyboard(app.console);
-  ShowModeCursor(app);
+  ShowModeCursor(app.console, app.editor);
 }
 
 void JumpToBegin(App& app) {
@@ -133,19 +115,12 @@ void JumpToEnd(App& app) {
 }
 
 void JumpToNumber(App& app) {
-  Console& c = app.console;
-  OpenPopup(c, kJumpX1, kJumpY1, kJumpX2, kJumpY2, " JUMP TO ", kJumpTitleAttr, kJumpFrameAttr);
-  ClearWindow(c);
-  SetTextColour(c, kWhite);
-  MoveCursor(c, kJumpPromptColumn, 1);
-  WriteText(c, "QSO Nr : ");
-  std::optional<long long> n = WholeNumber(ReadFirstWord(c));
-  ClosePopup(c);
+  std::optional<long long> n = WholeNumber(screens::AskJumpNumber(app.console));
   if (!n || *n < 1 || *n >= app.log.nextIndex) return;
   app.log.currentIndex = static_cast<uint16_t>(*n);
   app.run.currentRow = 1;
   DrawLogPage(app, PageDirection::CurrentAtTop);
-  MoveCursor(c, kCallColumn, 1);
+  MoveCursor(app.console, kCallColumn, 1);
 }
 
 // The line takes the new band or period at once, so that the check that follows the key runs

@@ -268,7 +268,7 @@ void SearchDatabase(App& app) {
   if (lastKey != platform::kKeyEsc) console::ReadKeyCode(c);
   console::FlushKeyboard(c);
   console::ClosePopup(c);
-  screens::ShowModeCursor(app);
+  screens::ShowModeCursor(app.console, app.editor);
   console::SetBackground(c, console::kGreen);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app.h"
 #include "control/contest_reports.h"
 #include "control/log_browsing.h"
 #include "control/rig_control.h"
@@ -14,19 +13,16 @@
 #include "scoring/statistics.h"
 #include "screens/clock_display.h"
 #include "screens/help_page.h"
-#include "screens/log_search.h"
 #include "screens/main_screen.h"
+#include "screens/partial_check_window.h"
 #include "screens/screen_saver.h"
 
 namespace kal::screens {
 
 using namespace console;
-using namespace control;
 namespace {
 
 namespace scan = platform::scan;
-
-enum class FieldKind { Call, Report, Number, District };
 
 constexpr int kCallMaximum = 14, kReportMaximum = 3, kNumberMaximum = 4, kDistrictMaximum = 2;
 constexpr uint8_t kPlusKey = '+';
@@ -75,31 +71,25 @@ bool TakesCharacter(FieldKind kind, uint8_t ch) {
 }
 
 // With a radio the call field also takes the decimal point of a frequency in kHz.
-bool TakesFrequencyPoint(const App& app, const Field& f, uint8_t ch) {
-  return ch == '.' && f.kind == FieldKind::Call && app.rig.radio != nullptr;
+bool TakesFrequencyPoint(const EntryLine& line, const Field& f, uint8_t ch) {
+  return ch == '.' && f.kind == FieldKind::Call && line.radioConnected;
 }
 
 uint8_t ToUpper(uint8_t ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
 }
 
-int Row(const App& app) {
-  return app.run.currentRow;
+int Row(const EntryLine& line) {
+  return line.row;
 }
 
-void PlaceCursor(App& app, const Field& f) {
-  MoveCursor(app.console, f.column + app.editor.cursorPos - 1, Row(app));
+void PlaceCursor(EntryLine& line, const Field& f) {
+  MoveCursor(line.console, f.column + line.editor.cursorPos - 1, Row(line));
 }
 
-// After a dialog or a check drew elsewhere: the log window again, the cursor in the field.
-void BackToField(App& app, const Field& f) {
-  UseLogWindow(app.console);
-  PlaceCursor(app, f);
-}
-
-void ShowAtStart(App& app, const Field& f) {
-  Console& c = app.console;
-  MoveCursor(c, f.column, Row(app));
+void ShowAtStart(EntryLine& line, const Field& f) {
+  Console& c = line.console;
+  MoveCursor(c, f.column, Row(line));
   std::string text = f.text.str();
   if (text.empty()) {
     WriteText(c, std::string(f.maximum, ' '));
@@ -109,11 +99,11 @@ void ShowAtStart(App& app, const Field& f) {
       WriteText(c, std::string(f.maximum - text.size(), ' '));
     }
   }
-  MoveCursor(c, f.column, Row(app));
+  MoveCursor(c, f.column, Row(line));
 }
 
-void TypeCharacter(App& app, Field& f, uint8_t ch) {
-  EditorState& ed = app.editor;
+void TypeCharacter(EntryLine& line, Field& f, uint8_t ch) {
+  EditorState& ed = line.editor;
   std::string text = f.text.str();
   bool fits = f.kind == FieldKind::Call ? text.size() < f.maximum : ed.cursorPos <= f.maximum;
   if (!fits) return;
@@ -123,31 +113,31 @@ void TypeCharacter(App& app, Field& f, uint8_t ch) {
   // A full field in insert mode pushes its last character out.
   if (text.size() > f.text.capacity) text.resize(f.text.capacity);
   f.text.assign(text);
-  MoveCursor(app.console, f.column, Row(app));
-  WriteText(app.console, f.text.str());
-  MoveCursor(app.console, f.column + ed.cursorPos, Row(app));
+  MoveCursor(line.console, f.column, Row(line));
+  WriteText(line.console, f.text.str());
+  MoveCursor(line.console, f.column + ed.cursorPos, Row(line));
   ++ed.cursorPos;
   if (f.kind == FieldKind::Call || f.kind == FieldKind::District) ed.fieldChanged = true;
 }
 
-void Backspace(App& app, Field& f) {
-  EditorState& ed = app.editor;
+void Backspace(EntryLine& line, Field& f) {
+  EditorState& ed = line.editor;
   std::string text = f.text.str();
   if (!text.empty()) {
     text.pop_back();
     f.text.assign(text);
     if (f.kind == FieldKind::Call || f.kind == FieldKind::District) ed.fieldChanged = true;
   }
-  MoveCursor(app.console, f.column, Row(app));
-  WriteText(app.console, std::string(f.maximum, ' '));
-  MoveCursor(app.console, f.column, Row(app));
-  WriteText(app.console, text);
+  MoveCursor(line.console, f.column, Row(line));
+  WriteText(line.console, std::string(f.maximum, ' '));
+  MoveCursor(line.console, f.column, Row(line));
+  WriteText(line.console, text);
   ed.cursorPos = static_cast<uint8_t>(text.size() + 1);
-  PlaceCursor(app, f);
+  PlaceCursor(line, f);
 }
 
-void Delete(App& app, Field& f) {
-  EditorState& ed = app.editor;
+void Delete(EntryLine& line, Field& f) {
+  EditorState& ed = line.editor;
   std::string text = f.text.str();
   size_t at = static_cast<size_t>(ed.cursorPos - 1);
   if (at < text.size()) {
@@ -155,169 +145,94 @@ void Delete(App& app, Field& f) {
     f.text.assign(text);
     if (f.kind == FieldKind::Call) ed.fieldChanged = true;
   }
-  MoveCursor(app.console, f.column, Row(app));
-  WriteText(app.console, text + " ");
-  PlaceCursor(app, f);
+  MoveCursor(line.console, f.column, Row(line));
+  WriteText(line.console, text + " ");
+  PlaceCursor(line, f);
 }
 
-void MoveRight(App& app, const Field& f) {
-  EditorState& ed = app.editor;
+void MoveRight(EntryLine& line, const Field& f) {
+  EditorState& ed = line.editor;
   size_t limit = f.kind == FieldKind::Call ? f.text.size() + 1 : f.maximum;
   if (ed.cursorPos < limit) ++ed.cursorPos;
-  PlaceCursor(app, f);
+  PlaceCursor(line, f);
 }
 
-void MoveToEnd(App& app, const Field& f) {
+void MoveToEnd(EntryLine& line, const Field& f) {
   size_t length = f.text.size();
   size_t pos = f.kind == FieldKind::Report ? std::max<size_t>(length, 1) : length + 1;
-  app.editor.cursorPos = static_cast<uint8_t>(pos);
-  PlaceCursor(app, f);
+  line.editor.cursorPos = static_cast<uint8_t>(pos);
+  PlaceCursor(line, f);
 }
 
-// Ins: the duplicate check of the call as it stands, the cursor staying where it was.
-void DuplicateCheckNow(App& app, const Field& f) {
-  const core::QsoRecord& line = app.log.Current();
-  app.run.lastDupe = scoring::CheckDuplicate(app, f.text.str(), line.band.view(), line.period);
-  BackToField(app, f);
-}
-
-// The keys that only the call field takes; returns the code they set.
-EditExit CallHotKey(App& app, const Field& f, uint8_t code) {
-  core::ContestLog& log = app.log;
+// The keys that reach beyond the field: moving through the log, Alt-F8, and the call field's
+// band, period, dialog and check keys. Alt-X quits from every field.
+bool ReachesBeyondField(FieldKind kind, uint8_t code) {
   switch (code) {
+    case scan::kUp:
+    case scan::kDown:
+    case scan::kPgUp:
+    case scan::kPgDn:
+    case scan::kCtrlHome:
+    case scan::kCtrlEnd:
+    case scan::kAltF8:
+      return true;
     case scan::kAltE:
-      JumpToEnd(app);
-      return kExitReenter;
     case scan::kAltT:
-      ConfirmTime(app);
-      return kExitReenter;
     case scan::kAltB:
-      JumpToBegin(app);
-      return kExitReenter;
     case scan::kAltF1:
     case scan::kAltF2:
-      control::TuneToBand(app, code - 103);
-      ChangeBand(app, code - 103);
-      return kExitCheckAgain;
-    case control::kRadioBandScan:
-      if (control::FollowRadioBand(app)) return kExitCheckAgain;
-      BackToField(app, f);
-      return kExitNone;
+    case scan::kRadioBand:
     case scan::kAlt1:
     case scan::kAlt2:
     case scan::kAlt3:
-      ChangePeriod(app, code - 119);
-      return kExitCheckAgain;
     case scan::kAlt4:
-      JumpToNumber(app);
-      return kExitReenter;
     case scan::kAltP:
-      return kExitCheckAgain;
     case scan::kAltD:
-      if (app.run.dbaseOn) {
-        core::SearchDatabase(app);
-        BackToField(app, f);
-      }
-      return kExitNone;
     case scan::kAltF:
-      if (log.currentIndex < log.nextIndex) {
-        EditQsoDateTime(app);
-        SetBackground(app.console, kGreen);
-        return kExitReenter;
-      }
-      return kExitNone;
     case scan::kAltS:
-      SearchLog(app);
-      return kExitReenter;
     case scan::kAltH:
-      screens::ShowHelp(app);
-      SetBackground(app.console, kGreen);
-      BackToField(app, f);
-      return kExitKeepEditing;
     case scan::kAltR:
-      control::ShowRate(app);
-      SetBackground(app.console, kGreen);
-      BackToField(app, f);
-      return kExitKeepEditing;
     case scan::kAltM:
-      app.run.workedTimeRunning = false;
-      RunScreenSaver(app, SaverBanner(app));
-      app.run.workedTimeRunning = true;
-      SetBackground(app.console, kGreen);
-      SetTextColour(app.console, kWhite);
-      BackToField(app, f);
-      return kExitNone;
     case scan::kIns:
-      DuplicateCheckNow(app, f);
-      return kExitKeepEditing;
+      return kind == FieldKind::Call;
     default:
-      return kExitNone;
+      return false;
   }
 }
 
-// The extended keys of all four editors, then the call field's own; returns the code set.
-EditExit HandleExtendedKey(App& app, Field& f, uint8_t code) {
-  core::ContestLog& log = app.log;
-  bool pagesReturnMoved = f.kind == FieldKind::Call || f.kind == FieldKind::District;
-  EditExit pageCode = pagesReturnMoved ? kExitPageMoved : kExitReenter;
+// The extended keys the field takes itself; returns the code set.
+EditExit HandleExtendedKey(EntryLine& line, Field& f, uint8_t code) {
   switch (code) {
     case scan::kDel:
-      Delete(app, f);
+      Delete(line, f);
       return kExitNone;
     case scan::kLeft:
-      if (app.editor.cursorPos > 1) --app.editor.cursorPos;
-      PlaceCursor(app, f);
+      if (line.editor.cursorPos > 1) --line.editor.cursorPos;
+      PlaceCursor(line, f);
       return kExitNone;
     case scan::kRight:
-      MoveRight(app, f);
+      MoveRight(line, f);
       return kExitNone;
     case scan::kHome:
-      app.editor.cursorPos = 1;
+      line.editor.cursorPos = 1;
       return kExitReenter;
     case scan::kEnd:
-      MoveToEnd(app, f);
+      MoveToEnd(line, f);
       return kExitNone;
     case scan::kAltI:
-      app.editor.insertMode = !app.editor.insertMode;
-      ShowModeCursor(app);
+      line.editor.insertMode = !line.editor.insertMode;
+      ShowModeCursor(line.console, line.editor);
       return kExitNone;
     case scan::kAltX:
       return kExitQuit;
-    case scan::kUp:
-      if (log.currentIndex <= 1) return kExitNone;
-      LineUp(app);
-      return kExitReenter;
-    case scan::kDown:
-      if (log.currentIndex >= log.nextIndex) return kExitNone;
-      LineDown(app);
-      return kExitReenter;
-    case scan::kPgUp:
-      if (log.currentIndex <= 1) return kExitNone;
-      PageBack(app);
-      return pageCode;
-    case scan::kPgDn:
-      if (log.currentIndex >= log.nextIndex) return kExitNone;
-      PageForward(app);
-      return pageCode;
-    case scan::kCtrlHome:
-      if (log.currentIndex <= 1) return kExitNone;
-      ScrollToStart(app);
-      return kExitReenter;
-    case scan::kCtrlEnd:
-      if (log.currentIndex >= log.nextIndex) return kExitNone;
-      ScrollToEnd(app);
-      return kExitReenter;
-    case scan::kAltF8:
-      // Only the call field may mark a saved contact; the others wipe the new line only.
-      if (f.kind != FieldKind::Call && log.currentIndex != log.nextIndex) return kExitNone;
-      WipeOrMarkInvalid(app, log.currentIndex);
-      return kExitWiped;
     default:
-      return f.kind == FieldKind::Call ? CallHotKey(app, f, code) : kExitNone;
+      if (!ReachesBeyondField(f.kind, code)) return kExitNone;
+      line.editor.hotKey = platform::ExtendedKey(code);
+      return kExitHotKey;
   }
 }
 
-EditExit HandlePlainKey(App& app, Field& f, uint8_t ch) {
+EditExit HandlePlainKey(EntryLine& line, Field& f, uint8_t ch) {
   switch (ch) {
     case platform::kKeyEnter:
       return kExitAccept;
@@ -326,119 +241,109 @@ EditExit HandlePlainKey(App& app, Field& f, uint8_t ch) {
     case platform::kKeySpace:
       return kExitJump;
     case platform::kKeyBackspace:
-      Backspace(app, f);
+      Backspace(line, f);
       return kExitNone;
     case kPlusKey:
       if (f.kind != FieldKind::District) return kExitNone;
-      Pause(app.console, kPlusPauseMs);
+      Pause(line.console, kPlusPauseMs);
       return kExitAccept;
     default:
-      if (TakesCharacter(f.kind, ch) || TakesFrequencyPoint(app, f, ch)) TypeCharacter(app, f, ch);
+      if (TakesCharacter(f.kind, ch) || TakesFrequencyPoint(line, f, ch))
+        TypeCharacter(line, f, ch);
       return kExitNone;
   }
 }
 
 // While CHK is on and the log holds a contact, each change runs the field's partial check.
-void PartialCheckIfChanged(App& app, const Field& f) {
-  EditorState& ed = app.editor;
-  if (ed.fieldChanged && app.run.chkOn && app.log.nextIndex > 1) {
+void PartialCheckIfChanged(EntryLine& line, const Field& f) {
+  EditorState& ed = line.editor;
+  if (ed.fieldChanged && line.partialChecks && line.log.nextIndex > 1) {
     if (f.kind == FieldKind::Call) {
-      PartialCallCheck(app, f.text.str());
+      PartialCallCheck(line.console, line.log, f.text.str());
     } else {
-      PartialDistrictCheck(app, f.text.str());
+      PartialDistrictCheck(line.console, line.log, f.text.str());
     }
-    BackToField(app, f);
+    ReturnToField(line.console, ed, f.column, Row(line));
   }
   ed.fieldChanged = false;
 }
 
-EditExit RunEditor(App& app, Field f) {
-  EditorState& ed = app.editor;
+EditExit RunEditor(EntryLine& line, Field f, EditorEntry entry) {
+  EditorState& ed = line.editor;
   EditExit result = kExitNone;
-  ed.cursorPos = 1;
-  ed.fieldChanged = false;
-  if (f.kind == FieldKind::Call) app.run.lastDupe = false;
-  ShowAtStart(app, f);
+  if (entry == EditorEntry::Start) {
+    ed.cursorPos = 1;
+    ed.fieldChanged = false;
+    ShowAtStart(line, f);
+  }
   for (;;) {
     ed.callFieldWaiting = f.kind == FieldKind::Call;
-    KeyCode key = ReadKeyCode(app.console);
+    KeyCode key = ReadKeyCode(line.console);
     ed.callFieldWaiting = false;
     if ((key & 0xFF) != 0) key = ToUpper(static_cast<uint8_t>(key));
     // The radio's band change is no key of the operator's: it stops no message.
-    if (ed.keyHook && key != platform::ExtendedKey(control::kRadioBandScan)) {
+    if (ed.keyHook && key != platform::ExtendedKey(scan::kRadioBand)) {
       bool typedCall = f.kind == FieldKind::Call && key < 256 &&
                        TakesCharacter(f.kind, static_cast<uint8_t>(key));
       ed.keyHook(key, typedCall);
     }
     if ((key & 0xFF) == 0) {
-      result = HandleExtendedKey(app, f, static_cast<uint8_t>(key >> 8));
+      result = HandleExtendedKey(line, f, static_cast<uint8_t>(key >> 8));
     } else {
-      result = HandlePlainKey(app, f, static_cast<uint8_t>(key));
+      result = HandlePlainKey(line, f, static_cast<uint8_t>(key));
     }
-    PartialCheckIfChanged(app, f);
-    if (result == kExitNone) continue;
-    if (f.kind == FieldKind::Call && result == kExitKeepEditing) continue;
-    return result;
+    PartialCheckIfChanged(line, f);
+    if (result != kExitNone) return result;
   }
 }
 
 }  // namespace
 
-EditExit CallFieldEditor(App& app, core::CountedString<14>& call) {
-  return RunEditor(app, {FieldKind::Call, kCallColumn, kCallMaximum, RefTo(call)});
+EditExit CallFieldEditor(EntryLine& line, core::CountedString<14>& call, EditorEntry entry) {
+  return RunEditor(line, {FieldKind::Call, kCallColumn, kCallMaximum, RefTo(call)}, entry);
 }
 
-EditExit ReportFieldEditor(App& app, int column, core::CountedString<3>& report) {
-  return RunEditor(app, {FieldKind::Report, column, kReportMaximum, RefTo(report)});
+EditExit ReportFieldEditor(EntryLine& line, int column, core::CountedString<3>& report,
+                           EditorEntry entry) {
+  return RunEditor(line, {FieldKind::Report, column, kReportMaximum, RefTo(report)}, entry);
 }
 
-EditExit NumberFieldEditor(App& app, core::CountedString<4>& numberReceived) {
+EditExit NumberFieldEditor(EntryLine& line, core::CountedString<4>& numberReceived,
+                           EditorEntry entry) {
   return RunEditor(
-      app, {FieldKind::Number, kNumberReceivedColumn, kNumberMaximum, RefTo(numberReceived)});
+      line, {FieldKind::Number, kNumberReceivedColumn, kNumberMaximum, RefTo(numberReceived)},
+      entry);
 }
 
-EditExit DistrictFieldEditor(App& app, core::CountedString<2>& district) {
-  return RunEditor(app, {FieldKind::District, kDistrictColumn, kDistrictMaximum, RefTo(district)});
+EditExit DistrictFieldEditor(EntryLine& line, core::CountedString<2>& district, EditorEntry entry) {
+  return RunEditor(line, {FieldKind::District, kDistrictColumn, kDistrictMaximum, RefTo(district)},
+                   entry);
 }
 
-void WipeOrMarkInvalid(App& app, int slot) {
-  core::ContestLog& log = app.log;
-  if (slot < 1 || slot > log.capacity || static_cast<size_t>(slot) > log.records.size()) return;
-  core::QsoRecord& r = log.Slot(slot);
-  Console& c = app.console;
-  int row = app.run.currentRow;
-  if (slot == log.nextIndex) {
-    r.date.clear();
-    r.time.clear();
-    r.call.clear();
-    r.numberReceived.clear();
-    r.district.clear();
-    r.points = 0;
-    MoveCursor(c, kNumberReceivedColumn, row);
-    WriteText(c, "    ");
-    MoveCursor(c, kDistrictColumn, row);
-    WriteText(c, "    ");
-    return;
-  }
-  r.district.assign(core::kInvalidMark);
-  r.points = 0;
+void ReturnToField(Console& c, const EditorState& editor, int column, int row) {
+  UseLogWindow(c);
+  MoveCursor(c, column + editor.cursorPos - 1, row);
+}
+
+void ShowWipedLine(Console& c, int row) {
+  MoveCursor(c, kNumberReceivedColumn, row);
+  WriteText(c, "    ");
+  MoveCursor(c, kDistrictColumn, row);
+  WriteText(c, "    ");
+}
+
+void ShowInvalidMark(Console& c, int row) {
   MoveCursor(c, kDistrictColumn, row);
   WriteText(c, core::kInvalidMark);
   MoveCursor(c, kPointsColumn, row);
   WriteNumber(c, 0);
-  scoring::Rescore(app, slot);
-  scoring::ShowStatistics(app);
 }
 
-std::string SaverBanner(const App& app) {
-  return std::string("KALDERON TEST ver ") + kVersion + "  op." + app.header.ownCall.str();
-}
-
-void ShowModeCursor(App& app) {
-  if (app.editor.insertMode) {
-    ShowInsertCursor(app.console);
+void ShowModeCursor(Console& c, const EditorState& editor) {
+  if (editor.insertMode) {
+    ShowInsertCursor(c);
   } else {
-    ShowOverwriteCursor(app.console);
+    ShowOverwriteCursor(c);
   }
 }
 

@@ -150,7 +150,7 @@ TEST_P(ScreenSaverTest, BannerFallsAndTheScreenComesBack) {
     }
   };
   run.terminal.KeyAt(300'000 * kMs, 'x');
-  RunScreenSaver(app, banner);
+  RunScreenSaver(app.console, app.random, app.run.workedTimeRunning, banner);
   run.terminal.onPresent = nullptr;
   if (HasFailure()) return;
 
@@ -218,7 +218,7 @@ TEST(ScreenSaver, KeyAlreadyWaitingShowsOneFrame) {
   };
   run.terminal.KeyAt(0, 'q');
   int64_t start = run.clock.MonotonicMicros();
-  RunScreenSaver(app, banner);
+  RunScreenSaver(app.console, app.random, app.run.workedTimeRunning, banner);
   run.terminal.onPresent = nullptr;
 
   ASSERT_EQ(positions.size(), 1u);
@@ -233,7 +233,7 @@ TEST(ScreenSaver, AnExtendedKeyEndsItWhole) {
   FillScreen(run.app);
   const ScreenCells before = run.app.console.cells;
   run.terminal.KeyAt(10'000 * kMs, platform::key::kUp);
-  RunScreenSaver(run.app, kBannerStart);
+  RunScreenSaver(run.app.console, run.app.random, run.app.run.workedTimeRunning, kBannerStart);
   EXPECT_EQ(run.app.console.cells, before);
   EXPECT_EQ(ReadKeyCode(run.app.console), platform::key::kUp);
   EXPECT_FALSE(KeyWaiting(run.app.console));
