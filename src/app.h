@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "control/clock_tick.h"
 #include "control/log_search.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
@@ -25,7 +26,6 @@
 #include "platform/ptt_switch.h"
 #include "platform/terminal.h"
 #include "scoring/score_tally.h"
-#include "screens/clock_display.h"
 #include "screens/field_editors.h"
 
 namespace kal {
@@ -79,7 +79,7 @@ struct App {
   scoring::ScoreTally tally;
   scoring::WorkedDistricts worked;
   screens::EditorState editor;
-  screens::ClockState clockState;
+  control::ClockState clockState;
   control::SearchState search;
   output::PrintSettings print;
   output::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs

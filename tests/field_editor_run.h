@@ -85,14 +85,14 @@ struct EditorRun {
   explicit EditorRun(Line line) {
     int logged = line == Line::EmptyLog ? 0 : 3;
     test::entry_screen::PrepareLog(app, logged);
-    DrawLogFrame(app);
+    DrawLogFrame(app.console);
     if (line == Line::Saved) {
       app.log.currentIndex = 2;
       app.run.currentRow = 2;
     } else {
       test::entry_screen::PrepareEntryLine(app);
     }
-    for (int i = 1; i <= app.log.nextIndex; ++i) DrawLogLine(app, i, i);
+    for (int i = 1; i <= app.log.nextIndex; ++i) DrawLogLine(app.console, app.log, i, i);
   }
 
   core::QsoRecord& Current() { return app.log.Current(); }
@@ -132,7 +132,7 @@ struct EditorRun {
         r.district.assign(text);
         break;
     }
-    DrawLogLine(app, app.log.currentIndex, app.run.currentRow);
+    DrawLogLine(app.console, app.log, app.log.currentIndex, app.run.currentRow);
   }
 
   // Runs the editor, its hot keys carried out by control, over the scripted keys; no value

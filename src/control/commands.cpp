@@ -8,6 +8,7 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "control/clock_tick.h"
 #include "control/contest_reports.h"
 #include "control/keyer.h"
 #include "control/rig_control.h"
@@ -23,7 +24,6 @@
 #include "platform/file_ops.h"
 #include "platform/keys.h"
 #include "scoring/statistics.h"
-#include "screens/clock_display.h"
 #include "screens/help_page.h"
 #include "screens/main_screen.h"
 
@@ -119,7 +119,7 @@ constexpr Command kCommands[] = {
     {"QUIT", ConfirmQuit},
     {"LIST", core::ShowDistrictList},
     {"DBASE", SwitchDatabase},
-    {"TIME", screens::ConfirmTime},
+    {"TIME", control::ConfirmTime},
     {"HELP", screens::ShowHelp},
     {"CHK", SwitchCallCheck},
     {"PRINTLOG", PrintLog},
@@ -198,7 +198,7 @@ void ConfirmQuit(App& app) {
 
   if (std::toupper(key) == 'Y' || key == platform::kKeyEnter) {
     ReleaseTransmitter(app);
-    screens::RemoveClock(app);
+    control::RemoveClock(app);
     console::SetTextColour(c, console::kLightGrey);
     console::RestoreNormalAttribute(c);
     console::SetWindow(c, 1, 1, 80, 25);

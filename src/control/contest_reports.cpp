@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "app.h"
+#include "control/clock_tick.h"
 #include "core/call_database.h"
 #include "core/log_check.h"
 #include "output/cabrillo.h"
 #include "platform/file_ops.h"
 #include "scoring/rate.h"
 #include "screens/cabrillo_form.h"
-#include "screens/clock_display.h"
 #include "screens/field_editors.h"
 #include "screens/log_check_popup.h"
 #include "screens/rate_popup.h"
@@ -44,7 +44,7 @@ output::CabrilloSettings StartingSettings(App& app) {
 
 void ShowRate(App& app) {
   std::optional<int64_t> now =
-      scoring::MinuteOf(screens::QsoDateText(app), screens::QsoTimeText(app));
+      scoring::MinuteOf(control::QsoDateText(app), control::QsoTimeText(app));
   screens::ShowRatePopup(app.console, scoring::ComputeRate(app.log, now.value_or(0)));
   screens::ShowModeCursor(app.console, app.editor);
 }

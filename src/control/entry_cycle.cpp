@@ -7,6 +7,7 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "control/clock_tick.h"
 #include "control/commands.h"
 #include "control/hot_keys.h"
 #include "control/rig_control.h"
@@ -18,7 +19,6 @@
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "scoring/statistics.h"
-#include "screens/clock_display.h"
 #include "screens/field_editors.h"
 #include "screens/main_screen.h"
 
@@ -91,7 +91,7 @@ Step CommandLine(App& app) {
   core::QsoRecord& line = app.log.Current();
   line.band.assign(core::BandText(app.run.currentBand));
   line.period = static_cast<uint8_t>(app.run.currentPeriod);
-  screens::DrawLogLine(app, app.log.currentIndex, app.run.currentRow);
+  screens::DrawLogLine(app.console, app.log, app.log.currentIndex, app.run.currentRow);
   EditExit exit = EditCallField(app, line.call);
   app.run.lastExit = exit;
   if (exit == console::kExitQuit) {
@@ -244,8 +244,8 @@ Step CompleteLine(App& app) {
   if (app.run.lastDupe || marked) rec.points = 0;
   DrawPoints(app);
   if (newLine) {
-    rec.time.assign(screens::QsoTimeText(app));
-    rec.date.assign(screens::QsoDateText(app));
+    rec.time.assign(control::QsoTimeText(app));
+    rec.date.assign(control::QsoDateText(app));
     DrawAt(app, col::kTimeColumn, rec.time.view());
   }
   int missing = core::CheckLineComplete(app, log.currentIndex);

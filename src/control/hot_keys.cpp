@@ -1,6 +1,7 @@
 #include "control/hot_keys.h"
 
 #include "app.h"
+#include "control/clock_tick.h"
 #include "control/contest_reports.h"
 #include "control/log_browsing.h"
 #include "control/log_search.h"
@@ -10,7 +11,6 @@
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "scoring/statistics.h"
-#include "screens/clock_display.h"
 #include "screens/help_page.h"
 #include "screens/main_screen.h"
 #include "screens/screen_saver.h"
@@ -77,7 +77,7 @@ EditExit CallHotKey(App& app, const OpenField& f, uint8_t code) {
       JumpToEnd(app);
       return console::kExitReenter;
     case scan::kAltT:
-      screens::ConfirmTime(app);
+      control::ConfirmTime(app);
       return console::kExitReenter;
     case scan::kAltB:
       JumpToBegin(app);
@@ -109,7 +109,7 @@ EditExit CallHotKey(App& app, const OpenField& f, uint8_t code) {
       return console::kExitNone;
     case scan::kAltF:
       if (log.currentIndex < log.nextIndex) {
-        screens::EditQsoDateTime(app);
+        control::EditQsoDateTime(app);
         console::SetBackground(app.console, console::kGreen);
         return console::kExitReenter;
       }

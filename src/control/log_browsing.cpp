@@ -47,7 +47,7 @@ void LineUp(App& app) {
   if (app.run.currentRow > 1) {
     --app.run.currentRow;
   } else {
-    DrawLogPage(app, PageDirection::CurrentAtTop);
+    DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
   }
 }
 
@@ -58,7 +58,7 @@ void LineDown(App& app) {
   if (app.run.currentRow < kLogRows) {
     ++app.run.currentRow;
   } else {
-    DrawLogPage(app, PageDirection::CurrentAtBottom);
+    DrawLogPage(app.console, app.log, PageDirection::CurrentAtBottom);
   }
 }
 
@@ -102,7 +102,7 @@ void JumpToBegin(App& app) {
   if (app.log.nextIndex <= 10) return;
   app.log.currentIndex = 1;
   app.run.currentRow = 1;
-  DrawLogPage(app, PageDirection::CurrentAtTop);
+  DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
   MoveCursor(app.console, kCallColumn, 1);
 }
 
@@ -110,7 +110,7 @@ void JumpToEnd(App& app) {
   if (app.log.nextIndex <= 10) return;
   app.log.currentIndex = static_cast<uint16_t>(LastLine(app));
   app.run.currentRow = kLogRows;
-  DrawLogPage(app, PageDirection::CurrentAtBottom);
+  DrawLogPage(app.console, app.log, PageDirection::CurrentAtBottom);
   MoveCursor(app.console, kCallColumn, kLogRows);
 }
 
@@ -119,7 +119,7 @@ void JumpToNumber(App& app) {
   if (!n || *n < 1 || *n >= app.log.nextIndex) return;
   app.log.currentIndex = static_cast<uint16_t>(*n);
   app.run.currentRow = 1;
-  DrawLogPage(app, PageDirection::CurrentAtTop);
+  DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
   MoveCursor(app.console, kCallColumn, 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "control/clock_tick.h"
 #include "control/commands.h"
 #include "control/entry_cycle.h"
 #include "control/keyer.h"
@@ -19,7 +20,6 @@
 #include "platform/file_ops.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/statistics.h"
-#include "screens/clock_display.h"
 #include "screens/main_screen.h"
 
 namespace kal::control {
@@ -80,18 +80,20 @@ void KeepBandAndPeriodInRange(App& app) {
 
 void DrawMainScreen(App& app) {
   ClearWholeScreen(app.console);
-  screens::DrawLogFrame(app);
+  screens::DrawLogFrame(app.console);
   core::ReadParameterFile(app);
   if (platform::OwnFileExists(app.run.logFileName, "LoadLog")) {
     core::LoadLog(app);
     app.frequencies = core::ReadFrequencies(core::FrequencyFileName(app.run.logName),
                                             app.log.records, app.log.nextIndex - 1);
     KeepBandAndPeriodInRange(app);
-    screens::FillLogWindow(app);
+    app.run.currentRow = static_cast<uint8_t>(screens::FillLogWindow(app.console, app.log));
+    app.log.currentIndex = app.log.nextIndex;
   }
   core::LoadCallDatabase(app);
   scoring::ShowStatistics(app);
-  screens::DrawHeaderBox(app);
+  screens::DrawHeaderBox(app.console, app.run.logName, app.header.ownCall.view(), app.run.dbaseOn,
+                         app.run.chkOn);
 }
 
 // Before anything is written: the directory takes new files and renames, and none of the
@@ -146,10 +148,10 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   // rewrite at quit keeps them).
   if (app.log.OnCommandLine()) ShowNotice(app, LogFullNotice(app));
   screens::UseLogWindow(c);
-  screens::InstallClock(app);
+  control::InstallClock(app);
   InstallRigTick(app);
   InstallKeyer(app);
-  screens::ConfirmTime(app);
+  control::ConfirmTime(app);
   EntryCycle(app);
 }
 

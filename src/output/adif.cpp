@@ -5,9 +5,9 @@
 
 #include "app.h"
 #include "console/console.h"
+#include "core/qso_time.h"
 #include "output/output_fields.h"
 #include "platform/file_ops.h"
-#include "screens/clock_display.h"
 
 namespace kal::output {
 
@@ -63,7 +63,7 @@ std::string AdifText(const App& app, std::string_view today) {
 }
 
 void ExportAdif(App& app) {
-  std::string text = AdifText(app, screens::ClockDateText(app));
+  std::string text = AdifText(app, core::QsoDateText(app.clock, app.clockState.programTime));
   platform::ReplaceFile(app.run.logName + ".ADI", text, "ExportAdif");
 }
 

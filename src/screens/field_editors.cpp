@@ -11,7 +11,6 @@
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "scoring/statistics.h"
-#include "screens/clock_display.h"
 #include "screens/help_page.h"
 #include "screens/main_screen.h"
 #include "screens/partial_check_window.h"

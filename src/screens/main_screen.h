@@ -3,10 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
-
-namespace kal {
-struct App;
-}
+#include "core/contest_log.h"
 
 namespace kal::screens {
 
@@ -27,11 +24,15 @@ enum class PageDirection { CurrentAtTop, CurrentAtBottom };
 
 // Makes the log window current in white on green.
 void UseLogWindow(console::Console& c);
-void DrawHeaderBox(App& app);
-void DrawLogFrame(App& app);
+// The help hint, the clock bar's label and the header box with the file, call, DBASE and CHK.
+void DrawHeaderBox(console::Console& c, std::string_view logName, std::string_view ownCall,
+                   bool dbaseOn, bool chkOn);
+void DrawLogFrame(console::Console& c);
 void PaintField(console::Console& c, int column, int row, int width, std::string_view text);
-void DrawLogLine(App& app, int index, int row);
-void DrawLogPage(App& app, PageDirection direction);
-void FillLogWindow(App& app);
+void DrawLogLine(console::Console& c, const core::ContestLog& log, int index, int row);
+// The page around the current line, which is on the top or the bottom row.
+void DrawLogPage(console::Console& c, const core::ContestLog& log, PageDirection direction);
+// The last lines of the log and the new line below them; returns the new line's row.
+int FillLogWindow(console::Console& c, const core::ContestLog& log);
 
 }  // namespace kal::screens

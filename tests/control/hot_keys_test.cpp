@@ -138,7 +138,7 @@ TEST(FieldEditorHotKeys, AltF8WipesTheNewLineButKeepsReportsBandAndPeriod) {
   r.points = 2;
   r.band.assign("40");
   r.period = 3;
-  DrawLogLine(run.app, 4, 4);
+  DrawLogLine(run.app.console, run.app.log, 4, 4);
   EXPECT_EQ(run.Run(Editor::Number, {key::kAltF8}), kExitWiped);
   for (const auto& field :
        {r.call.str(), r.numberReceived.str(), r.district.str(), r.time.str(), r.date.str()}) {

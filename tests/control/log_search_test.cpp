@@ -38,7 +38,7 @@ class LogSearchTest : public test::LogFixture {
     app.run.currentRow = 10;
     int saved = log.currentIndex;
     log.currentIndex = 22;
-    DrawLogPage(app, PageDirection::CurrentAtTop);
+    DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
     log.currentIndex = static_cast<uint16_t>(saved);
   }
   // Whether row r carries the search mark right behind its call.
@@ -105,7 +105,7 @@ TEST_F(LogSearchTest, MatchRules) {
     app.search.searchText.assign(k.text);
     log.currentIndex = static_cast<uint16_t>(k.index);
     app.run.currentRow = 1;
-    DrawLogPage(app, PageDirection::CurrentAtTop);
+    DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
     EXPECT_EQ(MatchesSearch(app, k.index), k.match);
     EXPECT_EQ(MarkedRow(1, k.index), k.match);
   }
@@ -124,7 +124,7 @@ TEST_F(LogSearchTest, AMatchOnQso1EndsAfterOneKey) {
   std::vector<std::string> calls(30, "SP1A");
   calls[0] = "OH1AA";
   MakeLog(30, 5, 5, calls);
-  DrawLogPage(app, PageDirection::CurrentAtTop);
+  DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
   log.currentIndex = 5;
   t.terminal.Type("OH\r").Type("x");
   SearchLog(app);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app.h"
+#include "control/clock_tick.h"
 #include "platform/headless_terminal.h"
 #include "test_support.h"
 
@@ -122,7 +123,7 @@ TEST_P(ScreenSaverTest, BannerFallsAndTheScreenComesBack) {
   const std::string banner = kBannerStart + GetParam();
   const int length = static_cast<int>(banner.size());
   FillScreen(app);
-  InstallClock(app);
+  control::InstallClock(app);
   SetWindow(app.console, 2, 7, 60, 17);
   SetBackground(app.console, kGreen);
   SetTextColour(app.console, kWhite);
