@@ -120,7 +120,7 @@ constexpr Command kCommands[] = {
     {"LIST", core::ShowDistrictList},
     {"DBASE", SwitchDatabase},
     {"TIME", control::ConfirmTime},
-    {"HELP", screens::ShowHelp},
+    {"HELP", [](App& a) { screens::ShowHelp(a.console); }},
     {"CHK", SwitchCallCheck},
     {"PRINTLOG", PrintLog},
     {"MULT", ShowMultipliers},

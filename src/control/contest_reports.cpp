@@ -69,7 +69,7 @@ void CheckLogCommand(App& app) {
 }
 
 void CabrilloCommand(App& app) {
-  app.cabrillo = screens::AskCabrilloSettings(app, StartingSettings(app));
+  app.cabrillo = screens::AskCabrilloSettings(app.console, StartingSettings(app));
   screens::ShowModeCursor(app.console, app.editor);  // the power choice leaves the normal cursor
   platform::ReplaceFile(output::CabrilloSettingsFileName(app.run.logName),
                         output::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");

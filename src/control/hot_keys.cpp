@@ -118,7 +118,7 @@ EditExit CallHotKey(App& app, const OpenField& f, uint8_t code) {
       SearchLog(app);
       return console::kExitReenter;
     case scan::kAltH:
-      screens::ShowHelp(app);
+      screens::ShowHelp(app.console);
       console::SetBackground(app.console, console::kGreen);
       BackToField(app, f);
       return console::kExitKeepEditing;

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "control/contest_reports.h"
-#include "control/log_browsing.h"
-#include "control/rig_control.h"
-#include "core/call_database.h"
 #include "platform/keys.h"
-#include "scoring/duplicate_check.h"
-#include "scoring/score_tally.h"
-#include "scoring/statistics.h"
-#include "screens/help_page.h"
 #include "screens/main_screen.h"
 #include "screens/partial_check_window.h"
-#include "screens/screen_saver.h"
 
 namespace kal::screens {
 

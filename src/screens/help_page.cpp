@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "app.h"
 #include "console/console.h"
 #include "platform/keys.h"
 
@@ -73,8 +72,7 @@ const std::vector<std::string>& HelpText() {
   return lines;
 }
 
-void ShowHelp(App& app) {
-  console::Console& c = app.console;
+void ShowHelp(console::Console& c) {
   const std::vector<std::string>& text = HelpText();
   const int lastTop = std::max(0, static_cast<int>(text.size()) - kHelpRows);
   console::SetBackground(c, console::kBlue);

@@ -3,14 +3,13 @@
 #include <string>
 #include <vector>
 
-namespace kal {
-struct App;
-}
+#include "console/console.h"
 
 namespace kal::screens {
 
 // The help text's lines, cp437.
 const std::vector<std::string>& HelpText();
-void ShowHelp(App& app);
+// Shows the help page until Esc; Up and Down scroll it a line.
+void ShowHelp(console::Console& c);
 
 }  // namespace kal::screens
