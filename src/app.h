@@ -6,10 +6,9 @@
 #include <random>
 #include <string>
 
-#include "console/clock_display.h"
 #include "console/console.h"
-#include "console/field_editors.h"
-#include "console/log_search.h"
+#include "control/clock_tick.h"
+#include "control/log_search.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -27,6 +26,7 @@
 #include "platform/ptt_switch.h"
 #include "platform/terminal.h"
 #include "scoring/score_tally.h"
+#include "screens/field_editors.h"
 
 namespace kal {
 
@@ -78,9 +78,9 @@ struct App {
   core::CallDatabase db;
   scoring::ScoreTally tally;
   scoring::WorkedDistricts worked;
-  console::EditorState editor;
-  console::ClockState clockState;
-  console::SearchState search;
+  screens::EditorState editor;
+  control::ClockState clockState;
+  control::SearchState search;
   core::PrintSettings print;
   output::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs
   RunState run;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app.h"
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 #include "test_support.h"
 
 namespace kal::test::entry_screen {
@@ -35,7 +35,7 @@ inline void PrepareLog(App& app, int logged, int capacity = 40) {
   log.nextIndex = static_cast<uint16_t>(logged + 1);
   log.currentIndex = log.nextIndex;
   app.run.currentRow = static_cast<uint8_t>(std::min(logged + 1, 11));
-  console::UseLogWindow(app.console);
+  screens::UseLogWindow(app.console);
 }
 
 // The new line as the entry cycle prepares it at its start.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 #include "test_support.h"
 
 namespace kal::test {
@@ -33,7 +33,7 @@ class LogFixture : public ::testing::Test {
     log.nextIndex = static_cast<uint16_t>(logged + 1);
     log.currentIndex = static_cast<uint16_t>(current == 0 ? logged + 1 : current);
     app.run.currentRow = static_cast<uint8_t>(row);
-    console::UseLogWindow(app.console);
+    screens::UseLogWindow(app.console);
   }
 
   // Fills the log window with a marker, so that a redraw shows.

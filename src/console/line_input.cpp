@@ -1,6 +1,5 @@
 #include "console/line_input.h"
 
-#include "app.h"
 #include "console/console.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -12,8 +11,8 @@ constexpr uint8_t kFirstTaken = 38;  // characters 33..37 are refused
 constexpr uint8_t kLastTaken = 168;
 }  // namespace
 
-EditExit LineInput(App& app, int column, int row, int maxLength, std::string& text) {
-  Console& c = app.console;
+EditExit LineInput(Console& c, int column, int row, int maxLength, std::string& text,
+                   bool& changed) {
   const std::size_t max = static_cast<std::size_t>(maxLength > 0 ? maxLength : 0);
   std::size_t p = 1;  // the 1-based position the next character goes to
 
@@ -65,7 +64,7 @@ EditExit LineInput(App& app, int column, int row, int maxLength, std::string& te
       const auto taken = static_cast<uint8_t>(capital);
       if (taken != platform::kKeySpace && (taken < kFirstTaken || taken > kLastTaken)) continue;
       if (text.size() >= max) break;
-      app.editor.inputChanged = true;
+      changed = true;
       if (p <= text.size()) {
         text[p - 1] = capital;
       } else {

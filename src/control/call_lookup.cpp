@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app.h"
+#include "screens/field_editors.h"
 #include "screens/call_lookup.h"
 #include "screens/database_search.h"
 
@@ -33,7 +34,7 @@ void LearnCall(App& app, std::string_view call, std::string_view district) {
 void SearchCallDatabase(App& app) {
   if (!app.run.dbaseOn) return;
   screens::SearchDatabase(app.console, app.db);
-  console::ShowModeCursor(app);
+  screens::ShowModeCursor(app.console, app.editor);
 }
 
 void LoadCallDatabase(App& app) {

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "app.h"
-#include "console/clock_display.h"
 #include "console/console.h"
-#include "console/main_screen.h"
 #include "control/call_lookup.h"
+#include "control/clock_tick.h"
 #include "control/contact_scoring.h"
+#include "screens/main_screen.h"
 #include "control/contest_reports.h"
-#include "control/help.h"
 #include "control/keyer.h"
 #include "control/log_outputs.h"
 #include "control/rig_control.h"
@@ -26,6 +25,8 @@
 #include "platform/file_ops.h"
 #include "platform/keys.h"
 #include "screens/district_list.h"
+#include "screens/help_page.h"
+#include "screens/main_screen.h"
 
 namespace kal::control {
 namespace {
@@ -115,8 +116,8 @@ constexpr Command kCommands[] = {
     {"QUIT", ConfirmQuit},
     {"LIST", [](App& a) { screens::ShowDistrictList(a.console, a.districts); }},
     {"DBASE", SwitchDatabase},
-    {"TIME", console::ConfirmTime},
-    {"HELP", ShowHelp},
+    {"TIME", control::ConfirmTime},
+    {"HELP", [](App& a) { screens::ShowHelp(a.console); }},
     {"CHK", SwitchCallCheck},
     {"PRINTLOG", PrintLog},
     {"MULT", ShowWorkedDistricts},
@@ -169,7 +170,7 @@ bool RunCommand(App& app, std::string_view text) {
   } else if (!RunFrequencyCommand(app, text)) {  // a frequency in kHz tunes the radio
     return false;
   }
-  console::UseLogWindow(app.console);
+  screens::UseLogWindow(app.console);
   return true;
 }
 
@@ -194,7 +195,7 @@ void ConfirmQuit(App& app) {
 
   if (std::toupper(key) == 'Y' || key == platform::kKeyEnter) {
     ReleaseTransmitter(app);
-    console::RemoveClock(app);
+    control::RemoveClock(app);
     console::SetTextColour(c, console::kLightGrey);
     console::RestoreNormalAttribute(c);
     console::SetWindow(c, 1, 1, 80, 25);
@@ -202,10 +203,10 @@ void ConfirmQuit(App& app) {
     SaveForQuit(app);
     throw ProgramEnd{0};
   }
-  console::UseLogWindow(c);
-  console::MoveCursor(c, console::kCallColumn, app.run.currentRow);
+  screens::UseLogWindow(c);
+  console::MoveCursor(c, screens::kCallColumn, app.run.currentRow);
   console::WriteText(c, std::string(kCallFieldWidth, ' '));
-  console::MoveCursor(c, console::kCallColumn, app.run.currentRow);
+  console::MoveCursor(c, screens::kCallColumn, app.run.currentRow);
 }
 
 void SelectArea(App& app, int background, int textColour, int area, bool clear) {
@@ -229,7 +230,7 @@ void ShowNotice(App& app, std::string_view text) {
   console::SetTextColour(c, console::kWhite);
   console::ClearWindow(c);
   console::WriteText(c, platform::Concat(" ", console::UpperCase(text)));
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 }
 
 }  // namespace kal::control

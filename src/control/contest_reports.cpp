@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "app.h"
-#include "console/clock_display.h"
-#include "console/field_editors.h"
+#include "control/clock_tick.h"
 #include "control/log_outputs.h"
+#include "screens/field_editors.h"
 #include "core/call_database.h"
 #include "core/log_check.h"
 #include "platform/file_ops.h"
 #include "scoring/rate.h"
 #include "screens/cabrillo_form.h"
+#include "screens/field_editors.h"
 #include "screens/log_check_popup.h"
 #include "screens/rate_popup.h"
 
@@ -44,9 +45,9 @@ output::CabrilloSettings StartingSettings(App& app) {
 
 void ShowRate(App& app) {
   std::optional<int64_t> now =
-      scoring::MinuteOf(console::QsoDateText(app), console::QsoTimeText(app));
+      scoring::MinuteOf(control::QsoDateText(app), control::QsoTimeText(app));
   screens::ShowRatePopup(app.console, scoring::ComputeRate(app.log, now.value_or(0)));
-  console::ShowModeCursor(app);
+  screens::ShowModeCursor(app.console, app.editor);
 }
 
 void CheckLogCommand(App& app) {
@@ -65,12 +66,12 @@ void CheckLogCommand(App& app) {
     pos = end + 2;
   }
   screens::ShowLogCheckPopup(app.console, lines);
-  console::ShowModeCursor(app);
+  screens::ShowModeCursor(app.console, app.editor);
 }
 
 void CabrilloCommand(App& app) {
-  app.cabrillo = screens::AskCabrilloSettings(app, StartingSettings(app));
-  console::ShowModeCursor(app);  // the power choice leaves the normal cursor
+  app.cabrillo = screens::AskCabrilloSettings(app.console, StartingSettings(app));
+  screens::ShowModeCursor(app.console, app.editor);  // the power choice leaves the normal cursor
   platform::ReplaceFile(output::CabrilloSettingsFileName(app.run.logName),
                         output::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
   ExportCabrillo(app);

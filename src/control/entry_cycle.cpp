@@ -6,25 +6,30 @@
 #include <string>
 
 #include "app.h"
-#include "console/clock_display.h"
 #include "console/console.h"
-#include "console/field_editors.h"
-#include "console/main_screen.h"
 #include "control/call_lookup.h"
+#include "control/clock_tick.h"
 #include "control/commands.h"
 #include "control/contact_scoring.h"
+#include "control/hot_keys.h"
+#include "screens/field_editors.h"
+#include "screens/main_screen.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
 #include "core/qso_record.h"
 #include "platform/concat.h"
+#include "scoring/duplicate_check.h"
+#include "scoring/score_tally.h"
+#include "screens/field_editors.h"
+#include "screens/main_screen.h"
 
 namespace kal::control {
 namespace {
 
 using console::EditExit;
-namespace col = console;  // the field columns live with the main screen
+namespace col = screens;  // the field columns live with the main screen
 
 constexpr int kZeroPadWidth = 3;
 constexpr size_t kCallCells = 14;
@@ -89,8 +94,8 @@ Step CommandLine(App& app) {
   core::QsoRecord& line = app.log.Current();
   line.band.assign(core::BandText(app.run.currentBand));
   line.period = static_cast<uint8_t>(app.run.currentPeriod);
-  console::DrawLogLine(app, app.log.currentIndex, app.run.currentRow);
-  EditExit exit = console::CallFieldEditor(app, line.call);
+  screens::DrawLogLine(app.console, app.log, app.log.currentIndex, app.run.currentRow);
+  EditExit exit = EditCallField(app, line.call);
   app.run.lastExit = exit;
   if (exit == console::kExitQuit) {
     ConfirmQuit(app);
@@ -123,7 +128,7 @@ Step LineStart(App& app) {
   DrawAt(app, col::kBandColumn, rec.band.view());
   DrawAt(app, col::kMultiplierColumn, rec.multiplier.view());
 
-  EditExit exit = console::CallFieldEditor(app, rec.call);
+  EditExit exit = EditCallField(app, rec.call);
   app.run.lastExit = exit;
 
   if (app.log.Current().call.empty()) {
@@ -179,7 +184,7 @@ Step Route(App& app, EditExit exit, const FieldRoutes& routes) {
 // inside the editor may have moved to another line and row.
 Step ReportSent(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = console::ReportFieldEditor(app, col::kRstSentColumn, rec.rstSent);
+  EditExit exit = EditReportField(app, col::kRstSentColumn, rec.rstSent);
   app.run.lastExit = exit;
   DrawAt(app, col::kRstSentColumn, app.log.Current().rstSent.str() + " ");
   return Route(app, exit, {Step::RstReceived, Step::LineStart, Step::RstReceived, Step::RstSent});
@@ -187,7 +192,7 @@ Step ReportSent(App& app) {
 
 Step ReportReceived(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = console::ReportFieldEditor(app, col::kRstReceivedColumn, rec.rstReceived);
+  EditExit exit = EditReportField(app, col::kRstReceivedColumn, rec.rstReceived);
   app.run.lastExit = exit;
   DrawAt(app, col::kRstReceivedColumn, app.log.Current().rstReceived.str() + " ");
   return Route(app, exit,
@@ -196,7 +201,7 @@ Step ReportReceived(App& app) {
 
 Step NumberReceived(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = console::NumberFieldEditor(app, rec.numberReceived);
+  EditExit exit = EditNumberField(app, rec.numberReceived);
   app.run.lastExit = exit;
   if (!rec.numberReceived.empty() && rec.numberReceived.size() < kZeroPadWidth) {
     std::string padded = rec.numberReceived.str();
@@ -210,7 +215,7 @@ Step NumberReceived(App& app) {
 
 Step District(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  EditExit exit = console::DistrictFieldEditor(app, rec.district);
+  EditExit exit = EditDistrictField(app, rec.district);
   app.run.lastExit = exit;
   const core::QsoRecord& now = app.log.Current();
   if (!now.district.empty()) DrawAt(app, col::kDistrictColumn, now.district.view());
@@ -242,8 +247,8 @@ Step CompleteLine(App& app) {
   if (app.run.lastDupe || marked) rec.points = 0;
   DrawPoints(app);
   if (newLine) {
-    rec.time.assign(console::QsoTimeText(app));
-    rec.date.assign(console::QsoDateText(app));
+    rec.time.assign(control::QsoTimeText(app));
+    rec.date.assign(control::QsoDateText(app));
     DrawAt(app, col::kTimeColumn, rec.time.view());
   }
   int missing = core::CheckLineComplete(log, log.currentIndex);
@@ -262,7 +267,7 @@ Step CompleteLine(App& app) {
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
   ShowStatistics(app);
   if (newLine && log.OnCommandLine()) ShowNotice(app, kLogFullNotice);
-  if (app.run.currentRow < console::kLogRows) ++app.run.currentRow;
+  if (app.run.currentRow < screens::kLogRows) ++app.run.currentRow;
   app.run.lastDupe = false;
   return Step::LineStart;
 }

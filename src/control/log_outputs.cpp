@@ -1,6 +1,7 @@
 #include "control/log_outputs.h"
 
 #include "app.h"
+#include "control/clock_tick.h"
 #include "output/adif.h"
 #include "output/cabrillo.h"
 #include "output/print_file.h"
@@ -19,7 +20,7 @@ void PrintContestLog(App& app) {
 }
 
 void ExportAdif(App& app) {
-  output::ExportAdif(ContestRecordsOf(app), console::ClockDateText(app), app.run.logName + ".ADI");
+  output::ExportAdif(ContestRecordsOf(app), QsoDateText(app), app.run.logName + ".ADI");
 }
 
 void ExportCabrillo(App& app) {

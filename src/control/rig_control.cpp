@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app.h"
-#include "console/browsing.h"
-#include "console/main_screen.h"
 #include "control/contact_scoring.h"
+#include "control/log_browsing.h"
 #include "core/frequency_file.h"
 #include "platform/keys.h"
+#include "screens/main_screen.h"
 
 namespace kal::control {
 namespace {
@@ -141,7 +141,7 @@ bool FollowRadioBand(App& app) {
   int band = app.rig.radioBand;
   if (band == 0 || band == app.run.currentBand) return false;
   if (OnNewLine(app)) {
-    console::ChangeBand(app, band);
+    control::ChangeBand(app, band);
     return true;
   }
   // A saved contact keeps its band; the new line takes the radio's when it is opened.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "platform/keys.h"
 #include "platform/radio.h"
 
 namespace kal {
@@ -21,8 +22,7 @@ namespace kal::control {
 inline constexpr int kRigStatusColumn = 62, kRigStatusRow = 25, kRigStatusWidth = 19;
 inline constexpr console::TextAttribute kRigStatusAttr = 0x3F;   // white on cyan
 inline constexpr console::TextAttribute kRigWarningAttr = 0x4E;  // yellow on red
-// The pseudo key the tick hands to the call field when the radio changed band.
-inline constexpr uint8_t kRadioBandScan = 0xF0;
+inline constexpr uint8_t kRadioBandScan = platform::scan::kRadioBand;
 // Where Alt-F1 / Alt-F2 tune before a frequency on the band is known (SSB parts of the bands).
 inline constexpr int64_t kDefaultBandHz[3] = {0, 3'650'000, 7'100'000};
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "app.h"
-#include "console/clock_display.h"
 #include "console/console.h"
-#include "console/main_screen.h"
 #include "control/call_lookup.h"
+#include "control/clock_tick.h"
+#include "screens/main_screen.h"
 #include "control/commands.h"
 #include "control/contact_scoring.h"
 #include "control/entry_cycle.h"
@@ -22,7 +22,9 @@
 #include "core/frequency_file.h"
 #include "platform/file_lock.h"
 #include "platform/file_ops.h"
+#include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
+#include "screens/main_screen.h"
 
 namespace kal::control {
 namespace {
@@ -82,7 +84,7 @@ void KeepBandAndPeriodInRange(App& app) {
 
 void DrawMainScreen(App& app) {
   ClearWholeScreen(app.console);
-  console::DrawLogFrame(app);
+  screens::DrawLogFrame(app.console);
   ReadParameterFile(app);
   if (platform::OwnFileExists(app.run.logFileName, "LoadLog")) {
     core::LoadLog(app.log, app.run.logFileName, app.run.currentBand, app.run.currentPeriod);
@@ -91,11 +93,13 @@ void DrawMainScreen(App& app) {
     app.frequencies = core::ReadFrequencies(core::FrequencyFileName(app.run.logName),
                                             app.log.records, app.log.nextIndex - 1);
     KeepBandAndPeriodInRange(app);
-    console::FillLogWindow(app);
+    app.run.currentRow = static_cast<uint8_t>(screens::FillLogWindow(app.console, app.log));
+    app.log.currentIndex = app.log.nextIndex;
   }
   LoadCallDatabase(app);
   ShowStatistics(app);
-  console::DrawHeaderBox(app);
+  screens::DrawHeaderBox(app.console, app.run.logName, app.header.ownCall.view(), app.run.dbaseOn,
+                         app.run.chkOn);
 }
 
 // Before anything is written: the directory takes new files and renames, and none of the
@@ -149,11 +153,11 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   // A full log opens on its command line; records beyond the slots stay in the file (the
   // rewrite at quit keeps them).
   if (app.log.OnCommandLine()) ShowNotice(app, LogFullNotice(app));
-  console::UseLogWindow(c);
-  console::InstallClock(app);
+  screens::UseLogWindow(c);
+  control::InstallClock(app);
   InstallRigTick(app);
   InstallKeyer(app);
-  console::ConfirmTime(app);
+  control::ConfirmTime(app);
   EntryCycle(app);
 }
 

@@ -24,6 +24,8 @@ inline constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 
 inline constexpr uint8_t kAltF1 = 104, kAltF2 = 105, kAltF8 = 111;
 inline constexpr uint8_t kCtrlEnd = 117, kCtrlHome = 119;
 inline constexpr uint8_t kAlt1 = 120, kAlt2 = 121, kAlt3 = 122, kAlt4 = 123;
+// The pseudo key the periodic tick hands to the call field when the radio changed band.
+inline constexpr uint8_t kRadioBand = 0xF0;
 }  // namespace scan
 
 namespace key {

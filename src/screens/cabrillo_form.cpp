@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app.h"
 #include "console/console.h"
 #include "console/line_input.h"
 
@@ -44,27 +43,29 @@ std::string AskPower(console::Console& c, const std::string& start) {
 
 // Edits the text at its row until `accept` takes it; returns the accepted value.
 template <typename Accept>
-std::string AskText(App& app, int row, std::string text, Accept accept, std::string_view refusal) {
+std::string AskText(console::Console& c, int row, std::string text, Accept accept,
+                    std::string_view refusal) {
   for (;;) {
-    console::SetTextColour(app.console, console::kWhite);
-    console::MoveCursor(app.console, kValueColumn, row);
-    console::WriteText(app.console, std::string(kValueLength, ' '));
-    console::LineInput(app, kValueColumn, row, kValueLength, text);
+    console::SetTextColour(c, console::kWhite);
+    console::MoveCursor(c, kValueColumn, row);
+    console::WriteText(c, std::string(kValueLength, ' '));
+    bool changed = false;
+    console::LineInput(c, kValueColumn, row, kValueLength, text, changed);
     if (std::optional<std::string> value = accept(text)) {
-      ShowMessage(app.console, "");
-      console::MoveCursor(app.console, kValueColumn, row);
-      console::WriteText(app.console, std::string(kValueLength, ' '));
-      WriteAt(app.console, kValueColumn, row, console::kWhite, *value);
+      ShowMessage(c, "");
+      console::MoveCursor(c, kValueColumn, row);
+      console::WriteText(c, std::string(kValueLength, ' '));
+      WriteAt(c, kValueColumn, row, console::kWhite, *value);
       return *value;
     }
-    ShowMessage(app.console, refusal);
+    ShowMessage(c, refusal);
   }
 }
 
 }  // namespace
 
-output::CabrilloSettings AskCabrilloSettings(App& app, const output::CabrilloSettings& start) {
-  console::Console& c = app.console;
+output::CabrilloSettings AskCabrilloSettings(console::Console& c,
+                                             const output::CabrilloSettings& start) {
   console::SetBackground(c, console::kBlue);
   console::OpenPopup(c, kX1, kY1, kX2, kY2, " CABRILLO ", kTitleAttr, kFrameAttr);
   console::ClearWindow(c);
@@ -77,10 +78,10 @@ output::CabrilloSettings AskCabrilloSettings(App& app, const output::CabrilloSet
 
   output::CabrilloSettings s;
   s.power = AskPower(c, start.power);
-  s.operators = AskText(app, kOperatorsRow, start.operators, output::OperatorList,
+  s.operators = AskText(c, kOperatorsRow, start.operators, output::OperatorList,
                         "Call signs only, e.g. S51A @S50B");
   s.email =
-      AskText(app, kEmailRow, start.email, output::EmailAddress, "An e-mail address (or nothing)");
+      AskText(c, kEmailRow, start.email, output::EmailAddress, "An e-mail address (or nothing)");
   console::ClosePopup(c);
   return s;
 }

@@ -1,15 +1,13 @@
 #pragma once
 // The " CABRILLO " form: CATEGORY-POWER from a choice, OPERATORS and EMAIL typed; a value that
 // Cabrillo does not allow is refused and asked again.
+#include "console/console.h"
 #include "output/cabrillo_settings.h"
-
-namespace kal {
-struct App;
-}
 
 namespace kal::screens {
 
 // Runs the form from `start` (its values shown first) and returns the accepted values.
-output::CabrilloSettings AskCabrilloSettings(App& app, const output::CabrilloSettings& start);
+output::CabrilloSettings AskCabrilloSettings(console::Console& c,
+                                             const output::CabrilloSettings& start);
 
 }  // namespace kal::screens

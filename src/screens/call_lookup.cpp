@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 #include "core/call_database.h"
 
 namespace kal::screens {
@@ -23,7 +23,7 @@ void ShowCallLookup(console::Console& c, const std::vector<std::string_view>& ma
   }
   console::SetTextColour(c, console::kWhite);
   console::SetBackground(c, console::kGreen);
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 }
 
 void ShowDatabaseFullNotice(console::Console& c) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 
 namespace kal::screens {
 namespace {
@@ -19,8 +19,8 @@ constexpr int kDuplicateColour = console::kLightRed;
 
 void UseCheckWindow(console::Console& c) {
   console::SetBackground(c, kCheckBackground);
-  console::SetWindow(c, console::kCheckWindowX1, console::kCheckWindowY1, console::kCheckWindowX2,
-                     console::kCheckWindowY2);
+  console::SetWindow(c, screens::kCheckWindowX1, screens::kCheckWindowY1, screens::kCheckWindowX2,
+                     screens::kCheckWindowY2);
   console::ClearWindow(c);
   console::SetTextColour(c, kListedColour);
 }
@@ -65,7 +65,7 @@ void MarkDuplicateCall(console::Console& c, const core::ContestLog& log, int row
   const int index = log.currentIndex;
   if (index < 1 || static_cast<std::size_t>(index) > log.records.size()) return;
   std::string_view call = log.Slot(index).call.view();
-  console::MoveCursor(c, console::kCallColumn, row);
+  console::MoveCursor(c, screens::kCallColumn, row);
   console::SetTextColour(c, kDuplicateColour);
   console::WriteText(c, call);
   for (std::size_t n = call.size(); n < kMarkedCallCells; ++n) console::WriteChar(c, kBlock);
@@ -80,7 +80,7 @@ void ShowContactListing(console::Console& c, const core::ContestLog& log,
     WriteListedContact(c, log.Slot(listed.slot));
     console::SetTextColour(c, kListedColour);
   }
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 }
 
 }  // namespace kal::screens

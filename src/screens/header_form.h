@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/field_editors.h"
+#include "screens/field_editors.h"
 #include "core/contest_header.h"
 #include "core/district_table.h"
 

@@ -1,7 +1,7 @@
 // The MULT list: the districts worked on one period and band, in the check area.
 #include "screens/mult_list.h"
 
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 
 namespace kal::screens {
 
@@ -33,7 +33,7 @@ void ShowWorkedDistricts(console::Console& c, const scoring::WorkedDistricts& wo
   console::WriteNumber(c, codes);
   console::WriteText(c, ">");
 
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 }
 
 }  // namespace kal::screens

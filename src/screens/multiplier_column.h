@@ -3,14 +3,14 @@
 #include <array>
 
 #include "console/console.h"
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 #include "core/contest_log.h"
 
 namespace kal::screens {
 
 // The marks of the log window's rows (the line being edited on row `currentRow`) among the
 // first `counted` slots; an empty mark for a row without one.
-using ShownMarks = std::array<core::CountedString<2>, console::kLogRows>;
+using ShownMarks = std::array<core::CountedString<2>, screens::kLogRows>;
 ShownMarks MarksOnScreen(const core::ContestLog& log, int currentRow, int counted);
 // Repaints the rows whose mark differs from `before`; the log window stays current.
 void RepaintChangedMarks(console::Console& c, const core::ContestLog& log, int currentRow,

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 #include "core/qso_record.h"
 
 namespace kal::screens {
@@ -113,7 +113,7 @@ void ShowStatistics(console::Console& c, const StatisticsShown& shown) {
   if (scoring::IsContestPeriod(shown.currentPeriod)) {
     console::HighlightRun(c, 2, kTableFirstRow + shown.currentPeriod - 1, 17, kPeriodRowMask);
   }
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 }
 
 }  // namespace kal::screens

@@ -16,8 +16,9 @@ class LineInputTest : public ::testing::Test {
   test::TestApp t;
   App& app = t.app;
   std::string text;
+  bool changed = false;
 
-  EditExit Run(int maxLength) { return LineInput(app, 10, 4, maxLength, text); }
+  EditExit Run(int maxLength) { return LineInput(app.console, 10, 4, maxLength, text, changed); }
 };
 
 TEST_F(LineInputTest, ExitCodes) {
@@ -42,7 +43,7 @@ TEST_F(LineInputTest, TakesAtMostMaxUpperCasedAndIgnoresCodes33To37) {
   EXPECT_EQ(Run(5), kExitAccept);
   EXPECT_EQ(text, "ABC D");  // the sixth character and later do nothing
   EXPECT_EQ(RowText(app, 4, 10, 16), "ABC D  ");
-  EXPECT_TRUE(app.editor.inputChanged);
+  EXPECT_TRUE(changed);
 }
 
 TEST_F(LineInputTest, TakesCharactersUpTo168AndRefusesOthers) {
@@ -80,7 +81,7 @@ TEST_F(LineInputTest, ShowsBlanksForAnEmptyTextAndLeavesTheFlagAloneWithoutTypin
   t.terminal.Press(platform::kKeyEnter);
   EXPECT_EQ(Run(4), kExitAccept);
   EXPECT_EQ(RowText(app, 4, 10, 14), "    x");
-  EXPECT_FALSE(app.editor.inputChanged);
+  EXPECT_FALSE(changed);
   EXPECT_TRUE(text.empty());
 }
 
@@ -98,7 +99,7 @@ TEST_F(LineInputTest, FullTextTakesNoCharacterEvenInTheMiddle) {
   t.terminal.Type("X\r");
   EXPECT_EQ(Run(5), kExitAccept);
   EXPECT_EQ(text, "ABCDE");
-  EXPECT_FALSE(app.editor.inputChanged);
+  EXPECT_FALSE(changed);
 }
 
 TEST_F(LineInputTest, BackspaceRemovesTheLastCharacterWhereverTheCursorIs) {

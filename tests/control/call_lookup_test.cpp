@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app.h"
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 #include "test_support.h"
 
 namespace kal::control {
@@ -31,7 +31,7 @@ class CallLookupTest : public test::InTempDir {
     app.log.capacity = 20;
     app.log.records.assign(20, core::QsoRecord{});
     app.log.currentIndex = app.log.nextIndex = 1;
-    console::UseLogWindow(app.console);
+    screens::UseLogWindow(app.console);
   }
 
   void LoadWith(std::string_view fileBytes, bool dbaseOn) {
@@ -55,7 +55,7 @@ TEST_F(CallLookupTest, LookUpShowsTheDistrictOnRedAndFillsTheNewLine) {
   console::SetBackground(c, console::kBlue);
   console::SetTextColour(c, console::kWhite);
   console::WriteText(c, "DUPLIST");
-  console::UseLogWindow(c);
+  screens::UseLogWindow(c);
 
   LookUpCall(app, "AB1CD");
   EXPECT_TRUE(db.dbFound);
@@ -65,10 +65,10 @@ TEST_F(CallLookupTest, LookUpShowsTheDistrictOnRedAndFillsTheNewLine) {
   EXPECT_EQ(AttrAt(app, 4, 19), 0x1F);
   EXPECT_EQ(app.log.Current().district, "AD");
   // The log window is current again, white on green.
-  EXPECT_EQ(c.x1, console::kLogWindowX1);
-  EXPECT_EQ(c.y1, console::kLogWindowY1);
-  EXPECT_EQ(c.x2, console::kLogWindowX2);
-  EXPECT_EQ(c.y2, console::kLogWindowY2);
+  EXPECT_EQ(c.x1, screens::kLogWindowX1);
+  EXPECT_EQ(c.y1, screens::kLogWindowY1);
+  EXPECT_EQ(c.x2, screens::kLogWindowX2);
+  EXPECT_EQ(c.y2, screens::kLogWindowY2);
   EXPECT_EQ(c.attr, 0x2F);
 
   // AB1C is looked up as "AB1C    ", which does not occur in the entry.

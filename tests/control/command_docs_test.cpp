@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "control/commands.h"
-#include "control/help.h"
+#include "screens/help_page.h"
 
 namespace kal::control {
 namespace {
@@ -152,7 +152,7 @@ TEST(CommandDocs, HelpOptionListsEveryCommand) {
 }
 
 TEST(CommandDocs, HelpPageListsEveryCommand) {
-  EXPECT_EQ(HelpPageWords(HelpText()), TableWords());
+  EXPECT_EQ(HelpPageWords(screens::HelpText()), TableWords());
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/main_screen.h"
 #include "control/call_lookup.h"
 #include "core/call_database.h"
+#include "screens/main_screen.h"
 #include "test_support.h"
 
 namespace kal::control {
@@ -24,10 +24,10 @@ class CommandsTest : public ::testing::Test {
 
   void ExpectLogWindowCurrent() {
     const console::Console& c = app.console;
-    EXPECT_EQ(c.x1, console::kLogWindowX1);
-    EXPECT_EQ(c.y1, console::kLogWindowY1);
-    EXPECT_EQ(c.x2, console::kLogWindowX2);
-    EXPECT_EQ(c.y2, console::kLogWindowY2);
+    EXPECT_EQ(c.x1, screens::kLogWindowX1);
+    EXPECT_EQ(c.y1, screens::kLogWindowY1);
+    EXPECT_EQ(c.x2, screens::kLogWindowX2);
+    EXPECT_EQ(c.y2, screens::kLogWindowY2);
     EXPECT_EQ(c.attr, 0x2F);
   }
 };
@@ -197,7 +197,7 @@ TEST_F(FileCommandsTest, ExportsNameTheirFileInTheNotice) {
 class ConfirmQuitTest : public CommandsTest {
  protected:
   void SetUp() override {
-    console::UseLogWindow(app.console);
+    screens::UseLogWindow(app.console);
     app.run.currentRow = 4;
     console::MoveCursor(app.console, 14, 4);
     console::WriteText(app.console, "PA0ABC");
@@ -208,7 +208,7 @@ TEST_F(ConfirmQuitTest, AnyOtherAnswerClearsTheCallCellsAndGoesOn) {
   for (platform::KeyCode answer : {platform::KeyCode{'n'}, platform::KeyCode{'N'}, kKeyEsc,
                                    platform::KeyCode{' '}, key::kUp}) {
     test::TestApp run;
-    console::UseLogWindow(run.app.console);
+    screens::UseLogWindow(run.app.console);
     run.app.run.currentRow = 4;
     console::MoveCursor(run.app.console, 14, 4);
     console::WriteText(run.app.console, "PA0ABC");

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app.h"
-#include "console/main_screen.h"
 #include "control/log_outputs.h"
 #include "control/startup.h"
 #include "core/frequency_file.h"
@@ -19,6 +18,7 @@
 #include "platform/fake_radio.h"
 #include "platform/file_ops.h"
 #include "platform/headless_terminal.h"
+#include "screens/main_screen.h"
 #include "test_support.h"
 
 namespace kal::control {
@@ -277,7 +277,7 @@ TEST_F(RigControlTest, AFrequencyTypedIntoTheCallFieldTunesTheRadio) {
     run.Start();
     EXPECT_EQ(run.radio.Tunes(), c.tunes) << c.typed;
     EXPECT_TRUE(run.app.log.Current().call.empty()) << c.typed;
-    EXPECT_EQ(console::CursorColumn(run.app.console), console::kCallColumn) << c.typed;
+    EXPECT_EQ(console::CursorColumn(run.app.console), screens::kCallColumn) << c.typed;
   }
 }
 
@@ -286,7 +286,7 @@ TEST_F(RigControlTest, WithoutARadioDigitsAreACallAndThePointIsNotTaken) {
   run.Open().Type("7085.5\r");
   run.Start();
   EXPECT_EQ(run.app.log.Current().call.str(), "70855");
-  EXPECT_EQ(console::CursorColumn(run.app.console), console::kRstSentColumn);
+  EXPECT_EQ(console::CursorColumn(run.app.console), screens::kRstSentColumn);
   EXPECT_EQ(RowText(run.app, kRigStatusRow, kRigStatusColumn, 80), std::string(19, ' '));
 }
 

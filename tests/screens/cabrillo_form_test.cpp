@@ -22,7 +22,7 @@ class CabrilloFormTest : public ::testing::Test {
 
 TEST_F(CabrilloFormTest, EnterTakesWhatIsOffered) {
   t.terminal.Press(kKeyEnter).Press(kKeyEnter).Press(kKeyEnter);
-  output::CabrilloSettings s = AskCabrilloSettings(app, {"QRP", "S59ABC", "OP@EXAMPLE.SI"});
+  output::CabrilloSettings s = AskCabrilloSettings(app.console, {"QRP", "S59ABC", "OP@EXAMPLE.SI"});
   EXPECT_EQ(s.power, "QRP");
   EXPECT_EQ(s.operators, "S59ABC");
   EXPECT_EQ(s.email, "OP@EXAMPLE.SI");
@@ -30,7 +30,7 @@ TEST_F(CabrilloFormTest, EnterTakesWhatIsOffered) {
 
   test::TestApp fresh;
   fresh.terminal.Press(kKeyEnter).Press(kKeyEnter).Press(kKeyEnter);
-  EXPECT_EQ(AskCabrilloSettings(fresh.app, {}).power, "LOW");  // nothing remembered yet
+  EXPECT_EQ(AskCabrilloSettings(fresh.app.console, {}).power, "LOW");  // nothing remembered yet
 }
 
 TEST_F(CabrilloFormTest, PowerIsPickedByLetterAndTypedValuesAreChecked) {
@@ -42,7 +42,7 @@ TEST_F(CabrilloFormTest, PowerIsPickedByLetterAndTypedValuesAreChecked) {
   t.terminal.Type("op").Press(kKeyEnter);  // no address: refused
   Erase(2);
   t.terminal.Press(kKeyEnter);  // the e-mail may stay empty
-  output::CabrilloSettings s = AskCabrilloSettings(app, {"QRP", "S59ABC", ""});
+  output::CabrilloSettings s = AskCabrilloSettings(app.console, {"QRP", "S59ABC", ""});
   EXPECT_EQ(s.power, "HIGH");
   EXPECT_EQ(s.operators, "S51A @S59ABC");
   EXPECT_EQ(s.email, "");
@@ -50,7 +50,7 @@ TEST_F(CabrilloFormTest, PowerIsPickedByLetterAndTypedValuesAreChecked) {
 
 TEST_F(CabrilloFormTest, ARefusedValueIsSaidAndAskedAgain) {
   t.terminal.Press(kKeyEnter).Type("x").Press(kKeyEnter);
-  EXPECT_THROW(AskCabrilloSettings(app, {"LOW", "", ""}), platform::ScriptExhausted);
+  EXPECT_THROW(AskCabrilloSettings(app.console, {"LOW", "", ""}), platform::ScriptExhausted);
   EXPECT_NE(RowText(app, 8).find(" CABRILLO "), std::string::npos);
   EXPECT_NE(RowText(app, 16).find("Call signs only, e.g. S51A @S50B"), std::string::npos);
   EXPECT_EQ(RowText(app, 9, 17, 32), "CATEGORY-POWER :");

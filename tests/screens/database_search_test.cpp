@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 #include "core/calls_file.h"
 #include "test_support.h"
 
@@ -41,7 +41,7 @@ class SearchDatabaseTest : public ::testing::Test {
   void FillScreen() {
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col) console::CellAt(app.console, col, row) = {'#', 0x2F};
-    console::UseLogWindow(app.console);
+    screens::UseLogWindow(app.console);
   }
   // Interior row r of the " FOUND in DBASE " pop-up (screen columns 51-75).
   std::string FoundRow(int r) { return RowText(app, r + 2, 51, 75); }

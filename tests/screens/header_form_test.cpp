@@ -26,7 +26,7 @@ class HeaderFormTest : public test::NewLogTest {
   void Enter() { app.header = EnterFormFor(app); }
   static core::ContestHeader EnterFormFor(App& a) {
     auto lineInput = [&a](int column, int row, int maxLength, std::string& text) {
-      return console::LineInput(a, column, row, maxLength, text);
+      return console::LineInput(a.console, column, row, maxLength, text, a.editor.inputChanged);
     };
     return EnterContestHeader(a.console, a.header, a.districts, a.run.logFileName,
                               a.run.parFileName, lineInput);

@@ -1,4 +1,4 @@
-#include "console/screen_saver.h"
+#include "screens/screen_saver.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,11 @@
 #include <memory>
 #include <random>
 
-#include "app.h"
+#include "core/version.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 constexpr int kColumns = platform::kScreenColumns;
@@ -20,8 +22,8 @@ constexpr int kFirstColour = 1, kColourCount = 14;
 // Pause after a frame: longest at the top, shrinking as the banner falls.
 constexpr int kPauseScale = 2500, kPauseBase = 140;
 
-int Random(App& app, int n) {
-  return std::uniform_int_distribution<int>(0, n - 1)(app.random);
+int Random(std::mt19937& random, int n) {
+  return std::uniform_int_distribution<int>(0, n - 1)(random);
 }
 
 Cell& CellNumber(Console& c, int cell) {
@@ -30,14 +32,14 @@ Cell& CellNumber(Console& c, int cell) {
 
 }  // namespace
 
-void RunScreenSaver(App& app, std::string_view text) {
-  Console& c = app.console;
+void RunScreenSaver(Console& c, std::mt19937& random, bool& workedTimeRunning,
+                    std::string_view text) {
   std::string_view banner = text.substr(0, std::min(text.size(), kMaxBannerLength));
   const int length = static_cast<int>(banner.size());
 
   // Time away from the station is not worked time, whoever calls the saver.
-  const bool wasRunning = app.run.workedTimeRunning;
-  app.run.workedTimeRunning = false;
+  const bool wasRunning = workedTimeRunning;
+  workedTimeRunning = false;
   auto savedScreen = std::make_unique<std::array<uint8_t, 4000>>(ReadScreenMemory(c));
   const bool wasTaken = c.screenTaken;
   c.screenTaken = true;
@@ -47,8 +49,8 @@ void RunScreenSaver(App& app, std::string_view text) {
   bool firstFrame = true;
   do {
     if (firstFrame || bannerCell > kLastCell + 1) {
-      bannerCell = static_cast<uint16_t>(Random(app, kColumns - 1 - length) + 1);
-      bannerColour = static_cast<uint8_t>(Random(app, kColourCount) + kFirstColour);
+      bannerCell = static_cast<uint16_t>(Random(random, kColumns - 1 - length) + 1);
+      bannerColour = static_cast<uint8_t>(Random(random, kColourCount) + kFirstColour);
       firstFrame = false;
     }
     // Only attributes are blanked: the characters stay, shown black on black.
@@ -68,7 +70,11 @@ void RunScreenSaver(App& app, std::string_view text) {
   WriteScreenMemory(c, *savedScreen);
   c.screenTaken = wasTaken;
   RestoreNormalAttribute(c);
-  app.run.workedTimeRunning = wasRunning;
+  workedTimeRunning = wasRunning;
 }
 
-}  // namespace kal::console
+std::string SaverBanner(std::string_view ownCall) {
+  return std::string("KALDERON TEST ver ") + kVersion + "  op." + std::string(ownCall);
+}
+
+}  // namespace kal::screens

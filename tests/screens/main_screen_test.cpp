@@ -1,11 +1,13 @@
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 
 #include <gtest/gtest.h>
 
 #include "entry_screen_fixture.h"
 #include "test_support.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 using test::AttrAt;
@@ -46,7 +48,7 @@ TEST_F(MainScreenTest, LogLineFieldsLandInTheirColumnsAndClearOnlyTheirRuns) {
   r.district.assign("ZH");
   r.period = 2;
   Scribble(9);
-  DrawLogLine(app, 12, 3);
+  DrawLogLine(app.console, app.log, 12, 3);
   // Screen columns 2..60: untouched cells keep their X.
   EXPECT_EQ(RowText(app, 9, 2, 60), "XX  12 X1234 PA0ABC        59  57  007 XZH  40XX2XXZHXX(2)X");
   for (int col : {4, 8, 15, 29, 42, 46, 50, 53, 57, 59}) {
@@ -63,13 +65,13 @@ TEST_F(MainScreenTest, InvalidDuplicateAndUnmarkedLinesOverAnOldLine) {
   app.log.Slot(3).points = 0;  // a duplicate
   app.log.Slot(3).multiplier.clear();
 
-  DrawLogLine(app, 1, 1);  // carries the mark "ZH"
-  DrawLogLine(app, 2, 1);  // drawn over it without a mark
+  DrawLogLine(app.console, app.log, 1, 1);  // carries the mark "ZH"
+  DrawLogLine(app.console, app.log, 2, 1);  // drawn over it without a mark
   EXPECT_EQ(RowText(app, 7, 42, 43), "■■");
   EXPECT_EQ(RowText(app, 7, 50, 50), "0");
   EXPECT_EQ(RowText(app, 7, 53, 54), "  ");
 
-  DrawLogLine(app, 3, 2);
+  DrawLogLine(app.console, app.log, 3, 2);
   EXPECT_EQ(RowText(app, 8, 42, 43), "UT");
   EXPECT_EQ(RowText(app, 8, 50, 50), "0");
   EXPECT_EQ(RowText(app, 8, 57, 59), "(1)");
@@ -79,18 +81,18 @@ TEST_F(MainScreenTest, AShorterNumberReceivedLeavesNoStaleDigit) {
   test::entry_screen::PrepareLog(app, 2);
   app.log.Slot(1).numberReceived.assign("1234");
   app.log.Slot(2).numberReceived.assign("064");
-  DrawLogLine(app, 1, 4);
+  DrawLogLine(app.console, app.log, 1, 4);
   EXPECT_EQ(RowText(app, 10, 37, 40), "1234");
-  DrawLogLine(app, 2, 4);
+  DrawLogLine(app.console, app.log, 2, 4);
   EXPECT_EQ(RowText(app, 10, 37, 40), "064 ");
 }
 
 TEST_F(MainScreenTest, RowsBeyondTheCapacityAreBlankedWithoutScrolling) {
   test::entry_screen::PrepareLog(app, 5, 10);
-  DrawLogLine(app, 10, 10);
+  DrawLogLine(app.console, app.log, 10, 10);
   for (int row : {3, 11}) {
     Scribble(kLogWindowY1 + row - 1);
-    DrawLogLine(app, 11, row);
+    DrawLogLine(app.console, app.log, 11, row);
     EXPECT_TRUE(RowBlank(row)) << row;
     EXPECT_EQ(AttrAt(app, 60, kLogWindowY1 + row - 1), kWhiteOnGreen);
     EXPECT_EQ(CharAt(app, 61, kLogWindowY1 + row - 1), 'X');  // outside the window
@@ -111,8 +113,9 @@ TEST_F(MainScreenTest, FillLogWindowShowsTheLastLinesAndTheEntryLine) {
     test::entry_screen::PrepareLog(a, k.logged);
     a.run.currentRow = 1;
     a.log.currentIndex = 1;
-    DrawLogFrame(a);
-    FillLogWindow(a);
+    DrawLogFrame(a.console);
+    a.run.currentRow = static_cast<uint8_t>(FillLogWindow(a.console, a.log));
+    a.log.currentIndex = a.log.nextIndex;
     EXPECT_EQ(a.log.currentIndex, k.logged + 1);
     EXPECT_EQ(a.run.currentRow, k.entryRow);
     for (int row = 1; row <= 11; ++row) {
@@ -137,9 +140,9 @@ TEST_F(MainScreenTest, FillLogWindowShowsTheLastLinesAndTheEntryLine) {
 
 TEST_F(MainScreenTest, PagesAroundTheCurrentLine) {
   test::entry_screen::PrepareLog(app, 30, 35);
-  DrawLogFrame(app);
+  DrawLogFrame(app.console);
   app.log.currentIndex = 27;
-  DrawLogPage(app, PageDirection::CurrentAtTop);
+  DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
   EXPECT_EQ(NumberOnRow(1), "  27");
   EXPECT_EQ(NumberOnRow(4), "  30");
   EXPECT_EQ(NumberOnRow(5), "  31");  // the entry line, then prepared empty slots
@@ -151,7 +154,7 @@ TEST_F(MainScreenTest, PagesAroundTheCurrentLine) {
   EXPECT_EQ(app.log.currentIndex, 27);
 
   app.log.currentIndex = 20;
-  DrawLogPage(app, PageDirection::CurrentAtBottom);
+  DrawLogPage(app.console, app.log, PageDirection::CurrentAtBottom);
   EXPECT_EQ(NumberOnRow(1), "  10");
   EXPECT_EQ(NumberOnRow(11), "  20");
   EXPECT_EQ(app.log.currentIndex, 20);
@@ -170,7 +173,7 @@ TEST_F(MainScreenTest, HeaderBoxTextsAndColours) {
     a.header.ownCall.assign("9A1KDE");
     a.run.dbaseOn = k.dbaseOn;
     a.run.chkOn = k.chkOn;
-    DrawHeaderBox(a);
+    DrawHeaderBox(a.console, a.run.logName, a.header.ownCall.view(), a.run.dbaseOn, a.run.chkOn);
 
     EXPECT_EQ(RowText(a, 24, 62, 80), "    Alt-H   HELP   ");
     EXPECT_EQ(RowText(a, 25, 62, 80), std::string(19, ' '));
@@ -206,7 +209,7 @@ TEST_F(MainScreenTest, HeaderBoxTextsAndColours) {
 
 TEST_F(MainScreenTest, LogFrameTitleRowAndClearedWindow) {
   Scribble(12);
-  DrawLogFrame(app);
+  DrawLogFrame(app.console);
   EXPECT_EQ(RowText(app, 6, 1, 61),
             "╔═════#══UTC════CALL════════RS══RR══NRR══DIS═BA═POI═MUL═PER═╗");
   // The labels stand above their fields' columns.
@@ -232,4 +235,4 @@ TEST_F(MainScreenTest, LogFrameTitleRowAndClearedWindow) {
 }
 
 }  // namespace
-}  // namespace kal::console
+}  // namespace kal::screens

@@ -3,12 +3,9 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "core/contest_log.h"
 
-namespace kal {
-struct App;
-}
-
-namespace kal::console {
+namespace kal::screens {
 
 // The log window: screen columns 2-60, rows 7-17, white on green.
 inline constexpr int kLogWindowX1 = 2, kLogWindowY1 = 7, kLogWindowX2 = 60, kLogWindowY2 = 17;
@@ -26,12 +23,16 @@ inline constexpr int kNumberColumn = 3, kTimeColumn = 9, kCallColumn = 14, kRstS
 enum class PageDirection { CurrentAtTop, CurrentAtBottom };
 
 // Makes the log window current in white on green.
-void UseLogWindow(Console& c);
-void DrawHeaderBox(App& app);
-void DrawLogFrame(App& app);
-void PaintField(Console& c, int column, int row, int width, std::string_view text);
-void DrawLogLine(App& app, int index, int row);
-void DrawLogPage(App& app, PageDirection direction);
-void FillLogWindow(App& app);
+void UseLogWindow(console::Console& c);
+// The help hint, the clock bar's label and the header box with the file, call, DBASE and CHK.
+void DrawHeaderBox(console::Console& c, std::string_view logName, std::string_view ownCall,
+                   bool dbaseOn, bool chkOn);
+void DrawLogFrame(console::Console& c);
+void PaintField(console::Console& c, int column, int row, int width, std::string_view text);
+void DrawLogLine(console::Console& c, const core::ContestLog& log, int index, int row);
+// The page around the current line, which is on the top or the bottom row.
+void DrawLogPage(console::Console& c, const core::ContestLog& log, PageDirection direction);
+// The last lines of the log and the new line below them; returns the new line's row.
+int FillLogWindow(console::Console& c, const core::ContestLog& log);
 
-}  // namespace kal::console
+}  // namespace kal::screens

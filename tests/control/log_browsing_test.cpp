@@ -1,10 +1,13 @@
-#include "console/browsing.h"
+#include "control/log_browsing.h"
 
 #include <gtest/gtest.h>
 
 #include "log_fixture.h"
 
-namespace kal::console {
+namespace kal::control {
+
+using namespace console;
+using namespace screens;
 namespace {
 
 using test::RowText;
@@ -220,4 +223,4 @@ TEST_F(BrowsingTest, BandAndPeriodKeysOnAnOldLineChangeOnlyThatRecord) {
 }
 
 }  // namespace
-}  // namespace kal::console
+}  // namespace kal::control

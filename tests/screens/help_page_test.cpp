@@ -1,4 +1,4 @@
-#include "control/help.h"
+#include "screens/help_page.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 #include "test_support.h"
 
-namespace kal::control {
+namespace kal::screens {
 namespace {
 
 using platform::kKeyEsc;
@@ -49,7 +49,7 @@ class ShowHelpTest : public ::testing::Test {
   App& app = t.app;
 
   // Runs the page on the script and stops where the script ends (the page still open).
-  void RunUntilScriptEnds() { EXPECT_THROW(ShowHelp(app), platform::ScriptExhausted); }
+  void RunUntilScriptEnds() { EXPECT_THROW(ShowHelp(app.console), platform::ScriptExhausted); }
   // The text on interior row `row` (screen row row + 1), from the text column.
   std::string Shown(int row) { return RowText(app, row + 1, kTextColumn, 76); }
   std::string Expected(size_t line) {
@@ -75,7 +75,7 @@ TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
     test::TestApp run;
     for (int i = 0; i < k.downs; ++i) run.terminal.Press(key::kDown);
     for (int i = 0; i < k.ups; ++i) run.terminal.Press(key::kUp);
-    EXPECT_THROW(ShowHelp(run.app), platform::ScriptExhausted);
+    EXPECT_THROW(ShowHelp(run.app.console), platform::ScriptExhausted);
     std::string s = HelpText()[static_cast<size_t>(k.firstLine)];
     EXPECT_EQ(RowText(run.app, 2, kTextColumn, 76),
               platform::Cp437ToUtf8(s + std::string(70 - s.size(), ' ')))
@@ -91,7 +91,7 @@ TEST_F(ShowHelpTest, TwelveLinesDownEndWithTheVersionLineAndTheLastPageWithTheNe
 
   test::TestApp run;
   for (int i = 0; i < 30; ++i) run.terminal.Press(key::kDown);
-  EXPECT_THROW(ShowHelp(run.app), platform::ScriptExhausted);
+  EXPECT_THROW(ShowHelp(run.app.console), platform::ScriptExhausted);
   std::string last = HelpText().back();
   EXPECT_EQ(RowText(run.app, 24, kTextColumn, 76),
             platform::Cp437ToUtf8(last + std::string(70 - last.size(), ' ')));
@@ -104,11 +104,11 @@ TEST_F(ShowHelpTest, EscClosesAtAnyPositionAndRestoresTheScreen) {
   }
   auto before = app.console.cells;
   t.terminal.Press(key::kDown).Press(key::kDown).Type("x").Press(kKeyEsc).Type("z");
-  ShowHelp(app);
+  ShowHelp(app.console);
   EXPECT_EQ(app.console.cells, before);
   EXPECT_TRUE(app.console.popupStack.empty());
   EXPECT_EQ(t.terminal.KeysLeft(), 1u);  // the key after Esc is left for the caller
 }
 
 }  // namespace
-}  // namespace kal::control
+}  // namespace kal::screens

@@ -1,13 +1,12 @@
 // The help page: a scrolling list of the commands and keys in a whole-screen pop-up.
-#include "control/help.h"
+#include "screens/help_page.h"
 
 #include <algorithm>
 
-#include "app.h"
 #include "console/console.h"
 #include "platform/keys.h"
 
-namespace kal::control {
+namespace kal::screens {
 namespace {
 
 constexpr int kHelpX1 = 1, kHelpY1 = 1, kHelpX2 = 80, kHelpY2 = 25;
@@ -73,8 +72,7 @@ const std::vector<std::string>& HelpText() {
   return lines;
 }
 
-void ShowHelp(App& app) {
-  console::Console& c = app.console;
+void ShowHelp(console::Console& c) {
   const std::vector<std::string>& text = HelpText();
   const int lastTop = std::max(0, static_cast<int>(text.size()) - kHelpRows);
   console::SetBackground(c, console::kBlue);
@@ -104,4 +102,4 @@ void ShowHelp(App& app) {
   console::ClosePopup(c);
 }
 
-}  // namespace kal::control
+}  // namespace kal::screens

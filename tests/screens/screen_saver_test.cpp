@@ -1,4 +1,4 @@
-#include "console/screen_saver.h"
+#include "screens/screen_saver.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "app.h"
+#include "control/clock_tick.h"
 #include "platform/headless_terminal.h"
 #include "test_support.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 using platform::KeyCode;
@@ -120,7 +123,7 @@ TEST_P(ScreenSaverTest, BannerFallsAndTheScreenComesBack) {
   const std::string banner = kBannerStart + GetParam();
   const int length = static_cast<int>(banner.size());
   FillScreen(app);
-  InstallClock(app);
+  control::InstallClock(app);
   SetWindow(app.console, 2, 7, 60, 17);
   SetBackground(app.console, kGreen);
   SetTextColour(app.console, kWhite);
@@ -148,7 +151,7 @@ TEST_P(ScreenSaverTest, BannerFallsAndTheScreenComesBack) {
     }
   };
   run.terminal.KeyAt(300'000 * kMs, 'x');
-  RunScreenSaver(app, banner);
+  RunScreenSaver(app.console, app.random, app.run.workedTimeRunning, banner);
   run.terminal.onPresent = nullptr;
   if (HasFailure()) return;
 
@@ -216,7 +219,7 @@ TEST(ScreenSaver, KeyAlreadyWaitingShowsOneFrame) {
   };
   run.terminal.KeyAt(0, 'q');
   int64_t start = run.clock.MonotonicMicros();
-  RunScreenSaver(app, banner);
+  RunScreenSaver(app.console, app.random, app.run.workedTimeRunning, banner);
   run.terminal.onPresent = nullptr;
 
   ASSERT_EQ(positions.size(), 1u);
@@ -231,11 +234,11 @@ TEST(ScreenSaver, AnExtendedKeyEndsItWhole) {
   FillScreen(run.app);
   const ScreenCells before = run.app.console.cells;
   run.terminal.KeyAt(10'000 * kMs, platform::key::kUp);
-  RunScreenSaver(run.app, kBannerStart);
+  RunScreenSaver(run.app.console, run.app.random, run.app.run.workedTimeRunning, kBannerStart);
   EXPECT_EQ(run.app.console.cells, before);
   EXPECT_EQ(ReadKeyCode(run.app.console), platform::key::kUp);
   EXPECT_FALSE(KeyWaiting(run.app.console));
 }
 
 }  // namespace
-}  // namespace kal::console
+}  // namespace kal::screens

@@ -5,7 +5,7 @@ namespace kal {
 struct App;
 }
 
-namespace kal::console {
+namespace kal::control {
 
 void LineUp(App& app);
 void LineDown(App& app);
@@ -19,4 +19,4 @@ void JumpToNumber(App& app);
 void ChangeBand(App& app, int band);
 void ChangePeriod(App& app, int period);
 
-}  // namespace kal::console
+}  // namespace kal::control

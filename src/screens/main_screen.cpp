@@ -1,10 +1,12 @@
-#include "console/main_screen.h"
+#include "screens/main_screen.h"
 
 #include <string>
 
-#include "app.h"
+#include "core/version.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 // The help hint and the clock bar label, white on cyan.
@@ -54,8 +56,8 @@ void UseLogWindow(Console& c) {
   SetTextColour(c, kWhite);
 }
 
-void DrawHeaderBox(App& app) {
-  Console& c = app.console;
+void DrawHeaderBox(Console& c, std::string_view logName, std::string_view ownCall, bool dbaseOn,
+                   bool chkOn) {
   SetTextColour(c, kWhite);
   SetBackground(c, kCyan);
   SetWindow(c, kHelpHintX1, kHelpHintY1, kHelpHintX2, kHelpHintY2);
@@ -75,17 +77,16 @@ void DrawHeaderBox(App& app) {
   MoveCursor(c, kTitleX, kTitleY);
   WriteText(c, std::string(kTitleText) + kVersion);
   MoveCursor(c, kFileX, kFileY);
-  WriteText(c, "F I L E   :   " + UpperCase(app.run.logName));
+  WriteText(c, "F I L E   :   " + UpperCase(logName));
   MoveCursor(c, kCallX, kCallY);
-  WriteText(c, "C A L L   :   " + app.header.ownCall.str());
+  WriteText(c, "C A L L   :   " + std::string(ownCall));
   MoveCursor(c, kDbaseX, kDbaseY);
-  WriteText(c, std::string("DBASE     :  ") + (app.run.dbaseOn ? "ON  " : "OFF "));
+  WriteText(c, std::string("DBASE     :  ") + (dbaseOn ? "ON  " : "OFF "));
   MoveCursor(c, kChkX, kChkY);
-  WriteText(c, std::string("CHK       :  ") + (app.run.chkOn ? "ON " : "OFF"));
+  WriteText(c, std::string("CHK       :  ") + (chkOn ? "ON " : "OFF"));
 }
 
-void DrawLogFrame(App& app) {
-  Console& c = app.console;
+void DrawLogFrame(Console& c) {
   SetWindow(c, 1, 1, 80, 25);
   DrawDoubleBox(c, kFrameX1, kFrameY1, kFrameX2, kFrameY2, kLightGrey);
   MoveCursor(c, kTitleRowX, kTitleRowY);
@@ -106,9 +107,7 @@ void PaintField(Console& c, int column, int row, int width, std::string_view tex
   WriteText(c, text);
 }
 
-void DrawLogLine(App& app, int index, int row) {
-  Console& c = app.console;
-  const core::ContestLog& log = app.log;
+void DrawLogLine(Console& c, const core::ContestLog& log, int index, int row) {
   if (index < 1 || index > log.capacity || static_cast<size_t>(index) > log.records.size()) {
     ClearLogRow(c, row);
     return;
@@ -139,29 +138,28 @@ void DrawLogLine(App& app, int index, int row) {
   WriteText(c, ")");
 }
 
-void DrawLogPage(App& app, PageDirection direction) {
-  int first = app.log.currentIndex;
+void DrawLogPage(Console& c, const core::ContestLog& log, PageDirection direction) {
+  int first = log.currentIndex;
   if (direction == PageDirection::CurrentAtBottom) first -= kLogRows - 1;
-  for (int k = 0; k < kLogRows; ++k) DrawLogLine(app, first + k, k + 1);
+  for (int k = 0; k < kLogRows; ++k) DrawLogLine(c, log, first + k, k + 1);
 }
 
-void FillLogWindow(App& app) {
-  int logged = app.log.nextIndex - 1;
+int FillLogWindow(Console& c, const core::ContestLog& log) {
+  int logged = log.nextIndex - 1;
   int row = 1;
-  app.run.currentRow = 1;
+  int currentRow = 1;
   int first = logged > kLogRows - 1 ? logged - (kLogRows - 1) : 1;
   for (int i = first; i <= logged + 1; ++i) {
-    DrawLogLine(app, i, row);
+    DrawLogLine(c, log, i, row);
     if (row <= kLogRows - 1) {
       ++row;
-      ++app.run.currentRow;
+      ++currentRow;
     } else {
       // On the bottom row the line end scrolls the window up and blanks the row.
-      WriteLineEnd(app.console);
+      WriteLineEnd(c);
     }
   }
-  --app.run.currentRow;
-  app.log.currentIndex = app.log.nextIndex;
+  return currentRow - 1;
 }
 
-}  // namespace kal::console
+}  // namespace kal::screens

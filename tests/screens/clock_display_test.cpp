@@ -1,4 +1,4 @@
-#include "console/clock_display.h"
+#include "screens/clock_display.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app.h"
+#include "core/qso_time.h"
 #include "test_support.h"
 
-namespace kal::console {
+namespace kal::screens {
+
+using namespace console;
 namespace {
 
 using test::AttrAt;
@@ -20,93 +24,6 @@ constexpr int64_t kSecond = 1'000'000;
 // 2026-12-21 00:00 UTC.
 constexpr int64_t kTestMidnight = 1'797'811'200 * kSecond;
 
-TEST(ClockText, FollowsTheTickArithmetic) {
-  struct Case {
-    uint32_t ticks;
-    const char* clock;
-    const char* qso;
-  } cases[] = {
-      {0, "00:00:00", "0000"},
-      {786'520, "12:00:05", "1200"},
-      {18, "00:00:00", "0000"},
-      {19, "00:00:01", "0000"},  // 19 / 18.21 = 1.04
-      {1091, "00:00:59", "0000"},
-      {1092, "00:01:00", "0001"},
-      {65'535, "01:00:00", "0100"},
-      {10 * 65535 + 9 * 1092 + 182, "10:09:09", "1009"},  // 182 / 18.21 = 9.99
-      {10 * 65535 + 9 * 1092 + 183, "10:09:10", "1009"},
-      {65'519, "00:59:59", "0059"},
-      // Minute 60 of the arithmetic: the last second of the hour.
-      {65'520, "00:59:59", "0059"},
-      {65'534, "00:59:59", "0059"},
-      {23 * 65535 + 65'525, "23:59:59", "2359"},
-      {1'572'839, "23:59:59", "2359"},
-      // Hour 24 of the arithmetic: the last seconds of the day.
-      {1'572'840, "23:59:59", "2359"},
-      {1'573'039, "23:59:59", "2359"},
-      {0xFFFFFFFF, "23:59:59", "2359"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ClockTextForTicks(c.ticks), c.clock) << c.ticks;
-    EXPECT_EQ(QsoTimeTextForTicks(c.ticks), c.qso) << c.ticks;
-  }
-}
-
-int SecondsOfText(const std::string& text) {
-  return std::stoi(text.substr(0, 2)) * 3600 + std::stoi(text.substr(3, 2)) * 60 +
-         std::stoi(text.substr(6, 2));
-}
-
-TEST(ClockText, AgreesWithTheUtcClock) {
-  TestApp t;
-  struct Case {
-    int h, m, s;
-  } cases[] = {{0, 0, 0}, {0, 0, 30}, {9, 15, 30}, {12, 0, 5}, {18, 30, 0}, {23, 59, 58}};
-  for (const auto& c : cases) {
-    t.clock.SetUtc(kTestMidnight + (c.h * 3600 + c.m * 60 + c.s) * kSecond + kSecond / 2);
-    std::string text = ClockText(t.app);
-    char expected[6];
-    std::snprintf(expected, sizeof expected, "%02d:%02d", c.h, c.m);
-    EXPECT_EQ(text.substr(0, 5), expected);
-    EXPECT_NEAR(std::stoi(text.substr(6, 2)), c.s, 1) << text;
-    EXPECT_EQ(QsoTimeText(t.app), text.substr(0, 2) + text.substr(3, 2));
-  }
-  // Every second of the day, at its start and its end, the clock is within a second.
-  for (int second = 0; second < 86'400; ++second) {
-    for (int64_t within : {int64_t{0}, kSecond - 1}) {
-      t.clock.SetUtc(kTestMidnight + second * kSecond + within);
-      int shown = SecondsOfText(ClockText(t.app));
-      ASSERT_LE(std::abs(shown - second), 1) << second << " " << ClockText(t.app);
-    }
-  }
-}
-
-TEST(QsoDateText, IsTheUtcDateAsDayMonthYear) {
-  TestApp t;
-  t.clock.SetUtc(kTestMidnight + 15 * 3600 * kSecond);
-  EXPECT_EQ(QsoDateText(t.app), "211226");
-  EXPECT_EQ(ClockDateText(t.app), "211226");
-  // Just before midnight it is still the 21st; the date follows UTC, not the local zone.
-  t.clock.SetUtc(kTestMidnight + 86'400 * kSecond - 1);
-  EXPECT_EQ(QsoDateText(t.app), "211226");
-  t.clock.Advance(1);
-  EXPECT_EQ(QsoDateText(t.app), "221226");
-  // The program's own date, once set, is the one stamped.
-  ASSERT_TRUE(platform::SetProgramDate(t.clock, t.app.clockState.programTime, 2001, 2, 3));
-  EXPECT_EQ(QsoDateText(t.app), "030201");
-  ASSERT_TRUE(platform::SetProgramDate(t.clock, t.app.clockState.programTime, 1999, 12, 31));
-  EXPECT_EQ(QsoDateText(t.app), "311299");
-}
-
-TEST(BcdPairText, ShowsBothNibblesAsHexDigits) {
-  struct Case {
-    uint8_t byte;
-    const char* text;
-  } cases[] = {{0x00, "00"}, {0x09, "09"}, {0x21, "21"}, {0x99, "99"},
-               {0x0A, "0A"}, {0xB3, "B3"}, {0xFF, "FF"}, {0x1F, "1F"}};
-  for (const auto& c : cases) EXPECT_EQ(BcdPairText(c.byte), c.text) << int(c.byte);
-}
-
 // A row-1 clock bar with its own attribute, and a log-window state to keep an eye on.
 void PrepareScreen(App& app) {
   for (int col = 1; col <= 80; ++col) CellAt(app.console, col, 1) = Cell{'-', 0x3F};
@@ -116,108 +33,19 @@ void PrepareScreen(App& app) {
   MoveCursor(app.console, 5, 3);
 }
 
-TEST(ClockTick, WritesTheClockEverySixthTickAsCharactersOnly) {
-  TestApp t;
-  PrepareScreen(t.app);
-  platform::ScreenCells before = t.app.console.cells;
-  WindowState state = SaveWindowState(t.app.console);
-  t.app.run.workedTicks = 1000;
-  for (int i = 0; i < 5; ++i) ClockTick(t.app);
-  EXPECT_EQ(t.app.console.cells, before);
-  EXPECT_EQ(t.app.run.workedTicks, 1005);
-  ClockTick(t.app);
-  EXPECT_EQ(t.app.run.workedTicks, 1006);
-  EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app));
-  EXPECT_EQ(RowText(t.app, 1, 70, 70), "-");
-  EXPECT_EQ(RowText(t.app, 1, 79, 79), "-");
-  for (int col = 1; col <= 80; ++col) EXPECT_EQ(AttrAt(t.app, col, 1), 0x3F) << col;
-  for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(t.app, row), std::string(80, ' '));
-  EXPECT_EQ(SaveWindowState(t.app.console), state);
-  EXPECT_EQ(t.app.clockState.tickCounter, 0);
+// The clock's texts over the run's clock.
+std::string QsoTimeText(App& app) {
+  return core::QsoTimeText(app.clock, app.clockState.programTime);
+}
+std::string QsoDateText(App& app) {
+  return core::QsoDateText(app.clock, app.clockState.programTime);
 }
 
-TEST(ClockTick, RunsWhileTheProgramWaitsAndCountsWorkedTime) {
-  TestApp t;
-  PrepareScreen(t.app);
-  t.app.run.workedTicks = 500;
-  InstallClock(t.app);
-  t.terminal.Wait(10'000).Type("a").Wait(10'000).Type("b").Wait(10'000).Type("c");
-
-  EXPECT_EQ(ReadRawKey(t.app.console), 'a');
-  // 18.2 ticks a second: 182 in ten seconds.
-  EXPECT_NEAR(t.app.run.workedTicks, 500 + 182, 1);
-  std::string shown = RowText(t.app, 1, 71, 78);
-  EXPECT_LE(std::abs(SecondsOfText(shown) - SecondsOfText(ClockText(t.app))), 1) << shown;
-  EXPECT_EQ(shown.substr(0, 6), "12:00:");
-  for (int col = 71; col <= 78; ++col) EXPECT_EQ(AttrAt(t.app, col, 1), 0x3F);
-  EXPECT_EQ(CursorColumn(t.app.console), 5);
-  EXPECT_EQ(CursorRow(t.app.console), 3);
-
-  // With worked time off the clock still runs, but the count stands still.
-  t.app.run.workedTimeRunning = false;
-  int32_t frozen = t.app.run.workedTicks;
-  EXPECT_EQ(ReadRawKey(t.app.console), 'b');
-  EXPECT_EQ(t.app.run.workedTicks, frozen);
-  EXPECT_EQ(RowText(t.app, 1, 71, 76), "12:00:");
-  EXPECT_NE(RowText(t.app, 1, 71, 78), shown);
-
-  // Removed, it neither counts nor writes.
-  t.app.run.workedTimeRunning = true;
-  RemoveClock(t.app);
-  std::string last = RowText(t.app, 1, 71, 78);
-  EXPECT_EQ(ReadRawKey(t.app.console), 'c');
-  EXPECT_EQ(t.app.run.workedTicks, frozen);
-  EXPECT_EQ(RowText(t.app, 1, 71, 78), last);
+void ConfirmTime(App& app) {
+  screens::ConfirmTime(app.console, app.clock, app.clockState.programTime, app.editor.inputChanged);
 }
-
-// A pop-up over the clock's cells hides the clock: the tick writes only the cells no pop-up
-// covers, and the clock shows again once the pop-up has closed.
-TEST(ClockTick, NothingShowsThroughAPopupOverTheClock) {
-  struct Case {
-    int x1, y1, x2, y2;
-    int firstCovered, lastCovered;       // the clock columns under the pop-up
-  } cases[] = {{1, 1, 80, 25, 71, 78},   // the help page
-               {74, 1, 80, 3, 74, 78},   // part of the clock
-               {18, 22, 45, 24, 0, 0}};  // the quit question: the clock runs on
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.x1);
-    TestApp t;
-    PrepareScreen(t.app);
-    InstallClock(t.app);
-    OpenPopup(t.app.console, k.x1, k.y1, k.x2, k.y2, " P ", 10, 11);
-    const platform::ScreenCells covered = t.app.console.cells;
-    Pause(t.app.console, 2000);
-    for (int i = 0; i < 6; ++i) ClockTick(t.app);  // a refresh at this very moment
-    for (int col = 71; col <= 78; ++col) {
-      if (col >= k.firstCovered && col <= k.lastCovered) {
-        EXPECT_EQ(CellAt(t.app.console, col, 1), covered[static_cast<size_t>(col - 1)]) << col;
-      } else {
-        EXPECT_EQ(RowText(t.app, 1, col, col), ClockText(t.app).substr(col - 71, 1)) << col;
-      }
-    }
-    ClosePopup(t.app.console);
-    Pause(t.app.console, 1000);
-    for (int i = 0; i < 6; ++i) ClockTick(t.app);
-    EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app));
-  }
-}
-
-TEST(ClockTick, ReplacesThePreviousHandlerAndPutsItBack) {
-  TestApp t;
-  int previousTicks = 0;
-  SetTickHandler(t.app.console, [&previousTicks] { ++previousTicks; });
-  t.terminal.Wait(1000).Type("a").Wait(1000).Type("b").Wait(1000).Type("c");
-  ReadRawKey(t.app.console);
-  EXPECT_NEAR(previousTicks, 18, 1);
-  InstallClock(t.app);
-  int atInstall = previousTicks;
-  int32_t worked = t.app.run.workedTicks;
-  ReadRawKey(t.app.console);
-  EXPECT_EQ(previousTicks, atInstall);
-  EXPECT_NEAR(t.app.run.workedTicks, worked + 18, 1);
-  RemoveClock(t.app);
-  ReadRawKey(t.app.console);
-  EXPECT_NEAR(previousTicks, atInstall + 18, 1);
+void EditQsoDateTime(App& app) {
+  screens::EditQsoDateTime(app.console, app.log, app.editor.inputChanged);
 }
 
 // The program clock as "YYYY-MM-DD hh:mm:ss".
@@ -391,4 +219,4 @@ TEST_F(EditQsoDateTimeTest, DoesNothingOnTheNewLine) {
 }
 
 }  // namespace
-}  // namespace kal::console
+}  // namespace kal::screens

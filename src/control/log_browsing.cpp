@@ -1,4 +1,4 @@
-#include "console/browsing.h"
+#include "control/log_browsing.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,18 +8,16 @@
 
 #include "app.h"
 #include "console/console.h"
-#include "console/field_editors.h"
-#include "console/main_screen.h"
 #include "control/contact_scoring.h"
+#include "screens/field_editors.h"
+#include "screens/main_screen.h"
+#include "screens/search_dialogs.h"
 
-namespace kal::console {
+namespace kal::control {
+
+using namespace console;
+using namespace screens;
 namespace {
-
-// The " JUMP TO " dialog: one row of interior, screen columns 24-40 of row 23.
-constexpr int kJumpX1 = 23, kJumpY1 = 22, kJumpX2 = 41, kJumpY2 = 24;
-constexpr TextAttribute kJumpTitleAttr = 11, kJumpFrameAttr = 12;
-constexpr int kJumpPromptColumn = 3;
-constexpr int kLongestTypedLine = 126;
 
 // The whole number that a word spells, if it spells one (an optional sign, then digits).
 std::optional<long long> WholeNumber(std::string_view word) {
@@ -29,19 +27,6 @@ std::optional<long long> WholeNumber(std::string_view word) {
   auto [ptr, ec] = std::from_chars(word.data(), end, value);
   if (ec != std::errc() || ptr != end || word.empty()) return std::nullopt;
   return value;
-}
-
-// Reads lines until one holds a word and returns that first word; blanks and empty lines
-// before it are skipped.
-std::string ReadFirstWord(Console& c) {
-  for (;;) {
-    std::string line = ReadLine(c, kLongestTypedLine);
-    std::size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos) continue;
-    std::size_t end = line.find(' ', start);
-    if (end == std::string::npos) end = line.size();
-    return line.substr(start, end - start);
-  }
 }
 
 // The last line the operator can reach: the new line, or the command line below a full log.
@@ -62,7 +47,7 @@ void LineUp(App& app) {
   if (app.run.currentRow > 1) {
     --app.run.currentRow;
   } else {
-    DrawLogPage(app, PageDirection::CurrentAtTop);
+    DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
   }
 }
 
@@ -73,7 +58,7 @@ void LineDown(App& app) {
   if (app.run.currentRow < kLogRows) {
     ++app.run.currentRow;
   } else {
-    DrawLogPage(app, PageDirection::CurrentAtBottom);
+    DrawLogPage(app.console, app.log, PageDirection::CurrentAtBottom);
   }
 }
 
@@ -82,13 +67,13 @@ void PageForward(App& app) {
   for (int step = 0; step < kLogRows && app.log.currentIndex < LastLine(app); ++step) {
     LineDown(app);
   }
-  ShowModeCursor(app);
+  ShowModeCursor(app.console, app.editor);
 }
 
 void PageBack(App& app) {
   HideCursor(app.console);
   for (int step = 0; step < kLogRows && app.log.currentIndex > 1; ++step) LineUp(app);
-  ShowModeCursor(app);
+  ShowModeCursor(app.console, app.editor);
 }
 
 void ScrollToEnd(App& app) {
@@ -99,7 +84,7 @@ void ScrollToEnd(App& app) {
   }
   // The key that stopped the scroll, and any typed ahead, are not input.
   FlushKeyboard(app.console);
-  ShowModeCursor(app);
+  ShowModeCursor(app.console, app.editor);
 }
 
 void ScrollToStart(App& app) {
@@ -109,7 +94,7 @@ void ScrollToStart(App& app) {
     if (KeyWaiting(app.console)) break;
   }
   FlushKeyboard(app.console);
-  ShowModeCursor(app);
+  ShowModeCursor(app.console, app.editor);
 }
 
 void JumpToBegin(App& app) {
@@ -117,7 +102,7 @@ void JumpToBegin(App& app) {
   if (app.log.nextIndex <= 10) return;
   app.log.currentIndex = 1;
   app.run.currentRow = 1;
-  DrawLogPage(app, PageDirection::CurrentAtTop);
+  DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
   MoveCursor(app.console, kCallColumn, 1);
 }
 
@@ -125,24 +110,17 @@ void JumpToEnd(App& app) {
   if (app.log.nextIndex <= 10) return;
   app.log.currentIndex = static_cast<uint16_t>(LastLine(app));
   app.run.currentRow = kLogRows;
-  DrawLogPage(app, PageDirection::CurrentAtBottom);
+  DrawLogPage(app.console, app.log, PageDirection::CurrentAtBottom);
   MoveCursor(app.console, kCallColumn, kLogRows);
 }
 
 void JumpToNumber(App& app) {
-  Console& c = app.console;
-  OpenPopup(c, kJumpX1, kJumpY1, kJumpX2, kJumpY2, " JUMP TO ", kJumpTitleAttr, kJumpFrameAttr);
-  ClearWindow(c);
-  SetTextColour(c, kWhite);
-  MoveCursor(c, kJumpPromptColumn, 1);
-  WriteText(c, "QSO Nr : ");
-  std::optional<long long> n = WholeNumber(ReadFirstWord(c));
-  ClosePopup(c);
+  std::optional<long long> n = WholeNumber(screens::AskJumpNumber(app.console));
   if (!n || *n < 1 || *n >= app.log.nextIndex) return;
   app.log.currentIndex = static_cast<uint16_t>(*n);
   app.run.currentRow = 1;
-  DrawLogPage(app, PageDirection::CurrentAtTop);
-  MoveCursor(c, kCallColumn, 1);
+  DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
+  MoveCursor(app.console, kCallColumn, 1);
 }
 
 // The line takes the new band or period at once, so that the check that follows the key runs
@@ -163,4 +141,4 @@ void ChangePeriod(App& app, int period) {
   }
 }
 
-}  // namespace kal::console
+}  // namespace kal::control

@@ -1,5 +1,6 @@
 #pragma once
-// The running clock, worked time, the "TIME OK?" dialog and the QSO date/time correction.
+// The program clock on the periodic tick: the worked time counted and the clock bar redrawn;
+// the clock's texts and dialogs over the run's clock.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,7 +11,7 @@ namespace kal {
 struct App;
 }
 
-namespace kal::console {
+namespace kal::control {
 
 struct ClockState {
   uint8_t tickCounter = 0;
@@ -24,14 +25,10 @@ void InstallClock(App& app);
 void RemoveClock(App& app);
 void ClockTick(App& app);
 std::string ClockText(App& app);
-std::string ClockTextForTicks(uint32_t ticks);
 std::string QsoTimeText(App& app);
-std::string QsoTimeTextForTicks(uint32_t ticks);
 std::string QsoDateText(App& app);
-std::string BcdPairText(uint8_t byte);
-// Today's date as DDMMYY.
-std::string ClockDateText(App& app);
+// The "TIME OK?" dialog and Alt-F over the run's clock and log.
 void ConfirmTime(App& app);
 void EditQsoDateTime(App& app);
 
-}  // namespace kal::console
+}  // namespace kal::control

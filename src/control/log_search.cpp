@@ -1,0 +1,51 @@
+#include "control/log_search.h"
+
+#include <string_view>
+
+#include "app.h"
+#include "control/log_browsing.h"
+#include "platform/keys.h"
+#include "screens/field_editors.h"
+#include "screens/main_screen.h"
+#include "screens/search_dialogs.h"
+
+namespace kal::control {
+
+void SearchLog(App& app) {
+  console::Console& c = app.console;
+  core::ContestLog& log = app.log;
+  app.search.searchText.assign(console::UpperCase(screens::AskSearchText(c)));
+
+  console::HideCursor(c);
+  platform::KeyCode key = 0;
+  do {
+    while (log.currentIndex > 1) {
+      LineUp(app);
+      if (MatchesSearch(app, log.currentIndex)) break;
+    }
+    // An extended key counts as one key.
+    key = console::ReadKeyCode(c);
+  } while (log.currentIndex != 1 && key != platform::kKeyEsc);
+
+  console::FlushKeyboard(c);
+  screens::ShowModeCursor(c, app.editor);
+  console::MoveCursor(c, screens::kCallColumn, app.run.currentRow);
+}
+
+bool MatchesSearch(App& app, int index) {
+  const core::ContestLog& log = app.log;
+  if (index < 1 || index > static_cast<int>(log.records.size())) return false;
+  std::string_view text = app.search.searchText.view();
+  // An empty text is found in no string.
+  if (text.empty()) return false;
+  const core::QsoRecord& record = log.Slot(index);
+  bool match = console::RemoveChar(record.number.view(), ' ') == text ||
+               record.call.view().find(text) != std::string_view::npos ||
+               record.district.view().find(text) != std::string_view::npos;
+  if (match) {
+    screens::DrawSearchMark(app.console, app.run.currentRow, static_cast<int>(record.call.size()));
+  }
+  return match;
+}
+
+}  // namespace kal::control

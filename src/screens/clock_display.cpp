@@ -1,0 +1,124 @@
+#include "screens/clock_display.h"
+
+#include <string_view>
+
+#include "console/line_input.h"
+#include "core/qso_time.h"
+#include "platform/concat.h"
+
+namespace kal::screens {
+
+using namespace console;
+
+namespace {
+
+// The clock's place in the clock bar: screen row 1, columns 71-78.
+constexpr int kClockRow = 1;
+constexpr int kClockColumn = 71;
+
+// The " TIME OK? " dialog.
+constexpr int kTimeX1 = 45, kTimeY1 = 10, kTimeX2 = 72, kTimeY2 = 13;
+// The QSO date/time correction, titled with the contact's call.
+constexpr int kQsoX1 = 35, kQsoY1 = 10, kQsoX2 = 62, kQsoY2 = 13;
+constexpr TextAttribute kDialogTitleAttr = 10, kDialogFrameAttr = 11;
+// Interior positions shared by both dialogs.
+constexpr int kLabelColumn = 2, kInputColumn = 9, kTimeRow = 1, kDateRow = 2;
+constexpr int kTimeInputLength = 5, kDateInputLength = 7;
+
+// The value of two typed characters; anything but two digits counts as 0.
+int PairValue(std::string_view text, size_t first) {
+  if (text.size() < first + 2) return 0;
+  char a = text[first], b = text[first + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
+  return (a - '0') * 10 + (b - '0');
+}
+
+void SetTimeFromText(platform::Clock& clock, platform::ProgramTime& time, std::string_view text) {
+  // A time needs all four digits hhmm; a shorter text leaves the clock as it is.
+  if (text.size() < 4) return;
+  platform::SetProgramTime(clock, time, PairValue(text, 0), PairValue(text, 2), 0);
+}
+
+void SetDateFromText(platform::Clock& clock, platform::ProgramTime& time, std::string_view text) {
+  // A date needs all six digits DDMMYY; a shorter text leaves the clock as it is.
+  if (text.size() < 6) return;
+  int day = PairValue(text, 0);
+  int month = PairValue(text, 2);
+  int year = PairValue(text, 4);
+  year += year <= 50 ? 2000 : 1900;
+  platform::SetProgramDate(clock, time, year, month, day);
+}
+
+void ShowTimeAndDate(Console& c, std::string_view time, std::string_view date) {
+  ClearWindow(c);
+  MoveCursor(c, kLabelColumn, kTimeRow);
+  WriteText(c, "TIME : ");
+  WriteText(c, time);
+  MoveCursor(c, kLabelColumn, kDateRow);
+  WriteText(c, "DATE : ");
+  WriteText(c, date);
+}
+
+}  // namespace
+
+void DrawClock(Console& c, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    // Under a pop-up or the screen saver the clock does not show through.
+    const int column = kClockColumn + static_cast<int>(i);
+    if (CellCovered(c, column, kClockRow)) continue;
+    CellAt(c, column, kClockRow).ch = static_cast<uint8_t>(text[i]);
+  }
+}
+
+void ConfirmTime(Console& c, platform::Clock& clock, platform::ProgramTime& time, bool& changed) {
+  changed = false;
+  std::string dateText = core::QsoDateText(clock, time);
+  std::string timeText = core::QsoTimeText(clock, time);
+
+  SetBackground(c, kGreen);
+  OpenPopup(c, kTimeX1, kTimeY1, kTimeX2, kTimeY2, " TIME OK? ", kDialogTitleAttr,
+            kDialogFrameAttr);
+  ShowTimeAndDate(c, timeText, dateText);
+
+  for (;;) {
+    EditExit timeExit = LineInput(c, kInputColumn, kTimeRow, kTimeInputLength, timeText, changed);
+    if (timeExit == kExitCancel) break;
+    if (timeExit == kExitAccept && changed) SetTimeFromText(clock, time, timeText);
+
+    EditExit dateExit = LineInput(c, kInputColumn, kDateRow, kDateInputLength, dateText, changed);
+    if (dateExit == kExitReenter || dateExit == kExitKeepEditing) continue;  // Up, Down
+    if (dateExit == kExitAccept) SetDateFromText(clock, time, dateText);
+    break;
+  }
+  ClosePopup(c);
+}
+
+void EditQsoDateTime(Console& c, core::ContestLog& log, bool& changed) {
+  // Only a saved contact has a time and date to correct.
+  if (log.currentIndex < 1 || log.currentIndex >= log.nextIndex ||
+      log.currentIndex > log.records.size()) {
+    return;
+  }
+  core::QsoRecord& record = log.Current();
+  std::string timeText = record.time.str();
+  std::string dateText = record.date.str();
+
+  SetBackground(c, kMagenta);
+  OpenPopup(c, kQsoX1, kQsoY1, kQsoX2, kQsoY2, platform::Concat(" ", record.call.view(), " "),
+            kDialogTitleAttr, kDialogFrameAttr);
+  ShowTimeAndDate(c, timeText, dateText);
+
+  for (;;) {
+    EditExit timeExit = LineInput(c, kInputColumn, kTimeRow, kTimeInputLength, timeText, changed);
+    if (timeExit == kExitCancel) break;
+    if (timeExit == kExitAccept) record.time.assign(timeText);  // cut to 4 characters
+
+    EditExit dateExit = LineInput(c, kInputColumn, kDateRow, kDateInputLength, dateText, changed);
+    if (dateExit == kExitReenter || dateExit == kExitKeepEditing) continue;  // Up, Down
+    if (dateExit == kExitAccept) record.date.assign(dateText);               // cut to 6 characters
+    break;
+  }
+  ClosePopup(c);
+}
+
+}  // namespace kal::screens

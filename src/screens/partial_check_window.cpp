@@ -1,0 +1,65 @@
+#include "screens/partial_check_window.h"
+
+#include <algorithm>
+#include <string>
+
+#include "screens/main_screen.h"
+
+namespace kal::screens {
+
+using namespace console;
+
+namespace {
+
+// Four columns of seven calls in the check area.
+constexpr int kListFirstColumn = 3, kListColumnStep = 14, kListLastColumn = 46;
+constexpr int kListRows = 7;
+constexpr std::size_t kCallPrefixLength = 14, kDistrictPrefixLength = 6;
+
+enum class TestedField { Call, District };
+
+void PartialCheck(Console& c, const core::ContestLog& log, std::string_view prefix,
+                  TestedField field) {
+  int column = CursorColumn(c);
+  int row = CursorRow(c);
+  SetBackground(c, kBlue);
+  SetWindow(c, kCheckWindowX1, kCheckWindowY1, kCheckWindowX2, kCheckWindowY2);
+  ClearWindow(c);
+  SetTextColour(c, kWhite);
+
+  int last = std::min<int>(log.nextIndex - 1, static_cast<int>(log.records.size()));
+  int x = kListFirstColumn;
+  int y = 1;
+  // An empty prefix matches nothing.
+  for (int j = 1; j <= last && x <= kListLastColumn && !prefix.empty(); ++j) {
+    if (j == log.currentIndex) continue;
+    const core::QsoRecord& record = log.Slot(j);
+    std::string_view tested =
+        field == TestedField::Call ? record.call.view() : record.district.view();
+    if (!tested.starts_with(prefix)) continue;
+    MoveCursor(c, x, y);
+    WriteText(c, record.call.view());
+    if (++y > kListRows) {
+      x += kListColumnStep;
+      y = 1;
+    }
+  }
+
+  SetTextColour(c, kWhite);
+  SetBackground(c, kGreen);
+  UseLogWindow(c);
+  MoveCursor(c, column, row);
+}
+
+}  // namespace
+
+void PartialCallCheck(Console& c, const core::ContestLog& log, std::string_view text) {
+  PartialCheck(c, log, text.substr(0, std::min(text.size(), kCallPrefixLength)), TestedField::Call);
+}
+
+void PartialDistrictCheck(Console& c, const core::ContestLog& log, std::string_view text) {
+  PartialCheck(c, log, text.substr(0, std::min(text.size(), kDistrictPrefixLength)),
+               TestedField::District);
+}
+
+}  // namespace kal::screens

@@ -1,0 +1,16 @@
+#pragma once
+// The partial checks: the calls of logged lines whose call or district begins with the text
+// typed so far, listed in the check area below the log window.
+#include <string_view>
+
+#include "console/console.h"
+#include "core/contest_log.h"
+
+namespace kal::screens {
+
+// Lists in four columns of seven; the line being edited is left out and the cursor put back
+// where it was in the log window.
+void PartialCallCheck(console::Console& c, const core::ContestLog& log, std::string_view text);
+void PartialDistrictCheck(console::Console& c, const core::ContestLog& log, std::string_view text);
+
+}  // namespace kal::screens

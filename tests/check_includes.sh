@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Fails when a file in one of the given folders of src/ includes a folder below which it may not
+# reach, or names the whole-run aggregate (App, app.h) outside control/ and main.cpp.
+#   tests/check_includes.sh SRC_DIR FOLDER...
+set -uo pipefail
+src="$1"
+shift
+
+# The folders each folder may include, itself and platform/ always.
+declare -A allowed=(
+  [platform]=""
+  [console]=""
+  [core]=""
+  [scoring]="core"
+  [output]="scoring core"
+  [screens]="console scoring core"
+  [control]="screens output scoring core console"
+)
+
+status=0
+for folder in "$@"; do
+  if [ -z "${allowed[$folder]+set}" ]; then
+    echo "unknown folder: $folder" >&2
+    exit 2
+  fi
+  may=" $folder platform ${allowed[$folder]} "
+  [ "$folder" = control ] && may+="app.h "
+  while IFS= read -r file; do
+    while IFS= read -r included; do
+      top="${included%%/*}"
+      if [[ "$may" != *" $top "* ]]; then
+        echo "${file#"$src"/}: includes \"$included\""
+        status=1
+      fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+    if [ "$folder" != control ] && grep -qwE '\bApp\b' "$file"; then
+      echo "${file#"$src"/}: names App"
+      status=1
+    fi
+  done < <(find "$src/$folder" -name '*.h' -o -name '*.cpp' | sort)
+done
+exit $status

@@ -1,0 +1,169 @@
+#include "control/clock_tick.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "test_support.h"
+
+namespace kal::control {
+
+using namespace console;
+namespace {
+
+using test::AttrAt;
+using test::RowText;
+using test::TestApp;
+
+constexpr int64_t kSecond = 1'000'000;
+// 2026-12-21 00:00 UTC.
+constexpr int64_t kTestMidnight = 1'797'811'200 * kSecond;
+
+int SecondsOfText(const std::string& text) {
+  return std::stoi(text.substr(0, 2)) * 3600 + std::stoi(text.substr(3, 2)) * 60 +
+         std::stoi(text.substr(6, 2));
+}
+
+TEST(ClockText, AgreesWithTheUtcClock) {
+  TestApp t;
+  struct Case {
+    int h, m, s;
+  } cases[] = {{0, 0, 0}, {0, 0, 30}, {9, 15, 30}, {12, 0, 5}, {18, 30, 0}, {23, 59, 58}};
+  for (const auto& c : cases) {
+    t.clock.SetUtc(kTestMidnight + (c.h * 3600 + c.m * 60 + c.s) * kSecond + kSecond / 2);
+    std::string text = ClockText(t.app);
+    char expected[6];
+    std::snprintf(expected, sizeof expected, "%02d:%02d", c.h, c.m);
+    EXPECT_EQ(text.substr(0, 5), expected);
+    EXPECT_NEAR(std::stoi(text.substr(6, 2)), c.s, 1) << text;
+    EXPECT_EQ(QsoTimeText(t.app), text.substr(0, 2) + text.substr(3, 2));
+  }
+  // Every second of the day, at its start and its end, the clock is within a second.
+  for (int second = 0; second < 86'400; ++second) {
+    for (int64_t within : {int64_t{0}, kSecond - 1}) {
+      t.clock.SetUtc(kTestMidnight + second * kSecond + within);
+      int shown = SecondsOfText(ClockText(t.app));
+      ASSERT_LE(std::abs(shown - second), 1) << second << " " << ClockText(t.app);
+    }
+  }
+}
+
+// A row-1 clock bar with its own attribute, and a log-window state to keep an eye on.
+void PrepareScreen(App& app) {
+  for (int col = 1; col <= 80; ++col) CellAt(app.console, col, 1) = Cell{'-', 0x3F};
+  SetWindow(app.console, 2, 7, 60, 17);
+  SetBackground(app.console, kGreen);
+  SetTextColour(app.console, kWhite);
+  MoveCursor(app.console, 5, 3);
+}
+
+TEST(ClockTick, WritesTheClockEverySixthTickAsCharactersOnly) {
+  TestApp t;
+  PrepareScreen(t.app);
+  platform::ScreenCells before = t.app.console.cells;
+  WindowState state = SaveWindowState(t.app.console);
+  t.app.run.workedTicks = 1000;
+  for (int i = 0; i < 5; ++i) ClockTick(t.app);
+  EXPECT_EQ(t.app.console.cells, before);
+  EXPECT_EQ(t.app.run.workedTicks, 1005);
+  ClockTick(t.app);
+  EXPECT_EQ(t.app.run.workedTicks, 1006);
+  EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app));
+  EXPECT_EQ(RowText(t.app, 1, 70, 70), "-");
+  EXPECT_EQ(RowText(t.app, 1, 79, 79), "-");
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(AttrAt(t.app, col, 1), 0x3F) << col;
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(t.app, row), std::string(80, ' '));
+  EXPECT_EQ(SaveWindowState(t.app.console), state);
+  EXPECT_EQ(t.app.clockState.tickCounter, 0);
+}
+
+TEST(ClockTick, RunsWhileTheProgramWaitsAndCountsWorkedTime) {
+  TestApp t;
+  PrepareScreen(t.app);
+  t.app.run.workedTicks = 500;
+  InstallClock(t.app);
+  t.terminal.Wait(10'000).Type("a").Wait(10'000).Type("b").Wait(10'000).Type("c");
+
+  EXPECT_EQ(ReadRawKey(t.app.console), 'a');
+  // 18.2 ticks a second: 182 in ten seconds.
+  EXPECT_NEAR(t.app.run.workedTicks, 500 + 182, 1);
+  std::string shown = RowText(t.app, 1, 71, 78);
+  EXPECT_LE(std::abs(SecondsOfText(shown) - SecondsOfText(ClockText(t.app))), 1) << shown;
+  EXPECT_EQ(shown.substr(0, 6), "12:00:");
+  for (int col = 71; col <= 78; ++col) EXPECT_EQ(AttrAt(t.app, col, 1), 0x3F);
+  EXPECT_EQ(CursorColumn(t.app.console), 5);
+  EXPECT_EQ(CursorRow(t.app.console), 3);
+
+  // With worked time off the clock still runs, but the count stands still.
+  t.app.run.workedTimeRunning = false;
+  int32_t frozen = t.app.run.workedTicks;
+  EXPECT_EQ(ReadRawKey(t.app.console), 'b');
+  EXPECT_EQ(t.app.run.workedTicks, frozen);
+  EXPECT_EQ(RowText(t.app, 1, 71, 76), "12:00:");
+  EXPECT_NE(RowText(t.app, 1, 71, 78), shown);
+
+  // Removed, it neither counts nor writes.
+  t.app.run.workedTimeRunning = true;
+  RemoveClock(t.app);
+  std::string last = RowText(t.app, 1, 71, 78);
+  EXPECT_EQ(ReadRawKey(t.app.console), 'c');
+  EXPECT_EQ(t.app.run.workedTicks, frozen);
+  EXPECT_EQ(RowText(t.app, 1, 71, 78), last);
+}
+
+// A pop-up over the clock's cells hides the clock: the tick writes only the cells no pop-up
+// covers, and the clock shows again once the pop-up has closed.
+TEST(ClockTick, NothingShowsThroughAPopupOverTheClock) {
+  struct Case {
+    int x1, y1, x2, y2;
+    int firstCovered, lastCovered;       // the clock columns under the pop-up
+  } cases[] = {{1, 1, 80, 25, 71, 78},   // the help page
+               {74, 1, 80, 3, 74, 78},   // part of the clock
+               {18, 22, 45, 24, 0, 0}};  // the quit question: the clock runs on
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.x1);
+    TestApp t;
+    PrepareScreen(t.app);
+    InstallClock(t.app);
+    OpenPopup(t.app.console, k.x1, k.y1, k.x2, k.y2, " P ", 10, 11);
+    const platform::ScreenCells covered = t.app.console.cells;
+    Pause(t.app.console, 2000);
+    for (int i = 0; i < 6; ++i) ClockTick(t.app);  // a refresh at this very moment
+    for (int col = 71; col <= 78; ++col) {
+      if (col >= k.firstCovered && col <= k.lastCovered) {
+        EXPECT_EQ(CellAt(t.app.console, col, 1), covered[static_cast<size_t>(col - 1)]) << col;
+      } else {
+        EXPECT_EQ(RowText(t.app, 1, col, col), ClockText(t.app).substr(col - 71, 1)) << col;
+      }
+    }
+    ClosePopup(t.app.console);
+    Pause(t.app.console, 1000);
+    for (int i = 0; i < 6; ++i) ClockTick(t.app);
+    EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app));
+  }
+}
+
+TEST(ClockTick, ReplacesThePreviousHandlerAndPutsItBack) {
+  TestApp t;
+  int previousTicks = 0;
+  SetTickHandler(t.app.console, [&previousTicks] { ++previousTicks; });
+  t.terminal.Wait(1000).Type("a").Wait(1000).Type("b").Wait(1000).Type("c");
+  ReadRawKey(t.app.console);
+  EXPECT_NEAR(previousTicks, 18, 1);
+  InstallClock(t.app);
+  int atInstall = previousTicks;
+  int32_t worked = t.app.run.workedTicks;
+  ReadRawKey(t.app.console);
+  EXPECT_EQ(previousTicks, atInstall);
+  EXPECT_NEAR(t.app.run.workedTicks, worked + 18, 1);
+  RemoveClock(t.app);
+  ReadRawKey(t.app.console);
+  EXPECT_NEAR(previousTicks, atInstall + 18, 1);
+}
+
+}  // namespace
+}  // namespace kal::control
