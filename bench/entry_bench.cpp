@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/call_lookup.h"
 #include "control/contact_scoring.h"
 #include "control/log_outputs.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app.h"
+#include "control/app.h"
 #include "fixture.h"
 #include "platform/audio.h"
 #include "platform/keys.h"

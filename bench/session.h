@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-#include "app.h"
+#include "control/app.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 

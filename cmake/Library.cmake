@@ -1,16 +1,39 @@
-# kalderon_library(NAME ROOT): the library of all logic and the headless platform, built from
-# every source under ROOT/src but main.cpp. Call it after find_package(Curses).
+# kalderon_library(NAME ROOT): the program's logic and the headless platform, built from every
+# source under ROOT/src but main.cpp, as one static library per folder that links only the
+# folders below it (tests/check_includes.sh checks the includes against the same arrows), and
+# NAME, the interface library that brings them all. Call it after find_package(Curses).
 function(kalderon_library name root)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/src/*.cpp)
-  list(REMOVE_ITEM sources ${root}/src/main.cpp)
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${root}/src)
-  target_include_directories(${name} PRIVATE ${CURSES_INCLUDE_DIRS})
-  target_link_libraries(${name} PUBLIC ${CURSES_LIBRARIES})
   # The radio is driven through hamlib (Debian: libhamlib-dev for its header), which is loaded
-  # at run time only when a radio is asked for.
+  # at run time only when a radio is asked for. Sound for the voice keyer: ALSA for the
+  # devices, libsndfile for the message files.
   find_path(HAMLIB_INCLUDE_DIR hamlib/rig.h REQUIRED)
   find_package(Threads REQUIRED)
-  target_include_directories(${name} PRIVATE ${HAMLIB_INCLUDE_DIR})
-  target_link_libraries(${name} PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SOUND REQUIRED IMPORTED_TARGET alsa sndfile)
+
+  # Each folder and the folders it may use, lowest first.
+  set(uses_platform "")
+  set(uses_console platform)
+  set(uses_core platform)
+  set(uses_scoring core platform)
+  set(uses_output scoring core platform)
+  set(uses_screens console scoring core platform)
+  set(uses_control screens output scoring core console platform)
+  add_library(${name} INTERFACE)
+  foreach(folder platform console core scoring output screens control)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/src/${folder}/*.cpp)
+    set(lib ${name}_${folder})
+    add_library(${lib} STATIC ${sources})
+    target_include_directories(${lib} PUBLIC ${root}/src)
+    foreach(used ${uses_${folder}})
+      target_link_libraries(${lib} PUBLIC ${name}_${used})
+    endforeach()
+    if(COMMAND kalderon_warnings)
+      kalderon_warnings(${lib})
+    endif()
+    target_link_libraries(${name} INTERFACE ${lib})
+  endforeach()
+  target_include_directories(${name}_platform PRIVATE ${CURSES_INCLUDE_DIRS} ${HAMLIB_INCLUDE_DIR})
+  target_link_libraries(${name}_platform PUBLIC ${CURSES_LIBRARIES} PkgConfig::SOUND
+                        Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()

@@ -14,11 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app.h"
 #include "console/console.h"
+#include "control/app.h"
 #include "control/call_lookup.h"
 #include "control/log_outputs.h"
 #include "control/startup.h"
+#include "core/cabrillo_settings.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -26,7 +27,6 @@
 #include "core/log_check.h"
 #include "output/adif.h"
 #include "output/cabrillo.h"
-#include "output/cabrillo_settings.h"
 #include "output/print_file.h"
 #include "platform/file_ops.h"
 #include "platform/headless_terminal.h"
@@ -247,11 +247,11 @@ inline void FuzzKeyDecoder(std::string_view input) {
 // give values the form would accept, which are written and read back unchanged; every call
 // taken from the lines is a non-empty call part of at most 8 characters.
 inline void FuzzCabrilloSettings(std::string_view input) {
-  output::CabrilloSettings s = output::ParseCabrilloSettings(input);
-  Require(s.power.empty() || output::IsPowerWord(s.power), "cabrillo: power " + s.power);
-  Require(output::OperatorList(s.operators) == s.operators, "cabrillo: operators " + s.operators);
-  Require(output::EmailAddress(s.email) == s.email, "cabrillo: e-mail " + s.email);
-  output::CabrilloSettings back = output::ParseCabrilloSettings(output::CabrilloSettingsText(s));
+  core::CabrilloSettings s = core::ParseCabrilloSettings(input);
+  Require(s.power.empty() || core::IsPowerWord(s.power), "cabrillo: power " + s.power);
+  Require(core::OperatorList(s.operators) == s.operators, "cabrillo: operators " + s.operators);
+  Require(core::EmailAddress(s.email) == s.email, "cabrillo: e-mail " + s.email);
+  core::CabrilloSettings back = core::ParseCabrilloSettings(core::CabrilloSettingsText(s));
   Require(back.power == s.power && back.operators == s.operators && back.email == s.email,
           "cabrillo: the file does not read back");
   for (const std::string& call : core::DatabaseCalls(input)) {

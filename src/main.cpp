@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app.h"
 #include "console/console.h"
+#include "control/app.h"
 #include "control/rig_control.h"
 #include "control/rig_options.h"
 #include "control/run_end.h"

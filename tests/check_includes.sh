@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file in one of the given folders of src/ includes a folder below which it may not
-# reach, or names the whole-run aggregate (App, app.h) outside control/ and main.cpp.
+# reach, or names the whole-run aggregate (App, control/app.h) outside control/ and main.cpp;
+# a file at the top of src/ other than main.cpp is refused, as it would belong to no folder.
 #   tests/check_includes.sh SRC_DIR FOLDER...
 set -uo pipefail
 src="$1"
@@ -24,7 +25,6 @@ for folder in "$@"; do
     exit 2
   fi
   may=" $folder platform ${allowed[$folder]} "
-  [ "$folder" = control ] && may+="app.h "
   while IFS= read -r file; do
     while IFS= read -r included; do
       top="${included%%/*}"
@@ -38,5 +38,8 @@ for folder in "$@"; do
       status=1
     fi
   done < <(find "$src/$folder" -name '*.h' -o -name '*.cpp' | sort)
+done
+for file in "$src"/*; do
+  [ -f "$file" ] && [ "${file##*/}" != main.cpp ] && { echo "${file#"$src"/}: outside the folders"; status=1; }
 done
 exit $status

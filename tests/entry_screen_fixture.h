@@ -3,7 +3,7 @@
 // prepares it, the first `logged` slots holding contacts on 80 m in period 1.
 #include <string>
 
-#include "app.h"
+#include "control/app.h"
 #include "screens/main_screen.h"
 #include "test_support.h"
 

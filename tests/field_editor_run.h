@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/hot_keys.h"
 #include "entry_screen_fixture.h"
 #include "screens/field_editors.h"

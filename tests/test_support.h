@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app.h"
+#include "control/app.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "platform/keys.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app.h"
-#include "screens/field_editors.h"
+#include "control/app.h"
 #include "screens/call_lookup.h"
 #include "screens/database_search.h"
+#include "screens/field_editors.h"
 
 namespace kal::control {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <utility>
 
-#include "app.h"
+#include "control/app.h"
 #include "core/qso_time.h"
 #include "screens/clock_display.h"
 

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
 #include "console/console.h"
+#include "control/app.h"
 #include "control/call_lookup.h"
 #include "control/clock_tick.h"
 #include "control/contact_scoring.h"
-#include "screens/main_screen.h"
 #include "control/contest_reports.h"
 #include "control/keyer.h"
 #include "control/log_outputs.h"

@@ -1,6 +1,6 @@
 #include "control/contact_scoring.h"
 
-#include "app.h"
+#include "control/app.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "screens/check_window.h"

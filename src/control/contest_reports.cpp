@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/clock_tick.h"
 #include "control/log_outputs.h"
-#include "screens/field_editors.h"
 #include "core/call_database.h"
 #include "core/log_check.h"
 #include "platform/file_ops.h"
@@ -27,16 +26,16 @@ std::string Trimmed(std::string_view text) {
 
 // The remembered answers, or for a log that has none the header's operator (or the own call
 // when the operator is no call sign).
-output::CabrilloSettings StartingSettings(App& app) {
-  const std::string file = output::CabrilloSettingsFileName(app.run.logName);
+core::CabrilloSettings StartingSettings(App& app) {
+  const std::string file = core::CabrilloSettingsFileName(app.run.logName);
   if (app.cabrillo.power.empty() && platform::FileExists(file)) {
-    app.cabrillo = output::ParseCabrilloSettings(platform::ReadWholeFile(file, "CabrilloCommand"));
+    app.cabrillo = core::ParseCabrilloSettings(platform::ReadWholeFile(file, "CabrilloCommand"));
   }
-  output::CabrilloSettings start = app.cabrillo;
+  core::CabrilloSettings start = app.cabrillo;
   if (start.operators.empty()) {
     start.operators =
-        output::OperatorList(Trimmed(app.header.operatorName.view()))
-            .value_or(output::OperatorList(Trimmed(app.header.ownCall.view())).value_or(""));
+        core::OperatorList(Trimmed(app.header.operatorName.view()))
+            .value_or(core::OperatorList(Trimmed(app.header.ownCall.view())).value_or(""));
   }
   return start;
 }
@@ -72,8 +71,8 @@ void CheckLogCommand(App& app) {
 void CabrilloCommand(App& app) {
   app.cabrillo = screens::AskCabrilloSettings(app.console, StartingSettings(app));
   screens::ShowModeCursor(app.console, app.editor);  // the power choice leaves the normal cursor
-  platform::ReplaceFile(output::CabrilloSettingsFileName(app.run.logName),
-                        output::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
+  platform::ReplaceFile(core::CabrilloSettingsFileName(app.run.logName),
+                        core::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
   ExportCabrillo(app);
 }
 

@@ -5,15 +5,13 @@
 
 #include <string>
 
-#include "app.h"
 #include "console/console.h"
+#include "control/app.h"
 #include "control/call_lookup.h"
 #include "control/clock_tick.h"
 #include "control/commands.h"
 #include "control/contact_scoring.h"
 #include "control/hot_keys.h"
-#include "screens/field_editors.h"
-#include "screens/main_screen.h"
 #include "control/rig_control.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"

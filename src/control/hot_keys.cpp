@@ -1,6 +1,6 @@
 #include "control/hot_keys.h"
 
-#include "app.h"
+#include "control/app.h"
 #include "control/call_lookup.h"
 #include "control/clock_tick.h"
 #include "control/contact_scoring.h"

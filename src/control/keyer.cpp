@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/commands.h"
 #include "platform/file_ops.h"
 #include "screens/voice_keyer_screen.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
 #include "console/console.h"
+#include "control/app.h"
 #include "control/contact_scoring.h"
 #include "screens/field_editors.h"
 #include "screens/main_screen.h"

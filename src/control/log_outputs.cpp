@@ -1,6 +1,6 @@
 #include "control/log_outputs.h"
 
-#include "app.h"
+#include "control/app.h"
 #include "control/clock_tick.h"
 #include "output/adif.h"
 #include "output/cabrillo.h"

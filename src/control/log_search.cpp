@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/log_browsing.h"
 #include "platform/keys.h"
 #include "screens/field_editors.h"

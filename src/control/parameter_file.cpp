@@ -1,7 +1,7 @@
 #include "control/parameter_file.h"
 
-#include "app.h"
 #include "console/line_input.h"
+#include "control/app.h"
 #include "screens/header_form.h"
 
 namespace kal::control {

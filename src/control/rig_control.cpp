@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/contact_scoring.h"
 #include "control/log_browsing.h"
 #include "core/frequency_file.h"

@@ -3,8 +3,8 @@
 #include <exception>
 #include <new>
 
-#include "app.h"
 #include "console/console.h"
+#include "control/app.h"
 #include "control/call_lookup.h"
 #include "control/keyer.h"
 #include "control/parameter_file.h"

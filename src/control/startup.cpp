@@ -4,11 +4,10 @@
 
 #include <string>
 
-#include "app.h"
 #include "console/console.h"
+#include "control/app.h"
 #include "control/call_lookup.h"
 #include "control/clock_tick.h"
-#include "screens/main_screen.h"
 #include "control/commands.h"
 #include "control/contact_scoring.h"
 #include "control/entry_cycle.h"

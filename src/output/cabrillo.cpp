@@ -89,7 +89,7 @@ QsoFields ContactFields(const ContestRecords& records, int slot, const core::Qso
 
 }  // namespace
 
-std::string CabrilloText(const ContestRecords& records, const CabrilloSettings& settings) {
+std::string CabrilloText(const ContestRecords& records, const core::CabrilloSettings& settings) {
   const core::ContestHeader& h = records.header;
   const core::ContestLog& log = records.log;
   std::string out;
@@ -151,7 +151,7 @@ std::string CabrilloText(const ContestRecords& records, const CabrilloSettings& 
   return out;
 }
 
-void ExportCabrillo(const ContestRecords& records, const CabrilloSettings& settings,
+void ExportCabrillo(const ContestRecords& records, const core::CabrilloSettings& settings,
                     const std::string& fileName) {
   platform::ReplaceFile(fileName, CabrilloText(records, settings), "ExportCabrillo");
 }

@@ -32,13 +32,13 @@ void ShowMessage(console::Console& c, std::string_view text) {
 std::string AskPower(console::Console& c, const std::string& start) {
   int choice = kDefaultPower;
   for (int k = 0; k < 3; ++k) {
-    WriteAt(c, kValueColumn, kPowerRow + k, console::kWhite, output::kPowerWords[k]);
-    if (start == output::kPowerWords[k]) choice = k;
+    WriteAt(c, kValueColumn, kPowerRow + k, console::kWhite, core::kPowerWords[k]);
+    if (start == core::kPowerWords[k]) choice = k;
   }
   choice = console::ChoicePrompt(c, kValueColumn - 1, kPowerRow, kValueColumn + 4, kPowerRow + 2,
                                  choice, kChoiceMask, kPowerLetters);
   if (choice < 0 || choice > 2) choice = kDefaultPower;
-  return output::kPowerWords[choice];
+  return core::kPowerWords[choice];
 }
 
 // Edits the text at its row until `accept` takes it; returns the accepted value.
@@ -64,8 +64,8 @@ std::string AskText(console::Console& c, int row, std::string text, Accept accep
 
 }  // namespace
 
-output::CabrilloSettings AskCabrilloSettings(console::Console& c,
-                                             const output::CabrilloSettings& start) {
+core::CabrilloSettings AskCabrilloSettings(console::Console& c,
+                                             const core::CabrilloSettings& start) {
   console::SetBackground(c, console::kBlue);
   console::OpenPopup(c, kX1, kY1, kX2, kY2, " CABRILLO ", kTitleAttr, kFrameAttr);
   console::ClearWindow(c);
@@ -76,12 +76,12 @@ output::CabrilloSettings AskCabrilloSettings(console::Console& c,
   WriteAt(c, kValueColumn, kOperatorsRow, console::kWhite, start.operators);
   WriteAt(c, kValueColumn, kEmailRow, console::kWhite, start.email);
 
-  output::CabrilloSettings s;
+  core::CabrilloSettings s;
   s.power = AskPower(c, start.power);
-  s.operators = AskText(c, kOperatorsRow, start.operators, output::OperatorList,
+  s.operators = AskText(c, kOperatorsRow, start.operators, core::OperatorList,
                         "Call signs only, e.g. S51A @S50B");
   s.email =
-      AskText(c, kEmailRow, start.email, output::EmailAddress, "An e-mail address (or nothing)");
+      AskText(c, kEmailRow, start.email, core::EmailAddress, "An e-mail address (or nothing)");
   console::ClosePopup(c);
   return s;
 }

@@ -2,12 +2,12 @@
 // The " CABRILLO " form: CATEGORY-POWER from a choice, OPERATORS and EMAIL typed; a value that
 // Cabrillo does not allow is refused and asked again.
 #include "console/console.h"
-#include "output/cabrillo_settings.h"
+#include "core/cabrillo_settings.h"
 
 namespace kal::screens {
 
 // Runs the form from `start` (its values shown first) and returns the accepted values.
-output::CabrilloSettings AskCabrilloSettings(console::Console& c,
-                                             const output::CabrilloSettings& start);
+core::CabrilloSettings AskCabrilloSettings(console::Console& c,
+                                             const core::CabrilloSettings& start);
 
 }  // namespace kal::screens

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "control/app.h"
 #include "screens/main_screen.h"
 #include "test_support.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
 #include "console/console.h"
+#include "control/app.h"
 #include "scoring/scoring_fixture.h"
 
 namespace kal::test {

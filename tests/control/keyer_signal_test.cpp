@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/run_end.h"
 #include "platform/audio.h"
 #include "platform/keys.h"

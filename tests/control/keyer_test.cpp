@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/startup.h"
 #include "platform/file_ops.h"
 #include "screens/voice_keyer_screen.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app.h"
+#include "control/app.h"
 #include "output/adif.h"
 #include "output/cabrillo.h"
 #include "output/print_file.h"

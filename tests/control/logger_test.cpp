@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "app.h"
 #include "console/console.h"
+#include "control/app.h"
 #include "control/commands.h"
 #include "control/startup.h"
 #include "core/contest_header.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app.h"
+#include "control/app.h"
 #include "platform/key_decoder.h"
 #include "screens/new_log_fixture.h"
 #include "test_support.h"

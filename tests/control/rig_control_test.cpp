@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/log_outputs.h"
 #include "control/startup.h"
 #include "core/frequency_file.h"
@@ -316,7 +316,8 @@ TEST_F(RigControlTest, AContactLoggedWhileTheRadioIsSilentKeepsNoFrequency) {
   run.Start();
   std::string cabrillo = output::CabrilloText(control::ContestRecordsOf(run.app), run.app.cabrillo);
   EXPECT_NE(cabrillo.find("QSO:  3500 PH"), std::string::npos) << cabrillo;
-  EXPECT_EQ(output::AdifText(control::ContestRecordsOf(run.app), "211226").find("<freq"), std::string::npos);
+  EXPECT_EQ(output::AdifText(control::ContestRecordsOf(run.app), "211226").find("<freq"),
+            std::string::npos);
 }
 
 TEST_F(RigControlTest, WithoutARadioNoFrequencyFileIsWritten) {

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "app.h"
+#include "control/app.h"
 #include "core/contest_header.h"
 #include "platform/file_ops.h"
 #include "test_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "control/app.h"
 #include "test_support.h"
 
 namespace kal::core {

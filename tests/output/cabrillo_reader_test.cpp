@@ -120,7 +120,7 @@ TEST(CabrilloExport, QsoLinesComeInTimeOrderAndEqualTimesInLogOrder) {
 
 TEST(CabrilloExport, TheFormsAnswersAreWrittenAsTags) {
   struct Case {
-    output::CabrilloSettings settings;
+    core::CabrilloSettings settings;
     const char* power;
     const char* operators;
     const char* email;

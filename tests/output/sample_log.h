@@ -8,7 +8,7 @@
 #include "core/contest_log.h"
 #include "core/frequency_file.h"
 #include "core/print_settings.h"
-#include "output/cabrillo_settings.h"
+#include "core/cabrillo_settings.h"
 #include "output/contest_records.h"
 #include "scoring/score_tally.h"
 
@@ -22,7 +22,7 @@ struct SampleRecords {
   scoring::WorkedDistricts worked;
   core::SlotFrequencies frequencies;
   core::PrintSettings print;
-  output::CabrilloSettings cabrillo;
+  core::CabrilloSettings cabrillo;
   output::ContestRecords Records() const { return {log, header, tally, worked, frequencies}; }
 };
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/startup.h"
 #include "core/contest_header.h"
 #include "platform/file_ops.h"

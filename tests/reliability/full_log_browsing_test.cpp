@@ -3,7 +3,7 @@
 // even for a moment, is what the sanitizer build reports.
 #include <gtest/gtest.h>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/startup.h"
 #include "core/contest_header.h"
 #include "core/qso_record.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
 #include "console/console.h"
+#include "control/app.h"
 #include "control/startup.h"
 #include "core/contest_header.h"
 #include "core/qso_record.h"

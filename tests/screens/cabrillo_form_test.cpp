@@ -22,7 +22,7 @@ class CabrilloFormTest : public ::testing::Test {
 
 TEST_F(CabrilloFormTest, EnterTakesWhatIsOffered) {
   t.terminal.Press(kKeyEnter).Press(kKeyEnter).Press(kKeyEnter);
-  output::CabrilloSettings s = AskCabrilloSettings(app.console, {"QRP", "S59ABC", "OP@EXAMPLE.SI"});
+  core::CabrilloSettings s = AskCabrilloSettings(app.console, {"QRP", "S59ABC", "OP@EXAMPLE.SI"});
   EXPECT_EQ(s.power, "QRP");
   EXPECT_EQ(s.operators, "S59ABC");
   EXPECT_EQ(s.email, "OP@EXAMPLE.SI");
@@ -42,7 +42,7 @@ TEST_F(CabrilloFormTest, PowerIsPickedByLetterAndTypedValuesAreChecked) {
   t.terminal.Type("op").Press(kKeyEnter);  // no address: refused
   Erase(2);
   t.terminal.Press(kKeyEnter);  // the e-mail may stay empty
-  output::CabrilloSettings s = AskCabrilloSettings(app.console, {"QRP", "S59ABC", ""});
+  core::CabrilloSettings s = AskCabrilloSettings(app.console, {"QRP", "S59ABC", ""});
   EXPECT_EQ(s.power, "HIGH");
   EXPECT_EQ(s.operators, "S51A @S59ABC");
   EXPECT_EQ(s.email, "");

@@ -1,6 +1,6 @@
 #pragma once
 // A new log's start: the built-in districts and the file names, on the headless terminal.
-#include "app.h"
+#include "control/app.h"
 #include "core/district_table.h"
 #include "test_support.h"
 

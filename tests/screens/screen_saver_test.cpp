@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "control/app.h"
 #include "control/clock_tick.h"
 #include "platform/headless_terminal.h"
 #include "test_support.h"

@@ -1,9 +1,9 @@
-#include "output/cabrillo_settings.h"
+#include "core/cabrillo_settings.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace kal::output {
+namespace kal::core {
 namespace {
 
 constexpr std::size_t kMaxCallLength = 14;
@@ -100,4 +100,4 @@ CabrilloSettings ParseCabrilloSettings(std::string_view bytes) {
   return s;
 }
 
-}  // namespace kal::output
+}  // namespace kal::core

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kal::output {
+namespace kal::core {
 
 struct CabrilloSettings {
   std::string power;      // "HIGH", "LOW" or "QRP"; empty before the form has run
@@ -30,4 +30,4 @@ std::string CabrilloSettingsText(const CabrilloSettings& settings);
 // Values that are no longer valid (an edited file) are left empty.
 CabrilloSettings ParseCabrilloSettings(std::string_view bytes);
 
-}  // namespace kal::output
+}  // namespace kal::core

@@ -18,7 +18,7 @@
 #include "core/print_settings.h"
 #include "core/version.h"
 #include "core/voice_keyer.h"
-#include "output/cabrillo_settings.h"
+#include "core/cabrillo_settings.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/file_lock.h"
@@ -82,7 +82,7 @@ struct App {
   control::ClockState clockState;
   control::SearchState search;
   core::PrintSettings print;
-  output::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs
+  core::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs
   RunState run;
   // The log's lock, held until the whole run (its saving at the end included) is over.
   platform::FileLock logLock;

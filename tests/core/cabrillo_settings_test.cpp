@@ -1,8 +1,8 @@
-#include "output/cabrillo_settings.h"
+#include "core/cabrillo_settings.h"
 
 #include <gtest/gtest.h>
 
-namespace kal::output {
+namespace kal::core {
 namespace {
 
 TEST(CabrilloSettings, OnlyCabrillosWordsAreTaken) {
@@ -54,4 +54,4 @@ TEST(CabrilloSettings, TheFileHoldsThreeLinesAndRefusedValuesReadAsEmpty) {
 }
 
 }  // namespace
-}  // namespace kal::output
+}  // namespace kal::core
