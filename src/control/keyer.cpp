@@ -5,6 +5,7 @@
 
 #include "control/app.h"
 #include "control/commands.h"
+#include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "screens/voice_keyer_screen.h"
 
@@ -49,7 +50,7 @@ void UpdateStatus(App& app) {
   console::Console& c = app.console;
   KeyerPorts& ports = app.keyerPorts;
   if (!c.popupStack.empty()) {
-    ports.statusShown = kStatusUnknown;
+    ports.statusShown = std::string(kStatusUnknown);
     return;
   }
   if (!ports.pendingNotice.empty()) KeyerNotice(app, std::exchange(ports.pendingNotice, {}));
@@ -68,7 +69,7 @@ void StopMessage(App& app) {
 }
 
 std::string ErrorNotice(const std::string& error) {
-  return "SOUND: " + error;
+  return platform::Concat("SOUND: ", error);
 }
 
 // Waits for the recording to end: a key, the full length, or a failure.
@@ -90,7 +91,7 @@ void WaitWhileRecording(App& app, uint64_t job) {
 
 std::string RecordedNotice(int message, const platform::AudioReport& report) {
   int seconds = report.rate > 0 ? static_cast<int>(report.framesDone / report.rate) : 0;
-  return "RECORDED " + MessageFile(message) + " " + std::to_string(seconds) + " S";
+  return platform::Concat("RECORDED ", MessageFile(message), " ", std::to_string(seconds), " S");
 }
 
 }  // namespace
@@ -134,7 +135,7 @@ void PlayMessage(App& app, int message, bool onAir) {
   std::string file = MessageFile(message);
   if (!ports.audio || !platform::FileExists(file)) {
     app.keyer.repeating = false;
-    KeyerNotice(app, ports.audio ? "NO MESSAGE FILE " + file : std::string("NO SOUND"));
+    KeyerNotice(app, ports.audio ? platform::Concat("NO MESSAGE FILE ", file) : "NO SOUND");
     return;
   }
   if (onAir) SetPtt(app, true);

@@ -6,6 +6,7 @@
 #include "control/contact_scoring.h"
 #include "control/log_browsing.h"
 #include "core/frequency_file.h"
+#include "platform/concat.h"
 #include "platform/keys.h"
 #include "screens/main_screen.h"
 
@@ -81,7 +82,7 @@ Cells RigStatusCells(const platform::RadioReading& reading) {
     Put(cells, 0, KhzText(reading.frequencyHz, 0, 7) + " OUT OF BAND", kRigWarningAttr);
     return cells;
   }
-  Put(cells, 0, " " + KhzText(reading.frequencyHz, 1, 7) + " kHz ", kRigStatusAttr);
+  Put(cells, 0, platform::Concat(" ", KhzText(reading.frequencyHz, 1, 7), " kHz "), kRigStatusAttr);
   std::string mode = reading.mode.substr(0, 6);
   Put(cells, 13, mode.empty() ? "?" : mode, SidebandMode(mode) ? kRigStatusAttr : kRigWarningAttr);
   return cells;

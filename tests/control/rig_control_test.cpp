@@ -177,19 +177,29 @@ TEST_F(RigControlTest, OutOfBandLeavesTheBandAndWarns) {
   EXPECT_EQ(AttrAt(run.app, kRigStatusColumn + 8, kRigStatusRow), kRigWarningAttr);
 }
 
+// A reading built field by field (GCC 12 warns falsely about a braced one in a table).
+platform::RadioReading Reading(platform::RadioState state, int64_t hz, const char* mode) {
+  platform::RadioReading reading;
+  reading.state = state;
+  reading.frequencyHz = hz;
+  reading.mode = mode;
+  return reading;
+}
+
 TEST_F(RigControlTest, StatusLineForEachKindOfReading) {
   using platform::RadioState;
   struct Case {
     platform::RadioReading reading;
     std::string text;
     int flaggedColumn;  // a cell (0-based) in the warning colours, or -1
-  } cases[] = {
-      {{RadioState::Answering, 3'700'000, "LSB", 0}, "  3700.0 kHz LSB   ", -1},
-      {{RadioState::Answering, 7'040'000, "CW", 0}, "  7040.0 kHz CW    ", 13},
-      {{RadioState::Answering, 7'100'040, "PKTUSB", 0}, "  7100.0 kHz PKTUSB", 13},
-      {{RadioState::Answering, 7'200'000, "", 0}, "  7200.0 kHz ?     ", 13},
-      {{RadioState::NoAnswer, 0, "", 0}, " RIG: NO ANSWER    ", 1},
-      {{RadioState::Connecting, 0, "", 0}, " RIG: CONNECTING   ", -1},
+  };
+  const std::vector<Case> cases = {
+      {Reading(RadioState::Answering, 3'700'000, "LSB"), "  3700.0 kHz LSB   ", -1},
+      {Reading(RadioState::Answering, 7'040'000, "CW"), "  7040.0 kHz CW    ", 13},
+      {Reading(RadioState::Answering, 7'100'040, "PKTUSB"), "  7100.0 kHz PKTUSB", 13},
+      {Reading(RadioState::Answering, 7'200'000, ""), "  7200.0 kHz ?     ", 13},
+      {Reading(RadioState::NoAnswer, 0, ""), " RIG: NO ANSWER    ", 1},
+      {Reading(RadioState::Connecting, 0, ""), " RIG: CONNECTING   ", -1},
   };
   for (const Case& c : cases) {
     auto cells = RigStatusCells(c.reading);
