@@ -27,21 +27,13 @@ bool WaitForFileSize(const std::filesystem::path& path, uint64_t size) {
 
 class ContestReportsE2e : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-e2e-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  void CloseWithEsc(const std::string& shown) {
-    ASSERT_TRUE(reliability::CloseWithEsc(tmux, shown, kTimeoutMs));
-  }
-  std::filesystem::path dir;
+  reliability::ScratchDir dir;
   PtyHarness tmux;
 };
 
 TEST_P(ContestReportsE2e, RateCheckLogAndTheCabrilloForm) {
   Launch launch{KALDERON_BINARY, {"test"}, {{"TERM", "tmux-256color"}, {"LANG", GetParam()}}};
-  launch.workingDir = dir.string();
+  launch.workingDir = dir.path().string();
   ASSERT_TRUE(tmux.Start(launch));
   ASSERT_TRUE(reliability::OpenNewLog(tmux, kTimeoutMs));
 
@@ -57,9 +49,9 @@ TEST_P(ContestReportsE2e, RateCheckLogAndTheCabrilloForm) {
   EXPECT_TRUE(tmux.WaitForText("Rate over the last  10 QSOs :   2 in", kTimeoutMs));
   // One hour, or two when the contacts fell on both sides of a full hour.
   EXPECT_TRUE(tmux.WaitForText("Up,Down,PgUp,PgDn scroll   Esc close", kTimeoutMs));
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc(" RATE "));
+  ASSERT_TRUE(reliability::CloseWithEsc(tmux, " RATE ", kTimeoutMs));
   tmux.Send("RATE\r");
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("Best 60 minutes so far      :    2"));
+  ASSERT_TRUE(reliability::CloseWithEsc(tmux, "Best 60 minutes so far      :    2", kTimeoutMs));
 
   tmux.Send("CHECKLOG\r");
   ASSERT_TRUE(

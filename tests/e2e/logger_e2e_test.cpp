@@ -46,22 +46,13 @@ std::string Record(const std::string& number, const Stamp& stamp, const std::str
 
 class LoggerE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-e2e-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  // Sends a lone Esc and waits for the pop-up whose text it closes to go.
-  void CloseWithEsc(const std::string& shown) {
-    ASSERT_TRUE(reliability::CloseWithEsc(tmux, shown, kTimeoutMs));
-  }
-  std::filesystem::path dir;
+  reliability::ScratchDir dir;
   PtyHarness tmux;
 };
 
 TEST_F(LoggerE2e, TwoContactsOnANewLogThenQuit) {
   Launch launch{KALDERON_BINARY, {"test"}, {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
-  launch.workingDir = dir.string();
+  launch.workingDir = dir.path().string();
   ASSERT_TRUE(tmux.Start(launch));
 
   ASSERT_TRUE(reliability::OpenNewLog(tmux, kTimeoutMs));
@@ -112,7 +103,7 @@ TEST_F(LoggerE2e, TwoContactsOnANewLogThenQuit) {
 // cp437 letters in plain ASCII.
 TEST_F(LoggerE2e, Utf8LettersInTheHeaderAreStoredAsCp437CapitalsAndExportedAsAscii) {
   Launch launch{KALDERON_BINARY, {"test"}, {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}};
-  launch.workingDir = dir.string();
+  launch.workingDir = dir.path().string();
   ASSERT_TRUE(tmux.Start(launch));
   ASSERT_TRUE(tmux.WaitForText("TEST.LOG  &  TEST.PAR", kTimeoutMs)) << tmux.ScreenText();
 
@@ -132,8 +123,8 @@ TEST_F(LoggerE2e, Utf8LettersInTheHeaderAreStoredAsCp437CapitalsAndExportedAsAsc
   EXPECT_NE(tmux.ScreenText().find("CUK ZELJKO MÜLLER"), std::string::npos) << tmux.ScreenText();
   EXPECT_NE(tmux.ScreenText().find("SETALISTE 1, DAKOVO"), std::string::npos) << tmux.ScreenText();
   tmux.Send("\r");
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("H E L P"));
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("TIME OK?"));
+  ASSERT_TRUE(reliability::CloseWithEsc(tmux, "H E L P", kTimeoutMs));
+  ASSERT_TRUE(reliability::CloseWithEsc(tmux, "TIME OK?", kTimeoutMs));
 
   tmux.Send("CABRILLO\r\r\r\r");  // the form's answers as offered
   ASSERT_TRUE(tmux.WaitForText("CABRILLO READY", kTimeoutMs)) << tmux.ScreenText();
