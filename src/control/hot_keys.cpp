@@ -171,14 +171,8 @@ screens::EntryLine EntryLineOf(App& app) {
 EditExit CarryOutHotKey(App& app, const OpenField& field, platform::KeyCode key) {
   const core::ContestLog& log = app.log;
   const auto code = static_cast<uint8_t>(key >> 8);
+  if (screens::MovesThroughLog(code)) return Browse(app, field, code);
   switch (code) {
-    case scan::kUp:
-    case scan::kDown:
-    case scan::kPgUp:
-    case scan::kPgDn:
-    case scan::kCtrlHome:
-    case scan::kCtrlEnd:
-      return Browse(app, field, code);
     case scan::kAltF8:
       // Only the call field may mark a saved contact; the others wipe the new line only.
       if (field.kind != FieldKind::Call && log.currentIndex != log.nextIndex) {

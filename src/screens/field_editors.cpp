@@ -157,13 +157,8 @@ void MoveToEnd(EntryLine& line, const Field& f) {
 // The keys that reach beyond the field: moving through the log, Alt-F8, and the call field's
 // band, period, dialog and check keys. Alt-X quits from every field.
 bool ReachesBeyondField(FieldKind kind, uint8_t code) {
+  if (MovesThroughLog(code)) return true;
   switch (code) {
-    case scan::kUp:
-    case scan::kDown:
-    case scan::kPgUp:
-    case scan::kPgDn:
-    case scan::kCtrlHome:
-    case scan::kCtrlEnd:
     case scan::kAltF8:
       return true;
     case scan::kAltE:
@@ -334,6 +329,20 @@ void ShowModeCursor(Console& c, const EditorState& editor) {
     ShowInsertCursor(c);
   } else {
     ShowOverwriteCursor(c);
+  }
+}
+
+bool MovesThroughLog(uint8_t code) {
+  switch (code) {
+    case scan::kUp:
+    case scan::kDown:
+    case scan::kPgUp:
+    case scan::kPgDn:
+    case scan::kCtrlHome:
+    case scan::kCtrlEnd:
+      return true;
+    default:
+      return false;
   }
 }
 

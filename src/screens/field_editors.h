@@ -60,5 +60,8 @@ void ShowWipedLine(console::Console& c, int row);
 void ShowInvalidMark(console::Console& c, int row);
 // The cursor shape of the editing mode (insert or overwrite).
 void ShowModeCursor(console::Console& c, const EditorState& editor);
+// The keys that move through the log (up, down, page up and down, Ctrl-Home, Ctrl-End), which
+// every editor hands over as a hot key; `code` is the key's scan code.
+bool MovesThroughLog(uint8_t code);
 
 }  // namespace kal::screens

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "clock_support.h"
 #include "control/app.h"
 #include "test_support.h"
 
@@ -16,54 +17,18 @@ using namespace console;
 namespace {
 
 using test::AttrAt;
+using test::PrepareClockScreen;
 using test::RowText;
 using test::TestApp;
-
-constexpr int64_t kSecond = 1'000'000;
-// 2026-12-21 00:00 UTC.
-constexpr int64_t kTestMidnight = 1'797'811'200 * kSecond;
 
 int SecondsOfText(const std::string& text) {
   return std::stoi(text.substr(0, 2)) * 3600 + std::stoi(text.substr(3, 2)) * 60 +
          std::stoi(text.substr(6, 2));
 }
 
-TEST(ClockText, AgreesWithTheUtcClock) {
-  TestApp t;
-  struct Case {
-    int h, m, s;
-  } cases[] = {{0, 0, 0}, {0, 0, 30}, {9, 15, 30}, {12, 0, 5}, {18, 30, 0}, {23, 59, 58}};
-  for (const auto& c : cases) {
-    t.clock.SetUtc(kTestMidnight + (c.h * 3600 + c.m * 60 + c.s) * kSecond + kSecond / 2);
-    std::string text = ClockText(t.app);
-    char expected[6];
-    std::snprintf(expected, sizeof expected, "%02d:%02d", c.h, c.m);
-    EXPECT_EQ(text.substr(0, 5), expected);
-    EXPECT_NEAR(std::stoi(text.substr(6, 2)), c.s, 1) << text;
-    EXPECT_EQ(QsoTimeText(t.app), text.substr(0, 2) + text.substr(3, 2));
-  }
-  // Every second of the day, at its start and its end, the clock is within a second.
-  for (int second = 0; second < 86'400; ++second) {
-    for (int64_t within : {int64_t{0}, kSecond - 1}) {
-      t.clock.SetUtc(kTestMidnight + second * kSecond + within);
-      int shown = SecondsOfText(ClockText(t.app));
-      ASSERT_LE(std::abs(shown - second), 1) << second << " " << ClockText(t.app);
-    }
-  }
-}
-
-// A row-1 clock bar with its own attribute, and a log-window state to keep an eye on.
-void PrepareScreen(App& app) {
-  for (int col = 1; col <= 80; ++col) CellAt(app.console, col, 1) = Cell{'-', 0x3F};
-  SetWindow(app.console, 2, 7, 60, 17);
-  SetBackground(app.console, kGreen);
-  SetTextColour(app.console, kWhite);
-  MoveCursor(app.console, 5, 3);
-}
-
 TEST(ClockTick, WritesTheClockEverySixthTickAsCharactersOnly) {
   TestApp t;
-  PrepareScreen(t.app);
+  PrepareClockScreen(t.app);
   platform::ScreenCells before = t.app.console.cells;
   WindowState state = SaveWindowState(t.app.console);
   t.app.run.workedTicks = 1000;
@@ -83,7 +48,7 @@ TEST(ClockTick, WritesTheClockEverySixthTickAsCharactersOnly) {
 
 TEST(ClockTick, RunsWhileTheProgramWaitsAndCountsWorkedTime) {
   TestApp t;
-  PrepareScreen(t.app);
+  PrepareClockScreen(t.app);
   t.app.run.workedTicks = 500;
   InstallClock(t.app);
   t.terminal.Wait(10'000).Type("a").Wait(10'000).Type("b").Wait(10'000).Type("c");
@@ -127,7 +92,7 @@ TEST(ClockTick, NothingShowsThroughAPopupOverTheClock) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.x1);
     TestApp t;
-    PrepareScreen(t.app);
+    PrepareClockScreen(t.app);
     InstallClock(t.app);
     OpenPopup(t.app.console, k.x1, k.y1, k.x2, k.y2, " P ", 10, 11);
     const platform::ScreenCells covered = t.app.console.cells;

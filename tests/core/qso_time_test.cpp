@@ -7,30 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "control/app.h"
-#include "test_support.h"
+#include "clock_support.h"
+#include "platform/clock.h"
 
 namespace kal::core {
 namespace {
 
-using test::AttrAt;
-using test::RowText;
-using test::TestApp;
-
-constexpr int64_t kSecond = 1'000'000;
-// 2026-12-21 00:00 UTC.
-constexpr int64_t kTestMidnight = 1'797'811'200 * kSecond;
-
-// The clock's texts over the run's clock.
-std::string ClockText(App& app) {
-  return core::ClockText(app.clock, app.clockState.programTime);
-}
-std::string QsoTimeText(App& app) {
-  return core::QsoTimeText(app.clock, app.clockState.programTime);
-}
-std::string QsoDateText(App& app) {
-  return core::QsoDateText(app.clock, app.clockState.programTime);
-}
+using test::kSecond;
+using test::kTestMidnight;
 
 int SecondsOfText(const std::string& text) {
   return std::stoi(text.substr(0, 2)) * 3600 + std::stoi(text.substr(3, 2)) * 60 +
@@ -38,25 +22,26 @@ int SecondsOfText(const std::string& text) {
 }
 
 TEST(ClockText, AgreesWithTheUtcClock) {
-  TestApp t;
+  platform::FakeClock clock;
+  platform::ProgramTime time;
   struct Case {
     int h, m, s;
   } cases[] = {{0, 0, 0}, {0, 0, 30}, {9, 15, 30}, {12, 0, 5}, {18, 30, 0}, {23, 59, 58}};
   for (const auto& c : cases) {
-    t.clock.SetUtc(kTestMidnight + (c.h * 3600 + c.m * 60 + c.s) * kSecond + kSecond / 2);
-    std::string text = ClockText(t.app);
+    clock.SetUtc(kTestMidnight + (c.h * 3600 + c.m * 60 + c.s) * kSecond + kSecond / 2);
+    std::string text = ClockText(clock, time);
     char expected[6];
     std::snprintf(expected, sizeof expected, "%02d:%02d", c.h, c.m);
     EXPECT_EQ(text.substr(0, 5), expected);
     EXPECT_NEAR(std::stoi(text.substr(6, 2)), c.s, 1) << text;
-    EXPECT_EQ(QsoTimeText(t.app), text.substr(0, 2) + text.substr(3, 2));
+    EXPECT_EQ(QsoTimeText(clock, time), text.substr(0, 2) + text.substr(3, 2));
   }
   // Every second of the day, at its start and its end, the clock is within a second.
   for (int second = 0; second < 86'400; ++second) {
     for (int64_t within : {int64_t{0}, kSecond - 1}) {
-      t.clock.SetUtc(kTestMidnight + second * kSecond + within);
-      int shown = SecondsOfText(ClockText(t.app));
-      ASSERT_LE(std::abs(shown - second), 1) << second << " " << ClockText(t.app);
+      clock.SetUtc(kTestMidnight + second * kSecond + within);
+      int shown = SecondsOfText(ClockText(clock, time));
+      ASSERT_LE(std::abs(shown - second), 1) << second << " " << ClockText(clock, time);
     }
   }
 }
@@ -94,19 +79,20 @@ TEST(ClockText, FollowsTheTickArithmetic) {
 }
 
 TEST(QsoDateText, IsTheUtcDateAsDayMonthYear) {
-  TestApp t;
-  t.clock.SetUtc(kTestMidnight + 15 * 3600 * kSecond);
-  EXPECT_EQ(QsoDateText(t.app), "211226");
+  platform::FakeClock clock;
+  platform::ProgramTime time;
+  clock.SetUtc(kTestMidnight + 15 * 3600 * kSecond);
+  EXPECT_EQ(QsoDateText(clock, time), "211226");
   // Just before midnight it is still the 21st; the date follows UTC, not the local zone.
-  t.clock.SetUtc(kTestMidnight + 86'400 * kSecond - 1);
-  EXPECT_EQ(QsoDateText(t.app), "211226");
-  t.clock.Advance(1);
-  EXPECT_EQ(QsoDateText(t.app), "221226");
+  clock.SetUtc(kTestMidnight + 86'400 * kSecond - 1);
+  EXPECT_EQ(QsoDateText(clock, time), "211226");
+  clock.Advance(1);
+  EXPECT_EQ(QsoDateText(clock, time), "221226");
   // The program's own date, once set, is the one stamped.
-  ASSERT_TRUE(platform::SetProgramDate(t.clock, t.app.clockState.programTime, 2001, 2, 3));
-  EXPECT_EQ(QsoDateText(t.app), "030201");
-  ASSERT_TRUE(platform::SetProgramDate(t.clock, t.app.clockState.programTime, 1999, 12, 31));
-  EXPECT_EQ(QsoDateText(t.app), "311299");
+  ASSERT_TRUE(platform::SetProgramDate(clock, time, 2001, 2, 3));
+  EXPECT_EQ(QsoDateText(clock, time), "030201");
+  ASSERT_TRUE(platform::SetProgramDate(clock, time, 1999, 12, 31));
+  EXPECT_EQ(QsoDateText(clock, time), "311299");
 }
 
 TEST(BcdPairText, ShowsBothNibblesAsHexDigits) {

@@ -10,65 +10,32 @@
 #include <thread>
 
 #include "e2e/pty_harness.h"
+#include "e2e/reliability_support.h"
 
 namespace kal::e2e {
 namespace {
 
 constexpr int kTimeoutMs = 5000;
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using reliability::ReadBytes;
+using reliability::SizeOf;
+using reliability::WaitUntil;
 
-bool WaitForFileSize(const std::filesystem::path& path, uintmax_t size) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code ec;
-    if (std::filesystem::file_size(path, ec) == size && !ec) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
-bool WaitForFile(const std::filesystem::path& path) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code ec;
-    if (std::filesystem::file_size(path, ec) > 0 && !ec) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+bool WaitForFileSize(const std::filesystem::path& path, uint64_t size) {
+  return reliability::WaitForSize(path, size, kTimeoutMs);
 }
 
 class ContestReportsE2e : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-e2e-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  void CloseWithEsc(const std::string& shown) {
-    ASSERT_TRUE(tmux.WaitForText(shown, kTimeoutMs)) << tmux.ScreenText();
-    tmux.Send("\x1b");
-    ASSERT_TRUE(tmux.WaitForTextGone(shown, kTimeoutMs)) << tmux.ScreenText();
-  }
-  std::filesystem::path dir;
+  reliability::ScratchDir dir;
   PtyHarness tmux;
 };
 
 TEST_P(ContestReportsE2e, RateCheckLogAndTheCabrilloForm) {
   Launch launch{KALDERON_BINARY, {"test"}, {{"TERM", "tmux-256color"}, {"LANG", GetParam()}}};
-  launch.workingDir = dir.string();
+  launch.workingDir = dir.path().string();
   ASSERT_TRUE(tmux.Start(launch));
-  ASSERT_TRUE(tmux.WaitForText("TEST.LOG  &  TEST.PAR", kTimeoutMs)) << tmux.ScreenText();
-  tmux.Send("YU1ABC\rBC\rJOHN\rADDR\r\rB\r");
-  ASSERT_TRUE(tmux.WaitForText("Enter to accept", kTimeoutMs)) << tmux.ScreenText();
-  tmux.Send("\r");
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("H E L P"));
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("TIME OK?"));
+  ASSERT_TRUE(reliability::OpenNewLog(tmux, kTimeoutMs));
 
   tmux.Send("yt1aa\r\r\r7\ryu\r");
   ASSERT_TRUE(WaitForFileSize(dir / "TEST.LOG", 56)) << tmux.ScreenText();
@@ -82,9 +49,9 @@ TEST_P(ContestReportsE2e, RateCheckLogAndTheCabrilloForm) {
   EXPECT_TRUE(tmux.WaitForText("Rate over the last  10 QSOs :   2 in", kTimeoutMs));
   // One hour, or two when the contacts fell on both sides of a full hour.
   EXPECT_TRUE(tmux.WaitForText("Up,Down,PgUp,PgDn scroll   Esc close", kTimeoutMs));
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc(" RATE "));
+  ASSERT_TRUE(reliability::CloseWithEsc(tmux, " RATE ", kTimeoutMs));
   tmux.Send("RATE\r");
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("Best 60 minutes so far      :    2"));
+  ASSERT_TRUE(reliability::CloseWithEsc(tmux, "Best 60 minutes so far      :    2", kTimeoutMs));
 
   tmux.Send("CHECKLOG\r");
   ASSERT_TRUE(
@@ -104,7 +71,8 @@ TEST_P(ContestReportsE2e, RateCheckLogAndTheCabrilloForm) {
   tmux.Send("op\r");
   ASSERT_TRUE(tmux.WaitForText("An e-mail address (or nothing)", kTimeoutMs)) << tmux.ScreenText();
   tmux.Send("op@example.si\r");  // typed over the refused text from its start
-  ASSERT_TRUE(WaitForFile(dir / "TEST.CBR")) << tmux.ScreenText();
+  ASSERT_TRUE(WaitUntil([&] { return SizeOf(dir / "TEST.CBR") > 0; }, kTimeoutMs))
+      << tmux.ScreenText();
   std::string cabrillo = ReadBytes(dir / "TEST.CBR");
   EXPECT_NE(cabrillo.find("\r\nCATEGORY-POWER: QRP\r\n"), std::string::npos) << cabrillo;
   EXPECT_NE(cabrillo.find("\r\nOPERATORS: YU1ABC\r\n"), std::string::npos) << cabrillo;

@@ -14,28 +14,17 @@
 
 #include "e2e/program_clock.h"
 #include "e2e/pty_harness.h"
+#include "e2e/reliability_support.h"
 
 namespace kal::e2e {
 namespace {
 
 constexpr int kTimeoutMs = 5000;
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using reliability::ReadBytes;
 
-// Polls until the file holds `size` bytes.
-bool WaitForFileSize(const std::filesystem::path& path, uintmax_t size) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code ec;
-    if (std::filesystem::file_size(path, ec) == size && !ec) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+bool WaitForFileSize(const std::filesystem::path& path, uint64_t size) {
+  return reliability::WaitForSize(path, size, kTimeoutMs);
 }
 
 std::string Counted(size_t capacity, const std::string& text) {
@@ -57,32 +46,16 @@ std::string Record(const std::string& number, const Stamp& stamp, const std::str
 
 class LoggerE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-e2e-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  // Sends a lone Esc and waits for the pop-up whose text it closes to go.
-  void CloseWithEsc(const std::string& shown) {
-    ASSERT_TRUE(tmux.WaitForText(shown, kTimeoutMs)) << tmux.ScreenText();
-    tmux.Send("\x1b");
-    ASSERT_TRUE(tmux.WaitForTextGone(shown, kTimeoutMs)) << tmux.ScreenText();
-  }
-  std::filesystem::path dir;
+  reliability::ScratchDir dir;
   PtyHarness tmux;
 };
 
 TEST_F(LoggerE2e, TwoContactsOnANewLogThenQuit) {
   Launch launch{KALDERON_BINARY, {"test"}, {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
-  launch.workingDir = dir.string();
+  launch.workingDir = dir.path().string();
   ASSERT_TRUE(tmux.Start(launch));
 
-  ASSERT_TRUE(tmux.WaitForText("TEST.LOG  &  TEST.PAR", kTimeoutMs)) << tmux.ScreenText();
-  tmux.Send("YU1ABC\rBC\rJOHN\rADDR\r\rB\r");
-  ASSERT_TRUE(tmux.WaitForText("Enter to accept", kTimeoutMs)) << tmux.ScreenText();
-  tmux.Send("\r");
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("H E L P"));
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("TIME OK?"));
+  ASSERT_TRUE(reliability::OpenNewLog(tmux, kTimeoutMs));
 
   Stamp before = StampNow();
   tmux.Send("yt1aa\r\r\r7\ryu\r");
@@ -130,7 +103,7 @@ TEST_F(LoggerE2e, TwoContactsOnANewLogThenQuit) {
 // cp437 letters in plain ASCII.
 TEST_F(LoggerE2e, Utf8LettersInTheHeaderAreStoredAsCp437CapitalsAndExportedAsAscii) {
   Launch launch{KALDERON_BINARY, {"test"}, {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}}};
-  launch.workingDir = dir.string();
+  launch.workingDir = dir.path().string();
   ASSERT_TRUE(tmux.Start(launch));
   ASSERT_TRUE(tmux.WaitForText("TEST.LOG  &  TEST.PAR", kTimeoutMs)) << tmux.ScreenText();
 
@@ -150,8 +123,8 @@ TEST_F(LoggerE2e, Utf8LettersInTheHeaderAreStoredAsCp437CapitalsAndExportedAsAsc
   EXPECT_NE(tmux.ScreenText().find("CUK ZELJKO MÜLLER"), std::string::npos) << tmux.ScreenText();
   EXPECT_NE(tmux.ScreenText().find("SETALISTE 1, DAKOVO"), std::string::npos) << tmux.ScreenText();
   tmux.Send("\r");
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("H E L P"));
-  ASSERT_NO_FATAL_FAILURE(CloseWithEsc("TIME OK?"));
+  ASSERT_TRUE(reliability::CloseWithEsc(tmux, "H E L P", kTimeoutMs));
+  ASSERT_TRUE(reliability::CloseWithEsc(tmux, "TIME OK?", kTimeoutMs));
 
   tmux.Send("CABRILLO\r\r\r\r");  // the form's answers as offered
   ASSERT_TRUE(tmux.WaitForText("CABRILLO READY", kTimeoutMs)) << tmux.ScreenText();

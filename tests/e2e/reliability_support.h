@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for the reliability runs of the real binary: a scratch directory, the files of a
-// log written byte by byte, and the logger driven through its opening and its contacts.
+// Helpers for the runs of the real binary: a scratch directory, the files of a log written
+// byte by byte, the header form of a new log, and the logger driven through its contacts.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -69,6 +69,42 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+// Polls until the file holds exactly `size` bytes.
+inline bool WaitForSize(const std::filesystem::path& path, uint64_t size, int timeoutMs = kWaitMs) {
+  return WaitUntil([&] { return SizeOf(path) == size; }, timeoutMs);
+}
+
+// Waits for `shown`, sends a lone Esc and waits for the pop-up showing it to go.
+inline ::testing::AssertionResult CloseWithEsc(PtyHarness& tmux, const std::string& shown,
+                                               int timeoutMs = kWaitMs) {
+  if (!tmux.WaitForText(shown, timeoutMs)) {
+    return ::testing::AssertionFailure() << "no " << shown << ":\n" << tmux.ScreenText();
+  }
+  tmux.Send("\x1b");
+  if (!tmux.WaitForTextGone(shown, timeoutMs)) {
+    return ::testing::AssertionFailure() << shown << " stays:\n" << tmux.ScreenText();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// From the header form of a new log TEST to the entry line: station YU1ABC in district BC
+// accepted, the help page and the "TIME OK?" dialog closed.
+inline ::testing::AssertionResult OpenNewLog(PtyHarness& tmux, int timeoutMs = kWaitMs) {
+  if (!tmux.WaitForText("TEST.LOG  &  TEST.PAR", timeoutMs)) {
+    return ::testing::AssertionFailure() << "no header form:\n" << tmux.ScreenText();
+  }
+  tmux.Send("YU1ABC\rBC\rJOHN\rADDR\r\rB\r");
+  if (!tmux.WaitForText("Enter to accept", timeoutMs)) {
+    return ::testing::AssertionFailure() << "no Enter to accept:\n" << tmux.ScreenText();
+  }
+  tmux.Send("\r");
+  for (const char* shown : {"H E L P", "TIME OK?"}) {
+    ::testing::AssertionResult closed = CloseWithEsc(tmux, shown, timeoutMs);
+    if (!closed) return closed;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // The nine lines of a parameter file (station YU1ABC in district BC).

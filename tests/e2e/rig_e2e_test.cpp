@@ -10,6 +10,7 @@
 #include <string>
 
 #include "e2e/pty_harness.h"
+#include "e2e/reliability_support.h"
 #include "rigctld_process.h"
 
 namespace kal::e2e {
@@ -17,12 +18,7 @@ namespace {
 
 constexpr int kTimeoutMs = 10000;
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using reliability::ReadBytes;
 
 class RigE2e : public ::testing::Test {
  protected:
@@ -40,17 +36,7 @@ class RigE2e : public ::testing::Test {
                   {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
     launch.workingDir = dir.string();
     ASSERT_TRUE(tmux.Start(launch));
-    ASSERT_TRUE(tmux.WaitForText("TEST.LOG  &  TEST.PAR", kTimeoutMs)) << tmux.ScreenText();
-    tmux.Send("YU1ABC\rBC\rJOHN\rADDR\r\rB\r");
-    ASSERT_TRUE(tmux.WaitForText("Enter to accept", kTimeoutMs)) << tmux.ScreenText();
-    tmux.Send("\r");
-    CloseWithEsc("H E L P");
-    CloseWithEsc("TIME OK?");
-  }
-  void CloseWithEsc(const std::string& shown) {
-    ASSERT_TRUE(tmux.WaitForText(shown, kTimeoutMs)) << tmux.ScreenText();
-    tmux.Send("\x1b");
-    ASSERT_TRUE(tmux.WaitForTextGone(shown, kTimeoutMs)) << tmux.ScreenText();
+    ASSERT_TRUE(reliability::OpenNewLog(tmux, kTimeoutMs));
   }
   // Polls until the entry line on the screen row shows the band (screen columns 46-47).
   bool WaitForEntryBand(int row, const std::string& band) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "e2e/pty_harness.h"
+#include "e2e/reliability_support.h"
 #include "e2e/sound_fixture.h"
 
 namespace kal::e2e {
@@ -21,16 +22,8 @@ constexpr int kTimeoutMs = 10000;
 constexpr std::string_view kF1 = "\x1bOP", kF2 = "\x1bOQ", kF3 = "\x1bOR";
 constexpr std::string_view kRight = "\x1b[C";
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using reliability::ReadBytes;
+using reliability::WriteBytes;
 
 // The samples of a WAV file as written by the keyer (a plain 44-byte header).
 std::string WavSamples(const std::string& wav) {
@@ -67,15 +60,7 @@ class VoiceKeyerE2e : public ::testing::Test {
                    {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()}}};
     launch.workingDir = dir.string();
     ASSERT_TRUE(tmux.Start(launch));
-    ASSERT_TRUE(tmux.WaitForText("TEST.LOG  &  TEST.PAR", kTimeoutMs)) << tmux.ScreenText();
-    tmux.Send("YU1ABC\rBC\rJOHN\rADDR\r\rB\r");
-    ASSERT_TRUE(tmux.WaitForText("Enter to accept", kTimeoutMs)) << tmux.ScreenText();
-    tmux.Send("\r");
-    for (std::string_view shown : {"H E L P", "TIME OK?"}) {
-      ASSERT_TRUE(tmux.WaitForText(shown, kTimeoutMs)) << tmux.ScreenText();
-      tmux.Send("\x1b");
-      ASSERT_TRUE(tmux.WaitForTextGone(shown, kTimeoutMs)) << tmux.ScreenText();
-    }
+    ASSERT_TRUE(reliability::OpenNewLog(tmux, kTimeoutMs));
     // A key between the Esc and a function key, which would otherwise be its Alt form.
     tmux.Send(kRight);
   }

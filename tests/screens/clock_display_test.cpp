@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "clock_support.h"
 #include "control/app.h"
+#include "control/clock_tick.h"
 #include "core/qso_time.h"
 #include "test_support.h"
 
@@ -17,36 +19,17 @@ using namespace console;
 namespace {
 
 using test::AttrAt;
+using test::kSecond;
+using test::kTestMidnight;
+using test::PrepareClockScreen;
 using test::RowText;
 using test::TestApp;
 
-constexpr int64_t kSecond = 1'000'000;
-// 2026-12-21 00:00 UTC.
-constexpr int64_t kTestMidnight = 1'797'811'200 * kSecond;
-
-// A row-1 clock bar with its own attribute, and a log-window state to keep an eye on.
-void PrepareScreen(App& app) {
-  for (int col = 1; col <= 80; ++col) CellAt(app.console, col, 1) = Cell{'-', 0x3F};
-  SetWindow(app.console, 2, 7, 60, 17);
-  SetBackground(app.console, kGreen);
-  SetTextColour(app.console, kWhite);
-  MoveCursor(app.console, 5, 3);
-}
-
-// The clock's texts over the run's clock.
-std::string QsoTimeText(App& app) {
-  return core::QsoTimeText(app.clock, app.clockState.programTime);
-}
-std::string QsoDateText(App& app) {
-  return core::QsoDateText(app.clock, app.clockState.programTime);
-}
-
-void ConfirmTime(App& app) {
-  screens::ConfirmTime(app.console, app.clock, app.clockState.programTime, app.editor.inputChanged);
-}
-void EditQsoDateTime(App& app) {
-  screens::EditQsoDateTime(app.console, app.log, app.editor.inputChanged);
-}
+// The clock's texts and dialogs over the run's clock.
+using control::ConfirmTime;
+using control::EditQsoDateTime;
+using control::QsoDateText;
+using control::QsoTimeText;
 
 // The program clock as "YYYY-MM-DD hh:mm:ss".
 std::string ProgramClock(TestApp& t) {
@@ -71,7 +54,7 @@ class ConfirmTimeTest : public ::testing::Test {
 };
 
 TEST_F(ConfirmTimeTest, ShowsTheTimeAndDateInItsPopup) {
-  PrepareScreen(t.app);
+  PrepareClockScreen(t.app);
   EXPECT_THROW(ConfirmTime(t.app), platform::ScriptExhausted);
   EXPECT_EQ(RowText(t.app, 10, 45, 72), "╔════════ TIME OK? ════════╗");
   EXPECT_EQ(RowText(t.app, 11, 45, 72), "║ TIME : 1234              ║");
@@ -133,7 +116,7 @@ TEST_F(ConfirmTimeTest, SetsWhatWasTyped) {
 }
 
 TEST_F(ConfirmTimeTest, RestoresTheScreenAndTheWindow) {
-  PrepareScreen(t.app);
+  PrepareClockScreen(t.app);
   SetBackground(t.app.console, kGreen);
   platform::ScreenCells before = t.app.console.cells;
   WindowState state = SaveWindowState(t.app.console);
@@ -169,7 +152,7 @@ class EditQsoDateTimeTest : public ::testing::Test {
 };
 
 TEST_F(EditQsoDateTimeTest, ShowsThePopupTitledWithTheCall) {
-  PrepareScreen(t.app);
+  PrepareClockScreen(t.app);
   EXPECT_THROW(EditQsoDateTime(t.app), platform::ScriptExhausted);
   EXPECT_EQ(RowText(t.app, 10, 35, 62), "╔═════════ YU7ABC ═════════╗");
   EXPECT_EQ(RowText(t.app, 11, 35, 62), "║ TIME : 1202              ║");
