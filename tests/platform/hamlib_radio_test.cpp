@@ -45,6 +45,8 @@ TEST(HamlibRadio, StoppingThePollerReleasesPtt) {
   test::Rigctld rigctld(test::FreeLoopbackPort());
   {
     HamlibRadio radio({kRigctldModel, rigctld.Address(), 0});
+    // A request to key made while the radio does not answer yet is dropped on purpose.
+    ASSERT_TRUE(WaitUntil([&] { return radio.Latest().state == RadioState::Answering; }));
     radio.SetPtt(true);
     ASSERT_TRUE(WaitUntil([&] { return test::Rigctl(rigctld.Address(), "t") == "1"; }));
   }
