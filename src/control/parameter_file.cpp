@@ -24,11 +24,8 @@ void WriteParameterFile(App& app) {
 }
 
 void EnterContestHeader(App& app) {
-  auto lineInput = [&app](int column, int row, int maxLength, std::string& text) {
-    return console::LineInput(app.console, column, row, maxLength, text, app.editor.inputChanged);
-  };
   app.header = screens::EnterContestHeader(app.console, app.header, app.districts,
-                                           app.run.logFileName, app.run.parFileName, lineInput);
+                                           app.run.logFileName, app.run.parFileName);
   app.run.workedTicks = 0;
   app.run.dbaseOn = false;
   app.run.chkOn = true;

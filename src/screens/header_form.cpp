@@ -1,5 +1,8 @@
 #include "screens/header_form.h"
 
+#include <functional>
+
+#include "console/line_input.h"
 #include "core/version.h"
 #include "platform/concat.h"
 #include "platform/keys.h"
@@ -77,6 +80,10 @@ void DrawHeaderEntryForm(console::Console& c, std::string_view logFileName,
           platform::Concat("FILE NAME  :  ", logFileName, "  &  ", parFileName));
 }
 
+// The one-line editor the form's fields are typed with: window column, row, the most
+// characters, the text edited in place; it returns how the field was left.
+using LineEditor = std::function<console::EditExit(int, int, int, std::string&)>;
+
 // Edited again until it is left with Enter or Down.
 void EditUntilAcceptedOrDown(const LineEditor& lineInput, int row, std::string& text) {
   console::EditExit exit;
@@ -104,8 +111,11 @@ std::string PickCategory(console::Console& c) {
 
 core::ContestHeader EnterContestHeader(console::Console& c, const core::ContestHeader& start,
                                        const core::DistrictTable& districts,
-                                       std::string_view logFileName, std::string_view parFileName,
-                                       const LineEditor& lineInput) {
+                                       std::string_view logFileName, std::string_view parFileName) {
+  bool typed = false;  // the line input's own note that it took a character; unused here
+  const LineEditor lineInput = [&c, &typed](int column, int row, int maxLength, std::string& text) {
+    return console::LineInput(c, column, row, maxLength, text, typed);
+  };
   std::string call(start.ownCall.view());
   std::string district(start.ownDistrict.view());
   std::string operatorName(start.operatorName.view());

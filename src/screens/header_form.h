@@ -1,25 +1,19 @@
 #pragma once
 // The full-screen entry form of the station header for a new log.
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
-#include "screens/field_editors.h"
 #include "core/contest_header.h"
 #include "core/district_table.h"
+#include "screens/field_editors.h"
 
 namespace kal::screens {
-
-// The one-line editor the form's fields are typed with: window column, row, the most
-// characters, the text edited in place; it returns how the field was left.
-using LineEditor = std::function<console::EditExit(int, int, int, std::string&)>;
 
 // Shows the form over the whole screen and asks for every field, the district until it is a
 // valid one, until the operator accepts it all with Enter. Returns the header typed.
 core::ContestHeader EnterContestHeader(console::Console& c, const core::ContestHeader& start,
                                        const core::DistrictTable& districts,
-                                       std::string_view logFileName, std::string_view parFileName,
-                                       const LineEditor& lineInput);
+                                       std::string_view logFileName, std::string_view parFileName);
 
 }  // namespace kal::screens

@@ -25,11 +25,8 @@ class HeaderFormTest : public test::NewLogTest {
   // The form with the header form's line input; what it returns becomes the header.
   void Enter() { app.header = EnterFormFor(app); }
   static core::ContestHeader EnterFormFor(App& a) {
-    auto lineInput = [&a](int column, int row, int maxLength, std::string& text) {
-      return console::LineInput(a.console, column, row, maxLength, text, a.editor.inputChanged);
-    };
     return EnterContestHeader(a.console, a.header, a.districts, a.run.logFileName,
-                              a.run.parFileName, lineInput);
+                              a.run.parFileName);
   }
   // Runs the form until the key script runs out.
   void RunUntilScriptEnds() { EXPECT_THROW(Enter(), platform::ScriptExhausted); }
