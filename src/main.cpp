@@ -34,12 +34,14 @@ constexpr int kMaxCqRepeat = 3600;
 struct KeyerOptions {
   kal::platform::AudioDevices devices;
   int cqRepeat = 0;
+  int pttDelayMs = kal::kDefaultPttDelayMs;
 };
 
 constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --rig MODEL [--rig-port DEVICE] [--rig-speed BAUD] [LOGNAME]
        kalderon --rigctld HOST[:PORT] [LOGNAME]
-       kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N] [LOGNAME]
+       kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N]
+                [--ptt-delay MS] [LOGNAME]
        kalderon --help | --version
 )";
 
@@ -101,6 +103,9 @@ Voice keyer options:
   --capture-device NAME  ALSA capture device for REC1..REC4 (default: default)
   --cq-repeat N          F1 calls CQ again N seconds after each CQ, until a call
                          is typed or Esc is pressed (1-3600)
+  --ptt-delay MS         with a radio, a message starts MS milliseconds after the
+                         radio confirmed PTT (0-2000, default 50); PTT refused by
+                         the radio is told at once and nothing plays
 
 Keys:
   Enter, Tab, Space      next field, previous field, between call and number
@@ -166,11 +171,13 @@ int Run(const std::optional<std::string>& logName,
   kal::platform::SystemClock clock;
   kal::App app(*terminal, clock);
   app.keyer.repeatSeconds = keyer.cqRepeat;
+  app.keyerPorts.pttDelayMs = keyer.pttDelayMs;
   app.keyerPorts.audio = kal::platform::MakeAlsaAudio(keyer.devices);
   if (radio) {
     app.rig.radio = &*radio;
     // The voice keyer keys the transmitter through the radio; without one it relies on VOX.
     app.keyerPorts.ptt = [&app](bool on) { kal::control::SetRadioPtt(app, on); };
+    app.keyerPorts.pttState = [&app] { return kal::control::RadioPttState(app); };
   }
   kal::console::StartConsole(app.console, *terminal, clock);
   const kal::control::RunOutcome end = kal::control::RunToEnd(app, logName);
@@ -191,7 +198,8 @@ int Run(const std::optional<std::string>& logName,
 // false when the argument is none. A bad value ends the program with the usage error.
 bool TakeKeyerOption(int argc, char** argv, int& i, KeyerOptions& options) {
   std::string_view arg = argv[i];
-  const std::string_view names[] = {"--audio-device", "--capture-device", "--cq-repeat"};
+  const std::string_view names[] = {"--audio-device", "--capture-device", "--cq-repeat",
+                                    "--ptt-delay"};
   for (std::string_view name : names) {
     std::string value;
     if (arg == name && i + 1 < argc) {
@@ -209,6 +217,15 @@ bool TakeKeyerOption(int argc, char** argv, int& i, KeyerOptions& options) {
         std::exit(kUsageError);
       }
       options.cqRepeat = static_cast<int>(seconds);
+    } else if (name == "--ptt-delay") {
+      char* end = nullptr;
+      long ms = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || ms < 0 || ms > kal::kMaxPttDelayMs) {
+        std::fprintf(stderr, "kalderon: --ptt-delay takes milliseconds from 0 to %d\n",
+                     kal::kMaxPttDelayMs);
+        std::exit(kUsageError);
+      }
+      options.pttDelayMs = static_cast<int>(ms);
     } else if (value.empty()) {
       std::fprintf(stderr, "kalderon: %s needs a device name\n", argv[i]);
       std::exit(kUsageError);

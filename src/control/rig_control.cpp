@@ -207,6 +207,17 @@ void SetRadioPtt(App& app, bool on) {
   if (app.rig.radio != nullptr) app.rig.radio->SetPtt(on);
 }
 
+platform::PttState RadioPttState(const App& app) {
+  using platform::PttState;
+  const platform::Radio* radio = app.rig.radio;
+  if (radio == nullptr) return PttState::Off;
+  const platform::RadioReading reading = radio->Latest();
+  if (reading.state == platform::RadioState::NoAnswer) return PttState::NoAnswer;
+  if (reading.pttDone < radio->PttRequested()) return PttState::Waiting;
+  if (reading.pttRefused) return PttState::Refused;
+  return reading.pttOn ? PttState::On : PttState::Off;
+}
+
 void ReleaseRadioPttNow(App& app) {
   if (app.rig.radio != nullptr) app.rig.radio->ReleasePttNow(kPttReleaseWaitMs);
 }

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "platform/keys.h"
+#include "platform/ptt_switch.h"
 #include "platform/radio.h"
 
 namespace kal {
@@ -57,6 +58,8 @@ bool RunFrequencyCommand(App& app, std::string_view text);
 // PTT for the voice keyer: a request that returns at once, and the release for exit paths,
 // which waits a short time for the radio. Nothing without a radio.
 void SetRadioPtt(App& app, bool on);
+// What the radio said to the last PTT request.
+platform::PttState RadioPttState(const App& app);
 void ReleaseRadioPttNow(App& app);
 // After a contact's record was saved: its frequency into the companion file. A new contact
 // keeps the radio's frequency also outside the contest's bands (its band stays the line's),

@@ -155,6 +155,7 @@ struct HamlibRadio::Shared {
   uint64_t tunesRequested = 0;
   uint64_t tunesCarriedOut = 0;  // shown in the reading with the frequency read after them
   std::optional<bool> pendingPtt;
+  uint64_t pttRequested = 0;
   uint64_t pttReleaseAsked = 0;  // ReleasePttNow calls
   uint64_t pttReleaseSent = 0;   // of them, carried out
   bool pttMayBeOn = false;       // PTT on was asked for and no PTT off went out since
@@ -188,12 +189,18 @@ void HamlibRadio::Shared::CarryOutRequests(RIG* rig, int& failures) {
   std::optional<int64_t> tune = std::exchange(pendingTune, std::nullopt);
   uint64_t tunes = tunesRequested;
   std::optional<bool> ptt = std::exchange(pendingPtt, std::nullopt);
+  const uint64_t pttAsked = pttRequested;
   uint64_t releases = pttReleaseAsked;
   lock.unlock();
 
   if (ptt) {
     int rc = api.setPtt(rig, RIG_VFO_CURR, *ptt ? RIG_PTT_ON : RIG_PTT_OFF);
     if (rc != RIG_OK) ++failures;
+    lock.lock();
+    reading.pttDone = pttAsked;
+    reading.pttRefused = rc != RIG_OK;
+    if (rc == RIG_OK) reading.pttOn = *ptt;
+    lock.unlock();
     if (rc == RIG_OK && !*ptt) {
       lock.lock();
       pttReleaseSent = releases;
@@ -309,6 +316,7 @@ void HamlibRadio::Tune(int64_t frequencyHz) {
 void HamlibRadio::SetPtt(bool on) {
   std::lock_guard lock(shared_->mutex);
   shared_->pendingPtt = on;
+  ++shared_->pttRequested;
   if (on) shared_->pttMayBeOn = true;
   shared_->wake.notify_all();
 }
@@ -316,6 +324,11 @@ void HamlibRadio::SetPtt(bool on) {
 uint64_t HamlibRadio::TunesRequested() const {
   std::lock_guard lock(shared_->mutex);
   return shared_->tunesRequested;
+}
+
+uint64_t HamlibRadio::PttRequested() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->pttRequested;
 }
 
 bool HamlibRadio::ReleasePttNow(int timeoutMs) {

@@ -94,6 +94,29 @@ TEST(HamlibRadio, PttThroughRigctld) {
   EXPECT_EQ(test::Rigctl(rigctld.Address(), "t"), "0");
 }
 
+// What the radio said to PTT is in the reading: confirmed on, then refused (RPRT -1).
+TEST(HamlibRadio, TheReadingSaysWhetherTheRadioKeyedOrRefusedPtt) {
+  test::Rigctld rigctld(test::FreeLoopbackPort());
+  test::RigctldProxy proxy(rigctld.Port());
+  HamlibRadio radio({kRigctldModel, proxy.Address(), 0});
+  ASSERT_TRUE(WaitUntil([&] { return radio.Latest().state == RadioState::Answering; }));
+  radio.SetPtt(true);
+  ASSERT_TRUE(WaitUntil([&] { return radio.Latest().pttDone == radio.PttRequested(); }));
+  EXPECT_TRUE(radio.Latest().pttOn);
+  EXPECT_FALSE(radio.Latest().pttRefused);
+  EXPECT_EQ(test::Rigctl(rigctld.Address(), "t"), "1");
+
+  radio.SetPtt(false);
+  ASSERT_TRUE(WaitUntil([&] { return !radio.Latest().pttOn; }));
+  proxy.Set({[](const std::string& line) { return IsCommand(line, 'T'); }, false,
+             std::string("RPRT -1\n")});
+  radio.SetPtt(true);
+  ASSERT_TRUE(WaitUntil([&] { return radio.Latest().pttDone == radio.PttRequested(); }));
+  EXPECT_TRUE(radio.Latest().pttRefused);
+  EXPECT_FALSE(radio.Latest().pttOn);
+  EXPECT_EQ(test::Rigctl(rigctld.Address(), "t"), "0");
+}
+
 TEST(HamlibRadio, StoppingThePollerReleasesPtt) {
   test::Rigctld rigctld(test::FreeLoopbackPort());
   {
