@@ -16,10 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Hostile { Link, DanglingLink, Fifo };
+enum class Hostile { Link, DanglingLink, Fifo, HardLink };
 
 const char* KindText(Hostile h) {
-  return h == Hostile::Fifo ? "a FIFO" : "a symbolic link";
+  switch (h) {
+    case Hostile::Fifo:
+      return "a FIFO";
+    case Hostile::HardLink:
+      return "a hard link (2 names)";
+    default:
+      return "a symbolic link";
+  }
 }
 
 const char* CaseName(Hostile h) {
@@ -30,6 +37,8 @@ const char* CaseName(Hostile h) {
       return "dangling link";
     case Hostile::Fifo:
       return "FIFO";
+    case Hostile::HardLink:
+      return "hard link to a file outside";
   }
   return "";
 }
@@ -46,9 +55,11 @@ struct SharedDir {
   // Plants the thing under the name in the work directory; links point at outside/NAME.
   void Plant(Hostile h, const std::string& name, const std::string& targetBytes = "precious") {
     const fs::path target = outside / name;
-    if (h == Hostile::Link) WriteBytes(target, targetBytes);
+    if (h == Hostile::Link || h == Hostile::HardLink) WriteBytes(target, targetBytes);
     if (h == Hostile::Fifo) {
       ASSERT_EQ(::mkfifo((work / name).c_str(), 0644), 0);
+    } else if (h == Hostile::HardLink) {
+      fs::create_hard_link(target, work / name);
     } else {
       fs::create_symlink(target, work / name);
     }
@@ -78,11 +89,13 @@ void ExpectReport(Logger& logger, const std::string& line) {
   EXPECT_EQ(logger.tmux.PaneFormat("#{alternate_on}"), "0") << "terminal not restored";
 }
 
-// The log, the parameter file and CALLS.DAT are looked at before anything is written: the
-// run stops at start-up (a FIFO as CALLS.DAT once hung it on a blank screen).
+// Every file the run may write is looked at before anything is written: the run stops at
+// start-up (a FIFO as CALLS.DAT once hung it on a blank screen; a hard-linked log was
+// written through to the file outside).
 TEST(HostileFiles, LinkOrFifoUnderAnOwnFileNameStopsTheStartWithNothingWritten) {
-  for (const char* name : {"TEST.LOG", "TEST.PAR", "CALLS.DAT"}) {
-    for (Hostile h : {Hostile::Link, Hostile::DanglingLink, Hostile::Fifo}) {
+  for (const char* name : {"TEST.LOG", "TEST.PAR", "CALLS.DAT", "TEST.CBH", "TEST.CHK", "TEST.FIL",
+                           "TEST.ADI", "TEST.CBR"}) {
+    for (Hostile h : {Hostile::Link, Hostile::DanglingLink, Hostile::Fifo, Hostile::HardLink}) {
       SCOPED_TRACE(std::string(name) + " as " + CaseName(h));
       SharedDir dir;
       if (std::string(name) != "TEST.PAR") WriteBytes(dir.work / "TEST.PAR", ParameterFile(true));
@@ -102,7 +115,8 @@ TEST(HostileFiles, LinkOrFifoUnderAnOwnFileNameStopsTheStartWithNothingWritten) 
   }
 }
 
-// The exports are refused when they are written; the link's target stays as it was.
+// An export planted while the program runs is refused when it is written; the link's target
+// stays as it was.
 TEST(HostileFiles, LinkOrFifoUnderAnExportNameIsRefusedAtTheCommand) {
   struct Case {
     const char* name;
@@ -119,10 +133,10 @@ TEST(HostileFiles, LinkOrFifoUnderAnExportNameIsRefusedAtTheCommand) {
       SharedDir dir;
       WriteBytes(dir.work / "TEST.PAR", ParameterFile(false));
       WriteBytes(dir.work / "TEST.LOG", Record(1, "YU1AA"));
-      dir.Plant(h, c.name);
       Logger logger;
       ASSERT_TRUE(logger.Start(dir.work));
       ASSERT_TRUE(logger.Open()) << logger.Screen();
+      dir.Plant(h, c.name);
       logger.tmux.Send(c.keys);
       ExpectReport(logger, std::string("Runtime error 005 at ") + c.place + ": " + c.name + " is " +
                                KindText(h) + ".");
