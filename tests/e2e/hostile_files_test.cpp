@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "e2e/reliability_support.h"
+#include "rigctld_process.h"
 
 namespace kal::e2e::reliability {
 namespace {
@@ -146,6 +149,92 @@ TEST(HostileFiles, LinkOrFifoUnderAnExportNameIsRefusedAtTheCommand) {
       EXPECT_EQ(fs::symlink_status(dir.work / c.name).type(),
                 h == Hostile::Link ? fs::file_type::symlink : fs::file_type::fifo);
       EXPECT_EQ(ReadBytes(dir.work / "TEST.LOG"), Record(1, "YU1AA"));
+    }
+  }
+}
+
+// With rig control NAME.FRQ is written at every contact, so it is checked at start-up like the
+// log; without, it is only read, and whatever is no plain file there is passed over.
+TEST(HostileFiles, FrequencyFileIsCheckedAtStartUpWithRigControl) {
+  const std::string rig = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  for (Hostile h : {Hostile::Link, Hostile::DanglingLink, Hostile::Fifo, Hostile::HardLink}) {
+    SCOPED_TRACE(CaseName(h));
+    SharedDir dir;
+    WriteBytes(dir.work / "TEST.PAR", ParameterFile(false));
+    WriteBytes(dir.work / "TEST.LOG", Record(1, "YU1AA"));
+    dir.Plant(h, "TEST.FRQ");
+    auto before = SharedDir::Listing(dir.work);
+    {
+      Logger logger;
+      ASSERT_TRUE(logger.Start(dir.work, {"--rigctld", rig, "TEST"}));
+      ExpectReport(logger,
+                   std::string("Runtime error 005 at start-up: TEST.FRQ is ") + KindText(h) + ".");
+    }
+    before["TEST.LCK"] = "";
+    EXPECT_EQ(SharedDir::Listing(dir.work), before);
+    Logger logger;
+    ASSERT_TRUE(logger.Start(dir.work));
+    ASSERT_TRUE(logger.Open()) << logger.Screen();
+    logger.Quit();
+    EXPECT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
+    if (h == Hostile::DanglingLink) {
+      EXPECT_FALSE(fs::exists(dir.outside / "TEST.FRQ"));
+    } else if (h != Hostile::Fifo) {
+      EXPECT_EQ(ReadBytes(dir.outside / "TEST.FRQ"), "precious");
+    }
+  }
+}
+
+// NAME.FRQ, NAME.CBH and NAME.CHK are never needed to log: one that turns into a link, a
+// FIFO or a hard link while the program runs costs a notice, never the contest (a FIFO as
+// NAME.FRQ once ended the run at the first contact with rig control). Nothing is written
+// through, and the contacts go on being saved.
+TEST(HostileFiles, CompanionFilePlantedWhileRunningNeverEndsTheRun) {
+  const std::string rig = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void(Logger&)> use;
+    const char* notice;
+  } cases[] = {
+      {"TEST.FRQ",
+       {"--rigctld", rig, "TEST"},
+       [](Logger& l) { l.Contact("YU2BB"); },
+       "TEST.FRQ CANNOT BE WRITTEN"},
+      {"TEST.CHK",
+       {"TEST"},
+       [](Logger& l) {
+         l.Command("CHECKLOG");
+         ASSERT_TRUE(l.tmux.WaitForText("Log check of TEST.LOG", kWaitMs)) << l.Screen();
+         l.tmux.Send("\r");
+       },
+       "TEST.CHK CANNOT BE WRITTEN"},
+      {"TEST.CBH",
+       {"TEST"},
+       [](Logger& l) { l.tmux.Send("CABRILLO\r\r\r\r"); },
+       "TEST.CBR READY; .CBH NOT SAVED"},
+  };
+  for (const Case& c : cases) {
+    for (Hostile h : {Hostile::Link, Hostile::DanglingLink, Hostile::Fifo, Hostile::HardLink}) {
+      SCOPED_TRACE(std::string(c.name) + " as " + CaseName(h));
+      SharedDir dir;
+      WriteBytes(dir.work / "TEST.PAR", ParameterFile(false));
+      WriteBytes(dir.work / "TEST.LOG", Record(1, "YU1AA"));
+      Logger logger;
+      ASSERT_TRUE(logger.Start(dir.work, c.args));
+      ASSERT_TRUE(logger.Open()) << logger.Screen();
+      dir.Plant(h, c.name);
+      c.use(logger);
+      EXPECT_TRUE(logger.tmux.WaitForText(c.notice, kWaitMs)) << logger.Screen();
+      ASSERT_TRUE(logger.SavedContact(dir.work / "TEST.LOG", "YU3CC")) << logger.Screen();
+      logger.Quit();
+      EXPECT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
+      if (h == Hostile::DanglingLink) {
+        EXPECT_FALSE(fs::exists(dir.outside / c.name));
+      } else if (h != Hostile::Fifo) {
+        EXPECT_EQ(ReadBytes(dir.outside / c.name), "precious");
+      }
+      EXPECT_NE(ReadBytes(dir.work / "TEST.LOG").find("YU3CC"), std::string::npos);
     }
   }
 }
