@@ -166,6 +166,8 @@ A full-screen contest logger for the KALDERON SSB contest (80 m and 40 m,
 three periods), on an 80x25 colour terminal.
 
 LOGNAME  the log to work on, 1 to 8 characters (asked for when left out).
+At the name prompt and in the header form of a new log, Ctrl-C or Ctrl-D (at
+the prompt also Esc on an empty line) leaves without writing anything.
 
 Rig control through hamlib (off unless asked for):
 )";
@@ -240,16 +242,17 @@ Keys:
 Alt keys on a terminal: Esc and then the letter or digit, pressed at once, is
 the Alt key (Esc x is Alt-X). Where the desktop or console keeps Alt-F1, Alt-F2
 or Alt-F8 for itself, press Esc and then F1, F2 or F8 (within a second). The
-terminal must be at least 80x25; Ctrl-C, Ctrl-S and Ctrl-Z are keys of the
-logger, not signals.
+terminal must be at least 80x25; once the log is open Ctrl-C, Ctrl-S, Ctrl-Q
+and Ctrl-Z are keys of the logger, not signals.
 
 Environment: TERM names the terminal; a UTF-8 locale (LANG, LC_ALL, LC_CTYPE)
 shows the box characters, other locales a plain-ASCII drawing; NO_COLOR set to
 any non-empty value draws the screen without colours, in normal and reverse
 video.
 
-Exit status: 0 after QUIT, --help and --version; 1 when there is no usable
-terminal; 2 for a bad command line; after a fatal error ("Runtime error NNN at
+Exit status: 0 after QUIT, --help and --version, and when the name prompt or
+the header form is left; 1 when there is no usable terminal; 2 for a bad
+command line or settings file line; after a fatal error ("Runtime error NNN at
 PLACE.") its error number: 2 file not found, 3 path not found, 5 access denied,
 101 disk full, 106 invalid number, 203 out of memory; 128 + N after signal N
 (HUP, INT, QUIT, TERM; HUP also when the terminal is gone), which first saves as
