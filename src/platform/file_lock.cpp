@@ -47,8 +47,8 @@ namespace {
 
 // Whether the name still names the file open at fd (a lock file removed by its maker does not).
 bool StillNamed(int fd, const std::string& name) {
-  struct stat open {
-  }, named{};
+  struct stat open {};
+  struct stat named {};
   return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 &&
          open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
