@@ -21,7 +21,6 @@
 #include "platform/concat.h"
 #include "platform/cp437.h"
 #include "platform/curses_terminal.h"
-#include "platform/file_ops.h"
 #include "platform/hamlib_radio.h"
 #include "platform/signal_events.h"
 
@@ -36,27 +35,6 @@ int Refuse(const std::string& problem) {
   std::fprintf(stderr, "kalderon: %s\n%sTry 'kalderon --help'.\n", problem.c_str(),
                kal::control::SynopsisText().c_str());
   return kUsageError;
-}
-
-// The station's settings file, when there is one: its values, or what is wrong with it.
-bool ReadSettingsFile(const std::string& path, kal::control::OptionValues& values,
-                      std::string& problem) {
-  values.clear();
-  if (path.empty()) return true;
-  if (!kal::platform::FileExists(path)) {
-    const std::string kind = kal::platform::NotAFileKind(path);
-    if (kind.empty() || kind == "a symbolic link") return true;  // none, or a dangling link
-    problem = path + ": is " + kind + ", not a settings file";
-    return false;
-  }
-  std::string text;
-  try {
-    text = kal::platform::ReadLinkedFile(path, "settings");
-  } catch (const kal::platform::FatalError& error) {
-    problem = path + ": cannot be read (error " + std::to_string(error.code) + ")";
-    return false;
-  }
-  return kal::control::ParseSettingsFile(text, path, values, problem);
 }
 
 int Run(const std::optional<std::string>& logName, const kal::control::StationSettings& station) {
@@ -122,7 +100,7 @@ int main(int argc, char** argv) {
   const std::string settingsPath =
       kal::control::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   kal::control::OptionValues fileValues;
-  if (!ReadSettingsFile(settingsPath, fileValues, problem)) {
+  if (!kal::control::ReadSettingsFile(settingsPath, fileValues, problem)) {
     std::fprintf(stderr, "kalderon: %s\n", problem.c_str());
     return kUsageError;
   }

@@ -1,11 +1,10 @@
 #include "control/command_line.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cstdlib>
 
 #include "control/rig_options.h"
 #include "platform/concat.h"
+#include "platform/file_ops.h"
 
 namespace kal::control {
 namespace {
@@ -22,9 +21,9 @@ struct SettingsInProgress {
 enum class Group { Rig, Keyer };
 enum class RadioKind { None, Serial, Rigctld };
 
-// One option: its name (also the settings file's key), the value it takes ("" for none), where
+// One option: its name (also the settings file's key), its value's name in --help, where
 // --help lists it and what it says there (lines joined by '\n'), the kind of radio it names,
-// and how its value is taken: "" or what is wrong with it, after the option's name.
+// and how its value is taken: "" or what is wrong with it, to follow the option's name.
 struct OptionSpec {
   std::string_view name;
   std::string_view valueName;
@@ -407,6 +406,25 @@ bool ResolveSettings(const OptionValues& commandLine, const OptionValues& file,
   }
   settings = taken.station;
   return true;
+}
+
+bool ReadSettingsFile(const std::string& path, OptionValues& values, std::string& problem) {
+  values.clear();
+  if (path.empty()) return true;
+  if (!platform::FileExists(path)) {
+    const std::string kind = platform::NotAFileKind(path);
+    if (kind.empty() || kind == "a symbolic link") return true;  // none, or a dangling link
+    problem = path + ": is " + kind + ", not a settings file";
+    return false;
+  }
+  std::string text;
+  try {
+    text = platform::ReadLinkedFile(path, "settings");
+  } catch (const platform::FatalError& error) {
+    problem = path + ": cannot be read (error " + std::to_string(error.code) + ")";
+    return false;
+  }
+  return ParseSettingsFile(text, path, values, problem);
 }
 
 std::string SettingsFilePath(const char* xdgConfigHome, const char* home) {

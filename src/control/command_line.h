@@ -45,6 +45,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& parsed,
 bool ParseSettingsFile(std::string_view text, std::string_view fileName, OptionValues& values,
                        std::string& problem);
 
+// The settings file at `path` when one is there (none, or a dangling link: no values); false
+// with what is wrong when it is no regular file, cannot be read or has a bad line.
+bool ReadSettingsFile(const std::string& path, OptionValues& values, std::string& problem);
+
 // The settings from the command line's values and the file's (the command line wins; a radio
 // named on the command line replaces the file's radio of the other kind). False with what is
 // wrong in `problem`, naming the option or the file and line.

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "test_support.h"
 
 namespace kal::control {
 namespace {
@@ -200,6 +203,32 @@ TEST(ResolveSettings, ABadValueNamesTheOptionOrTheFileLine) {
         << c.problem;
     EXPECT_EQ(problem, c.problem);
   }
+}
+
+class SettingsFileOnDisk : public test::InTempDir {};
+
+// No file is no settings; a file is read and checked; a directory under the name is refused.
+TEST_F(SettingsFileOnDisk, IsReadWhenThereAndRefusedWhenNoFile) {
+  OptionValues values{{"stale", {"x", 1}}};
+  std::string problem;
+  EXPECT_TRUE(ReadSettingsFile("none.conf", values, problem));
+  EXPECT_TRUE(values.empty());
+  EXPECT_TRUE(ReadSettingsFile("", values, problem));
+
+  test::WriteFileBytes("k.conf", "cq-repeat = 8\n");
+  ASSERT_TRUE(ReadSettingsFile("k.conf", values, problem)) << problem;
+  EXPECT_EQ(values["cq-repeat"].text, "8");
+  std::filesystem::create_symlink("k.conf", "link.conf");
+  EXPECT_TRUE(ReadSettingsFile("link.conf", values, problem)) << problem;
+  EXPECT_EQ(values["cq-repeat"].line, 1);
+
+  test::WriteFileBytes("bad.conf", "\nvolume = 11\n");
+  EXPECT_FALSE(ReadSettingsFile("bad.conf", values, problem));
+  EXPECT_EQ(problem, "bad.conf:2: unknown setting 'volume'");
+
+  std::filesystem::create_directory("dir.conf");
+  EXPECT_FALSE(ReadSettingsFile("dir.conf", values, problem));
+  EXPECT_EQ(problem, "dir.conf: is a directory, not a settings file");
 }
 
 TEST(SettingsFile, ItsPlaceFollowsTheXdgRules) {
