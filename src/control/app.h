@@ -54,22 +54,18 @@ struct RunState {
   bool filesLoaded = false;
 };
 
-// The lead of the sound after the transmitter confirmed PTT, so that the first syllable is
-// on the air.
-inline constexpr int kDefaultPttDelayMs = 50;
-inline constexpr int kMaxPttDelayMs = 2000;
-
 // The voice keyer's sound and transmitter, and what the main flow knows of them.
 struct KeyerPorts {
   std::unique_ptr<platform::AudioPort> audio;  // none: the keyer has no sound
   platform::PttSwitch ptt;                     // none: the radio keys itself (VOX)
   platform::PttConfirmation pttState;          // what the radio said to the switch
-  int pttDelayMs = kDefaultPttDelayMs;         // --ptt-delay: PTT confirmed to sound
+  int pttDelayMs = core::kDefaultPttDelayMs;   // --ptt-delay: PTT confirmed to sound
   bool pttOn = false;
   std::string waitingFile;    // the message that plays once PTT is confirmed; empty when none
   uint64_t job = 0;           // the sound job of the message that plays
   std::string statusShown;    // the status line as last drawn
   std::string pendingNotice;  // a notice that waits for the pop-up over it to close
+  int noticeWidth = 0;        // the cells the last notice drew
 };
 
 struct App {

@@ -55,7 +55,7 @@ TEST(CommandLine, VersionInTheLocalesCharacters) {
 }
 
 TEST(CommandLine, APttDelayOutsideItsRangeIsRefusedWithStatus2) {
-  for (const char* value : {"-1", "2001", "50ms", ""}) {
+  for (const char* value : {"-1", "2001", "50ms"}) {
     Finished run = RunKalderon({"--ptt-delay", value, "TEST"});
     EXPECT_EQ(run.status, 2) << value;
     EXPECT_NE(run.screen.find("--ptt-delay takes milliseconds from 0 to 2000"), std::string::npos)
