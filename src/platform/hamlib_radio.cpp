@@ -46,9 +46,9 @@ constexpr int kSerialRetries = 1;
 // How long one step towards rigctld takes at most before hamlib may open: the connect of a
 // new try starts about every second.
 constexpr int kProbeStepMs = 1000;
-// A radio not answered this long after the start shows NO ANSWER even while the model's
-// open still tries.
-constexpr milliseconds kConnectingShownFor{3000};
+// A poller inside one call this long shows NO ANSWER while it waits: a model's open that
+// tries long behind a silent port, or a call that hamlib does not give up.
+constexpr milliseconds kStuckAfter{2500};
 // Of the time ReleasePttNow is given, what the poller's own connection may take (one call in
 // progress and the PTT call), and what is kept for a connection of its own.
 constexpr milliseconds kPollerReleaseShare{2 * kOperationTimeoutMs + 200};
@@ -180,13 +180,16 @@ void CloseRig(const HamlibApi& api, RIG*& rig) {
 
 struct HamlibRadio::Shared {
   explicit Shared(RigSettings s)
-      : settings(std::move(s)), hamlib(Hamlib()), started(steady_clock::now()) {}
+      : settings(std::move(s)),
+        hamlib(Hamlib()),
+        serial(hamlib != nullptr && IsSerial(*hamlib, settings)) {}
 
   const RigSettings settings;
   const HamlibApi* hamlib;  // nullptr when hamlib cannot be loaded: the radio never answers
-  const steady_clock::time_point started;
+  const bool serial;
   mutable std::mutex mutex;
-  std::condition_variable wake;  // requests and stopping
+  steady_clock::time_point lastProgress = steady_clock::now();  // the poller's last call ended
+  std::condition_variable wake;                                 // requests and stopping
   std::condition_variable pttReleased;
   RadioReading reading;
   std::optional<int64_t> pendingTune;
@@ -211,12 +214,18 @@ struct HamlibRadio::Shared {
   void ReleaseBeforeClosing(RIG* rig);
   void NoteRelease(uint64_t releases, bool confirmed);
   void MarkSilent(RadioFault fault = RadioFault::None);
+  void Progress();
   // Waits until the time passed, a request came or the poller is asked to stop.
   void Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval);
 };
 
 void HamlibRadio::Shared::Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval) {
   wake.wait_for(lock, interval, [this] { return stopping || pendingTune || pendingPtt; });
+}
+
+void HamlibRadio::Shared::Progress() {
+  std::lock_guard lock(mutex);
+  lastProgress = steady_clock::now();
 }
 
 void HamlibRadio::Shared::MarkSilent(RadioFault fault) {
@@ -287,7 +296,7 @@ bool HamlibRadio::Shared::ReadyToOpen(RigctldProbe* probe, RadioFault& fault, bo
         return false;
     }
   }
-  if (IsSerial(*hamlib, settings)) fault = SerialPortFault(settings.port);
+  if (serial) fault = SerialPortFault(settings.port);
   return fault == RadioFault::None;
 }
 
@@ -297,6 +306,7 @@ bool HamlibRadio::Shared::Poll(RIG* rig) {
   rmode_t mode = RIG_MODE_NONE;
   pbwidth_t width = 0;
   if (api.getFreq(rig, RIG_VFO_CURR, &freq) != RIG_OK) return false;
+  Progress();
   if (api.getMode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
   std::lock_guard lock(mutex);
   reading.state = RadioState::Answering;
@@ -315,11 +325,13 @@ void HamlibRadio::Shared::Run() {
   if (IsRigctld(settings)) probe.emplace(settings.port);
   std::unique_lock lock(mutex);
   while (!stopping) {
+    lastProgress = steady_clock::now();
     lock.unlock();
     if (rig == nullptr && hamlib != nullptr) {
       RadioFault fault = RadioFault::None;
       bool waited = false;
       if (ReadyToOpen(probe ? &*probe : nullptr, fault, waited)) {
+        Progress();
         rig = OpenRig(*hamlib, settings);
       }
       if (rig == nullptr) {
@@ -331,6 +343,7 @@ void HamlibRadio::Shared::Run() {
       }
       lock.lock();
       connected = true;
+      lastProgress = steady_clock::now();
       lock.unlock();
     }
     if (rig == nullptr) {
@@ -340,6 +353,7 @@ void HamlibRadio::Shared::Run() {
       continue;
     }
     CarryOutRequests(rig, failures);
+    Progress();
     if (Poll(rig)) {
       failures = 0;
     } else if (++failures >= kFailuresBeforeReopen) {
@@ -399,10 +413,12 @@ HamlibRadio::~HamlibRadio() {
 RadioReading HamlibRadio::Latest() const {
   std::lock_guard lock(shared_->mutex);
   RadioReading reading = shared_->reading;
-  // A model whose open tries long behind a silent port does not show CONNECTING all that time.
-  if (reading.state == RadioState::Connecting &&
-      steady_clock::now() - shared_->started >= kConnectingShownFor) {
+  if (steady_clock::now() - shared_->lastProgress >= kStuckAfter) {
     reading.state = RadioState::NoAnswer;
+    reading.frequencyHz = 0;
+    reading.mode.clear();
+    // A device pulled out while hamlib reads from it is seen here: the poller cannot say it.
+    if (shared_->serial) reading.fault = SerialPortFault(shared_->settings.port);
   }
   return reading;
 }

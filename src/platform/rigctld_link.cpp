@@ -17,7 +17,7 @@ namespace {
 
 // A connection that stays unanswered this long is replaced by a fresh one: after a network
 // outage TCP would otherwise resend the question only after its own growing back-off.
-constexpr int64_t kProbeMaxAgeMs = 5000;
+constexpr int64_t kProbeMaxAgeMs = 3000;
 // A question rigctld answers itself, without the radio.
 constexpr std::string_view kProbeQuestion = "\\chk_vfo\n";
 // PTT off as rigctld takes it without --vfo and with it: the form that does not fit is
