@@ -12,6 +12,8 @@ class FakeRadio final : public Radio {
   // Sets what the radio answers; a tune request is taken as carried out at once.
   void Answer(int64_t frequencyHz, std::string mode);
   void StopAnswering();
+  // ReleasePttNow is not confirmed from now on, as by a radio that stopped answering.
+  void LeaveReleaseUnconfirmed();
 
   RadioReading Latest() const override;
   void Tune(int64_t frequencyHz) override;
@@ -29,6 +31,7 @@ class FakeRadio final : public Radio {
   std::vector<int64_t> tunes_;
   bool ptt_ = false;
   int pttReleases_ = 0;
+  bool releaseConfirmed_ = true;
 };
 
 }  // namespace kal::platform
