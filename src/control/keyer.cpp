@@ -138,6 +138,12 @@ void PlayMessage(App& app, int message, bool onAir) {
     KeyerNotice(app, ports.audio ? platform::Concat("NO MESSAGE FILE ", file) : "NO SOUND");
     return;
   }
+  // An empty or silent message never keys the transmitter.
+  if (!ports.audio->HasSound(file)) {
+    app.keyer.repeating = false;
+    KeyerNotice(app, platform::Concat("NO SOUND IN ", file));
+    return;
+  }
   if (onAir) SetPtt(app, true);
   ports.job = ports.audio->Play(file);
   core::MessageStarted(app.keyer, message, onAir);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -61,10 +62,12 @@ class FakeAudio final : public platform::AudioPort {
     return finished_ >= job;
   }
   std::string TakeRecording() override { return std::exchange(recording, {}); }
+  bool HasSound(const std::string& file) override { return silent.count(file) == 0; }
 
   std::string error;             // the next jobs fail with it
   std::string recording;         // what the next recording gives
   std::function<void()> onStop;  // runs when a job is stopped
+  std::set<std::string> silent;  // message files that hold no sound
 
  private:
   uint64_t Begin(const std::string& what, int64_t length) {
@@ -156,6 +159,15 @@ TEST_F(KeyerRun, ATypedKeyStopsTheMessageAtOnceAndStillGoesIntoTheField) {
                             "stop", "ptt off"}));
   EXPECT_EQ(CallField(), "K             ");
   EXPECT_EQ(Status(), "══════════");
+}
+
+TEST_F(KeyerRun, AMessageWithoutSoundNeverKeysTheTransmitter) {
+  audio->silent.insert("CQ.WAV");
+  keys.Press(kF1).Wait(500).Type("dl");
+  Run();
+  EXPECT_EQ(events, Events{});
+  EXPECT_EQ(Notice(), " NO SOUND IN CQ.WAV");
+  EXPECT_EQ(CallField(), "DL            ") << "typing goes on";
 }
 
 TEST_F(KeyerRun, AMissingFileGivesANoticeAndNothingElse) {
