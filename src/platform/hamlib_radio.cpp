@@ -43,6 +43,8 @@ constexpr int kFailuresBeforeReopen = 2;
 // which answers at once or not at all.
 constexpr int kOperationTimeoutMs = 1000;
 constexpr int kSerialRetries = 1;
+// How long start-up waits for the name service to say whether the rigctld host exists.
+constexpr int kHostLookupWaitMs = 3000;
 // How long one step towards rigctld takes at most before hamlib may open: the connect of a
 // new try starts about every second.
 constexpr int kProbeStepMs = 1000;
@@ -393,6 +395,14 @@ std::string RigSettingsProblem(const RigSettings& settings) {
     return std::string("radio model ") + std::to_string(settings.model) + " (" + caps->mfg_name +
            " " + caps->model_name + ") needs --rig-port DEVICE";
   }
+  return {};
+}
+
+std::string RigPortProblem(const RigSettings& settings) {
+  const HamlibApi* api = Hamlib();
+  if (api == nullptr) return {};
+  if (IsSerial(*api, settings)) return SerialPortProblem(settings.port);
+  if (IsRigctld(settings)) return RigctldHostProblem(settings.port, kHostLookupWaitMs);
   return {};
 }
 
