@@ -268,6 +268,7 @@ void HamlibRadio::Shared::NoteRelease(uint64_t releases, bool confirmed) {
     if (confirmed) {
       pttReleaseSent = std::max(pttReleaseSent, releases);
       if (!pendingPtt) pttMayBeOn = false;
+      ArmCrashPttOff(pttMayBeOn);
     }
   }
   pttReleased.notify_all();
@@ -408,6 +409,7 @@ std::string RigPortProblem(const RigSettings& settings) {
 
 HamlibRadio::HamlibRadio(RigSettings settings)
     : shared_(std::make_shared<Shared>(std::move(settings))) {
+  if (IsRigctld(shared_->settings)) PrepareCrashPttOff(shared_->settings.port);
   // The thread holds the shared state itself, so that it may outlive this object when the
   // radio hangs in a call at exit.
   std::thread([shared = shared_] { shared->Run(); }).detach();
@@ -443,7 +445,10 @@ void HamlibRadio::Tune(int64_t frequencyHz) {
 void HamlibRadio::SetPtt(bool on) {
   std::lock_guard lock(shared_->mutex);
   shared_->pendingPtt = on;
-  if (on) shared_->pttMayBeOn = true;
+  if (on) {
+    shared_->pttMayBeOn = true;
+    ArmCrashPttOff(true);
+  }
   shared_->wake.notify_all();
 }
 
@@ -478,6 +483,7 @@ bool HamlibRadio::ReleasePttNow(int timeoutMs) {
   if (confirmed) {
     lock.lock();
     if (s.pendingPtt != true) s.pttMayBeOn = false;
+    ArmCrashPttOff(s.pttMayBeOn);
   }
   return confirmed;
 }

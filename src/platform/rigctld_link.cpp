@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -92,6 +94,17 @@ bool SendAll(int fd, std::string_view text) {
   return true;
 }
 
+// What the crash handler needs: the address, resolved when the radio starts.
+struct CrashRelease {
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  volatile sig_atomic_t ready = 0;
+  volatile sig_atomic_t armed = 0;
+};
+CrashRelease gCrashRelease;
+
+constexpr int kCrashStepMs = 500;
+
 }  // namespace
 
 RigctldEndpoint SplitRigctldAddress(const std::string& address) {
@@ -136,6 +149,46 @@ RigctldOutcome RigctldProbe::Step(int waitMs) {
   }
   if (NowMs() - askedAtMs_ >= kProbeMaxAgeMs) Drop();
   return RigctldOutcome::Silent;
+}
+
+void PrepareCrashPttOff(const std::string& address) {
+  RigctldEndpoint endpoint = SplitRigctldAddress(address);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(endpoint.host.c_str(), endpoint.port.c_str(), &hints, &found) != 0) return;
+  if (found->ai_addrlen <= sizeof gCrashRelease.address) {
+    gCrashRelease.ready = 0;
+    std::memcpy(&gCrashRelease.address, found->ai_addr, found->ai_addrlen);
+    gCrashRelease.length = found->ai_addrlen;
+    gCrashRelease.ready = 1;
+  }
+  ::freeaddrinfo(found);
+}
+
+void ArmCrashPttOff(bool armed) {
+  gCrashRelease.armed = armed ? 1 : 0;
+}
+
+void CrashPttOff() noexcept {
+  if (gCrashRelease.ready == 0 || gCrashRelease.armed == 0) return;
+  const int savedErrno = errno;
+  const auto* address = reinterpret_cast<const sockaddr*>(&gCrashRelease.address);
+  int fd = ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd >= 0) {
+    pollfd entry{fd, POLLOUT, 0};
+    if (::connect(fd, address, gCrashRelease.length) == 0 ||
+        (errno == EINPROGRESS && ::poll(&entry, 1, kCrashStepMs) > 0)) {
+      if (::send(fd, kPttOffCommands.data(), kPttOffCommands.size(), MSG_NOSIGNAL) > 0) {
+        // A moment for rigctld to take it before the process ends.
+        entry.events = POLLIN;
+        ::poll(&entry, 1, kCrashStepMs);
+      }
+    }
+    ::close(fd);
+  }
+  errno = savedErrno;
 }
 
 bool RigctldPttOff(const std::string& address, int timeoutMs) {

@@ -48,4 +48,12 @@ class RigctldProbe {
 // connection when rigctld is stopped, and is carried out when it goes on.
 bool RigctldPttOff(const std::string& address, int timeoutMs);
 
+// For a crash (SIGSEGV, SIGABRT, ...): PTT off to rigctld from the signal handler, on a
+// connection of its own made with async-signal-safe calls only, within about a second. The
+// address is resolved beforehand; the release is armed while PTT may be on, so that a crash
+// never unkeys a transmitter another program keyed. Process-wide, as signals are.
+void PrepareCrashPttOff(const std::string& address);
+void ArmCrashPttOff(bool armed);
+void CrashPttOff() noexcept;
+
 }  // namespace kal::platform

@@ -154,6 +154,22 @@ TEST_P(KeyerPttStalledRigctld, PttIsOffOnceRigctldGoesOnAfterTheLoggerEnded) {
   EXPECT_TRUE(WaitForPtt("0")) << "the transmitter was left keyed";
 }
 
+// A crash in the middle of a message, or a signal whose default ends the process: the handler
+// that gives the terminal back sends PTT off to rigctld before the process ends by the signal.
+class KeyerPttCrash : public KeyerPttE2e, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeyerPttCrash, PttIsOffOnceTheCrashedLoggerHasEnded) {
+  const std::string cq = Samples(kRate * kLongMessageSeconds, 5);
+  ASSERT_NO_FATAL_FAILURE(Start(cq));
+  ASSERT_NO_FATAL_FAILURE(CallCq());
+  ASSERT_EQ(::kill(tmux().PanePid(), GetParam()), 0);
+  EXPECT_EQ(tmux().WaitForExit(kWaitMs), 128 + GetParam()) << logger.Screen();
+  EXPECT_EQ(Ptt(), "0") << "the crash left the transmitter keyed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, KeyerPttCrash, ::testing::Values(SIGSEGV, SIGABRT, SIGUSR1),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
+
 INSTANTIATE_TEST_SUITE_P(Ends, KeyerPttStalledRigctld, ::testing::Values(0, SIGTERM),
                          [](const auto& p) {
                            return std::string(p.param == 0 ? "QUIT" : sigabbrev_np(p.param));
