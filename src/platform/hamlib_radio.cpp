@@ -48,9 +48,10 @@ constexpr int kHostLookupWaitMs = 3000;
 // How long one step towards rigctld takes at most before hamlib may open: the connect of a
 // new try starts about every second.
 constexpr int kProbeStepMs = 1000;
-// A poller inside one call this long shows NO ANSWER while it waits: a model's open that
-// tries long behind a silent port, or a call that hamlib does not give up.
-constexpr milliseconds kStuckAfter{2500};
+// A radio whose last answer is this old shows NO ANSWER, whatever the poller is doing: a
+// model's open that tries long behind a silent port, calls that time out one after another,
+// or a call that hamlib does not give up.
+constexpr milliseconds kAnswerShownFor{3000};
 // Of the time ReleasePttNow is given, what the poller's own connection may take (one call in
 // progress and the PTT call), and what is kept for a connection of its own.
 constexpr milliseconds kPollerReleaseShare{2 * kOperationTimeoutMs + 200};
@@ -190,8 +191,8 @@ struct HamlibRadio::Shared {
   const HamlibApi* hamlib;  // nullptr when hamlib cannot be loaded: the radio never answers
   const bool serial;
   mutable std::mutex mutex;
-  steady_clock::time_point lastProgress = steady_clock::now();  // the poller's last call ended
-  std::condition_variable wake;                                 // requests and stopping
+  steady_clock::time_point lastAnswer = steady_clock::now();  // or the start
+  std::condition_variable wake;                               // requests and stopping
   std::condition_variable pttReleased;
   RadioReading reading;
   std::optional<int64_t> pendingTune;
@@ -216,18 +217,12 @@ struct HamlibRadio::Shared {
   void ReleaseBeforeClosing(RIG* rig);
   void NoteRelease(uint64_t releases, bool confirmed);
   void MarkSilent(RadioFault fault = RadioFault::None);
-  void Progress();
   // Waits until the time passed, a request came or the poller is asked to stop.
   void Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval);
 };
 
 void HamlibRadio::Shared::Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval) {
   wake.wait_for(lock, interval, [this] { return stopping || pendingTune || pendingPtt; });
-}
-
-void HamlibRadio::Shared::Progress() {
-  std::lock_guard lock(mutex);
-  lastProgress = steady_clock::now();
 }
 
 void HamlibRadio::Shared::MarkSilent(RadioFault fault) {
@@ -309,13 +304,13 @@ bool HamlibRadio::Shared::Poll(RIG* rig) {
   rmode_t mode = RIG_MODE_NONE;
   pbwidth_t width = 0;
   if (api.getFreq(rig, RIG_VFO_CURR, &freq) != RIG_OK) return false;
-  Progress();
   if (api.getMode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
   std::lock_guard lock(mutex);
   reading.state = RadioState::Answering;
   reading.fault = RadioFault::None;
   reading.frequencyHz = static_cast<int64_t>(freq);
   reading.mode = mode == RIG_MODE_NONE ? "" : api.strrmode(mode);
+  lastAnswer = steady_clock::now();
   return true;
 }
 
@@ -328,13 +323,11 @@ void HamlibRadio::Shared::Run() {
   if (IsRigctld(settings)) probe.emplace(settings.port);
   std::unique_lock lock(mutex);
   while (!stopping) {
-    lastProgress = steady_clock::now();
     lock.unlock();
     if (rig == nullptr && hamlib != nullptr) {
       RadioFault fault = RadioFault::None;
       bool waited = false;
       if (ReadyToOpen(probe ? &*probe : nullptr, fault, waited)) {
-        Progress();
         rig = OpenRig(*hamlib, settings);
       }
       if (rig == nullptr) {
@@ -346,7 +339,6 @@ void HamlibRadio::Shared::Run() {
       }
       lock.lock();
       connected = true;
-      lastProgress = steady_clock::now();
       lock.unlock();
     }
     if (rig == nullptr) {
@@ -356,7 +348,6 @@ void HamlibRadio::Shared::Run() {
       continue;
     }
     CarryOutRequests(rig, failures);
-    Progress();
     if (Poll(rig)) {
       failures = 0;
     } else if (++failures >= kFailuresBeforeReopen) {
@@ -425,7 +416,7 @@ HamlibRadio::~HamlibRadio() {
 RadioReading HamlibRadio::Latest() const {
   std::lock_guard lock(shared_->mutex);
   RadioReading reading = shared_->reading;
-  if (steady_clock::now() - shared_->lastProgress >= kStuckAfter) {
+  if (steady_clock::now() - shared_->lastAnswer >= kAnswerShownFor) {
     reading.state = RadioState::NoAnswer;
     reading.frequencyHz = 0;
     reading.mode.clear();
