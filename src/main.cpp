@@ -67,6 +67,7 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   terminal->Restore();
   if (!end.report.empty()) std::printf("%s\n", end.report.c_str());
   if (!end.complaint.empty()) std::fprintf(stderr, "%s\n", end.complaint.c_str());
+  if (!end.warning.empty()) std::fprintf(stderr, "%s\n", end.warning.c_str());
   std::fflush(stdout);
   app.rig.radio = nullptr;
   radio.reset();

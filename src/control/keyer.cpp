@@ -165,6 +165,12 @@ void PlayMessage(App& app, int message, bool onAir) {
     KeyerNotice(app, ports.audio ? platform::Concat("NO MESSAGE FILE ", file) : "NO SOUND");
     return;
   }
+  // An empty or silent message never keys the transmitter.
+  if (!ports.audio->HasSound(file)) {
+    app.keyer.repeating = false;
+    KeyerNotice(app, platform::Concat("NO SOUND IN ", file));
+    return;
+  }
   core::MessageStarted(app.keyer, message, onAir);
   if (onAir && ports.ptt) {
     SetPtt(app, true);

@@ -20,7 +20,8 @@ namespace {
 constexpr int64_t kMinTuneHz = 100'000;
 constexpr int64_t kMaxTuneHz = 999'999'999;
 constexpr std::size_t kMaxKhzDigits = 6;
-constexpr int kPttReleaseWaitMs = 500;
+// Long enough for a call in progress, PTT off on the poller's connection and on one of its own.
+constexpr int kPttReleaseWaitMs = 3500;
 constexpr std::size_t kCallCells = 14;
 
 using Cells = std::array<platform::Cell, kRigStatusWidth>;
@@ -38,6 +39,21 @@ std::string KhzText(int64_t hz, int decimals, std::size_t width) {
                                   : std::to_string((hz + 500) / 1000);
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
   return text;
+}
+
+// What the port says of a radio that does not answer.
+std::string_view NoAnswerText(platform::RadioFault fault) {
+  switch (fault) {
+    case platform::RadioFault::NoSuchPort:
+      return " RIG: NO SUCH PORT";
+    case platform::RadioFault::PortDenied:
+      return " RIG: NO PERMISSION";
+    case platform::RadioFault::UnknownHost:
+      return " RIG: UNKNOWN HOST";
+    case platform::RadioFault::None:
+      break;
+  }
+  return " RIG: NO ANSWER   ";
 }
 
 bool SidebandMode(std::string_view mode) {
@@ -77,7 +93,7 @@ Cells RigStatusCells(const platform::RadioReading& reading) {
       Put(cells, 0, " RIG: CONNECTING", kRigStatusAttr);
       return cells;
     case platform::RadioState::NoAnswer:
-      Put(cells, 0, " RIG: NO ANSWER   ", kRigWarningAttr);
+      Put(cells, 0, NoAnswerText(reading.fault), kRigWarningAttr);
       return cells;
     case platform::RadioState::Answering:
       break;
@@ -221,7 +237,9 @@ platform::PttState RadioPttState(const App& app) {
 }
 
 void ReleaseRadioPttNow(App& app) {
-  if (app.rig.radio != nullptr) app.rig.radio->ReleasePttNow(kPttReleaseWaitMs);
+  RigState& rig = app.rig;
+  if (rig.radio == nullptr || rig.pttReleaseUnconfirmed) return;
+  rig.pttReleaseUnconfirmed = !rig.radio->ReleasePttNow(kPttReleaseWaitMs);
 }
 
 void KeepContactFrequency(App& app, int slot, bool newContact) {

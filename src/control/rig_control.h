@@ -31,6 +31,7 @@ struct RigState {
   platform::Radio* radio = nullptr;     // none: no rig control at all
   std::array<int64_t, 3> lastBandHz{};  // per band index: the last frequency read there
   int radioBand = 0;                    // the band of the latest fresh reading, 0 outside both
+  bool pttReleaseUnconfirmed = false;   // at exit the radio did not confirm PTT off
 };
 
 // The rig status line for a reading: its text and the attribute of each cell.
@@ -56,7 +57,8 @@ void TuneToBand(App& app, int band);
 // never holds a point).
 bool RunFrequencyCommand(App& app, std::string_view text);
 // PTT for the voice keyer: a request that returns at once, and the release for exit paths,
-// which waits a short time for the radio. Nothing without a radio.
+// which waits a few seconds at most for the radio to confirm it (once: a second way out in the
+// same run does not wait again for a radio that did not answer). Nothing without a radio.
 void SetRadioPtt(App& app, bool on);
 // What the radio said to the last PTT request.
 platform::PttState RadioPttState(const App& app);

@@ -61,6 +61,24 @@ struct SoundFile {
   }
 };
 
+// Reads until the first sample that is not zero, at most kMaxSoundCheckFrames.
+constexpr sf_count_t kMaxSoundCheckFrames = sf_count_t{48000} * 600;
+
+bool FileHasSound(const std::string& file) {
+  SF_INFO info{};
+  SoundFile sound{sf_open(file.c_str(), SFM_READ, &info)};
+  if (sound.handle == nullptr || info.channels < 1 || info.samplerate < 1) return false;
+  std::vector<int16_t> buffer(static_cast<size_t>(4096 * info.channels));
+  for (sf_count_t frames = 0; frames < kMaxSoundCheckFrames;) {
+    sf_count_t got = sf_readf_short(sound.handle, buffer.data(), 4096);
+    if (got <= 0) return false;
+    auto end = buffer.begin() + static_cast<std::ptrdiff_t>(got * info.channels);
+    if (std::any_of(buffer.begin(), end, [](int16_t sample) { return sample != 0; })) return true;
+    frames += got;
+  }
+  return true;  // longer than any message: taken as sound
+}
+
 // A WAV file built in memory through libsndfile's virtual input and output.
 struct MemoryFile {
   std::string bytes;
@@ -152,6 +170,7 @@ class AlsaAudio final : public AudioPort {
   uint64_t Play(const std::string& file, int leadMs) override {
     return Start(Job{JobKind::Play, file, 0, leadMs});
   }
+  bool HasSound(const std::string& file) override { return FileHasSound(file); }
   uint64_t Record(int maxSeconds) override {
     return Start(Job{JobKind::Record, {}, maxSeconds, 0});
   }

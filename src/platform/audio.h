@@ -32,6 +32,9 @@ class AudioPort {
   // Stops the job that runs; returns at once (the thread stops within a few milliseconds).
   virtual void Stop() = 0;
   virtual AudioReport Report() = 0;
+  // Whether a sound file holds something to send: false for an empty or unreadable file and
+  // for one without samples or with only silent (zero) ones. Reads the file; returns soon.
+  virtual bool HasSound(const std::string& file) = 0;
   // Waits at most timeoutMs for job n to end; whether it has.
   virtual bool WaitUntilFinished(uint64_t job, int timeoutMs) = 0;
   // The last finished recording as the bytes of a WAV file (empty when none); taking it

@@ -22,6 +22,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/rigctld_link.h"
 #include "platform/signal_events.h"
 
 namespace kal::platform {
@@ -39,10 +40,12 @@ constexpr std::string_view kTooSmallAscii =
 constexpr std::array<short, 8> kAnsiForPc = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// Crashes: the terminal is given back from the handler, then the process ends by the signal.
-// The signals that ask the run to end (SIGHUP, SIGTERM, SIGQUIT, SIGINT) are events the wait
-// acts on instead (signal_events), so that the run can save before it ends.
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Crashes, and the other signals whose default ends the process: the terminal is given back
+// from the handler (and a transmitter keyed through rigctld released), then the process ends
+// by the signal. The signals that ask the run to end (SIGHUP, SIGTERM, SIGQUIT, SIGINT) are
+// events the wait acts on instead (signal_events), so that the run can save before it ends.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGSYS,
+                                 SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGPWR};
 constexpr size_t kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 // What a signal handler needs to give the terminal back. A handler may only write bytes and
@@ -63,6 +66,8 @@ extern "C" void OnFatalSignal(int signalNumber) {
     (void)written;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &gEmergency.shellModes);
   }
+  // A transmitter keyed through rigctld is released before the process ends.
+  CrashPttOff();
   // SA_RESETHAND put the default action back: raising again ends the process the usual way.
   ::raise(signalNumber);
 }

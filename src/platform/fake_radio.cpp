@@ -19,6 +19,11 @@ void FakeRadio::StopAnswering() {
   reading_.state = RadioState::NoAnswer;
 }
 
+void FakeRadio::LeaveReleaseUnconfirmed() {
+  std::lock_guard lock(mutex_);
+  releaseConfirmed_ = false;
+}
+
 RadioReading FakeRadio::Latest() const {
   std::lock_guard lock(mutex_);
   return reading_;
@@ -54,10 +59,12 @@ uint64_t FakeRadio::TunesRequested() const {
 
 bool FakeRadio::ReleasePttNow(int /*timeoutMs*/) {
   std::lock_guard lock(mutex_);
-  ptt_ = false;
-  reading_.pttOn = false;
   ++pttReleases_;
-  return true;
+  if (releaseConfirmed_) {
+    ptt_ = false;
+    reading_.pttOn = false;
+  }
+  return releaseConfirmed_;
 }
 
 std::vector<int64_t> FakeRadio::Tunes() const {

@@ -12,6 +12,8 @@ class FakeRadio final : public Radio {
   // Sets what the radio answers; a tune or PTT request is taken as carried out at once.
   void Answer(int64_t frequencyHz, std::string mode);
   void StopAnswering();
+  // ReleasePttNow is not confirmed from now on, as by a radio that stopped answering.
+  void LeaveReleaseUnconfirmed();
   // PTT requests from now on are refused (RPRT -1 from rigctld), or accepted again.
   void RefusePtt(bool refuse);
 
@@ -33,6 +35,7 @@ class FakeRadio final : public Radio {
   bool ptt_ = false;
   bool refusePtt_ = false;
   int pttReleases_ = 0;
+  bool releaseConfirmed_ = true;
 };
 
 }  // namespace kal::platform

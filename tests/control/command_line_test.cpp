@@ -149,9 +149,9 @@ TEST(ResolveSettings, TheCommandLineWinsOverTheFile) {
        "rigctld = localhost\n",
        {platform::RigSettings{platform::kRigctldModel, "localhost:4532", 0}, {}, 0}},
       // A radio of the other kind on the command line replaces the file's.
-      {{"--rigctld", "host:4600"},
+      {{"--rigctld", "localhost:4600"},
        "rig = 1\nrig-speed = 9600\n",
-       {platform::RigSettings{platform::kRigctldModel, "host:4600", 0}, {}, 0}},
+       {platform::RigSettings{platform::kRigctldModel, "localhost:4600", 0}, {}, 0}},
       {{"--rig", "1"}, "rigctld = host\n", {platform::RigSettings{1, "", 0}, {}, 0}},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -66,10 +67,12 @@ class FakeAudio final : public platform::AudioPort {
     return finished_ >= job;
   }
   std::string TakeRecording() override { return std::exchange(recording, {}); }
+  bool HasSound(const std::string& file) override { return silent.count(file) == 0; }
 
   std::string error;             // the next jobs fail with it
   std::string recording;         // what the next recording gives
   std::function<void()> onStop;  // runs when a job is stopped
+  std::set<std::string> silent;  // message files that hold no sound
   int lastLeadMs = -1;           // the lead of the last message played
   int64_t lastPlayMicros = -1;   // when it was started
 
@@ -163,6 +166,15 @@ TEST_F(KeyerRun, ATypedKeyStopsTheMessageAtOnceAndStillGoesIntoTheField) {
                             "stop", "ptt off"}));
   EXPECT_EQ(CallField(), "K             ");
   EXPECT_EQ(Status(), "══════════");
+}
+
+TEST_F(KeyerRun, AMessageWithoutSoundNeverKeysTheTransmitter) {
+  audio->silent.insert("CQ.WAV");
+  keys.Press(kF1).Wait(500).Type("dl");
+  Run();
+  EXPECT_EQ(events, Events{});
+  EXPECT_EQ(Notice(), " NO SOUND IN CQ.WAV");
+  EXPECT_EQ(CallField(), "DL            ") << "typing goes on";
 }
 
 TEST_F(KeyerRun, AMissingFileGivesANoticeAndNothingElse) {

@@ -11,6 +11,7 @@
 
 #include "control/app.h"
 #include "control/log_outputs.h"
+#include "control/run_end.h"
 #include "control/startup.h"
 #include "core/frequency_file.h"
 #include "output/adif.h"
@@ -250,15 +251,18 @@ TEST_F(RigControlTest, OutOfBandLeavesTheBandAndWarns) {
 }
 
 // A reading built field by field (GCC 12 warns falsely about a braced one in a table).
-platform::RadioReading Reading(platform::RadioState state, int64_t hz, const char* mode) {
+platform::RadioReading Reading(platform::RadioState state, int64_t hz, const char* mode,
+                               platform::RadioFault fault = platform::RadioFault::None) {
   platform::RadioReading reading;
   reading.state = state;
+  reading.fault = fault;
   reading.frequencyHz = hz;
   reading.mode = mode;
   return reading;
 }
 
 TEST_F(RigControlTest, StatusLineForEachKindOfReading) {
+  using platform::RadioFault;
   using platform::RadioState;
   struct Case {
     platform::RadioReading reading;
@@ -272,6 +276,9 @@ TEST_F(RigControlTest, StatusLineForEachKindOfReading) {
       {Reading(RadioState::Answering, 7'200'000, ""), "  7200.0 kHz ?     ", 13},
       {Reading(RadioState::NoAnswer, 0, ""), " RIG: NO ANSWER    ", 1},
       {Reading(RadioState::Connecting, 0, ""), " RIG: CONNECTING   ", -1},
+      {Reading(RadioState::NoAnswer, 0, "", RadioFault::NoSuchPort), " RIG: NO SUCH PORT ", 1},
+      {Reading(RadioState::NoAnswer, 0, "", RadioFault::PortDenied), " RIG: NO PERMISSION", 18},
+      {Reading(RadioState::NoAnswer, 0, "", RadioFault::UnknownHost), " RIG: UNKNOWN HOST ", 1},
   };
   for (const Case& c : cases) {
     auto cells = RigStatusCells(c.reading);
@@ -299,6 +306,28 @@ TEST_F(RigControlTest, ASilentRadioShowsNoAnswerAndTheBandStays) {
   EXPECT_EQ(run.app.run.currentBand, 1);
   EXPECT_EQ(run.Status(), " RIG: NO ANSWER    ");
   EXPECT_EQ(run.app.log.Current().call.str(), "DL1");
+}
+
+// The way out asks the radio for PTT off once; when the radio did not confirm it, the run's
+// outcome says so for the terminal, and a second way out (a signal's) does not wait again.
+TEST_F(RigControlTest, APttReleaseTheRadioDidNotConfirmIsSaidAtTheEnd) {
+  for (bool confirmed : {true, false}) {
+    SCOPED_TRACE(confirmed ? "confirmed" : "not confirmed");
+    RigRun run;
+    run.radio.Answer(7'085'000, "USB");
+    if (!confirmed) run.radio.LeaveReleaseUnconfirmed();
+    run.Open().Ticks().Press(key::kAltX).Type("Y");
+    run.terminal.totalSteps = run.steps;
+    const RunOutcome end = RunToEnd(run.app, "TEST");
+    EXPECT_EQ(end.exitCode, 0);
+    StopRunActivities(run.app);
+    if (confirmed) {
+      EXPECT_GE(run.radio.PttReleases(), 1);
+    } else {
+      EXPECT_EQ(run.radio.PttReleases(), 1) << "waited again for a radio that did not answer";
+    }
+    EXPECT_EQ(end.warning, confirmed ? "" : kPttUnconfirmedWarning);
+  }
 }
 
 TEST_F(RigControlTest, BandKeysTuneTheRadioToTheLastFrequencyThereOrTheDefault) {

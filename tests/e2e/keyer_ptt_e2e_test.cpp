@@ -170,6 +170,50 @@ TEST_P(KeyerPttSignal, PttIsOffOnceTheLoggerHasEndedAndTheLogIsSaved) {
   EXPECT_EQ(log.substr(kDistrictAt, 4), std::string("\x02\xFE\xFE\0", 4)) << "the mark was lost";
 }
 
+// rigctld stands still (SIGSTOP) while a message keys the transmitter, and the logger ends by
+// QUIT or by SIGTERM: it says on the terminal that PTT off was not confirmed, and PTT is off
+// once rigctld goes on.
+class KeyerPttStalledRigctld : public KeyerPttE2e, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeyerPttStalledRigctld, PttIsOffOnceRigctldGoesOnAfterTheLoggerEnded) {
+  const std::string cq = Samples(kRate * kLongMessageSeconds, 4);
+  ASSERT_NO_FATAL_FAILURE(Start(cq));
+  ASSERT_NO_FATAL_FAILURE(CallCq());
+  rigctld.Pause();
+  if (GetParam() == 0) {
+    tmux().Send("\x1bx");
+    ASSERT_TRUE(tmux().WaitForText("Are you sure ?  (Y/N)", kWaitMs)) << logger.Screen();
+    tmux().Send("y");
+  } else {
+    ASSERT_EQ(::kill(tmux().PanePid(), GetParam()), 0);
+  }
+  EXPECT_EQ(tmux().WaitForExit(kWaitMs), GetParam() == 0 ? 0 : 128 + GetParam());
+  EXPECT_TRUE(Shows("the radio did not confirm PTT off")) << logger.Screen();
+  rigctld.Resume();
+  EXPECT_TRUE(WaitForPtt("0")) << "the transmitter was left keyed";
+}
+
+// A crash in the middle of a message, or a signal whose default ends the process: the handler
+// that gives the terminal back sends PTT off to rigctld before the process ends by the signal.
+class KeyerPttCrash : public KeyerPttE2e, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeyerPttCrash, PttIsOffOnceTheCrashedLoggerHasEnded) {
+  const std::string cq = Samples(kRate * kLongMessageSeconds, 5);
+  ASSERT_NO_FATAL_FAILURE(Start(cq));
+  ASSERT_NO_FATAL_FAILURE(CallCq());
+  ASSERT_EQ(::kill(tmux().PanePid(), GetParam()), 0);
+  EXPECT_EQ(tmux().WaitForExit(kWaitMs), 128 + GetParam()) << logger.Screen();
+  EXPECT_EQ(Ptt(), "0") << "the crash left the transmitter keyed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, KeyerPttCrash, ::testing::Values(SIGSEGV, SIGABRT, SIGUSR1),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
+
+INSTANTIATE_TEST_SUITE_P(Ends, KeyerPttStalledRigctld, ::testing::Values(0, SIGTERM),
+                         [](const auto& p) {
+                           return std::string(p.param == 0 ? "QUIT" : sigabbrev_np(p.param));
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Signals, KeyerPttSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
                          [](const auto& p) { return std::string(sigabbrev_np(p.param)); });

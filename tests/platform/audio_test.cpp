@@ -118,6 +118,24 @@ TEST_F(AlsaAudioTest, PlaysEverySampleOfTheFileAtItsRateAndChannels) {
   }
 }
 
+// Only a message with a sample that is not zero is worth keying the transmitter for.
+TEST_F(AlsaAudioTest, AFileHasSoundOnlyWithASampleThatIsNotZero) {
+  Open();
+  std::vector<int16_t> lateSound(20000, 0);
+  lateSound.back() = 1;
+  WriteWav(dir / "LATE.WAV", lateSound, 8000, 2);
+  EXPECT_TRUE(audio->HasSound((dir / "LATE.WAV").string()));
+  WriteWav(dir / "SILENT.WAV", std::vector<int16_t>(20000, 0), 8000, 1);
+  EXPECT_FALSE(audio->HasSound((dir / "SILENT.WAV").string()));
+  WriteWav(dir / "HEADER.WAV", {}, 8000, 1);
+  EXPECT_FALSE(audio->HasSound((dir / "HEADER.WAV").string()));
+  test::WriteFileBytes(dir / "EMPTY.WAV", "");
+  EXPECT_FALSE(audio->HasSound((dir / "EMPTY.WAV").string()));
+  test::WriteFileBytes(dir / "TEXT.WAV", "not a sound file at all\n");
+  EXPECT_FALSE(audio->HasSound((dir / "TEXT.WAV").string()));
+  EXPECT_FALSE(audio->HasSound((dir / "MISSING.WAV").string()));
+}
+
 // The lead before a message is silence of its own format, then the message's every sample.
 TEST_F(AlsaAudioTest, TheLeadIsSilenceBeforeTheMessage) {
   for (WavCase c : {WavCase{8000, 1, 4000}, WavCase{16000, 2, 8000}}) {
