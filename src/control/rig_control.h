@@ -34,9 +34,12 @@ struct RigState {
 
 // The rig status line for a reading: its text and the attribute of each cell.
 std::array<platform::Cell, kRigStatusWidth> RigStatusCells(const platform::RadioReading& reading);
-// A frequency typed into the call field: digits with at most one decimal point, in kHz.
+// A frequency typed into the call field: digits with at most one decimal point, in kHz, with
+// at most three decimals (1 Hz); only one inside the contest's bands is taken.
 bool LooksLikeFrequency(std::string_view text);
 std::optional<int64_t> TypedFrequencyHz(std::string_view text);
+// The notice for a text with a decimal point that tunes nothing: why it was refused.
+std::string FrequencyRefusal(std::string_view text);
 
 // Hooks the rig tick behind the clock's tick (when there is a radio).
 void InstallRigTick(App& app);
@@ -46,9 +49,9 @@ void RigTick(App& app);
 bool FollowRadioBand(App& app);
 // Alt-F1 / Alt-F2 on the new line: tunes the radio to the band when it is elsewhere.
 void TuneToBand(App& app, int band);
-// A frequency typed into the call field with a radio: tunes there; true when the text was one
-// or holds a decimal point (taken as a command whether or not it could be tuned: a call
-// never holds a point).
+// A frequency typed into the call field with a radio: tunes there when it lies in a band of
+// the contest; true when it did, or when the text holds a decimal point (refused with a
+// notice: a call never holds a point). Other digits are no command: a call, as without one.
 bool RunFrequencyCommand(App& app, std::string_view text);
 // PTT for the voice keyer: a request that returns at once, and the release for exit paths,
 // which waits a short time for the radio. Nothing without a radio.
