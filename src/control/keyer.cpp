@@ -5,6 +5,7 @@
 
 #include "control/app.h"
 #include "control/commands.h"
+#include "control/run_frequency.h"
 #include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "screens/voice_keyer_screen.h"
@@ -51,14 +52,27 @@ void UpdateStatus(App& app) {
   KeyerPorts& ports = app.keyerPorts;
   if (!c.popupStack.empty()) {
     ports.statusShown = std::string(kStatusUnknown);
+    ports.pauseShown = std::string(kStatusUnknown);
     return;
   }
   if (!ports.pendingNotice.empty()) KeyerNotice(app, std::exchange(ports.pendingNotice, {}));
+  std::string pause = screens::CqPauseText(app.keyer.repeatSeconds, ports.pauseChanged);
+  if (pause != ports.pauseShown) {
+    screens::DrawCqPause(c, pause);
+    ports.pauseShown = pause;
+  }
   std::string text =
       screens::KeyerStatusText(app.keyer, core::SecondsToNextCq(app.keyer, Now(app)));
   if (text == ports.statusShown) return;
   screens::DrawKeyerStatus(c, text);
   ports.statusShown = text;
+}
+
+// The keys that make the CQ repeat's pause a second shorter or longer: how much.
+int PauseChangeOfKey(platform::KeyCode key) {
+  if (key == platform::ExtendedKey(platform::scan::kAltComma)) return -1;
+  if (key == platform::ExtendedKey(platform::scan::kAltPeriod)) return 1;
+  return 0;
 }
 
 void StopMessage(App& app) {
@@ -108,6 +122,13 @@ void InstallKeyer(App& app) {
 }
 
 void KeyerKey(App& app, platform::KeyCode key, bool typedCall) {
+  // The pause keys change the repeat without stopping the message that plays.
+  if (int change = PauseChangeOfKey(key)) {
+    core::ChangeRepeatPause(app.keyer, change);
+    app.keyerPorts.pauseChanged = true;
+    UpdateStatus(app);
+    return;
+  }
   core::KeyerStep step = core::KeyerKey(app.keyer, key, typedCall);
   if (step.stop) StopMessage(app);
   if (step.play != 0) PlayMessage(app, step.play, true);
@@ -141,6 +162,7 @@ void PlayMessage(App& app, int message, bool onAir) {
   if (onAir) SetPtt(app, true);
   ports.job = ports.audio->Play(file);
   core::MessageStarted(app.keyer, message, onAir);
+  if (onAir && message == core::kCqMessage) NoteCqFrequency(app);
   UpdateStatus(app);
 }
 

@@ -204,6 +204,12 @@ void ReleaseRadioPttNow(App& app) {
   if (app.rig.radio != nullptr) app.rig.radio->ReleasePttNow(kPttReleaseWaitMs);
 }
 
+std::optional<int64_t> FreshFrequencyHz(const platform::Radio& radio) {
+  const platform::RadioReading reading = radio.Latest();
+  if (!IsFresh(radio, reading)) return {};
+  return reading.frequencyHz;
+}
+
 void KeepContactFrequency(App& app, int slot, bool newContact) {
   RigState& rig = app.rig;
   if (rig.radio == nullptr) return;

@@ -30,6 +30,7 @@ struct RigState {
   platform::Radio* radio = nullptr;     // none: no rig control at all
   std::array<int64_t, 3> lastBandHz{};  // per band index: the last frequency read there
   int radioBand = 0;                    // the band of the latest fresh reading, 0 outside both
+  std::array<int64_t, 3> cqHz{};        // per band index: where F1 last called CQ, 0 if never
 };
 
 // The rig status line for a reading: its text and the attribute of each cell.
@@ -57,6 +58,8 @@ bool RunFrequencyCommand(App& app, std::string_view text);
 // which waits a short time for the radio. Nothing without a radio.
 void SetRadioPtt(App& app, bool on);
 void ReleaseRadioPttNow(App& app);
+// The radio's frequency when its latest reading is fresh (answering, every tune carried out).
+std::optional<int64_t> FreshFrequencyHz(const platform::Radio& radio);
 // After a contact's record was saved: its frequency into the companion file.
 void KeepContactFrequency(App& app, int slot, bool newContact);
 

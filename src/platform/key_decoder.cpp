@@ -375,6 +375,8 @@ std::optional<KeyCode> AltFormOf(KeyCode key) {
   if (key == '0') return ExtendedKey(static_cast<uint8_t>(scan::kAlt1 + 9));
   if (key == '-') return ExtendedKey(pc::kAltMinus);
   if (key == '=') return ExtendedKey(pc::kAltEquals);
+  if (key == ',') return ExtendedKey(scan::kAltComma);
+  if (key == '.') return ExtendedKey(scan::kAltPeriod);
   if (IsPlainFunctionKey(key)) {
     uint8_t s = static_cast<uint8_t>(key >> 8);
     if (s >= scan::kF1 && s <= scan::kF10) {

@@ -373,5 +373,55 @@ TEST_F(RigControlTest, TheStatusLineIsNotDrawnOverAPopup) {
   EXPECT_EQ(run.Status().find("7085.5"), std::string::npos) << run.Status();
 }
 
+// The band keys and the band commands typed into the call field, which stand in for them.
+struct BandChange {
+  const char* name;
+  std::function<void(RigRun&)> to80, to40;
+};
+const BandChange kBandChanges[] = {
+    {"keys", [](RigRun& r) { r.Press(key::kAltF1); }, [](RigRun& r) { r.Press(key::kAltF2); }},
+    {"commands", [](RigRun& r) { r.Type("80m\r"); }, [](RigRun& r) { r.Type("40M\r"); }},
+};
+
+TEST_F(RigControlTest, BandCommandsTuneAndChangeTheBandAsTheBandKeysDo) {
+  for (const BandChange& change : kBandChanges) {
+    RigRun run;
+    run.radio.Answer(7'085'000, "USB");
+    run.Open().Ticks();
+    change.to80(run);
+    run.Ticks();
+    change.to40(run);
+    run.Ticks();
+    change.to80(run);
+    run.Ticks();
+    run.Start();
+    EXPECT_EQ(run.radio.Tunes(),
+              (std::vector<int64_t>{kDefaultBandHz[1], 7'085'000, kDefaultBandHz[1]}))
+        << change.name;
+    EXPECT_EQ(run.app.run.currentBand, 1) << change.name;
+    EXPECT_EQ(run.EntryBand(), "80") << change.name;
+    EXPECT_TRUE(run.app.log.Current().call.empty()) << change.name;
+    EXPECT_EQ(console::CursorColumn(run.app.console), screens::kCallColumn) << change.name;
+  }
+}
+
+TEST_F(RigControlTest, BandCommandsOnASavedContactChangeItAndCheckItsCallAgain) {
+  for (const BandChange& change : kBandChanges) {
+    // DL1ABC on 80 m, then on 40 m; moved back to 80 m the second is a duplicate of the first.
+    RigRun run(false);
+    run.Open().Contact("DL1ABC", "1", "AD");
+    change.to40(run);
+    run.Contact("DL1ABC", "2", "AD").Press(key::kUp);
+    change.to80(run);
+    run.Start();
+    const core::QsoRecord& second = run.app.log.Slot(2);
+    EXPECT_EQ(second.band.str(), "80") << change.name;
+    EXPECT_EQ(second.call.str(), "DL1ABC") << change.name;
+    EXPECT_EQ(second.points, 0) << change.name;
+    EXPECT_EQ(run.app.run.currentBand, 2) << change.name << ": the new line's band stays";
+    EXPECT_EQ(run.app.log.currentIndex, 2) << change.name;
+  }
+}
+
 }  // namespace
 }  // namespace kal::control

@@ -99,6 +99,9 @@ const Case kSequences[] = {
     {"\x1b"
      "4",
      key::kAlt4},
+    {"\x1b,", ExtendedKey(51)},  // Alt-, and Alt-.: the CQ repeat's pause
+    {"\x1b.", ExtendedKey(52)},
+    {"\x1b[46;3u", ExtendedKey(52)},
     {"\x1b[27;3;120~", key::kAltX},
     {"\x1b[115;3u", key::kAltS},
     // DEL (127) in CSI u / modifyOtherKeys form, with any modifiers, is Backspace
