@@ -64,6 +64,7 @@ struct KeyerPorts {
   std::string pauseShown;     // the CQ repeat's pause as last drawn
   bool pauseChanged = false;  // the operator changed the pause while running
   std::string pendingNotice;  // a notice that waits for the pop-up over it to close
+  int noticeWidth = 0;        // the cells the last notice drew
 };
 
 struct App {
