@@ -196,6 +196,7 @@ Commands, typed into the call field and ended with Enter:
   MEM         how many more contacts fit in the log
   80M         band 80 m, as Alt-F1 (tunes the radio too)
   40M         band 40 m, as Alt-F2 (for a desktop that keeps Alt-F1/Alt-F2)
+  WIPE        as Alt-F8: typed over a saved contact's call, marks it invalid
   DBASE       switch the call database on or off
   CHK         switch the partial call check while typing on or off
   LIST        the district list
@@ -249,8 +250,9 @@ Alt keys on a terminal: Esc sent together with the letter or digit (as
 terminals send Alt) is the Alt key (Esc x is Alt-X); an Esc pressed by hand and
 a key after it are two keys, and Esc before F1-F4 is never Alt. Where the
 desktop or console keeps Alt-F1 and Alt-F2 for itself, type 80M or 40M into
-the call field. The terminal must be at least 80x25; once the log is open Ctrl-C, Ctrl-S, Ctrl-Q
-and Ctrl-Z are keys of the logger, not signals.
+the call field (for Alt-F8, WIPE over the call). The terminal must be at least
+80x25; once the log is open Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys of the
+logger, not signals.
 
 Environment: TERM names the terminal; a UTF-8 locale (LANG, LC_ALL, LC_CTYPE)
 shows the box characters, other locales a plain-ASCII drawing; NO_COLOR set to

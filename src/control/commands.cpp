@@ -12,6 +12,7 @@
 #include "control/clock_tick.h"
 #include "control/contact_scoring.h"
 #include "control/contest_reports.h"
+#include "control/hot_keys.h"
 #include "control/keyer.h"
 #include "control/log_browsing.h"
 #include "control/log_outputs.h"
@@ -142,6 +143,9 @@ constexpr Command kCommands[] = {
     {"MEM", ShowMemoryLine},
     {"80M", [](App& a) { BandCommand(a, 1); }, true},
     {"40M", [](App& a) { BandCommand(a, 2); }, true},
+    // Alt-F8 as a word, for a console that keeps the key: typed over a saved contact's call
+    // it marks the contact invalid; on the new line it wipes the line.
+    {"WIPE", [](App& a) { WipeOrMarkInvalid(a, a.log.currentIndex); }},
     // The voice keyer: record a message, or listen to it without keying the radio.
     {"REC1", [](App& a) { RecordMessage(a, 1); }},
     {"REC2", [](App& a) { RecordMessage(a, 2); }},

@@ -75,6 +75,7 @@ const std::vector<std::string>& HelpText() {
       " ===============================================",
       "80M             -  band 80 m, as Alt-F1 (tunes the radio too)",
       "40M             -  band 40 m, as Alt-F2 (tunes the radio too)",
+      "WIPE            -  as Alt-F8: over a saved call, mark it \"unvalid\"",
       "3650, 7085.5    -  with a radio: tune there (3500-3800, 7000-7200)",
       "Alt-Q           -  with a radio: back to the band's last CQ frequency",
   };
