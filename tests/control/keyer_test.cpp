@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -265,6 +266,22 @@ TEST_F(KeyerRun, RecReplacesTheFileWholeWhenAKeyEndsIt) {
   EXPECT_EQ(Notice(), " RECORDED CQ.WAV 4 S");
   EXPECT_EQ(test::ScreenText(app).find(" RECORDING "), std::string::npos);
   EXPECT_EQ(CallField(), "K             ") << "the key that stopped it is not typed";
+}
+
+// A message file that is a link (it may be, to be played) or a FIFO is not written through,
+// and the run goes on.
+TEST_F(KeyerRun, ARecordingThatCannotBeWrittenIsToldAndTheRunGoesOn) {
+  std::filesystem::create_directory(dir / "shared");
+  test::WriteFileBytes(dir / "shared" / "CQ.WAV", "RIFF-shared");
+  std::filesystem::remove(dir / "CQ.WAV");
+  std::filesystem::create_symlink(dir / "shared" / "CQ.WAV", dir / "CQ.WAV");
+  audio->recording = "RIFF-new-message";
+  keys.Type("rec1\r").Wait(4200).Type("x").Wait(100).Type("k");
+  Run();
+  EXPECT_EQ(Notice(), " CQ.WAV CANNOT BE WRITTEN");
+  EXPECT_EQ(test::ReadFileBytes(dir / "shared" / "CQ.WAV"), "RIFF-shared");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "CQ.WAV"));
+  EXPECT_EQ(CallField(), "K             ") << "typing goes on";
 }
 
 TEST_F(KeyerRun, ARecordingThatFailsLeavesNoFile) {
