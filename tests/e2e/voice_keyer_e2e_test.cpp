@@ -1,7 +1,6 @@
 // The voice keyer in the real binary and a real terminal, with the sound on ALSA's file
 // plugin (see sound_fixture.h).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdint>
@@ -43,11 +42,8 @@ bool Eventually(Condition condition) {
 class VoiceKeyerE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-vk-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
     WriteBytes(dir / "asound.conf", FilePluginConfig(dir / "played.raw", dir / "in.raw"));
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   // Starts a new log and stops at the empty call field of the first line.
   void Start(std::vector<std::string> args) {
@@ -57,7 +53,7 @@ class VoiceKeyerE2e : public ::testing::Test {
                   {{"TERM", "tmux-256color"},
                    {"LANG", "C.UTF-8"},
                    {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()}}};
-    launch.workingDir = dir.string();
+    launch.workingDir = dir.path().string();
     ASSERT_TRUE(tmux.Start(launch));
     // The Esc that closes the TIME OK? dialog is the last key before each test's own.
     ASSERT_TRUE(reliability::OpenNewLog(tmux, kTimeoutMs));
@@ -73,7 +69,8 @@ class VoiceKeyerE2e : public ::testing::Test {
     return tmux.RowText(18);
   }
 
-  std::filesystem::path dir;
+  // Removed after the harness has ended the logger and the sound plugin's writer.
+  reliability::ScratchDir dir;
   PtyHarness tmux;
 };
 
@@ -203,7 +200,7 @@ TEST_F(VoiceKeyerE2e, RecReplacesTheMessageWithWhatTheCaptureDeviceGave) {
   EXPECT_FALSE(recorded.empty());
   EXPECT_LT(recorded.size(), input.size());
   EXPECT_EQ(recorded, input.substr(0, recorded.size()));
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   }
 }
