@@ -20,6 +20,10 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageNames = {"C
 inline constexpr int kCqMessage = 1;
 // The CQ repeat's pause: at most an hour; 0 is off.
 inline constexpr int kMaxRepeatSeconds = 3600;
+// The lead of the sound after the radio confirmed PTT (--ptt-delay), so that the first
+// syllable is on the air.
+inline constexpr int kDefaultPttDelayMs = 50;
+inline constexpr int kMaxPttDelayMs = 2000;
 
 struct VoiceKeyer {
   int repeatSeconds = 0;     // --cq-repeat: the pause after each CQ before the next; 0 is off
