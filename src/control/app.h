@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "control/clock_tick.h"
+#include "control/hot_keys.h"
 #include "control/log_search.h"
 #include "control/rig_control.h"
 #include "core/cabrillo_settings.h"
@@ -84,7 +85,7 @@ struct App {
   core::CallDatabase db;
   scoring::ScoreTally tally;
   scoring::WorkedDistricts worked;
-  screens::EditorState editor;
+  screens::EditorState editor = control::NewEditorState();
   control::ClockState clockState;
   control::SearchState search;
   core::PrintSettings print;

@@ -69,80 +69,210 @@ EditExit Browse(App& app, const OpenField& f, uint8_t code) {
   }
 }
 
-// The call field's band, period, dialog and check keys.
-EditExit CallHotKey(App& app, const OpenField& f, uint8_t code) {
-  core::ContestLog& log = app.log;
-  switch (code) {
-    case scan::kAltE:
-      JumpToEnd(app);
-      return console::kExitReenter;
-    case scan::kAltT:
-      control::ConfirmTime(app);
-      return console::kExitReenter;
-    case scan::kAltB:
-      JumpToBegin(app);
-      return console::kExitReenter;
-    case scan::kAltF1:
-    case scan::kAltF2:
-      TuneToBand(app, code - 103);
-      ChangeBand(app, code - 103);
-      return console::kExitCheckAgain;
-    case scan::kAlt1:
-    case scan::kAlt2:
-    case scan::kAlt3:
-      ChangePeriod(app, code - 119);
-      return console::kExitCheckAgain;
-    case scan::kAlt4:
-      JumpToNumber(app);
-      return console::kExitReenter;
-    case scan::kAltP:
-      return console::kExitCheckAgain;
-    case scan::kAltD:
-      if (app.run.dbaseOn) {
-        SearchCallDatabase(app);
-        BackToField(app, f);
-      }
-      return console::kExitNone;
-    case scan::kAltF:
-      if (log.currentIndex < log.nextIndex) {
-        control::EditQsoDateTime(app);
-        console::SetBackground(app.console, console::kGreen);
-        return console::kExitReenter;
-      }
-      return console::kExitNone;
-    case scan::kAltS:
-      SearchLog(app);
-      return console::kExitReenter;
-    case scan::kAltH:
-      screens::ShowHelp(app.console);
-      console::SetBackground(app.console, console::kGreen);
-      BackToField(app, f);
-      return console::kExitKeepEditing;
-    case scan::kAltR:
-      ShowRate(app);
-      console::SetBackground(app.console, console::kGreen);
-      BackToField(app, f);
-      return console::kExitKeepEditing;
-    case scan::kAltM:
-      app.run.workedTimeRunning = false;
-      screens::RunScreenSaver(app.console, app.random, app.run.workedTimeRunning,
-                              screens::SaverBanner(app.header.ownCall.view()));
-      app.run.workedTimeRunning = true;
-      console::SetBackground(app.console, console::kGreen);
-      console::SetTextColour(app.console, console::kWhite);
-      BackToField(app, f);
-      return console::kExitNone;
-    case scan::kAltQ:
-      BackToCqFrequency(app);
-      BackToField(app, f);
-      return console::kExitNone;
-    case scan::kIns:
-      DuplicateCheckNow(app, f);
-      return console::kExitKeepEditing;
-    default:
-      return console::kExitNone;
-  }
+template <uint8_t code>
+EditExit BrowseKey(App& app, const OpenField& f) {
+  return Browse(app, f, code);
 }
+
+// Alt-F8: only the call field may mark a saved contact; the others wipe the new line only.
+EditExit WipeKey(App& app, const OpenField& f) {
+  const core::ContestLog& log = app.log;
+  if (f.kind != FieldKind::Call && log.currentIndex != log.nextIndex) return console::kExitNone;
+  WipeOrMarkInvalid(app, log.currentIndex);
+  return console::kExitWiped;
+}
+
+// The radio changed band: the field goes on as it stood, the cursor and what was typed stay.
+EditExit RadioBandKey(App& app, const OpenField& f) {
+  FollowRadioBand(app);
+  BackToField(app, f);
+  return console::kExitNone;
+}
+
+EditExit EndKey(App& app, const OpenField&) {
+  JumpToEnd(app);
+  return console::kExitReenter;
+}
+
+EditExit TimeKey(App& app, const OpenField&) {
+  control::ConfirmTime(app);
+  return console::kExitReenter;
+}
+
+EditExit BeginKey(App& app, const OpenField&) {
+  JumpToBegin(app);
+  return console::kExitReenter;
+}
+
+template <int band>
+EditExit BandKey(App& app, const OpenField&) {
+  TuneToBand(app, band);
+  ChangeBand(app, band);
+  return console::kExitCheckAgain;
+}
+
+template <int period>
+EditExit PeriodKey(App& app, const OpenField&) {
+  ChangePeriod(app, period);
+  return console::kExitCheckAgain;
+}
+
+EditExit NumberKey(App& app, const OpenField&) {
+  JumpToNumber(app);
+  return console::kExitReenter;
+}
+
+EditExit PartialCheckKey(App&, const OpenField&) {
+  return console::kExitCheckAgain;
+}
+
+EditExit DatabaseKey(App& app, const OpenField& f) {
+  if (app.run.dbaseOn) {
+    SearchCallDatabase(app);
+    BackToField(app, f);
+  }
+  return console::kExitNone;
+}
+
+EditExit DateTimeKey(App& app, const OpenField&) {
+  const core::ContestLog& log = app.log;
+  if (log.currentIndex < log.nextIndex) {
+    control::EditQsoDateTime(app);
+    console::SetBackground(app.console, console::kGreen);
+    return console::kExitReenter;
+  }
+  return console::kExitNone;
+}
+
+EditExit SearchKey(App& app, const OpenField&) {
+  SearchLog(app);
+  return console::kExitReenter;
+}
+
+EditExit HelpKey(App& app, const OpenField& f) {
+  screens::ShowHelp(app.console);
+  console::SetBackground(app.console, console::kGreen);
+  BackToField(app, f);
+  return console::kExitKeepEditing;
+}
+
+EditExit RateKey(App& app, const OpenField& f) {
+  ShowRate(app);
+  console::SetBackground(app.console, console::kGreen);
+  BackToField(app, f);
+  return console::kExitKeepEditing;
+}
+
+EditExit SaverKey(App& app, const OpenField& f) {
+  app.run.workedTimeRunning = false;
+  screens::RunScreenSaver(app.console, app.random, app.run.workedTimeRunning,
+                          screens::SaverBanner(app.header.ownCall.view()));
+  app.run.workedTimeRunning = true;
+  console::SetBackground(app.console, console::kGreen);
+  console::SetTextColour(app.console, console::kWhite);
+  BackToField(app, f);
+  return console::kExitNone;
+}
+
+EditExit CqFrequencyKey(App& app, const OpenField& f) {
+  BackToCqFrequency(app);
+  BackToField(app, f);
+  return console::kExitNone;
+}
+
+EditExit DuplicateKey(App& app, const OpenField& f) {
+  DuplicateCheckNow(app, f);
+  return console::kExitKeepEditing;
+}
+
+using platform::ExtendedKey;
+constexpr KeyTaker kEditor = KeyTaker::Editor, kKeyer = KeyTaker::Keyer, kHot = KeyTaker::HotKey;
+constexpr const char* kKeyerPlays =
+    "voice keyer: play CQ.WAV, EXCH.WAV, TU.WAV or MYCALL.WAV on the air (in any field)";
+constexpr const char* kPauseChange =
+    "the CQ repeat's pause one second shorter or longer (in any field; the message that plays "
+    "goes on)";
+
+const KeyEntry kKeys[] = {
+    {platform::kKeyEnter, "Enter", kEveryField, kEditor, nullptr,
+     "next field; in the district field: complete and save the contact", false},
+    {platform::kKeyTab, "Tab", kEveryField, kEditor, nullptr, "back to the previous field", true},
+    {platform::kKeySpace, "Space", kEveryField, kEditor, nullptr,
+     "jump between the call and the number received", true},
+    {'+', "+", kDistrictOnly, kEditor, nullptr, "save the contact", true},
+    {platform::kKeyBackspace, "Backspace", kEveryField, kEditor, nullptr, "edit the field", false},
+    {ExtendedKey(scan::kDel), "Del", kEveryField, kEditor, nullptr, "edit the field", false},
+    {ExtendedKey(scan::kLeft), "Left", kEveryField, kEditor, nullptr, "edit the field", false},
+    {ExtendedKey(scan::kRight), "Right", kEveryField, kEditor, nullptr, "edit the field", false},
+    {ExtendedKey(scan::kHome), "Home", kEveryField, kEditor, nullptr,
+     "to the start or end of the field", true},
+    {ExtendedKey(scan::kEnd), "End", kEveryField, kEditor, nullptr,
+     "to the start or end of the field", true},
+    {ExtendedKey(scan::kAltI), "Alt-I", kEveryField, kEditor, nullptr,
+     "insert or overwrite mode (block or underline cursor)", true},
+    {ExtendedKey(scan::kAltX), "Alt-X", kEveryField, kEditor, nullptr, "quit, saving everything",
+     true},
+    {ExtendedKey(scan::kUp), "Up", kEveryField, kHot, BrowseKey<scan::kUp>,
+     "to the previous or next contact (browse and correct)", false},
+    {ExtendedKey(scan::kDown), "Down", kEveryField, kHot, BrowseKey<scan::kDown>,
+     "to the previous or next contact (browse and correct)", false},
+    {ExtendedKey(scan::kPgUp), "PgUp", kEveryField, kHot, BrowseKey<scan::kPgUp>,
+     "page up and down through the log", true},
+    {ExtendedKey(scan::kPgDn), "PgDn", kEveryField, kHot, BrowseKey<scan::kPgDn>,
+     "page up and down through the log", true},
+    {ExtendedKey(scan::kCtrlHome), "Ctrl-Home", kEveryField, kHot, BrowseKey<scan::kCtrlHome>,
+     "scroll to the start or end of the log", true},
+    {ExtendedKey(scan::kCtrlEnd), "Ctrl-End", kEveryField, kHot, BrowseKey<scan::kCtrlEnd>,
+     "scroll to the start or end of the log", true},
+    {ExtendedKey(scan::kAltF8), "Alt-F8", kEveryField, kHot, WipeKey,
+     "wipe the new line, or mark a saved contact invalid", true},
+    {ExtendedKey(scan::kRadioBand), "", kEveryField, kHot, RadioBandKey, "", false},
+    {ExtendedKey(scan::kAltB), "Alt-B", kCallOnly, kHot, BeginKey,
+     "jump to the beginning or end of the log", true},
+    {ExtendedKey(scan::kAltE), "Alt-E", kCallOnly, kHot, EndKey,
+     "jump to the beginning or end of the log", true},
+    {ExtendedKey(scan::kAlt4), "Alt-4", kCallOnly, kHot, NumberKey, "jump to a contact number",
+     true},
+    {ExtendedKey(scan::kAltF1), "Alt-F1", kCallOnly, kHot, BandKey<1>,
+     "change band to 3.5 or 7 MHz (also the commands 80M and 40M)", true},
+    {ExtendedKey(scan::kAltF2), "Alt-F2", kCallOnly, kHot, BandKey<2>,
+     "change band to 3.5 or 7 MHz (also the commands 80M and 40M)", true},
+    {ExtendedKey(scan::kAlt1), "Alt-1", kCallOnly, kHot, PeriodKey<1>, "change the contest period",
+     true},
+    {ExtendedKey(scan::kAlt2), "Alt-2", kCallOnly, kHot, PeriodKey<2>, "change the contest period",
+     true},
+    {ExtendedKey(scan::kAlt3), "Alt-3", kCallOnly, kHot, PeriodKey<3>, "change the contest period",
+     true},
+    {ExtendedKey(scan::kIns), "Ins", kCallOnly, kHot, DuplicateKey,
+     "check the typed call for a duplicate", false},
+    {ExtendedKey(scan::kAltF), "Alt-F", kCallOnly, kHot, DateTimeKey,
+     "correct the time and date of a saved contact", true},
+    {ExtendedKey(scan::kAltT), "Alt-T", kCallOnly, kHot, TimeKey,
+     "the \"TIME OK?\" dialog: set the program's time and date", true},
+    {ExtendedKey(scan::kAltS), "Alt-S", kCallOnly, kHot, SearchKey, "search the log", true},
+    {ExtendedKey(scan::kAltD), "Alt-D", kCallOnly, kHot, DatabaseKey,
+     "search the call database (with DBASE on)", true},
+    {ExtendedKey(scan::kAltP), "Alt-P", kCallOnly, kHot, PartialCheckKey, "partial call check",
+     true},
+    {ExtendedKey(scan::kAltH), "Alt-H", kCallOnly, kHot, HelpKey,
+     "help page (Esc closes it, Up and Down scroll)", true},
+    {ExtendedKey(scan::kAltM), "Alt-M", kCallOnly, kHot, SaverKey,
+     "screen saver; any key brings the screen back", true},
+    {ExtendedKey(scan::kAltR), "Alt-R", kCallOnly, kHot, RateKey,
+     "the rate pop-up (as the RATE command)", true},
+    {ExtendedKey(scan::kAltQ), "Alt-Q", kCallOnly, kHot, CqFrequencyKey,
+     "with rig control: the radio back to the last CQ frequency of the current band", true},
+    {ExtendedKey(scan::kF1), "F1", kEveryField, kKeyer, nullptr, kKeyerPlays, true},
+    {ExtendedKey(scan::kF2), "F2", kEveryField, kKeyer, nullptr, kKeyerPlays, true},
+    {ExtendedKey(scan::kF3), "F3", kEveryField, kKeyer, nullptr, kKeyerPlays, true},
+    {ExtendedKey(scan::kF4), "F4", kEveryField, kKeyer, nullptr, kKeyerPlays, true},
+    {platform::kKeyEsc, "Esc", kEveryField, kKeyer, nullptr,
+     "while a message plays: stop it at once; the key still does what it does in the field (Esc "
+     "and then F1 stops the message and calls CQ again)",
+     true},
+    {ExtendedKey(scan::kAltComma), "Alt-,", kEveryField, kKeyer, nullptr, kPauseChange, true},
+    {ExtendedKey(scan::kAltPeriod), "Alt-.", kEveryField, kKeyer, nullptr, kPauseChange, true},
+};
 
 // Runs an editor until it ends with a code of its own or a hot key that ends the field.
 template <std::size_t N, typename Editor>
@@ -169,26 +299,33 @@ screens::EntryLine EntryLineOf(App& app) {
           app.run.chkOn};
 }
 
-EditExit CarryOutHotKey(App& app, const OpenField& field, platform::KeyCode key) {
-  const core::ContestLog& log = app.log;
-  const auto code = static_cast<uint8_t>(key >> 8);
-  if (screens::MovesThroughLog(code)) return Browse(app, field, code);
-  switch (code) {
-    case scan::kAltF8:
-      // Only the call field may mark a saved contact; the others wipe the new line only.
-      if (field.kind != FieldKind::Call && log.currentIndex != log.nextIndex) {
-        return console::kExitNone;
-      }
-      WipeOrMarkInvalid(app, log.currentIndex);
-      return console::kExitWiped;
-    case scan::kRadioBand:
-      // The field goes on as it stood: the cursor and what was typed stay.
-      FollowRadioBand(app);
-      BackToField(app, field);
-      return console::kExitNone;
-    default:
-      return field.kind == FieldKind::Call ? CallHotKey(app, field, code) : console::kExitNone;
+std::span<const KeyEntry> KeyTable() {
+  return kKeys;
+}
+
+const KeyEntry* FindHotKey(FieldKind kind, uint8_t code) {
+  for (const KeyEntry& entry : kKeys) {
+    if (entry.taker == KeyTaker::HotKey && entry.key == platform::ExtendedKey(code) &&
+        (entry.fields & FieldBit(kind)) != 0) {
+      return &entry;
+    }
   }
+  return nullptr;
+}
+
+bool LeavesField(FieldKind kind, uint8_t code) {
+  return FindHotKey(kind, code) != nullptr;
+}
+
+screens::EditorState NewEditorState() {
+  screens::EditorState editor;
+  editor.leavesField = LeavesField;
+  return editor;
+}
+
+EditExit CarryOutHotKey(App& app, const OpenField& field, platform::KeyCode key) {
+  const KeyEntry* entry = FindHotKey(field.kind, static_cast<uint8_t>(key >> 8));
+  return entry != nullptr ? entry->action(app, field) : console::kExitNone;
 }
 
 EditExit EditCallField(App& app, core::CountedString<14>& call) {

@@ -154,39 +154,6 @@ void MoveToEnd(EntryLine& line, const Field& f) {
   PlaceCursor(line, f);
 }
 
-// The keys that reach beyond the field: moving through the log, Alt-F8, the radio's band
-// change, and the call field's band, period, dialog and check keys. Alt-X quits from every
-// field.
-bool ReachesBeyondField(FieldKind kind, uint8_t code) {
-  if (MovesThroughLog(code)) return true;
-  switch (code) {
-    case scan::kAltF8:
-    case scan::kRadioBand:
-      return true;
-    case scan::kAltE:
-    case scan::kAltT:
-    case scan::kAltB:
-    case scan::kAltF1:
-    case scan::kAltF2:
-    case scan::kAlt1:
-    case scan::kAlt2:
-    case scan::kAlt3:
-    case scan::kAlt4:
-    case scan::kAltP:
-    case scan::kAltD:
-    case scan::kAltF:
-    case scan::kAltS:
-    case scan::kAltH:
-    case scan::kAltR:
-    case scan::kAltM:
-    case scan::kAltQ:
-    case scan::kIns:
-      return kind == FieldKind::Call;
-    default:
-      return false;
-  }
-}
-
 // The extended keys the field takes itself; returns the code set.
 EditExit HandleExtendedKey(EntryLine& line, Field& f, uint8_t code) {
   switch (code) {
@@ -213,7 +180,7 @@ EditExit HandleExtendedKey(EntryLine& line, Field& f, uint8_t code) {
     case scan::kAltX:
       return kExitQuit;
     default:
-      if (!ReachesBeyondField(f.kind, code)) return kExitNone;
+      if (!line.editor.leavesField || !line.editor.leavesField(f.kind, code)) return kExitNone;
       line.editor.hotKey = platform::ExtendedKey(code);
       return kExitHotKey;
   }
@@ -331,20 +298,6 @@ void ShowModeCursor(Console& c, const EditorState& editor) {
     ShowInsertCursor(c);
   } else {
     ShowOverwriteCursor(c);
-  }
-}
-
-bool MovesThroughLog(uint8_t code) {
-  switch (code) {
-    case scan::kUp:
-    case scan::kDown:
-    case scan::kPgUp:
-    case scan::kPgDn:
-    case scan::kCtrlHome:
-    case scan::kCtrlEnd:
-      return true;
-    default:
-      return false;
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The four entry-line field editors. An editor takes the keys of its own field; a key that
-// reaches beyond it (moving through the log, band and period, the dialogs, Alt-F8) ends the
-// editor with kExitHotKey and the key in EditorState::hotKey, for control to carry out.
+// reaches beyond it (as EditorState::leavesField tells) ends the editor with kExitHotKey and
+// the key in EditorState::hotKey, for control to carry out.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +29,9 @@ struct EditorState {
   // Sees every key an editor takes, before the editor handles it (the voice keyer's message
   // keys and stop); typedCall: the key is a character that goes into the call field.
   std::function<void(platform::KeyCode key, bool typedCall)> keyHook;
+  // Whether an extended key (its scan code) reaches beyond a field of this kind; control's key
+  // table answers.
+  bool (*leavesField)(FieldKind kind, uint8_t code) = nullptr;
 };
 
 // What an editor works with besides its field's text.
@@ -60,8 +63,5 @@ void ShowWipedLine(console::Console& c, int row);
 void ShowInvalidMark(console::Console& c, int row);
 // The cursor shape of the editing mode (insert or overwrite).
 void ShowModeCursor(console::Console& c, const EditorState& editor);
-// The keys that move through the log (up, down, page up and down, Ctrl-Home, Ctrl-End), which
-// every editor hands over as a hot key; `code` is the key's scan code.
-bool MovesThroughLog(uint8_t code);
 
 }  // namespace kal::screens

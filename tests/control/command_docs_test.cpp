@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/commands.h"
+#include "control/hot_keys.h"
 #include "core/district_table.h"
 #include "screens/help_page.h"
 
@@ -154,6 +155,112 @@ TEST(CommandDocs, HelpOptionListsEveryCommand) {
 
 TEST(CommandDocs, HelpPageListsEveryCommand) {
   EXPECT_EQ(HelpPageWords(screens::HelpText()), TableWords());
+}
+
+// The key names in a text: words split at blanks, slashes, brackets, quotes and commas (a comma
+// right after "-" is the key Alt-,); "Ctr-" and "SPACE" are how the help page writes "Ctrl-" and
+// "Space"; the ranges
+// "Alt-1 .. Alt-3", "Alt-1..Alt-3" and "Alt-1..3" stand for every key between.
+Words KeyNames(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::string token;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    char ch = i < text.size() ? text[i] : ' ';
+    bool comma = ch == ',' && (token.empty() || token.back() != '-');
+    if (ch == ' ' || ch == '\n' || ch == '/' || ch == '(' || ch == ')' || ch == '"' || comma) {
+      if (!token.empty()) tokens.push_back(token);
+      token.clear();
+    } else {
+      token += ch;
+    }
+  }
+  Words names;
+  auto add = [&](std::string name) {
+    if (name.rfind("Ctr-", 0) == 0) name.insert(3, "l");
+    if (name == "SPACE") name = "Space";
+    names.insert(name);
+  };
+  // "Alt-1" .. "Alt-3" into Alt-1, Alt-2, Alt-3 (same prefix, one digit each).
+  auto addRange = [&](const std::string& from, const std::string& to) {
+    std::string prefix = from.substr(0, from.size() - 1);
+    for (char d = from.back(); d <= to.back(); ++d) add(prefix + d);
+  };
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const std::string& t = tokens[k];
+    size_t dots = t.find("..");
+    if (t == ".." && k > 0 && k + 1 < tokens.size()) {
+      addRange(tokens[k - 1], tokens[k + 1]);
+    } else if (dots != std::string::npos && dots > 0 && dots + 2 < t.size()) {
+      std::string from = t.substr(0, dots), to = t.substr(dots + 2);
+      addRange(from, from.substr(0, from.size() - 1) + to.back());
+    } else {
+      add(t);
+    }
+  }
+  return names;
+}
+
+// The man page's KEYS section up to its first subsection: each tag line's keys with the text
+// under it, joined into one line.
+std::vector<std::pair<Words, std::string>> ManPageKeys(const std::string& page) {
+  std::vector<std::pair<Words, std::string>> keys;
+  bool inSection = false, afterTp = false;
+  for (const std::string& line : SplitLines(page)) {
+    if (line.rfind(".S", 0) == 0) inSection = line == ".SH KEYS";
+    if (!inSection) continue;
+    if (afterTp && (line.rfind(".B ", 0) == 0 || line.rfind(".BR ", 0) == 0)) {
+      keys.push_back({KeyNames(line.substr(line.find(' ') + 1)), ""});
+    } else if (!keys.empty() && line.rfind(".", 0) != 0) {
+      std::string& text = keys.back().second;
+      text += (text.empty() ? "" : " ") + line;
+    }
+    afterTp = line.rfind(".TP", 0) == 0;
+  }
+  return keys;
+}
+
+TEST(KeyDocs, KeyNamesReadListsAndRanges) {
+  EXPECT_EQ(KeyNames("PgUp,PgDn  Alt-, / Alt-.  Alt-1..3 Ctr-Home (Alt-H) \"F1\" SPACE"),
+            (Words{"PgUp", "PgDn", "Alt-,", "Alt-.", "Alt-1", "Alt-2", "Alt-3", "Ctrl-Home",
+                   "Alt-H", "F1", "Space"}));
+  EXPECT_EQ(KeyNames("Alt-1 .. Alt-3, Alt-F1..Alt-F2"),
+            (Words{"Alt-1", "Alt-2", "Alt-3", "Alt-F1", "Alt-F2"}));
+  auto keys = ManPageKeys(
+      ".SH KEYS\n.TP 22\n.B Alt-B, Alt-E\njump\nthere\n.TP\n.BR F1 \", \" F2\n"
+      "play\n.SS On a terminal\n.TP\n.B Esc\nnot here\n");
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].first, (Words{"Alt-B", "Alt-E"}));
+  EXPECT_EQ(keys[0].second, "jump there");
+  EXPECT_EQ(keys[1].first, (Words{"F1", "F2"}));
+}
+
+// Each key of the table is in the man page with the table's text, named in --help, and on the
+// help page where the table says so; each key the man page describes is in the table.
+TEST(KeyDocs, EveryDocumentListsTheTablesKeys) {
+  std::string page = ReadWhole(KALDERON_SOURCE_DIR "/kalderon.1");
+  ASSERT_FALSE(page.empty());
+  auto manKeys = ManPageKeys(page);
+  Words usage = KeyNames(HelpOutput());
+  std::string helpText;
+  for (const std::string& line : screens::HelpText()) helpText += line + "\n";
+  Words helpPage = KeyNames(helpText);
+  Words tableNames;
+  for (const KeyEntry& entry : KeyTable()) {
+    if (entry.name.empty()) continue;
+    std::string name(entry.name);
+    SCOPED_TRACE(name);
+    tableNames.insert(name);
+    bool described = false;
+    for (const auto& [names, text] : manKeys) described |= names.count(name) && text == entry.help;
+    EXPECT_TRUE(described) << "the man page has no tag for the key with: " << entry.help;
+    EXPECT_TRUE(usage.count(name)) << "not in --help";
+    EXPECT_EQ(helpPage.count(name) == 1, entry.onHelpPage) << "help page";
+  }
+  for (const auto& [names, text] : manKeys) {
+    bool known = false;
+    for (const std::string& name : names) known |= tableNames.count(name) == 1;
+    EXPECT_TRUE(known) << "no key of the table in the man page's tag for: " << text;
+  }
 }
 
 // The man page lists the built-in district codes, which a new log's header form asks for.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "field_editor_run.h"
@@ -13,9 +14,39 @@ using namespace console;
 namespace {
 
 using platform::KeyCode;
+using screens::FieldKind;
 using test::RowText;
 using namespace test::field_editor;
 namespace key = platform::key;
+
+// The key table: control carries out exactly its hot keys, each key is listed once for a field,
+// and a key the editor or the keyer takes never ends a field.
+TEST(KeyTable, HotKeysHaveAnActionAndEachKeyIsListedOncePerField) {
+  const FieldKind kinds[] = {FieldKind::Call, FieldKind::Report, FieldKind::Number,
+                             FieldKind::District};
+  std::span<const KeyEntry> table = KeyTable();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const KeyEntry& entry = table[i];
+    SCOPED_TRACE(testing::Message() << "entry " << i << " " << entry.name);
+    EXPECT_EQ(entry.action != nullptr, entry.taker == KeyTaker::HotKey);
+    EXPECT_NE(entry.fields, 0);
+    for (size_t j = i + 1; j < table.size(); ++j) {
+      EXPECT_FALSE(table[j].key == entry.key && (table[j].fields & entry.fields) != 0)
+          << "listed again as entry " << j;
+    }
+    bool extended = (entry.key & 0xFF) == 0;
+    for (FieldKind kind : kinds) {
+      bool acts = (entry.fields & FieldBit(kind)) != 0;
+      bool leaves = extended && LeavesField(kind, static_cast<uint8_t>(entry.key >> 8));
+      EXPECT_EQ(leaves, acts && entry.taker == KeyTaker::HotKey);
+    }
+  }
+  // A key the table does not hold stays in its field.
+  EXPECT_FALSE(LeavesField(FieldKind::Call, platform::scan::kAltZ));
+  EXPECT_EQ(FindHotKey(FieldKind::Report, platform::scan::kAltE), nullptr);
+  ASSERT_NE(FindHotKey(FieldKind::Call, platform::scan::kAltE), nullptr);
+  EXPECT_EQ(FindHotKey(FieldKind::Call, platform::scan::kAltE)->name, "Alt-E");
+}
 
 TEST(FieldEditorExits, CommonKeysInEveryEditor) {
   std::vector<ExitCase> cases;
