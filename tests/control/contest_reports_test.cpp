@@ -51,8 +51,10 @@ TEST_F(ContestReportsTest, CheckLogWithoutCallsDatChecksTheLogAlone) {
   app.log.Slot(4).district.assign("BG");
   t.terminal.Press(kKeyEnter);
   control::CheckLogCommand(app);
-  EXPECT_EQ(ReadFileBytes("TEST.CHK"), "Log check of TEST.LOG: 0 to look at\r\n\r\n" +
-                                           std::string(core::kNoFindings) + "\r\n");
+  // Only what the log shows by itself: the serial 002 after 009 from the same station.
+  EXPECT_EQ(ReadFileBytes("TEST.CHK"),
+            "Log check of TEST.LOG: 1 to look at\r\n\r\n"
+            "QSO    2  YU7AA           serial 002 after 009 in QSO 1\r\n");
 }
 
 TEST_F(ContestReportsTest, TheCabrilloFormOffersWhatWasKeptOrTheHeadersOperator) {
