@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "control/app.h"
+#include "platform/file_ops.h"
 #include "screens/call_lookup.h"
 #include "screens/database_search.h"
 #include "screens/field_editors.h"
@@ -41,7 +42,17 @@ void LoadCallDatabase(App& app) {
   core::LoadCallDatabase(app.db, app.run.dbaseOn, core::kCallDatabaseFile);
 }
 
+// The calls this log taught are listed before CALLS.DAT takes them, so that a stop between
+// the two leaves a listed call that CALLS.DAT does not hold, never the other way round.
 void SaveCallDatabase(App& app) {
+  if (!app.db.taught.empty()) {
+    const std::string file = core::TaughtCallsFileName(app.run.logName);
+    const std::string old = platform::OwnFileExists(file, "SaveCallDatabase")
+                                ? platform::ReadWholeFile(file, "SaveCallDatabase")
+                                : "";
+    platform::ReplaceFile(file, core::TaughtCallsText(old, app.db.taught), "SaveCallDatabase");
+    app.db.taught.clear();
+  }
   core::SaveCallDatabase(app.db, core::kCallDatabaseFile);
 }
 

@@ -43,6 +43,7 @@ constexpr int kSwitchValueColumn = 46, kDbaseRow = 4, kChkRow = 5;
 // The notice row and the memory line.
 constexpr size_t kMaxNotice = 35;
 constexpr int kNoticeColumn = 14, kNoticeRow = 19;
+constexpr std::string_view kWorkingNotice = "Working...";
 constexpr int kMemoryX1 = 3, kMemoryX2 = 38, kMemoryRow = 25;
 
 // The quit question.
@@ -218,6 +219,11 @@ void SelectArea(App& app, int background, int textColour, int area, bool clear) 
   }
   if (clear) console::ClearWindow(c);
   console::SetTextColour(c, textColour);
+}
+
+void ShowWorkingNotice(App& app) {
+  ShowNotice(app, kWorkingNotice);
+  console::Refresh(app.console);
 }
 
 void ShowNotice(App& app, std::string_view text) {

@@ -24,5 +24,8 @@ std::vector<std::string_view> CommandWords();
 void ConfirmQuit(App& app);
 void SelectArea(App& app, int background, int textColour, int area, bool clear);
 void ShowNotice(App& app, std::string_view text);
+// The notice of work that can take more than a blink, shown on the terminal at once (before
+// the work starts); the notice that ends the work, which is longer, covers it.
+void ShowWorkingNotice(App& app);
 
 }  // namespace kal::control

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "control/call_lookup.h"
 #include "control/commands.h"
+#include "core/call_database.h"
 #include "core/log_check.h"
 #include "output/sample_log.h"
 #include "screens/log_check_popup.h"
@@ -55,6 +57,61 @@ TEST_F(ContestReportsTest, CheckLogWithoutCallsDatChecksTheLogAlone) {
   EXPECT_EQ(ReadFileBytes("TEST.CHK"),
             "Log check of TEST.LOG: 1 to look at\r\n\r\n"
             "QSO    2  YU7AA           serial 002 after 009 in QSO 1\r\n");
+}
+
+// A slip learned by CALLS.DAT at the quit stays a call CALLS.DAT does not know for this log's
+// CHECKLOG; another log that learns the same call finds it known.
+TEST_F(ContestReportsTest, ACallThisLogTaughtCallsDatIsStillCheckedAgainstIt) {
+  WriteFileBytes("CALLS.DAT", "S51ABC  LJ\r\n");
+  FillSampleLog(app);
+  app.log.records.resize(1);
+  app.log.Slot(1).call.assign("S51ABD");
+  app.log.nextIndex = 2;
+  app.run.dbaseOn = true;
+  app.db.dbCapacity = core::kMaxDatabaseEntries;
+  control::LoadCallDatabase(app);
+  control::LearnCall(app, "S51ABD", "LJ");
+  control::SaveCallDatabase(app);
+  ASSERT_EQ(ReadFileBytes("CALLS.DAT"), "S51ABC  LJ\r\nS51ABD  LJ\r\n");
+  EXPECT_EQ(ReadFileBytes("TEST.LRN"), "S51ABD\r\n");
+
+  const std::string expected =
+      "Log check of TEST.LOG: 2 to look at\r\n\r\n"
+      "QSO    1  S51ABD          not in CALLS.DAT\r\n"
+      "QSO    1  S51ABD          one character from S51ABC in CALLS.DAT\r\n";
+  t.terminal.Press(kKeyEnter);
+  control::CheckLogCommand(app);
+  EXPECT_EQ(ReadFileBytes("TEST.CHK"), expected);
+
+  // Learned again in a later run (the call is held, nothing more is taught): still told.
+  control::LoadCallDatabase(app);
+  control::LearnCall(app, "S51ABD", "LJ");
+  control::SaveCallDatabase(app);
+  EXPECT_EQ(ReadFileBytes("TEST.LRN"), "S51ABD\r\n");
+  t.terminal.Press(kKeyEnter);
+  control::CheckLogCommand(app);
+  EXPECT_EQ(ReadFileBytes("TEST.CHK"), expected);
+
+  app.run.logName = "OTHER";  // a log that did not teach it
+  t.terminal.Press(kKeyEnter);
+  control::CheckLogCommand(app);
+  EXPECT_EQ(ReadFileBytes("OTHER.CHK"), "Log check of OTHER.LOG: 0 to look at\r\n\r\n" +
+                                            std::string(core::kNoFindings) + "\r\n");
+}
+
+// The notice reaches the terminal itself, not only the cells, since no wait follows it
+// before the work.
+TEST_F(ContestReportsTest, TheWorkingNoticeIsOnTheTerminalAtOnce) {
+  const int presents = t.terminal.Presents();
+  control::ShowWorkingNotice(app);
+  EXPECT_EQ(t.terminal.Presents(), presents + 1);
+  std::string shown;
+  for (int column = 14; column <= 25; ++column) {
+    shown +=
+        static_cast<char>(t.terminal.Shown()[(19 - 1) * platform::kScreenColumns + column - 1].ch);
+  }
+  EXPECT_EQ(shown, " WORKING... ");
+  EXPECT_EQ(RowText(app, 19, 14, 25), shown);
 }
 
 TEST_F(ContestReportsTest, TheCabrilloFormOffersWhatWasKeptOrTheHeadersOperator) {
