@@ -221,9 +221,28 @@ void SelectArea(App& app, int background, int textColour, int area, bool clear) 
   console::SetTextColour(c, textColour);
 }
 
-void ShowWorkingNotice(App& app) {
+namespace {
+
+// The cells of the notice row that a notice of the text covers.
+std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text) {
+  const std::size_t first = (kNoticeRow - 1) * platform::kScreenColumns + kNoticeColumn - 1;
+  return {first, first + std::min(text.size(), kMaxNotice) + 2};
+}
+
+}  // namespace
+
+WorkingNotice::WorkingNotice(App& app) : app_(app) {
+  const auto [first, end] = NoticeCells(kWorkingNotice);
+  under_.assign(app.console.cells.begin() + static_cast<std::ptrdiff_t>(first),
+                app.console.cells.begin() + static_cast<std::ptrdiff_t>(end));
   ShowNotice(app, kWorkingNotice);
   console::Refresh(app.console);
+}
+
+WorkingNotice::~WorkingNotice() {
+  const auto [first, end] = NoticeCells(kWorkingNotice);
+  std::copy(under_.begin(), under_.end(),
+            app_.console.cells.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 void ShowNotice(App& app, std::string_view text) {

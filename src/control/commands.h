@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal.h"
+
 namespace kal {
 struct App;
 }
@@ -24,8 +26,18 @@ std::vector<std::string_view> CommandWords();
 void ConfirmQuit(App& app);
 void SelectArea(App& app, int background, int textColour, int area, bool clear);
 void ShowNotice(App& app, std::string_view text);
-// The notice of work that can take more than a blink, shown on the terminal at once (before
-// the work starts); the notice that ends the work, which is longer, covers it.
-void ShowWorkingNotice(App& app);
+// The notice of work that can take more than a blink: shown on the terminal at once, before
+// the work starts, for as long as it lives; the cells under it come back when it ends.
+class WorkingNotice {
+ public:
+  explicit WorkingNotice(App& app);
+  ~WorkingNotice();
+  WorkingNotice(const WorkingNotice&) = delete;
+  WorkingNotice& operator=(const WorkingNotice&) = delete;
+
+ private:
+  App& app_;
+  std::vector<platform::Cell> under_;
+};
 
 }  // namespace kal::control

@@ -69,11 +69,14 @@ void ShowRate(App& app) {
 }
 
 void CheckLogCommand(App& app) {
-  ShowWorkingNotice(app);
-  const std::vector<core::CheckFinding> findings =
-      core::CheckLog(app.log, KnownStations(app), app.frequencies);
-  const std::string text = core::CheckFileText(app.run.logName, findings);
-  platform::ReplaceFile(app.run.logName + ".CHK", text, "CheckLog");
+  std::string text;
+  {
+    WorkingNotice working(app);
+    const std::vector<core::CheckFinding> findings =
+        core::CheckLog(app.log, KnownStations(app), app.frequencies);
+    text = core::CheckFileText(app.run.logName, findings);
+    platform::ReplaceFile(app.run.logName + ".CHK", text, "CheckLog");
+  }
 
   std::vector<std::string> lines;
   for (std::size_t pos = 0; pos < text.size();) {
@@ -108,8 +111,10 @@ void CabrilloCommand(App& app) {
   screens::ShowModeCursor(app.console, app.editor);  // the power choice leaves the normal cursor
   platform::ReplaceFile(core::CabrilloSettingsFileName(app.run.logName),
                         core::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
-  ShowWorkingNotice(app);
-  ExportCabrillo(app);
+  {
+    WorkingNotice working(app);
+    ExportCabrillo(app);
+  }
   const std::vector<int> notWritten = output::ContactsNotWritten(app.log);
   if (!notWritten.empty()) ShowContactsNotWritten(app, notWritten);
 }

@@ -16,13 +16,13 @@ output::ContestRecords ContestRecordsOf(const App& app) {
 
 void PrintContestLog(App& app) {
   screens::AskPrintSettings(app.console, app.print);
-  ShowWorkingNotice(app);
+  WorkingNotice working(app);
   const platform::CalendarDate today = platform::ProgramDate(app.clock, app.clockState.programTime);
   output::PrintContestLog(ContestRecordsOf(app), app.print, today, app.run.logName + ".FIL");
 }
 
 void ExportAdif(App& app) {
-  ShowWorkingNotice(app);
+  WorkingNotice working(app);
   output::ExportAdif(ContestRecordsOf(app), QsoDateText(app), app.run.logName + ".ADI");
 }
 

@@ -71,6 +71,31 @@ void SaveFrequencyAtSlot(const std::string& fileName, int slot, uint32_t hz,
                     FrequencyEntry(hz, record), "SaveFrequencyAtSlot");
 }
 
+void KeepFrequenciesWithContacts(const std::string& fileName, const SlotFrequencies& frequencies,
+                                 const std::vector<QsoRecord>& records, int stored) {
+  const std::size_t slots = std::min(
+      {static_cast<std::size_t>(std::max(stored, 0)), records.size(), frequencies.hz.size()});
+  std::string bytes;
+  if (platform::FileExists(fileName)) {
+    // Only the entries of the slots are read, however long the file is.
+    std::ifstream in(fileName, std::ios::binary);
+    bytes.assign(slots * kFrequencyEntryBytes, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  }
+  for (std::size_t i = 0; i < slots; ++i) {
+    const uint32_t hz = frequencies.hz[i];
+    if (hz == 0) continue;
+    const std::string entry = FrequencyEntry(hz, records[i]);
+    const std::size_t at = i * kFrequencyEntryBytes;
+    if (at + kFrequencyEntryBytes <= bytes.size() &&
+        std::string_view(bytes).substr(at, kFrequencyEntryBytes) == entry) {
+      continue;
+    }
+    SaveFrequencyAtSlot(fileName, static_cast<int>(i) + 1, hz, records[i]);
+  }
+}
+
 uint32_t FrequencyOf(const SlotFrequencies& frequencies, int slot) {
   if (slot < 1 || static_cast<std::size_t>(slot) > frequencies.hz.size()) return 0;
   return frequencies.hz[static_cast<std::size_t>(slot - 1)];

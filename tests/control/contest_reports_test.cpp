@@ -99,19 +99,27 @@ TEST_F(ContestReportsTest, ACallThisLogTaughtCallsDatIsStillCheckedAgainstIt) {
                                             std::string(core::kNoFindings) + "\r\n");
 }
 
-// The notice reaches the terminal itself, not only the cells, since no wait follows it
-// before the work.
-TEST_F(ContestReportsTest, TheWorkingNoticeIsOnTheTerminalAtOnce) {
-  const int presents = t.terminal.Presents();
-  control::ShowWorkingNotice(app);
-  EXPECT_EQ(t.terminal.Presents(), presents + 1);
-  std::string shown;
-  for (int column = 14; column <= 25; ++column) {
-    shown +=
-        static_cast<char>(t.terminal.Shown()[(19 - 1) * platform::kScreenColumns + column - 1].ch);
+// The notice reaches the terminal itself, not only the cells, since no wait follows it before
+// the work; when the work ends the cells under it come back.
+TEST_F(ContestReportsTest, TheWorkingNoticeIsOnTheTerminalWhileTheWorkRuns) {
+  auto shownText = [this](int row, int first, int last) {
+    std::string text;
+    for (int column = first; column <= last; ++column) {
+      text += static_cast<char>(
+          t.terminal
+              .Shown()[static_cast<std::size_t>((row - 1) * platform::kScreenColumns + column - 1)]
+              .ch);
+    }
+    return text;
+  };
+  control::ShowNotice(app, "Cabrillo ready -> TEST.CBR");
+  const platform::ScreenCells before = app.console.cells;
+  {
+    control::WorkingNotice working(app);
+    EXPECT_EQ(shownText(19, 14, 25), " WORKING... ");
+    EXPECT_EQ(RowText(app, 19, 14, 25), " WORKING... ");
   }
-  EXPECT_EQ(shown, " WORKING... ");
-  EXPECT_EQ(RowText(app, 19, 14, 25), shown);
+  EXPECT_EQ(app.console.cells, before);
 }
 
 TEST_F(ContestReportsTest, TheCabrilloFormOffersWhatWasKeptOrTheHeadersOperator) {
