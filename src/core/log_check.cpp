@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/call_index.h"
 #include "core/call_sign.h"
 #include "core/qso_time.h"
 
@@ -54,26 +55,25 @@ struct LoggedCall {
   std::string district;
 };
 using LoggedCalls = std::unordered_map<std::string, LoggedCall>;
-using KnownCalls = std::unordered_set<std::string>;
 
-bool Unknown(const KnownCalls& known, const std::string& call) {
-  return known.count(DatabaseKey(call)) == 0;
+bool Unknown(const CallIndex& known, const std::string& call) {
+  return !known.Holds(DatabaseKey(call));
 }
 
 // Each call that CALLS.DAT does not know, and the CALLS.DAT calls one character from it. Each
 // call's variants are looked up in the set, so the work grows with the log, not with the file.
-void CheckDatabase(const LoggedCalls& calls, const KnownCalls& known,
+void CheckDatabase(const LoggedCalls& calls, const CallIndex& known,
                    std::vector<CheckFinding>& out) {
-  if (known.empty()) return;  // nothing to compare with
+  if (known.size() == 0) return;  // nothing to compare with
   for (const auto& [call, seen] : calls) {
     const std::string key = DatabaseKey(call);
-    if (known.count(key) != 0) continue;
+    if (known.Holds(key)) continue;
     std::string detail = "not in CALLS.DAT";
     if (seen.times > 1) detail += " (logged " + std::to_string(seen.times) + " times)";
     out.push_back({seen.firstContact, CheckKind::kNotInDatabase, call, detail});
     std::set<std::string> near;
     ForEachOneCharacterVariant(key, [&](const std::string& variant) {
-      if (known.count(variant) != 0) near.insert(variant);
+      if (known.Holds(variant)) near.insert(variant);
     });
     if (near.empty()) continue;
     std::string names;
@@ -122,23 +122,32 @@ bool Likelier(const NearPair& a, const NearPair& b) {
 // real station, and a slip of one is told against CALLS.DAT). Two calls each logged more than
 // once are two stations; of the rest the likeliest slips are told, at the call logged fewer
 // times (of two logged as often, at the later one), naming the other; one line per call.
-void CheckLogCalls(const LoggedCalls& calls, const KnownCalls& known,
+void CheckLogCalls(const LoggedCalls& calls, const CallIndex& known,
                    std::vector<CheckFinding>& out) {
+  // The log calls CALLS.DAT does not know, numbered for the lookups.
+  std::vector<const std::pair<const std::string, LoggedCall>*> unknown;
+  CallIndex numbers(calls.size());
+  for (const auto& entry : calls) {
+    if (!Unknown(known, entry.first)) continue;
+    numbers.Add(entry.first, static_cast<int>(unknown.size()));
+    unknown.push_back(&entry);
+  }
   std::vector<NearPair> pairs;
-  for (const auto& [call, seen] : calls) {
-    if (!Unknown(known, call)) continue;
+  for (const auto* entry : unknown) {
+    const auto& [call, seen] = *entry;
     ForEachOneCharacterVariant(call, [&](const std::string& variant) {
-      auto at = calls.find(variant);
-      if (at == calls.end() || !(call < at->first) || !Unknown(known, at->first)) return;
-      const LoggedCall& otherSeen = at->second;
+      const int number = numbers.Find(variant);
+      if (number < 0) return;
+      const auto& [otherCall, otherSeen] = *unknown[static_cast<std::size_t>(number)];
+      if (!(call < otherCall)) return;  // each pair once
       if (seen.times > 1 && otherSeen.times > 1) return;
       const bool suspectIsThis = seen.times != otherSeen.times
                                      ? seen.times < otherSeen.times
                                      : seen.firstContact > otherSeen.firstContact;
       if (suspectIsThis) {
-        pairs.push_back({&call, &seen, &at->first, &otherSeen});
+        pairs.push_back({&call, &seen, &otherCall, &otherSeen});
       } else {
-        pairs.push_back({&at->first, &otherSeen, &call, &seen});
+        pairs.push_back({&otherCall, &otherSeen, &call, &seen});
       }
     });
   }
@@ -336,7 +345,8 @@ std::vector<CheckFinding> CheckLog(const ContestLog& log,
       }
     }
   }
-  KnownCalls known(knownCalls.begin(), knownCalls.end());
+  CallIndex known(knownCalls.size());
+  for (const std::string& call : knownCalls) known.Add(call, 0);
   CheckDatabase(calls, known, out);
   CheckLogCalls(calls, known, out);
   CheckTimes(log, stored, out);
