@@ -103,13 +103,19 @@ void ExportAdifFile(App& app) {
 }
 
 void ExportCabrilloFile(App& app) {
-  CabrilloCommand(app);
-  ShowNotice(app, "Cabrillo ready -> " + app.run.logName + ".CBR");
+  if (CabrilloCommand(app)) {
+    ShowNotice(app, "Cabrillo ready -> " + app.run.logName + ".CBR");
+  } else {
+    ShowNotice(app, app.run.logName + ".CBR ready; .CBH not saved");
+  }
 }
 
 void CheckLog(App& app) {
-  CheckLogCommand(app);
-  ShowNotice(app, "Log check -> " + app.run.logName + ".CHK");
+  if (CheckLogCommand(app)) {
+    ShowNotice(app, "Log check -> " + app.run.logName + ".CHK");
+  } else {
+    ShowNotice(app, app.run.logName + ".CHK cannot be written");
+  }
 }
 
 constexpr Command kCommands[] = {

@@ -2,6 +2,7 @@
 
 #include "console/line_input.h"
 #include "control/app.h"
+#include "platform/file_lock.h"
 #include "screens/header_form.h"
 
 namespace kal::control {
@@ -20,6 +21,7 @@ void WriteParameterFile(App& app) {
   values.workedTicks = app.run.workedTicks;
   values.dbaseOn = app.run.dbaseOn;
   values.chkOn = app.run.chkOn;
+  platform::KeepLogLockOrFail(app.logLock, app.run.logName);
   core::WriteParameterFile(values, app.run.parFileName);
 }
 

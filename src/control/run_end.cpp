@@ -58,6 +58,7 @@ RunOutcome RunUntilItEnds(App& app, const std::optional<std::string>& logNameArg
 }  // namespace
 
 void SaveForQuit(App& app) {
+  // The parameter file's write checks the lock first: nothing is saved over another program.
   WriteParameterFile(app);
   core::RewriteLog(app.log, app.run.logFileName);
   core::KeepFrequenciesWithContacts(core::FrequencyFileName(app.run.logName), app.frequencies,

@@ -3,6 +3,7 @@
 #include "control/startup.h"
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "control/app.h"
@@ -14,6 +15,7 @@
 #include "control/keyer.h"
 #include "control/parameter_file.h"
 #include "control/rig_control.h"
+#include "core/cabrillo_settings.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -102,13 +104,21 @@ void DrawMainScreen(App& app) {
 }
 
 // Before anything is written: the directory takes new files and renames, and none of the
-// program's files is a link or another kind of file than a regular one.
+// files the run may write (the log and its companions, the exports) is a link, a hard link
+// or another kind of file than a regular one. NAME.FRQ is written only with rig control.
 void RequireUsableFiles(const App& app) {
   platform::RequireWritableDirectory("start-up");
-  for (const std::string& name :
-       {app.run.logFileName, app.run.parFileName, std::string(core::kCallDatabaseFile)}) {
-    platform::OwnFileExists(name, "start-up");
-  }
+  const std::string& log = app.run.logName;
+  std::vector<std::string> names = {app.run.logFileName,
+                                    app.run.parFileName,
+                                    std::string(core::kCallDatabaseFile),
+                                    core::CabrilloSettingsFileName(log),
+                                    log + ".CHK",
+                                    log + ".FIL",
+                                    log + ".ADI",
+                                    log + ".CBR"};
+  if (app.rig.radio != nullptr) names.push_back(core::FrequencyFileName(log));
+  for (const std::string& name : names) platform::OwnFileExists(name, "start-up");
 }
 
 }  // namespace

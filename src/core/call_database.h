@@ -44,6 +44,8 @@ std::vector<std::string_view> LookUpCall(CallDatabase& db, std::string_view call
 bool LearnCall(CallDatabase& db, bool dbaseOn, std::string_view call, std::string_view district);
 // NAME.LRN: the calls this log taught CALLS.DAT, one a line (the call's first 8 characters).
 std::string TaughtCallsFileName(std::string_view logName);
+// The most of NAME.LRN read back: far more than the calls one log can teach.
+inline constexpr std::size_t kMaxTaughtCallsBytes = 1 << 20;
 // The file's bytes with the calls added that it does not list yet.
 std::string TaughtCallsText(std::string_view fileBytes, const std::vector<std::string>& taught);
 // The entries that contain the text; an empty text matches nothing.

@@ -12,11 +12,13 @@
 
 namespace kal::platform {
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileLock::FileLock(FileLock&& other) noexcept
+    : name_(std::move(other.name_)), fd_(std::exchange(other.fd_, -1)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     Release();
+    name_ = std::move(other.name_);
     fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
@@ -59,7 +61,39 @@ LockOutcome FileLock::TryLock(const std::string& name) {
     return lastError_ == EWOULDBLOCK ? LockOutcome::HeldElsewhere : LockOutcome::Unsupported;
   }
   fd_ = fd;
+  name_ = name;
   return LockOutcome::Locked;
+}
+
+LockFileState FileLock::Check() const {
+  if (fd_ < 0) return LockFileState::NotHeld;
+  struct stat named {};
+  if (::lstat(name_.c_str(), &named) != 0) {
+    return errno == ENOENT ? LockFileState::Gone : LockFileState::Replaced;
+  }
+  struct stat held {};
+  if (::fstat(fd_, &held) != 0) return LockFileState::Replaced;
+  const bool same =
+      S_ISREG(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  return same ? LockFileState::InPlace : LockFileState::Replaced;
+}
+
+bool FileLock::Renew() {
+  int fd;
+  do {
+    fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    ::close(fd);
+    return false;
+  }
+  ::close(std::exchange(fd_, fd));
+  return true;
 }
 
 std::string LockFileName(std::string_view logName) {
@@ -94,6 +128,22 @@ FileLock LockLogOrFail(std::string_view logName) {
   }
   Fail(error == 0 ? kErrorAccessDenied : ErrorNumberFor(error),
        "start-up: " + lockName + " cannot be locked");
+}
+
+void KeepLogLockOrFail(FileLock& lock, std::string_view logName) {
+  switch (lock.Check()) {
+    case LockFileState::NotHeld:
+    case LockFileState::InPlace:
+      return;
+    case LockFileState::Gone:
+      if (lock.Renew()) return;
+      break;
+    case LockFileState::Replaced:
+      break;
+  }
+  const std::string log(logName);
+  Fail(kErrorAccessDenied,
+       "lock: " + LockFileName(log) + " was replaced, " + log + " may be open elsewhere");
 }
 
 }  // namespace kal::platform
