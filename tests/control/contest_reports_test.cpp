@@ -122,6 +122,24 @@ TEST_F(ContestReportsTest, TheWorkingNoticeIsOnTheTerminalWhileTheWorkRuns) {
   EXPECT_EQ(app.console.cells, before);
 }
 
+// NAME.LRN is a companion file: no plain file under its name leaves it alone, and CALLS.DAT
+// is saved all the same.
+TEST_F(ContestReportsTest, ATaughtCallsFileThatIsNoPlainFileNeverStopsTheSave) {
+  WriteFileBytes("CALLS.DAT", "S51ABC  LJ\r\n");
+  WriteFileBytes("ELSEWHERE", "kept\r\n");
+  std::filesystem::create_symlink("ELSEWHERE", "TEST.LRN");
+  FillSampleLog(app);
+  app.run.dbaseOn = true;
+  app.db.dbCapacity = core::kMaxDatabaseEntries;
+  control::LoadCallDatabase(app);
+  control::LearnCall(app, "S51ABD", "LJ");
+  control::SaveCallDatabase(app);
+  EXPECT_EQ(ReadFileBytes("CALLS.DAT"), "S51ABC  LJ\r\nS51ABD  LJ\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("TEST.LRN"));
+  EXPECT_EQ(ReadFileBytes("ELSEWHERE"), "kept\r\n");
+  EXPECT_TRUE(app.db.taught.empty());
+}
+
 TEST_F(ContestReportsTest, TheCabrilloFormOffersWhatWasKeptOrTheHeadersOperator) {
   struct Case {
     const char* name;

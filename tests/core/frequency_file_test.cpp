@@ -89,9 +89,21 @@ TEST_F(FrequencyFileTest, ACorrectedContactKeepsItsFrequency) {
   EXPECT_EQ(ReadFrequencies("TEST.FRQ", records, 3).hz,
             (std::vector<uint32_t>{3'500'001, 3'500'002, 0, 0}));
 
-  KeepFrequenciesWithContacts("NONE.FRQ", known, records, 2);  // a file missing: written anew
+  EXPECT_TRUE(KeepFrequenciesWithContacts("NONE.FRQ", known, records, 2));  // written anew
   EXPECT_EQ(test::ReadFileBytes("NONE.FRQ"),
             FrequencyEntry(3'500'001, records[0]) + FrequencyEntry(3'500'002, records[1]));
+
+  // No plain file under the name: left alone, never waited on.
+  ::alarm(20);
+  std::filesystem::remove("TEST.FRQ");
+  ASSERT_EQ(::mkfifo("TEST.FRQ", 0644), 0);
+  EXPECT_FALSE(KeepFrequenciesWithContacts("TEST.FRQ", known, records, 3));
+  std::filesystem::remove("TEST.FRQ");
+  std::filesystem::create_symlink("NONE.FRQ", "TEST.FRQ");
+  EXPECT_FALSE(KeepFrequenciesWithContacts("TEST.FRQ", known, records, 3));
+  EXPECT_EQ(test::ReadFileBytes("NONE.FRQ"),
+            FrequencyEntry(3'500'001, records[0]) + FrequencyEntry(3'500'002, records[1]));
+  ::alarm(0);
 }
 
 // Only the loaded contacts' entries are read, and only from a plain file: a link (even to a
