@@ -61,7 +61,7 @@ bool Unknown(const CallIndex& known, const std::string& call) {
 }
 
 // Each call that CALLS.DAT does not know, and the CALLS.DAT calls one character from it. Each
-// call's variants are looked up in the set, so the work grows with the log, not with the file.
+// call's variants are looked up in the index, so the work grows with the log, not the file.
 void CheckDatabase(const LoggedCalls& calls, const CallIndex& known,
                    std::vector<CheckFinding>& out) {
   if (known.size() == 0) return;  // nothing to compare with
@@ -134,7 +134,8 @@ void CheckLogCalls(const LoggedCalls& calls, const CallIndex& known,
   }
   std::vector<NearPair> pairs;
   for (const auto* entry : unknown) {
-    const auto& [call, seen] = *entry;
+    const std::string& call = entry->first;
+    const LoggedCall& seen = entry->second;
     ForEachOneCharacterVariant(call, [&](const std::string& variant) {
       const int number = numbers.Find(variant);
       if (number < 0) return;
