@@ -1,5 +1,7 @@
 #include "core/call_sign.h"
 
+#include <algorithm>
+
 namespace kal::core {
 namespace {
 
@@ -48,7 +50,23 @@ bool IsCallPart(std::string_view part) {
   return false;
 }
 
+constexpr std::size_t kMaxCallLength = 14;
+
 }  // namespace
+
+std::string StationOfCall(std::string_view call) {
+  std::string s(call.substr(0, std::min(call.size(), kMaxCallLength)));
+  // Counting down keeps the positions still to be visited unchanged by each removal.
+  for (std::size_t p = s.size(); p >= 1; --p) {
+    if (s[p - 1] != '/') continue;
+    if (p >= 5) {
+      s.erase(p - 1);  // a suffix such as /P or /M
+    } else if (p >= 2) {
+      s.erase(p - 1, 1);  // a prefix such as CD/: the two parts close up
+    }
+  }
+  return s;
+}
 
 bool CouldBeCallSign(std::string_view call) {
   bool callPart = false;

@@ -12,6 +12,10 @@ namespace kal::core {
 // S51ABC/P, OE/S51ABC). "SABCD" (no digit) and "S59" (no letter after the digit) are not.
 bool CouldBeCallSign(std::string_view call);
 
+// The station a call stands for, as the duplicate check compares calls: the first 14
+// characters, a suffix such as /P or /M left off, a short prefix such as CD/ closed up.
+std::string StationOfCall(std::string_view call);
+
 // Calls the visitor with every text one character away from the call (one character changed,
 // added or left out, from the letters, the digits and "/"), each text once.
 template <typename Visit>

@@ -310,7 +310,7 @@ std::vector<CheckFinding> CheckLog(const ContestLog& log,
     }
 
     const int band = BandIndex(r.band.view());
-    auto [dupe, firstTime] = firstOnBand.try_emplace({call, band, r.period}, i);
+    auto [dupe, firstTime] = firstOnBand.try_emplace({StationOfCall(call), band, r.period}, i);
     if (!firstTime && r.points != 0) {
       out.push_back({i, CheckKind::kUnmarkedDupe, call,
                      "dupe of " + QsoText(dupe->second) + " (" + std::string(BandText(band)) +
