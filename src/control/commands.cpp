@@ -36,6 +36,7 @@ constexpr size_t kMaxCommandLength = 14;
 constexpr int kHeaderArea = 1, kCheckArea = 2;
 constexpr int kHeaderX1 = 2, kHeaderY1 = 1, kHeaderX2 = 60, kHeaderY2 = 5;
 constexpr int kCheckAreaX1 = 1, kCheckAreaY1 = 19, kCheckAreaX2 = 60, kCheckAreaY2 = 25;
+constexpr int kCheckAreaBackground = console::kBlue;  // as the check listing clears it
 
 // The switch values in the header box (window columns of the header area).
 constexpr int kSwitchValueColumn = 46, kDbaseRow = 4, kChkRow = 5;
@@ -229,6 +230,18 @@ void SelectArea(App& app, int background, int textColour, int area, bool clear) 
 
 namespace {
 
+// The notice on the check area's top row: white on magenta, a blank before it and after it.
+int DrawNotice(console::Console& c, std::string_view text) {
+  text = text.substr(0, std::min(text.size(), kMaxNotice));
+  int n = static_cast<int>(text.size());
+  console::SetWindow(c, kNoticeColumn, kNoticeRow, n + kNoticeColumn + 1, kNoticeRow);
+  console::SetBackground(c, console::kMagenta);
+  console::SetTextColour(c, console::kWhite);
+  console::ClearWindow(c);
+  console::WriteText(c, platform::Concat(" ", text));
+  return n + 2;
+}
+
 // The cells of the notice row that a notice of the text covers.
 std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text) {
   const std::size_t first = (kNoticeRow - 1) * platform::kScreenColumns + kNoticeColumn - 1;
@@ -236,6 +249,11 @@ std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text) {
 }
 
 }  // namespace
+
+void ShowNotice(App& app, std::string_view text) {
+  DrawNotice(app.console, console::UpperCase(text));
+  screens::UseLogWindow(app.console);
+}
 
 WorkingNotice::WorkingNotice(App& app) : app_(app) {
   const auto [first, end] = NoticeCells(kWorkingNotice);
@@ -251,16 +269,18 @@ WorkingNotice::~WorkingNotice() {
             app_.console.cells.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
-void ShowNotice(App& app, std::string_view text) {
+int ShowKeyerNotice(App& app, std::string_view text, int previousWidth) {
   console::Console& c = app.console;
-  text = text.substr(0, std::min(text.size(), kMaxNotice));
-  int n = static_cast<int>(text.size());
-  console::SetWindow(c, kNoticeColumn, kNoticeRow, n + kNoticeColumn + 1, kNoticeRow);
-  console::SetBackground(c, console::kMagenta);
-  console::SetTextColour(c, console::kWhite);
-  console::ClearWindow(c);
-  console::WriteText(c, platform::Concat(" ", console::UpperCase(text)));
+  const int width = DrawNotice(c, text);
+  if (previousWidth > width) {
+    // What the longer notice left is the check area's blank again.
+    console::SetWindow(c, kNoticeColumn + width, kNoticeRow, kNoticeColumn + previousWidth - 1,
+                       kNoticeRow);
+    console::SetBackground(c, kCheckAreaBackground);
+    console::ClearWindow(c);
+  }
   screens::UseLogWindow(c);
+  return width;
 }
 
 }  // namespace kal::control

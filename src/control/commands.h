@@ -39,5 +39,9 @@ class WorkingNotice {
   App& app_;
   std::vector<platform::Cell> under_;
 };
+// A notice of the voice keyer: its text as it stands (sound device names are case-sensitive),
+// and the cells a longer notice left before it (`previousWidth`) cleared. Returns the width of
+// the cells it drew.
+int ShowKeyerNotice(App& app, std::string_view text, int previousWidth);
 
 }  // namespace kal::control

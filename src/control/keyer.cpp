@@ -42,7 +42,7 @@ void KeyerNotice(App& app, const std::string& text) {
     return;
   }
   console::WindowState saved = console::SaveWindowState(c);
-  ShowNotice(app, text);
+  app.keyerPorts.noticeWidth = ShowKeyerNotice(app, text, app.keyerPorts.noticeWidth);
   console::RestoreWindowState(c, saved);
 }
 
@@ -164,8 +164,14 @@ void RecordMessage(App& app, int message) {
   } else if (wav.empty()) {
     KeyerNotice(app, "NOTHING RECORDED");
   } else {
-    platform::ReplaceFile(MessageFile(message), wav, "REC");
-    KeyerNotice(app, RecordedNotice(message, report));
+    // A message file is never needed to log: one that cannot be written (a link or FIFO under
+    // its name, a full disk) costs the recording, never the contest.
+    try {
+      platform::ReplaceFile(MessageFile(message), wav, "REC");
+      KeyerNotice(app, RecordedNotice(message, report));
+    } catch (const platform::FatalError&) {
+      KeyerNotice(app, platform::Concat(MessageFile(message), " CANNOT BE WRITTEN"));
+    }
   }
 }
 

@@ -26,8 +26,14 @@ void WriteParameterFile(App& app) {
 }
 
 void EnterContestHeader(App& app) {
-  app.header = screens::EnterContestHeader(app.console, app.header, app.districts,
-                                           app.run.logFileName, app.run.parFileName);
+  std::optional<core::ContestHeader> typed = screens::EnterContestHeader(
+      app.console, app.header, app.districts, app.run.logFileName, app.run.parFileName);
+  if (!typed) {
+    // Left before the header was accepted: the new log leaves nothing behind.
+    app.logLock.ReleaseAndRemoveIfMade();
+    throw ProgramEnd{0};
+  }
+  app.header = *typed;
   app.run.workedTicks = 0;
   app.run.dbaseOn = false;
   app.run.chkOn = true;

@@ -36,6 +36,10 @@ class FileLock {
   bool Held() const { return fd_ >= 0; }
   // Gives the lock up now (closing the only descriptor drops it).
   void Release();
+  // Gives the lock up and removes the lock file when this lock made it: a run that ends
+  // before it wrote anything leaves nothing behind. A program that opened the file meanwhile
+  // finds, once it holds the lock, that the name is gone, and locks it anew (TryLock).
+  void ReleaseAndRemoveIfMade();
 
   // Creates the file when missing (with the user's umask, never writable by others, never
   // through a symbolic link) and takes an exclusive lock on it without waiting.
@@ -53,6 +57,7 @@ class FileLock {
   std::string name_;
   int fd_ = -1;
   int lastError_ = 0;
+  bool made_ = false;  // the file was created by this lock
 };
 
 // The lock file of a log: the log name followed by ".LCK".

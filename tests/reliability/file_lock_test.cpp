@@ -39,6 +39,27 @@ TEST_F(FileLockTest, OneHolderAtATimeAndFreeAgainAfterRelease) {
   EXPECT_EQ(first.TryLock("TEST.LCK"), LockOutcome::HeldElsewhere);
 }
 
+// A run that ends before it wrote anything takes away the lock file it made, never one that
+// was there before; the lock can be taken again afterwards.
+TEST_F(FileLockTest, ReleaseRemovesOnlyTheLockFileItMade) {
+  FileLock made;
+  ASSERT_EQ(made.TryLock("NEW.LCK"), LockOutcome::Locked);
+  made.ReleaseAndRemoveIfMade();
+  EXPECT_FALSE(made.Held());
+  EXPECT_FALSE(std::filesystem::exists("NEW.LCK"));
+  EXPECT_EQ(made.TryLock("NEW.LCK"), LockOutcome::Locked);
+
+  test::WriteFileBytes("OLD.LCK", "");
+  FileLock found;
+  ASSERT_EQ(found.TryLock("OLD.LCK"), LockOutcome::Locked);
+  FileLock moved = std::move(found);
+  moved.ReleaseAndRemoveIfMade();
+  EXPECT_TRUE(std::filesystem::exists("OLD.LCK"));
+  // A plain release keeps the file even when the lock made it.
+  made.Release();
+  EXPECT_TRUE(std::filesystem::exists("NEW.LCK"));
+}
+
 // A child process takes the lock and reports through a pipe; the parent checks that the lock
 // is refused while the child lives and free once it was killed without any clean-up.
 TEST_F(FileLockTest, LockOfAnotherProcessRefusedUntilThatProcessIsKilled) {
