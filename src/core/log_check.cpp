@@ -73,7 +73,8 @@ void CheckDatabase(const LoggedCalls& calls, const CallIndex& known,
     out.push_back({seen.firstContact, CheckKind::kNotInDatabase, call, detail});
     std::set<std::string> near;
     ForEachOneCharacterVariant(key, [&](const std::string& variant) {
-      if (known.Holds(variant)) near.insert(variant);
+      // CALLS.DAT holds no call longer than its call part.
+      if (variant.size() <= kDatabaseCallLength && known.Holds(variant)) near.insert(variant);
     });
     if (near.empty()) continue;
     std::string names;
