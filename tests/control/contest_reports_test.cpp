@@ -140,6 +140,22 @@ TEST_F(ContestReportsTest, ATaughtCallsFileThatIsNoPlainFileNeverStopsTheSave) {
   EXPECT_TRUE(app.db.taught.empty());
 }
 
+// A log from an older run with an impossible time: the export leaves the contact out and a
+// pop-up names it, to correct with Alt-F.
+TEST_F(ContestReportsTest, CabrilloNamesTheContactsItLeavesOut) {
+  FillSampleLog(app);
+  app.log.Slot(3).time.assign("99AA");
+  t.terminal.Press(kKeyEnter).Press(kKeyEnter).Press(kKeyEnter);
+  EXPECT_THROW(control::CabrilloCommand(app), platform::ScriptExhausted);  // the pop-up waits
+  EXPECT_NE(RowText(app, 3).find(" CABRILLO "), std::string::npos);
+  EXPECT_EQ(RowText(app, 4, 4, 65),
+            "Not in TEST.CBR: no real time or date. Correct them with Alt-F");
+  EXPECT_EQ(RowText(app, 6, 4, 55), "QSO    3  YU1ABCDEFGHIJK  time \"99AA\", date \"010100\"");
+  const std::string cabrillo = ReadFileBytes("TEST.CBR");
+  EXPECT_EQ(cabrillo.find("YU1ABCDEFGHIJK"), std::string::npos);
+  EXPECT_NE(cabrillo.find("YU7AA"), std::string::npos);
+}
+
 TEST_F(ContestReportsTest, TheCabrilloFormOffersWhatWasKeptOrTheHeadersOperator) {
   struct Case {
     const char* name;
