@@ -53,11 +53,13 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   kal::platform::SystemClock clock;
   kal::App app(*terminal, clock);
   app.keyer.repeatSeconds = station.cqRepeat;
+  app.keyerPorts.pttDelayMs = station.pttDelayMs;
   app.keyerPorts.audio = kal::platform::MakeAlsaAudio(station.devices);
   if (radio) {
     app.rig.radio = &*radio;
     // The voice keyer keys the transmitter through the radio; without one it relies on VOX.
     app.keyerPorts.ptt = [&app](bool on) { kal::control::SetRadioPtt(app, on); };
+    app.keyerPorts.pttState = [&app] { return kal::control::RadioPttState(app); };
   }
   kal::console::StartConsole(app.console, *terminal, clock);
   const kal::control::RunOutcome end = kal::control::RunToEnd(app, logName);

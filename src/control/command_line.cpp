@@ -53,6 +53,16 @@ std::string TakeCqRepeat(SettingsInProgress& s, const std::string& value) {
   return {};
 }
 
+std::string TakePttDelay(SettingsInProgress& s, const std::string& value) {
+  int ms = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
+  if (ec != std::errc() || end != value.data() + value.size() || ms < 0 ||
+      ms > core::kMaxPttDelayMs)
+    return platform::Concat(" takes milliseconds from 0 to ", std::to_string(core::kMaxPttDelayMs));
+  s.station.pttDelayMs = ms;
+  return {};
+}
+
 // Every option of the program but --help and --version.
 const OptionSpec kOptions[] = {
     {"rig", "MODEL", Group::Rig, "a radio on a serial or USB port; MODEL as `rigctl -l`\nlists it",
@@ -82,6 +92,10 @@ const OptionSpec kOptions[] = {
     {"cq-repeat", "N", Group::Keyer,
      "F1 calls CQ again N seconds after each CQ, until a call\nis typed or Esc is pressed (1-3600)",
      RadioKind::None, TakeCqRepeat},
+    {"ptt-delay", "MS", Group::Keyer,
+     "with a radio, a message starts MS ms after the radio\nconfirmed PTT (0-2000, default 50); "
+     "PTT the radio\nrefuses is told at once and nothing plays",
+     RadioKind::None, TakePttDelay},
 };
 
 // The options without a value, for the command line only.
@@ -156,7 +170,8 @@ std::string OptionLines(Group group) {
 constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --rig MODEL [--rig-port DEVICE] [--rig-speed BAUD] [LOGNAME]
        kalderon --rigctld HOST[:PORT] [LOGNAME]
-       kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N] [LOGNAME]
+       kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N]
+                [--ptt-delay MS] [LOGNAME]
        kalderon --help | --version
 )";
 

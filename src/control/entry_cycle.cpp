@@ -243,6 +243,8 @@ Step CompleteLine(App& app) {
     rec.district.clear();
     return Step::District;
   }
+  // Until it is completed the new line is on the radio's band.
+  if (newLine) FollowRadioNow(app);
   if (app.run.lastDupe || marked) rec.points = 0;
   DrawPoints(app);
   if (newLine) {

@@ -86,10 +86,6 @@ EditExit CallHotKey(App& app, const OpenField& f, uint8_t code) {
       TuneToBand(app, code - 103);
       ChangeBand(app, code - 103);
       return console::kExitCheckAgain;
-    case scan::kRadioBand:
-      if (FollowRadioBand(app)) return console::kExitCheckAgain;
-      BackToField(app, f);
-      return console::kExitNone;
     case scan::kAlt1:
     case scan::kAlt2:
     case scan::kAlt3:
@@ -180,6 +176,11 @@ EditExit CarryOutHotKey(App& app, const OpenField& field, platform::KeyCode key)
       }
       WipeOrMarkInvalid(app, log.currentIndex);
       return console::kExitWiped;
+    case scan::kRadioBand:
+      // The field goes on as it stood: the cursor and what was typed stay.
+      FollowRadioBand(app);
+      BackToField(app, field);
+      return console::kExitNone;
     default:
       return field.kind == FieldKind::Call ? CallHotKey(app, field, code) : console::kExitNone;
   }

@@ -63,9 +63,34 @@ void UpdateStatus(App& app) {
 
 void StopMessage(App& app) {
   if (app.keyer.message == 0) return;
+  app.keyerPorts.waitingFile.clear();
   if (app.keyerPorts.audio) app.keyerPorts.audio->Stop();
   SetPtt(app, false);
   core::MessageEnded(app.keyer, Now(app), false);
+}
+
+std::string PttNotice(platform::PttState state) {
+  return state == platform::PttState::NoAnswer ? "PTT: THE RADIO DOES NOT ANSWER"
+                                               : "PTT REFUSED BY THE RADIO";
+}
+
+// A message waits for the transmitter: it plays, after the lead, once the radio confirmed
+// PTT, and is given up with a notice when the radio would not key. A switch that cannot tell
+// counts as keyed.
+void PlayWhenKeyed(App& app) {
+  using platform::PttState;
+  KeyerPorts& ports = app.keyerPorts;
+  if (ports.waitingFile.empty()) return;
+  const PttState state = ports.pttState ? ports.pttState() : PttState::On;
+  if (state == PttState::Waiting) return;
+  if (state == PttState::On) {
+    ports.job = ports.audio->Play(std::exchange(ports.waitingFile, {}), ports.pttDelayMs);
+    return;
+  }
+  ports.waitingFile.clear();
+  SetPtt(app, false);
+  core::MessageEnded(app.keyer, Now(app), true);
+  KeyerNotice(app, PttNotice(state));
 }
 
 std::string ErrorNotice(const std::string& error) {
@@ -116,7 +141,9 @@ void KeyerKey(App& app, platform::KeyCode key, bool typedCall) {
 
 void KeyerTick(App& app) {
   KeyerPorts& ports = app.keyerPorts;
-  if (ports.audio && app.keyer.message != 0) {
+  if (!ports.waitingFile.empty()) {
+    PlayWhenKeyed(app);
+  } else if (ports.audio && app.keyer.message != 0) {
     platform::AudioReport report = ports.audio->Report();
     if (report.jobsFinished >= ports.job) {
       SetPtt(app, false);
@@ -138,9 +165,14 @@ void PlayMessage(App& app, int message, bool onAir) {
     KeyerNotice(app, ports.audio ? platform::Concat("NO MESSAGE FILE ", file) : "NO SOUND");
     return;
   }
-  if (onAir) SetPtt(app, true);
-  ports.job = ports.audio->Play(file);
   core::MessageStarted(app.keyer, message, onAir);
+  if (onAir && ports.ptt) {
+    SetPtt(app, true);
+    ports.waitingFile = file;
+    PlayWhenKeyed(app);
+  } else {
+    ports.job = ports.audio->Play(file, 0);
+  }
   UpdateStatus(app);
 }
 
@@ -179,6 +211,7 @@ void ReleaseTransmitter(App& app) noexcept {
   KeyerPorts& ports = app.keyerPorts;
   try {
     if (ports.audio) ports.audio->Stop();
+    ports.waitingFile.clear();
     app.keyer.message = 0;
     app.keyer.repeating = false;
     SetPtt(app, false);

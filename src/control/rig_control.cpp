@@ -1,6 +1,7 @@
 #include "control/rig_control.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "control/app.h"
@@ -20,6 +21,7 @@ constexpr int64_t kMinTuneHz = 100'000;
 constexpr int64_t kMaxTuneHz = 999'999'999;
 constexpr std::size_t kMaxKhzDigits = 6;
 constexpr int kPttReleaseWaitMs = 500;
+constexpr std::size_t kCallCells = 14;
 
 using Cells = std::array<platform::Cell, kRigStatusWidth>;
 
@@ -124,15 +126,25 @@ void InstallRigTick(App& app) {
   });
 }
 
+namespace {
+
+// A fresh reading's band and frequency; the band, 0 outside both.
+int TakeReading(RigState& rig, const platform::RadioReading& reading) {
+  int band = core::BandOfFrequency(reading.frequencyHz);
+  rig.radioBand = band;
+  if (band != 0) rig.lastBandHz[static_cast<std::size_t>(band)] = reading.frequencyHz;
+  return band;
+}
+
+}  // namespace
+
 void RigTick(App& app) {
   RigState& rig = app.rig;
   if (rig.radio == nullptr) return;
   const platform::RadioReading reading = rig.radio->Latest();
   if (IsFresh(*rig.radio, reading)) {
-    int band = core::BandOfFrequency(reading.frequencyHz);
-    rig.radioBand = band;
-    if (band != 0) rig.lastBandHz[static_cast<std::size_t>(band)] = reading.frequencyHz;
-    if (band != 0 && band != app.run.currentBand && app.editor.callFieldWaiting) {
+    int band = TakeReading(rig, reading);
+    if (band != 0 && band != app.run.currentBand && app.editor.lineFieldWaiting) {
       console::PostTickKey(app.console, platform::ExtendedKey(kRadioBandScan));
     }
   } else if (reading.state != platform::RadioState::Answering) {
@@ -141,17 +153,41 @@ void RigTick(App& app) {
   DrawRigStatus(app, RigStatusCells(reading));
 }
 
-bool FollowRadioBand(App& app) {
+void FollowRadioBand(App& app) {
   int band = app.rig.radioBand;
-  if (band == 0 || band == app.run.currentBand) return false;
-  if (OnNewLine(app)) {
-    control::ChangeBand(app, band);
-    return true;
+  if (band == 0 || band == app.run.currentBand) return;
+  if (!OnNewLine(app)) {
+    // A saved contact keeps its band; the new line takes the radio's when it is opened.
+    app.run.currentBand = band;
+    ShowStatistics(app);
+    return;
   }
-  // A saved contact keeps its band; the new line takes the radio's when it is opened.
-  app.run.currentBand = band;
-  ShowStatistics(app);
-  return false;
+  control::ChangeBand(app, band);
+  core::QsoRecord& line = app.log.Current();
+  console::Console& c = app.console;
+  const int row = app.run.currentRow;
+  console::MoveCursor(c, screens::kBandColumn, row);
+  console::WriteText(c, line.band.view());
+  if (line.call.empty()) return;
+  // The call as typed, without a duplicate mark of the old band; the check marks it again.
+  std::string call = line.call.str();
+  call.resize(kCallCells, ' ');
+  console::MoveCursor(c, screens::kCallColumn, row);
+  console::WriteText(c, call);
+  app.run.lastDupe = CheckDuplicate(app, line.call.view(), line.band.view(), line.period);
+  screens::UseLogWindow(c);
+  line.points = app.run.lastDupe || line.district == core::kInvalidMark ? 0 : 2;
+  console::MoveCursor(c, screens::kPointsColumn, row);
+  console::WriteNumber(c, line.points);
+}
+
+void FollowRadioNow(App& app) {
+  RigState& rig = app.rig;
+  if (rig.radio == nullptr || !OnNewLine(app)) return;
+  const platform::RadioReading reading = rig.radio->Latest();
+  if (!IsFresh(*rig.radio, reading)) return;
+  TakeReading(rig, reading);
+  FollowRadioBand(app);
 }
 
 void TuneToBand(App& app, int band) {
@@ -173,6 +209,17 @@ void SetRadioPtt(App& app, bool on) {
   if (app.rig.radio != nullptr) app.rig.radio->SetPtt(on);
 }
 
+platform::PttState RadioPttState(const App& app) {
+  using platform::PttState;
+  const platform::Radio* radio = app.rig.radio;
+  if (radio == nullptr) return PttState::Off;
+  const platform::RadioReading reading = radio->Latest();
+  if (reading.state == platform::RadioState::NoAnswer) return PttState::NoAnswer;
+  if (reading.pttDone < radio->PttRequested()) return PttState::Waiting;
+  if (reading.pttRefused) return PttState::Refused;
+  return reading.pttOn ? PttState::On : PttState::Off;
+}
+
 void ReleaseRadioPttNow(App& app) {
   if (app.rig.radio != nullptr) app.rig.radio->ReleasePttNow(kPttReleaseWaitMs);
 }
@@ -184,9 +231,15 @@ void KeepContactFrequency(App& app, int slot, bool newContact) {
   if (newContact) {
     if (rig.radio == nullptr) return;
     const platform::RadioReading reading = rig.radio->Latest();
-    if (IsFresh(*rig.radio, reading) &&
-        core::BandOfFrequency(reading.frequencyHz) == core::BandIndex(record.band.view())) {
-      hz = static_cast<uint32_t>(reading.frequencyHz);
+    if (IsFresh(*rig.radio, reading)) {
+      const int band = core::BandOfFrequency(reading.frequencyHz);
+      // Outside the bands the contact keeps where the radio really was, for the log check;
+      // the exports use only a frequency inside the contact's band.
+      const bool inRange = reading.frequencyHz <= std::numeric_limits<uint32_t>::max();
+      if (inRange && (band == 0 || band == core::BandIndex(record.band.view()))) {
+        hz = static_cast<uint32_t>(reading.frequencyHz);
+      }
+      if (band == 0) ShowNotice(app, OutOfBandNotice(slot, reading.frequencyHz));
     }
   } else {
     // A saved contact keeps what it had, with or without a radio in this run: its entry is
@@ -205,6 +258,11 @@ void KeepContactFrequency(App& app, int slot, bool newContact) {
   } catch (const platform::FatalError&) {
     ShowNotice(app, file + " cannot be written");
   }
+}
+
+std::string OutOfBandNotice(int slot, int64_t hz) {
+  return platform::Concat("QSO ", std::to_string(slot), " OUT OF BAND: ", KhzText(hz, 0, 0),
+                          " kHz");
 }
 
 }  // namespace kal::control

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "platform/keys.h"
+#include "platform/ptt_switch.h"
 #include "platform/radio.h"
 
 namespace kal {
@@ -41,9 +42,13 @@ std::optional<int64_t> TypedFrequencyHz(std::string_view text);
 // Hooks the rig tick behind the clock's tick (when there is a radio).
 void InstallRigTick(App& app);
 void RigTick(App& app);
-// The call field's answer to the radio's pseudo key: the band of the new line follows the
-// radio as Alt-F1 / Alt-F2 would (true: check the line again); an old line is left alone.
-bool FollowRadioBand(App& app);
+// The answer to the radio's pseudo key, in any field of the entry line: the new line takes
+// the radio's band and its call is checked again on it; a saved contact is left alone.
+// Nothing typed changes and the cursor stays where it is.
+void FollowRadioBand(App& app);
+// Completing a new line: the band of the radio's latest reading, when it has moved since the
+// last tick, before the line is scored.
+void FollowRadioNow(App& app);
 // Alt-F1 / Alt-F2 on the new line: tunes the radio to the band when it is elsewhere.
 void TuneToBand(App& app, int band);
 // A frequency typed into the call field with a radio: tunes there; true when the text was one
@@ -53,8 +58,14 @@ bool RunFrequencyCommand(App& app, std::string_view text);
 // PTT for the voice keyer: a request that returns at once, and the release for exit paths,
 // which waits a short time for the radio. Nothing without a radio.
 void SetRadioPtt(App& app, bool on);
+// What the radio said to the last PTT request.
+platform::PttState RadioPttState(const App& app);
 void ReleaseRadioPttNow(App& app);
-// After a contact's record was saved: its frequency into the companion file.
+// After a contact's record was saved: its frequency into the companion file. A new contact
+// keeps the radio's frequency also outside the contest's bands (its band stays the line's),
+// and the operator is told so.
 void KeepContactFrequency(App& app, int slot, bool newContact);
+// The notice of a contact completed outside the contest's bands.
+std::string OutOfBandNotice(int slot, int64_t hz);
 
 }  // namespace kal::control

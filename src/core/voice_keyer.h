@@ -18,6 +18,10 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageFiles = {
 inline constexpr std::array<std::string_view, kMessageCount> kMessageNames = {"CQ", "EXCH", "TU",
                                                                               "MYCALL"};
 inline constexpr int kCqMessage = 1;
+// The lead of the sound after the radio confirmed PTT (--ptt-delay), so that the first
+// syllable is on the air.
+inline constexpr int kDefaultPttDelayMs = 50;
+inline constexpr int kMaxPttDelayMs = 2000;
 
 struct VoiceKeyer {
   int repeatSeconds = 0;     // --cq-repeat: the pause after each CQ before the next; 0 is off

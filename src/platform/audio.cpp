@@ -149,8 +149,12 @@ class AlsaAudio final : public AudioPort {
     thread_.join();
   }
 
-  uint64_t Play(const std::string& file) override { return Start(Job{JobKind::Play, file, 0}); }
-  uint64_t Record(int maxSeconds) override { return Start(Job{JobKind::Record, {}, maxSeconds}); }
+  uint64_t Play(const std::string& file, int leadMs) override {
+    return Start(Job{JobKind::Play, file, 0, leadMs});
+  }
+  uint64_t Record(int maxSeconds) override {
+    return Start(Job{JobKind::Record, {}, maxSeconds, 0});
+  }
 
   void Stop() override {
     std::lock_guard lock(mutex_);
@@ -185,6 +189,7 @@ class AlsaAudio final : public AudioPort {
     JobKind kind;
     std::string file;
     int maxSeconds;
+    int leadMs;
   };
 
   // The report shows the new job at once, so that no one reads the old state as its end.
@@ -217,7 +222,8 @@ class AlsaAudio final : public AudioPort {
         stop_ = false;
         running_ = true;
       }
-      std::string error = job.kind == JobKind::Play ? PlayFile(job.file) : Capture(job.maxSeconds);
+      std::string error =
+          job.kind == JobKind::Play ? PlayFile(job.file, job.leadMs) : Capture(job.maxSeconds);
       Finish(error);
     }
   }
@@ -245,7 +251,7 @@ class AlsaAudio final : public AudioPort {
     return true;
   }
 
-  std::string PlayFile(const std::string& file) {
+  std::string PlayFile(const std::string& file, int leadMs) {
     SF_INFO info{};
     SoundFile sound{sf_open(file.c_str(), SFM_READ, &info)};
     if (sound.handle == nullptr || info.channels < 1 || info.samplerate < 1) {
@@ -255,7 +261,7 @@ class AlsaAudio final : public AudioPort {
     std::string error =
         OpenDevice(pcm, devices_.playback, SND_PCM_STREAM_PLAYBACK, info.channels, info.samplerate);
     if (!error.empty()) return error;
-    error = Stream(pcm, sound, info);
+    error = Stream(pcm, sound, info, leadMs);
     if (!error.empty() || stop_) {
       snd_pcm_drop(pcm.handle);
       return error;
@@ -263,17 +269,24 @@ class AlsaAudio final : public AudioPort {
     return Drain(pcm);
   }
 
-  // Writes the file's samples to the device until they run out or the job is stopped.
-  std::string Stream(Pcm& pcm, SoundFile& sound, const SF_INFO& info) {
+  // Writes leadMs of silence and then the file's samples to the device until they run out or
+  // the job is stopped.
+  std::string Stream(Pcm& pcm, SoundFile& sound, const SF_INFO& info, int leadMs) {
     const int rate = info.samplerate;
     const auto chunkFrames = static_cast<sf_count_t>(std::max(rate / 50, 1));
     std::vector<int16_t> buffer(static_cast<size_t>(chunkFrames * info.channels));
     sf_count_t have = 0, offset = 0;
+    sf_count_t silence = static_cast<sf_count_t>(std::max(leadMs, 0)) * rate / 1000;
     int64_t written = 0;
     const int64_t start = NowMicros();
     SetProgress(0, rate);
     while (!stop_) {
-      if (offset == have) {
+      if (offset == have && silence > 0) {
+        have = std::min(silence, chunkFrames);
+        std::fill(buffer.begin(), buffer.end(), int16_t{0});
+        silence -= have;
+        offset = 0;
+      } else if (offset == have) {
         have = sf_readf_short(sound.handle, buffer.data(), chunkFrames);
         offset = 0;
         if (have <= 0) break;

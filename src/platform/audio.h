@@ -24,8 +24,9 @@ class AudioPort {
   virtual ~AudioPort() = default;
   // Jobs are numbered from 1 in the order they are started and end in that order: job n has
   // ended (played out, stopped, replaced or failed) once jobsFinished reaches n.
-  // Starts playing a sound file, stopping what runs; returns at once with the job's number.
-  virtual uint64_t Play(const std::string& file) = 0;
+  // Starts playing a sound file after leadMs of silence (the transmitter's lead time),
+  // stopping what runs; returns at once with the job's number.
+  virtual uint64_t Play(const std::string& file, int leadMs) = 0;
   // Starts recording from the capture device, for at most maxSeconds; returns at once.
   virtual uint64_t Record(int maxSeconds) = 0;
   // Stops the job that runs; returns at once (the thread stops within a few milliseconds).

@@ -9,14 +9,17 @@ namespace kal::platform {
 
 class FakeRadio final : public Radio {
  public:
-  // Sets what the radio answers; a tune request is taken as carried out at once.
+  // Sets what the radio answers; a tune or PTT request is taken as carried out at once.
   void Answer(int64_t frequencyHz, std::string mode);
   void StopAnswering();
+  // PTT requests from now on are refused (RPRT -1 from rigctld), or accepted again.
+  void RefusePtt(bool refuse);
 
   RadioReading Latest() const override;
   void Tune(int64_t frequencyHz) override;
   void SetPtt(bool on) override;
   uint64_t TunesRequested() const override;
+  uint64_t PttRequested() const override;
   bool ReleasePttNow(int timeoutMs) override;
 
   std::vector<int64_t> Tunes() const;
@@ -28,6 +31,7 @@ class FakeRadio final : public Radio {
   RadioReading reading_;
   std::vector<int64_t> tunes_;
   bool ptt_ = false;
+  bool refusePtt_ = false;
   int pttReleases_ = 0;
 };
 

@@ -55,6 +55,8 @@ struct HamlibApi {
   decltype(&::rig_cleanup) cleanup;
   decltype(&::rig_set_ptt) setPtt;
   decltype(&::rig_set_freq) setFreq;
+  decltype(&::rig_set_mode) setMode;
+  decltype(&::rig_set_cache_timeout_ms) setCacheTimeout;
   decltype(&::rig_get_freq) getFreq;
   decltype(&::rig_get_mode) getMode;
   decltype(&::rig_strrmode) strrmode;
@@ -88,8 +90,9 @@ const HamlibApi* Hamlib(std::string* problem = nullptr) {
         Bind(library, "rig_set_conf", api.setConf) && Bind(library, "rig_open", api.open) &&
         Bind(library, "rig_close", api.close) && Bind(library, "rig_cleanup", api.cleanup) &&
         Bind(library, "rig_set_ptt", api.setPtt) && Bind(library, "rig_set_freq", api.setFreq) &&
-        Bind(library, "rig_get_freq", api.getFreq) && Bind(library, "rig_get_mode", api.getMode) &&
-        Bind(library, "rig_strrmode", api.strrmode);
+        Bind(library, "rig_set_mode", api.setMode) && Bind(library, "rig_get_freq", api.getFreq) &&
+        Bind(library, "rig_get_mode", api.getMode) && Bind(library, "rig_strrmode", api.strrmode) &&
+        Bind(library, "rig_set_cache_timeout_ms", api.setCacheTimeout);
     if (!loaded) {
       loadProblem = std::string("hamlib lacks a function: ") + dlerror();
       return;
@@ -124,6 +127,9 @@ RIG* OpenRig(const HamlibApi& api, const RigSettings& s) {
     api.cleanup(rig);
     return nullptr;
   }
+  // Each poll asks the radio itself: a reading is what it answered then, never hamlib's
+  // memory of what it was last told.
+  api.setCacheTimeout(rig, HAMLIB_CACHE_ALL, 0);
   return rig;
 }
 
@@ -147,7 +153,9 @@ struct HamlibRadio::Shared {
   RadioReading reading;
   std::optional<int64_t> pendingTune;
   uint64_t tunesRequested = 0;
+  uint64_t tunesCarriedOut = 0;  // shown in the reading with the frequency read after them
   std::optional<bool> pendingPtt;
+  uint64_t pttRequested = 0;
   uint64_t pttReleaseAsked = 0;  // ReleasePttNow calls
   uint64_t pttReleaseSent = 0;   // of them, carried out
   bool pttMayBeOn = false;       // PTT on was asked for and no PTT off went out since
@@ -181,12 +189,18 @@ void HamlibRadio::Shared::CarryOutRequests(RIG* rig, int& failures) {
   std::optional<int64_t> tune = std::exchange(pendingTune, std::nullopt);
   uint64_t tunes = tunesRequested;
   std::optional<bool> ptt = std::exchange(pendingPtt, std::nullopt);
+  const uint64_t pttAsked = pttRequested;
   uint64_t releases = pttReleaseAsked;
   lock.unlock();
 
   if (ptt) {
     int rc = api.setPtt(rig, RIG_VFO_CURR, *ptt ? RIG_PTT_ON : RIG_PTT_OFF);
     if (rc != RIG_OK) ++failures;
+    lock.lock();
+    reading.pttDone = pttAsked;
+    reading.pttRefused = rc != RIG_OK;
+    if (rc == RIG_OK) reading.pttOn = *ptt;
+    lock.unlock();
     if (rc == RIG_OK && !*ptt) {
       lock.lock();
       pttReleaseSent = releases;
@@ -197,8 +211,10 @@ void HamlibRadio::Shared::CarryOutRequests(RIG* rig, int& failures) {
   }
   if (tune) {
     if (api.setFreq(rig, RIG_VFO_CURR, static_cast<freq_t>(*tune)) != RIG_OK) ++failures;
+    // Both bands are worked on the lower sideband; the passband stays the radio's.
+    api.setMode(rig, RIG_VFO_CURR, RIG_MODE_LSB, RIG_PASSBAND_NOCHANGE);
     lock.lock();
-    reading.tunesDone = tunes;
+    tunesCarriedOut = tunes;
   }
 }
 
@@ -212,6 +228,9 @@ bool HamlibRadio::Shared::Poll(RIG* rig) {
   std::lock_guard lock(mutex);
   reading.state = RadioState::Answering;
   reading.frequencyHz = static_cast<int64_t>(freq);
+  // A tune counts as done only with the frequency read after it: a reading that looks fresh
+  // never carries the frequency from before.
+  reading.tunesDone = tunesCarriedOut;
   reading.mode = mode == RIG_MODE_NONE ? "" : api.strrmode(mode);
   return true;
 }
@@ -297,6 +316,7 @@ void HamlibRadio::Tune(int64_t frequencyHz) {
 void HamlibRadio::SetPtt(bool on) {
   std::lock_guard lock(shared_->mutex);
   shared_->pendingPtt = on;
+  ++shared_->pttRequested;
   if (on) shared_->pttMayBeOn = true;
   shared_->wake.notify_all();
 }
@@ -304,6 +324,11 @@ void HamlibRadio::SetPtt(bool on) {
 uint64_t HamlibRadio::TunesRequested() const {
   std::lock_guard lock(shared_->mutex);
   return shared_->tunesRequested;
+}
+
+uint64_t HamlibRadio::PttRequested() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->pttRequested;
 }
 
 bool HamlibRadio::ReleasePttNow(int timeoutMs) {

@@ -34,6 +34,7 @@ class HamlibRadio final : public Radio {
   void Tune(int64_t frequencyHz) override;
   void SetPtt(bool on) override;
   uint64_t TunesRequested() const override;
+  uint64_t PttRequested() const override;
   bool ReleasePttNow(int timeoutMs) override;
 
   struct Shared;

@@ -19,6 +19,11 @@ struct RadioReading {
   // How many Tune requests had been carried out when this reading was taken: a reading older
   // than the last request still shows where the radio was before it.
   uint64_t tunesDone = 0;
+  // How many PTT requests had been carried out, and what the radio said to the last one:
+  // pttOn once it confirmed PTT on, pttRefused when it refused the request.
+  uint64_t pttDone = 0;
+  bool pttOn = false;
+  bool pttRefused = false;
 };
 
 class Radio {
@@ -26,11 +31,14 @@ class Radio {
   virtual ~Radio() = default;
   // The latest reading; returns at once.
   virtual RadioReading Latest() const = 0;
-  // Requests, carried out by the poller in order; they return at once.
+  // Requests, carried out by the poller in order; they return at once. A tune also sets LSB,
+  // the sideband of both bands.
   virtual void Tune(int64_t frequencyHz) = 0;
   virtual void SetPtt(bool on) = 0;
   // How many Tune requests were made so far (compare with RadioReading::tunesDone).
   virtual uint64_t TunesRequested() const = 0;
+  // How many PTT requests were made so far (compare with RadioReading::pttDone).
+  virtual uint64_t PttRequested() const = 0;
   // For exit paths: PTT off now, waiting at most timeoutMs for the radio; true when it was
   // sent. Not for signal handlers.
   virtual bool ReleasePttNow(int timeoutMs) = 0;

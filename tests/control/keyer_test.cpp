@@ -37,7 +37,11 @@ const platform::KeyCode kF1 = ExtendedKey(scan::kF1), kF2 = ExtendedKey(scan::kF
 class FakeAudio final : public platform::AudioPort {
  public:
   FakeAudio(platform::FakeClock& clock, Events& events) : clock_(clock), events_(events) {}
-  uint64_t Play(const std::string& file) override { return Begin("play " + file, kMessageMicros); }
+  uint64_t Play(const std::string& file, int leadMs) override {
+    lastLeadMs = leadMs;
+    lastPlayMicros = clock_.MonotonicMicros();
+    return Begin("play " + file, kMessageMicros);
+  }
   uint64_t Record(int maxSeconds) override {
     return Begin("record", int64_t{maxSeconds} * 1'000'000);
   }
@@ -66,6 +70,8 @@ class FakeAudio final : public platform::AudioPort {
   std::string error;             // the next jobs fail with it
   std::string recording;         // what the next recording gives
   std::function<void()> onStop;  // runs when a job is stopped
+  int lastLeadMs = -1;           // the lead of the last message played
+  int64_t lastPlayMicros = -1;   // when it was started
 
  private:
   uint64_t Begin(const std::string& what, int64_t length) {
@@ -237,6 +243,75 @@ TEST_F(KeyerRun, ReleaseTransmitterStopsTheSoundAndSwitchesOffOnce) {
   app.keyerPorts.pttOn = true;
   ReleaseTransmitter(app);  // never throws on the way out
   EXPECT_FALSE(app.keyerPorts.pttOn);
+}
+
+// The radio confirms PTT a while after F1: the message starts only then, with the lead.
+TEST_F(KeyerRun, TheMessagePlaysOnlyOnceTheRadioConfirmedPtt) {
+  // The radio confirms a second after it was first asked (at F1).
+  int64_t askedAt = -1;
+  app.keyerPorts.pttState = [&] {
+    const int64_t now = t.clock.MonotonicMicros();
+    if (askedAt < 0) askedAt = now;
+    return now >= askedAt + 1'000'000 ? platform::PttState::On : platform::PttState::Waiting;
+  };
+  app.keyerPorts.pttDelayMs = 120;
+  keys.Press(kF1).Wait(1500);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "stop", "ptt off"}));
+  ASSERT_GE(askedAt, 0);
+  EXPECT_GE(audio->lastPlayMicros, askedAt + 1'000'000);
+  EXPECT_EQ(audio->lastLeadMs, 120);
+}
+
+TEST_F(KeyerRun, NothingPlaysWhileTheRadioHasNotConfirmedPtt) {
+  app.keyerPorts.pttState = [] { return platform::PttState::Waiting; };
+  keys.Press(kF1).Wait(3000);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "ptt off"}));
+}
+
+// A radio that refuses PTT or does not answer: told at once, nothing plays, the transmitter
+// switch is off again and the CQ repeat ends.
+TEST_F(KeyerRun, PttTheRadioWillNotKeyIsToldAndNothingPlays) {
+  struct Case {
+    platform::PttState state;
+    std::string notice;
+  } cases[] = {{platform::PttState::Refused, " PTT REFUSED BY THE RADIO"},
+               {platform::PttState::NoAnswer, " PTT: THE RADIO DOES NOT ANSWER"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    // Each case on a new log, with the message file.
+    std::filesystem::remove("TEST.LOG");
+    std::filesystem::remove("TEST.PAR");
+    test::TestApp fresh;
+    Events seen;
+    fresh.app.freeMemory = 1'000'000;
+    fresh.app.keyerPorts.audio = std::make_unique<FakeAudio>(fresh.clock, seen);
+    fresh.app.keyerPorts.ptt = [&](bool on) { seen.push_back(on ? "ptt on" : "ptt off"); };
+    fresh.app.keyerPorts.pttState = [&] { return c.state; };
+    fresh.app.keyer.repeatSeconds = 2;
+    fresh.terminal.Type(kHeaderForm).Press(kKeyEsc).Press(kKeyEsc).Press(kF1).Wait(6000);
+    try {
+      RunLogger(fresh.app, "TEST");
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ(seen, (Events{"ptt on", "ptt off"}));
+    std::string notice = test::RowText(fresh.app, 19, 14, 50);
+    EXPECT_EQ(notice.substr(0, notice.find_last_not_of(' ') + 1), c.notice);
+    EXPECT_EQ(test::RowText(fresh.app, screens::kKeyerStatusRow, screens::kKeyerStatusColumn,
+                            screens::kKeyerStatusColumn + 9),
+              "══════════");
+  }
+}
+
+// Without PTT (the radio keys itself by VOX) the message plays at once, without a lead.
+TEST_F(KeyerRun, WithVoxTheMessagePlaysAtOnce) {
+  app.keyerPorts.ptt = nullptr;
+  keys.Press(kF1).Wait(300);
+  Run();
+  EXPECT_EQ(events, (Events{"play CQ.WAV", "stop"}));
+  EXPECT_EQ(audio->lastLeadMs, 0);
+  EXPECT_EQ(Status(), " TX CQ ═══");
 }
 
 TEST_F(KeyerRun, PlayLetsTheOperatorHearAMessageWithoutKeyingTheRadio) {

@@ -158,6 +158,78 @@ TEST_F(RigControlTest, ABandChangeOfTheRadioChecksTheTypedCallOnTheNewBand) {
   EXPECT_EQ(moved.EntryBand(), "40");
 }
 
+// The radio moves to the other band while a field of the new line is half typed: the line
+// takes the band and the frequency, and every character lands where it was typed.
+TEST_F(RigControlTest, TheRadioMovingMidFieldChangesNeitherTheCursorNorTheTypedText) {
+  struct Case {
+    const char* field;
+    std::string before, after;  // typed before and after the radio moves
+  } cases[] = {
+      {"call", "S52", "OQM\r\r\r123\rAD\r"},
+      {"report sent", "S52OQM\r5", "7\r\r123\rAD\r"},
+      {"report received", "S52OQM\r\r5", "8\r123\rAD\r"},
+      {"number", "S52OQM\r\r\r1", "23\rAD\r"},
+      {"district", "S52OQM\r\r\r123\rA", "D\r"},
+  };
+  for (bool tickBetween : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.field << (tickBetween ? ", a tick between" : ""));
+      RigRun run;
+      run.radio.Answer(3'600'000, "LSB");
+      run.Open().Ticks().Type(c.before).Radio(7'050'000, "LSB");
+      if (tickBetween) run.Ticks();
+      run.Type(c.after);
+      run.Start();
+      ASSERT_EQ(run.app.log.nextIndex, 2);
+      const core::QsoRecord& saved = run.app.log.Slot(1);
+      EXPECT_EQ(saved.call.str(), "S52OQM");
+      EXPECT_EQ(saved.rstSent.str(), c.field == std::string("report sent") ? "57" : "59");
+      EXPECT_EQ(saved.rstReceived.str(), c.field == std::string("report received") ? "58" : "59");
+      EXPECT_EQ(saved.numberReceived.str(), "123");
+      EXPECT_EQ(saved.district.str(), "AD");
+      EXPECT_EQ(saved.band.str(), "40");
+      EXPECT_EQ(saved.points, 2);
+      EXPECT_EQ(ReadFileBytes("TEST.FRQ"), core::FrequencyEntry(7'050'000, saved));
+      EXPECT_EQ(run.app.run.currentBand, 2);
+    }
+  }
+}
+
+// Only a move in the middle of the call when the tick sees it: the cursor stays behind the
+// typed text on the screen, in overwrite mode as in insert mode.
+TEST_F(RigControlTest, TheCursorStaysBehindTheTypedCallWhenTheRadioMoves) {
+  for (bool insert : {false, true}) {
+    RigRun run;
+    run.radio.Answer(3'600'000, "LSB");
+    run.Open().Ticks();
+    if (insert) run.Press(key::kAltI);
+    run.Type("S52O").Radio(7'050'000, "LSB").Ticks();
+    run.Start();
+    EXPECT_EQ(run.EntryBand(), "40");
+    EXPECT_EQ(run.app.log.Current().call.str(), "S52O");
+    EXPECT_EQ(console::CursorColumn(run.app.console), screens::kCallColumn + 4) << insert;
+    EXPECT_EQ(run.app.editor.cursorPos, 5) << insert;
+  }
+}
+
+// A move into a band where the call is a duplicate, after the call field was left: the line
+// loses its points there, and gets them back when the radio returns.
+TEST_F(RigControlTest, TheRadioMovingAfterTheCallRechecksTheDuplicate) {
+  for (bool back : {false, true}) {
+    RigRun run;
+    run.radio.Answer(7'050'000, "LSB");
+    run.Open().Ticks().Contact("DL1ABC", "1", "AD");
+    run.Radio(3'600'000, "LSB").Ticks().Type("DL1ABC\r\r\r2\r");
+    run.Radio(7'050'000, "LSB").Ticks();
+    if (back) run.Radio(3'600'000, "LSB").Ticks();
+    run.Type("AD\r");
+    run.Start();
+    ASSERT_EQ(run.app.log.nextIndex, 3);
+    EXPECT_EQ(run.app.log.Slot(2).band.str(), back ? "80" : "40");
+    EXPECT_EQ(run.app.log.Slot(2).points, back ? 2 : 0);
+  }
+}
+
 TEST_F(RigControlTest, BandAndPeriodKeysCheckTheTypedCallOnTheNewBandAndPeriod) {
   for (platform::KeyCode change : {key::kAltF2, key::kAlt2}) {
     RigRun run(false);
@@ -318,6 +390,31 @@ TEST_F(RigControlTest, EachContactKeepsTheRadiosFrequencyForTheExports) {
   std::string adif = output::AdifText(control::ContestRecordsOf(run.app), "211226");
   EXPECT_NE(adif.find("<band:3>40m <freq:8>7.085500 \r\n"), std::string::npos) << adif;
   EXPECT_NE(adif.find("<band:3>80m <freq:8>3.650000 \r\n"), std::string::npos) << adif;
+}
+
+// Completed outside the contest's bands: the operator is told, the line keeps its band, the
+// frequency file keeps where the radio really was (for the log check), and the exports fall
+// back to the band.
+TEST_F(RigControlTest, AContactCompletedOutsideTheBandsWarnsAndKeepsTheRealFrequency) {
+  struct Case {
+    int64_t hz;
+    std::string notice;
+  } cases[] = {{3'900'000, " QSO 1 OUT OF BAND: 3900 KHZ"},
+               {14'200'000, " QSO 1 OUT OF BAND: 14200 KHZ"}};
+  for (const Case& c : cases) {
+    RigRun run;
+    run.radio.Answer(3'650'000, "LSB");
+    run.Open().Ticks().Type("DL1ABC\r\r\r1\r").Radio(c.hz, "USB").Ticks().Type("AD\r");
+    run.Start();
+    ASSERT_EQ(run.app.log.nextIndex, 2) << c.hz;
+    const core::QsoRecord& saved = run.app.log.Slot(1);
+    EXPECT_EQ(saved.band.str(), "80");
+    EXPECT_EQ(RowText(run.app, 19, 14, 13 + static_cast<int>(c.notice.size())), c.notice);
+    EXPECT_EQ(ReadFileBytes("TEST.FRQ"), core::FrequencyEntry(static_cast<uint32_t>(c.hz), saved));
+    std::string cabrillo =
+        output::CabrilloText(control::ContestRecordsOf(run.app), run.app.cabrillo);
+    EXPECT_NE(cabrillo.find("QSO:  3500 PH"), std::string::npos) << cabrillo;
+  }
 }
 
 TEST_F(RigControlTest, AContactLoggedWhileTheRadioIsSilentKeepsNoFrequency) {

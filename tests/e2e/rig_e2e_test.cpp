@@ -107,6 +107,33 @@ TEST_F(RigE2e, TheBandFollowsTheRadioAndTheCabrilloLogCarriesItsFrequencies) {
   Quit();
 }
 
+// The radio moves to the other band while the call, and then the district, are half typed:
+// every letter lands where it was typed and the contact is saved on the radio's last band
+// with its frequency.
+TEST_F(RigE2e, TheRadioMovingWhileACallIsTypedChangesNothingTyped) {
+  test::Rigctld rigctld(test::FreeLoopbackPort());
+  test::Rigctl(rigctld.Address(), "F 3600000");
+  ASSERT_NO_FATAL_FAILURE(StartLogger(rigctld.Address()));
+  ASSERT_TRUE(tmux.WaitForText("3600.0 kHz", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("s52o");
+  ASSERT_TRUE(tmux.WaitForText("S52O", kTimeoutMs)) << tmux.ScreenText();
+  test::Rigctl(rigctld.Address(), "F 7050000");
+  ASSERT_TRUE(WaitForEntryBand(7, "40")) << tmux.ScreenText();
+  tmux.Send("qm\r\r\r7\ra");
+  ASSERT_TRUE(tmux.WaitForText("S52OQM        59  59  007  A", kTimeoutMs)) << tmux.ScreenText();
+  test::Rigctl(rigctld.Address(), "F 3650000");
+  ASSERT_TRUE(WaitForEntryBand(7, "80")) << tmux.ScreenText();
+  tmux.Send("d\r");
+  ASSERT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(dir / "TEST.FRQ"); }));
+  const std::string log = ReadBytes(dir / "TEST.LOG");
+  ASSERT_EQ(log.size(), 56u);
+  EXPECT_EQ(reliability::CallOf(log), "S52OQM");
+  EXPECT_EQ(ReadBytes(dir / "TEST.FRQ").substr(0, 10), "0003650000");
+  ASSERT_TRUE(tmux.WaitForText("S52OQM        59  59  007  AD  80", kTimeoutMs))
+      << tmux.ScreenText();
+  Quit();
+}
+
 TEST_F(RigE2e, ARigctldThatNeverAnswersNeverDelaysAKey) {
   test::SilentListener silent;
   ASSERT_NO_FATAL_FAILURE(StartLogger(silent.Address()));
