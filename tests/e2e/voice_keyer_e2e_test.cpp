@@ -1,6 +1,7 @@
 // The voice keyer in the real binary and a real terminal, with the sound on ALSA's file
 // plugin (see sound_fixture.h).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -48,7 +49,13 @@ class VoiceKeyerE2e : public ::testing::Test {
     dir = mkdtemp(pattern.data());
     WriteBytes(dir / "asound.conf", FilePluginConfig(dir / "played.raw", dir / "in.raw"));
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  // The logger still runs at the end of most cases: it is ended first, so that nothing it
+  // writes (the sound file, its lock) lands in the directory while it is removed.
+  void TearDown() override {
+    if (int pid = tmux.PanePid(); pid > 0 && ::kill(pid, SIGKILL) == 0)
+      tmux.WaitForExit(kTimeoutMs);
+    std::filesystem::remove_all(dir);
+  }
 
   // Starts a new log and stops at the empty call field of the first line.
   void Start(std::vector<std::string> args) {
