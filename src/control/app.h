@@ -64,6 +64,8 @@ struct KeyerPorts {
   std::string waitingFile;    // the message that plays once PTT is confirmed; empty when none
   uint64_t job = 0;           // the sound job of the message that plays
   std::string statusShown;    // the status line as last drawn
+  std::string pauseShown;     // the CQ repeat's pause as last drawn
+  bool pauseChanged = false;  // the operator changed the pause while running
   std::string pendingNotice;  // a notice that waits for the pop-up over it to close
   int noticeWidth = 0;        // the cells the last notice drew
 };

@@ -8,6 +8,7 @@
 #include "control/log_browsing.h"
 #include "control/log_search.h"
 #include "control/rig_control.h"
+#include "control/run_frequency.h"
 #include "core/call_database.h"
 #include "platform/keys.h"
 #include "screens/help_page.h"
@@ -129,6 +130,10 @@ EditExit CallHotKey(App& app, const OpenField& f, uint8_t code) {
       app.run.workedTimeRunning = true;
       console::SetBackground(app.console, console::kGreen);
       console::SetTextColour(app.console, console::kWhite);
+      BackToField(app, f);
+      return console::kExitNone;
+    case scan::kAltQ:
+      BackToCqFrequency(app);
       BackToField(app, f);
       return console::kExitNone;
     case scan::kIns:

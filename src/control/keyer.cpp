@@ -5,6 +5,7 @@
 
 #include "control/app.h"
 #include "control/commands.h"
+#include "control/run_frequency.h"
 #include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "screens/voice_keyer_screen.h"
@@ -51,14 +52,27 @@ void UpdateStatus(App& app) {
   KeyerPorts& ports = app.keyerPorts;
   if (!c.popupStack.empty()) {
     ports.statusShown = std::string(kStatusUnknown);
+    ports.pauseShown = std::string(kStatusUnknown);
     return;
   }
   if (!ports.pendingNotice.empty()) KeyerNotice(app, std::exchange(ports.pendingNotice, {}));
+  std::string pause = screens::CqPauseText(app.keyer.repeatSeconds, ports.pauseChanged);
+  if (pause != ports.pauseShown) {
+    screens::DrawCqPause(c, pause);
+    ports.pauseShown = pause;
+  }
   std::string text =
       screens::KeyerStatusText(app.keyer, core::SecondsToNextCq(app.keyer, Now(app)));
   if (text == ports.statusShown) return;
   screens::DrawKeyerStatus(c, text);
   ports.statusShown = text;
+}
+
+// The keys that make the CQ repeat's pause a second shorter or longer: how much.
+int PauseChangeOfKey(platform::KeyCode key) {
+  if (key == platform::ExtendedKey(platform::scan::kAltComma)) return -1;
+  if (key == platform::ExtendedKey(platform::scan::kAltPeriod)) return 1;
+  return 0;
 }
 
 void StopMessage(App& app) {
@@ -74,6 +88,13 @@ std::string PttNotice(platform::PttState state) {
                                                : "PTT REFUSED BY THE RADIO";
 }
 
+// Starts the sound of the message that has started; a CQ on the air keeps the radio's
+// frequency as its band's run frequency.
+void StartSound(App& app, const std::string& file, int delayMs) {
+  app.keyerPorts.job = app.keyerPorts.audio->Play(file, delayMs);
+  if (app.keyer.onAir && app.keyer.message == core::kCqMessage) NoteCqFrequency(app);
+}
+
 // A message waits for the transmitter: it plays, after the lead, once the radio confirmed
 // PTT, and is given up with a notice when the radio would not key. A switch that cannot tell
 // counts as keyed.
@@ -84,7 +105,7 @@ void PlayWhenKeyed(App& app) {
   const PttState state = ports.pttState ? ports.pttState() : PttState::On;
   if (state == PttState::Waiting) return;
   if (state == PttState::On) {
-    ports.job = ports.audio->Play(std::exchange(ports.waitingFile, {}), ports.pttDelayMs);
+    StartSound(app, std::exchange(ports.waitingFile, {}), ports.pttDelayMs);
     return;
   }
   ports.waitingFile.clear();
@@ -133,6 +154,13 @@ void InstallKeyer(App& app) {
 }
 
 void KeyerKey(App& app, platform::KeyCode key, bool typedCall) {
+  // The pause keys change the repeat without stopping the message that plays.
+  if (int change = PauseChangeOfKey(key)) {
+    core::ChangeRepeatPause(app.keyer, change);
+    app.keyerPorts.pauseChanged = true;
+    UpdateStatus(app);
+    return;
+  }
   core::KeyerStep step = core::KeyerKey(app.keyer, key, typedCall);
   if (step.stop) StopMessage(app);
   if (step.play != 0) PlayMessage(app, step.play, true);
@@ -177,7 +205,7 @@ void PlayMessage(App& app, int message, bool onAir) {
     ports.waitingFile = file;
     PlayWhenKeyed(app);
   } else {
-    ports.job = ports.audio->Play(file, 0);
+    StartSound(app, file, 0);
   }
   UpdateStatus(app);
 }

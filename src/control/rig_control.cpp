@@ -17,9 +17,8 @@
 namespace kal::control {
 namespace {
 
-constexpr int64_t kMinTuneHz = 100'000;
-constexpr int64_t kMaxTuneHz = 999'999'999;
 constexpr std::size_t kMaxKhzDigits = 6;
+constexpr std::size_t kMaxKhzDecimals = 3;  // 1 Hz, the finest step a radio is tuned in
 // Long enough for a call in progress, PTT off on the poller's connection and on one of its own.
 constexpr int kPttReleaseWaitMs = 3500;
 constexpr std::size_t kCallCells = 14;
@@ -115,12 +114,21 @@ bool LooksLikeFrequency(std::string_view text) {
   });
 }
 
-std::optional<int64_t> TypedFrequencyHz(std::string_view text) {
+namespace {
+
+// The text as a frequency in Hz, wherever it lies; none when it is no frequency or finer
+// than 1 Hz (tooFine says which).
+std::optional<int64_t> FrequencyOfText(std::string_view text, bool& tooFine) {
+  tooFine = false;
   if (!LooksLikeFrequency(text) || std::count(text.begin(), text.end(), '.') > 1) return {};
   std::size_t point = text.find('.');
   std::string_view whole = text.substr(0, point);
   std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-  if (whole.empty() || whole.size() > kMaxKhzDigits || fraction.size() > 3) return {};
+  if (whole.empty() || whole.size() > kMaxKhzDigits) return {};
+  if (fraction.size() > kMaxKhzDecimals) {
+    tooFine = true;
+    return {};
+  }
   int64_t hz = 0;
   for (char ch : whole) hz = hz * 10 + (ch - '0');
   hz *= 1000;
@@ -129,8 +137,25 @@ std::optional<int64_t> TypedFrequencyHz(std::string_view text) {
     hz += (ch - '0') * scale;
     scale /= 10;
   }
-  if (hz < kMinTuneHz || hz > kMaxTuneHz) return {};
   return hz;
+}
+
+}  // namespace
+
+std::optional<int64_t> TypedFrequencyHz(std::string_view text) {
+  bool tooFine = false;
+  std::optional<int64_t> hz = FrequencyOfText(text, tooFine);
+  if (!hz || core::BandOfFrequency(*hz) == 0) return {};
+  return hz;
+}
+
+std::string FrequencyRefusal(std::string_view text) {
+  bool tooFine = false;
+  std::optional<int64_t> hz = FrequencyOfText(text, tooFine);
+  if (tooFine) return "NOT TUNED: 3 DECIMALS AT MOST";
+  if (!hz) return "NOT TUNED: NO FREQUENCY IN KHZ";
+  if (core::BandOfFrequency(*hz) == 0) return "NOT TUNED: 3500-3800, 7000-7200 KHZ";
+  return {};
 }
 
 void InstallRigTick(App& app) {
@@ -216,8 +241,12 @@ void TuneToBand(App& app, int band) {
 
 bool RunFrequencyCommand(App& app, std::string_view text) {
   if (app.rig.radio == nullptr) return false;
-  if (!LooksLikeFrequency(text) && text.find('.') == std::string_view::npos) return false;
-  if (auto hz = TypedFrequencyHz(text)) app.rig.radio->Tune(*hz);
+  if (auto hz = TypedFrequencyHz(text)) {
+    app.rig.radio->Tune(*hz);
+    return true;
+  }
+  if (text.find('.') == std::string_view::npos) return false;
+  ShowNotice(app, FrequencyRefusal(text));
   return true;
 }
 
@@ -240,6 +269,12 @@ void ReleaseRadioPttNow(App& app) {
   RigState& rig = app.rig;
   if (rig.radio == nullptr || rig.pttReleaseUnconfirmed) return;
   rig.pttReleaseUnconfirmed = !rig.radio->ReleasePttNow(kPttReleaseWaitMs);
+}
+
+std::optional<int64_t> FreshFrequencyHz(const platform::Radio& radio) {
+  const platform::RadioReading reading = radio.Latest();
+  if (!IsFresh(radio, reading)) return {};
+  return reading.frequencyHz;
 }
 
 void KeepContactFrequency(App& app, int slot, bool newContact) {

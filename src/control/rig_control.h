@@ -32,13 +32,17 @@ struct RigState {
   std::array<int64_t, 3> lastBandHz{};  // per band index: the last frequency read there
   int radioBand = 0;                    // the band of the latest fresh reading, 0 outside both
   bool pttReleaseUnconfirmed = false;   // at exit the radio did not confirm PTT off
+  std::array<int64_t, 3> cqHz{};        // per band index: where F1 last called CQ, 0 if never
 };
 
 // The rig status line for a reading: its text and the attribute of each cell.
 std::array<platform::Cell, kRigStatusWidth> RigStatusCells(const platform::RadioReading& reading);
-// A frequency typed into the call field: digits with at most one decimal point, in kHz.
+// A frequency typed into the call field: digits with at most one decimal point, in kHz, with
+// at most three decimals (1 Hz); only one inside the contest's bands is taken.
 bool LooksLikeFrequency(std::string_view text);
 std::optional<int64_t> TypedFrequencyHz(std::string_view text);
+// The notice for a text with a decimal point that tunes nothing: why it was refused.
+std::string FrequencyRefusal(std::string_view text);
 
 // Hooks the rig tick behind the clock's tick (when there is a radio).
 void InstallRigTick(App& app);
@@ -52,9 +56,9 @@ void FollowRadioBand(App& app);
 void FollowRadioNow(App& app);
 // Alt-F1 / Alt-F2 on the new line: tunes the radio to the band when it is elsewhere.
 void TuneToBand(App& app, int band);
-// A frequency typed into the call field with a radio: tunes there; true when the text was one
-// or holds a decimal point (taken as a command whether or not it could be tuned: a call
-// never holds a point).
+// A frequency typed into the call field with a radio: tunes there when it lies in a band of
+// the contest; true when it did, or when the text holds a decimal point (refused with a
+// notice: a call never holds a point). Other digits are no command: a call, as without one.
 bool RunFrequencyCommand(App& app, std::string_view text);
 // PTT for the voice keyer: a request that returns at once, and the release for exit paths,
 // which waits a few seconds at most for the radio to confirm it (once: a second way out in the
@@ -63,6 +67,8 @@ void SetRadioPtt(App& app, bool on);
 // What the radio said to the last PTT request.
 platform::PttState RadioPttState(const App& app);
 void ReleaseRadioPttNow(App& app);
+// The radio's frequency when its latest reading is fresh (answering, every tune carried out).
+std::optional<int64_t> FreshFrequencyHz(const platform::Radio& radio);
 // After a contact's record was saved: its frequency into the companion file. A new contact
 // keeps the radio's frequency also outside the contest's bands (its band stays the line's),
 // and the operator is told so.

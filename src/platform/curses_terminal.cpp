@@ -148,9 +148,8 @@ struct CursesTerminal::State {
   bool tooSmall = false;
   bool havePresented = false;
 
-  std::string input;  // bytes read but not yet decoded
+  KeyInput input;  // bytes read but not yet decoded
   int64_t lastByteAt = 0;
-  EscapePrefix escapePrefix;
 };
 
 namespace {
@@ -355,16 +354,14 @@ void RemoveSignalHandlers(CursesTerminal::State& s) {
 
 // The next decoded key from the bytes read so far, if one is complete.
 std::optional<KeyCode> TakeKey(CursesTerminal::State& s) {
-  while (!s.input.empty()) {
-    const int64_t now = NowMicros();
-    const bool moreMayCome = now - s.lastByteAt < kEscapeDelayMicros;
-    DecodedKey d = DecodeKey(s.input, moreMayCome);
+  while (!s.input.bytes.empty()) {
+    const bool moreMayCome = NowMicros() - s.lastByteAt < kEscapeDelayMicros;
+    DecodedKey d = TakeDecodedKey(s.input, moreMayCome);
     if (d.kind == DecodedKey::Kind::NeedMore) return std::nullopt;
-    s.input.erase(0, d.length);
     if (d.kind == DecodedKey::Kind::Skip) continue;
     // Keys typed while the screen cannot be shown would act unseen: they are dropped.
     if (s.tooSmall) continue;
-    return ApplyEscapePrefix(s.escapePrefix, d.key, now);
+    return d.key;
   }
   return std::nullopt;
 }
@@ -395,7 +392,7 @@ Input WaitForInput(CursesTerminal::State& s, int waitMs) {
     char bytes[256];
     ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
     if (n > 0) {
-      s.input.append(bytes, static_cast<size_t>(n));
+      AppendRead(s.input, std::string_view(bytes, static_cast<size_t>(n)));
       s.lastByteAt = NowMicros();
       return Input::Bytes;
     }
@@ -508,7 +505,7 @@ std::optional<KeyCode> CursesTerminal::ReadKey(int timeoutMs) {
     const int64_t now = NowMicros();
     int64_t until = deadline;
     // Bytes of an unfinished sequence are decided once the escape delay has passed.
-    if (!s.input.empty()) until = std::min(until, s.lastByteAt + kEscapeDelayMicros);
+    if (!s.input.bytes.empty()) until = std::min(until, s.lastByteAt + kEscapeDelayMicros);
     const int waitMs = static_cast<int>(std::max<int64_t>((until - now + 999) / 1000, 0));
     switch (WaitForInput(s, waitMs)) {
       case Input::Bytes:

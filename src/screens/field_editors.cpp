@@ -179,6 +179,7 @@ bool ReachesBeyondField(FieldKind kind, uint8_t code) {
     case scan::kAltH:
     case scan::kAltR:
     case scan::kAltM:
+    case scan::kAltQ:
     case scan::kIns:
       return kind == FieldKind::Call;
     default:

@@ -16,6 +16,7 @@
 
 #include "control/app.h"
 #include "control/startup.h"
+#include "platform/fake_radio.h"
 #include "platform/file_ops.h"
 #include "screens/voice_keyer_screen.h"
 #include "test_support.h"
@@ -376,6 +377,94 @@ TEST_F(KeyerRun, ARecordingThatFailsLeavesNoFile) {
   Run();
   EXPECT_FALSE(platform::FileExists("EXCH.WAV"));
   EXPECT_EQ(Notice(), " SOUND: NO SOUND DEVICE mic");
+}
+
+const platform::KeyCode kShorter = ExtendedKey(scan::kAltComma),
+                        kLonger = ExtendedKey(scan::kAltPeriod);
+
+// The CQ repeat's pause at the right end of the log frame's bottom line.
+std::string PauseShown(const App& app) {
+  return test::RowText(app, screens::kKeyerStatusRow, screens::kCqPauseColumn,
+                       screens::kCqPauseColumn + screens::kCqPauseWidth - 1);
+}
+
+TEST_F(KeyerRun, PauseKeysLengthenTheRepeatWithoutStoppingTheCq) {
+  app.keyer.repeatSeconds = 3;
+  // Two seconds longer while the CQ plays: it plays out, the next follows 5 s after its end.
+  keys.Press(kF1).Wait(500).Press(kLonger).Press(kLonger).Wait(1500 + 4500);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "end", "ptt off"}));
+  EXPECT_EQ(Status(), " CQ IN 1 ═");
+  EXPECT_EQ(PauseShown(app), "════ REPEAT 5 S ");
+  EXPECT_EQ(app.keyer.repeatSeconds, 5);
+}
+
+TEST_F(KeyerRun, PauseKeysShortenARunningCountdownAndDownToOffEndTheRepeat) {
+  app.keyer.repeatSeconds = 2;
+  // In the pause after the first CQ (ended at 2.0 s), 1 s shorter: the next CQ comes at 3.0 s.
+  keys.Press(kF1).Wait(2500).Press(kShorter).Wait(600);
+  // Then off while that CQ plays: it plays out and no other follows.
+  keys.Press(kShorter).Wait(10000);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "end", "ptt off", "ptt on", "play CQ.WAV",
+                            "end", "ptt off"}));
+  EXPECT_EQ(PauseShown(app), "════ REPEAT OFF ");
+  EXPECT_EQ(Status(), "══════════");
+  EXPECT_EQ(CallField(), "              ") << "the pause keys type nothing";
+}
+
+TEST_F(KeyerRun, WithoutARepeatThePausePlaceIsTheFrameLine) {
+  keys.Press(kF1).Wait(2500);
+  Run();
+  std::string frameLine;
+  for (int i = 0; i < screens::kCqPauseWidth; ++i) frameLine += "═";
+  EXPECT_EQ(PauseShown(app), frameLine);
+}
+
+TEST_F(KeyerRun, APauseKeySwitchesTheRepeatOnFromAnyField) {
+  // In the report field: a pause of 1 s, then F1 calls CQ again after each one.
+  keys.Type("\r").Press(kLonger).Press(kF1).Wait(2000 + 1000 + 100);
+  Run();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "play CQ.WAV"), 2);
+  EXPECT_EQ(PauseShown(app), "════ REPEAT 1 S ");
+}
+
+const platform::KeyCode kAltQ = ExtendedKey(scan::kAltQ);
+
+TEST_F(KeyerRun, AltQTakesTheRadioBackToWhereF1LastCalledCqOnTheBand) {
+  platform::FakeRadio radio;
+  radio.Answer(3'650'000, "LSB");
+  app.rig.radio = &radio;
+  keys.Wait(200).Press(kF1).Wait(2500);                  // CQ on 3650 kHz
+  keys.Type("3712\r").Wait(200).Press(kAltQ).Wait(200);  // tuned away, and back
+  keys.Type("7085\r").Wait(200).Press(kF1).Wait(2500);   // on 40 m: CQ on 7085 kHz
+  keys.Type("7130\r").Wait(200).Press(kAltQ).Wait(200);  // 40 m's own CQ frequency
+  keys.Type("3600\r").Wait(200).Press(kAltQ).Wait(200);  // 80 m kept 3650 kHz
+  Run();
+  EXPECT_EQ(radio.Tunes(), (std::vector<int64_t>{3'712'000, 3'650'000, 7'085'000, 7'130'000,
+                                                 7'085'000, 3'600'000, 3'650'000}));
+  EXPECT_EQ(app.run.currentBand, 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "play CQ.WAV"), 2);
+}
+
+TEST_F(KeyerRun, AltQBeforeAnyCqOnTheBandSaysSoAndTunesNothing) {
+  platform::FakeRadio radio;
+  radio.Answer(7'085'000, "LSB");
+  app.rig.radio = &radio;
+  // A CQ on 80 m does not count for 40 m.
+  keys.Type("3650\r").Wait(200).Press(kF1).Wait(2500).Type("7085\r").Wait(200);
+  keys.Press(kAltQ).Wait(200);
+  Run();
+  EXPECT_EQ(radio.Tunes(), (std::vector<int64_t>{3'650'000, 7'085'000}));
+  EXPECT_EQ(Notice(), " NO CQ FREQUENCY ON 40 M YET");
+  EXPECT_EQ(CallField(), "              ");
+}
+
+TEST_F(KeyerRun, AltQWithoutRigControlDoesNothing) {
+  keys.Press(kF1).Wait(2500).Type("dl").Press(kAltQ).Type("1");
+  Run();
+  EXPECT_EQ(Notice(), "");
+  EXPECT_EQ(CallField(), "DL1           ") << "the call field goes on";
 }
 
 }  // namespace

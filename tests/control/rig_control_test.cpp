@@ -375,11 +375,19 @@ TEST_F(RigControlTest, AFrequencyTypedIntoTheCallFieldTunesTheRadio) {
   struct Case {
     std::string typed;
     std::vector<int64_t> tunes;
+    std::string notice;  // the notice row from column 15
   } cases[] = {
-      {"3650\r", {3'650'000}}, {"7085.5\r", {7'085'500}}, {"14074.25\r", {14'074'250}},
-      {"7.0.1\r", {}},   // refused: taken, nothing tuned
-      {"DL1.AB\r", {}},  // a call never holds a point
-      {"9999999\r", {}},
+      {"3650\r", {3'650'000}, ""},
+      {"7085.5\r", {7'085'500}, ""},
+      {"3500\r", {3'500'000}, ""},
+      {"7199.999\r", {7'199'999}, ""},
+      {"3800.000\r", {3'800'000}, ""},
+      // refused with a word: finer than 1 Hz, outside the bands, no frequency at all
+      {"3650.12345\r", {}, "NOT TUNED: 3 DECIMALS AT MOST"},
+      {"14074.25\r", {}, "NOT TUNED: 3500-3800, 7000-7200 KHZ"},
+      {"3800.001\r", {}, "NOT TUNED: 3500-3800, 7000-7200 KHZ"},
+      {"7.0.1\r", {}, "NOT TUNED: NO FREQUENCY IN KHZ"},
+      {"DL1.AB\r", {}, "NOT TUNED: NO FREQUENCY IN KHZ"},
   };
   for (const Case& c : cases) {
     RigRun run;
@@ -389,6 +397,24 @@ TEST_F(RigControlTest, AFrequencyTypedIntoTheCallFieldTunesTheRadio) {
     EXPECT_EQ(run.radio.Tunes(), c.tunes) << c.typed;
     EXPECT_TRUE(run.app.log.Current().call.empty()) << c.typed;
     EXPECT_EQ(console::CursorColumn(run.app.console), screens::kCallColumn) << c.typed;
+    std::string notice = RowText(run.app, 19, 15, 50);
+    EXPECT_EQ(notice.substr(0, c.notice.size()), c.notice) << c.typed;
+    if (c.notice.empty()) {
+      EXPECT_EQ(notice.find("NOT TUNED"), std::string::npos) << c.typed;
+    }
+  }
+}
+
+TEST_F(RigControlTest, DigitsOutsideTheBandsAreACallAsWithoutARadio) {
+  // A report or serial typed into the wrong field, or a frequency of another band.
+  for (std::string typed : {"599", "14074", "3499", "7201", "9999999", "100"}) {
+    RigRun run;
+    run.radio.Answer(3'700'000, "LSB");
+    run.Open().Ticks().Type(typed + "\r").Ticks();
+    run.Start();
+    EXPECT_TRUE(run.radio.Tunes().empty()) << typed;
+    EXPECT_EQ(run.app.log.Current().call.str(), typed);
+    EXPECT_EQ(console::CursorColumn(run.app.console), screens::kRstSentColumn) << typed;
   }
 }
 
@@ -471,6 +497,56 @@ TEST_F(RigControlTest, TheStatusLineIsNotDrawnOverAPopup) {
   run.Open().Ticks().Press(key::kAltH).Ticks();
   run.Start();
   EXPECT_EQ(run.Status().find("7085.5"), std::string::npos) << run.Status();
+}
+
+// The band keys and the band commands typed into the call field, which stand in for them.
+struct BandChange {
+  const char* name;
+  std::function<void(RigRun&)> to80, to40;
+};
+const BandChange kBandChanges[] = {
+    {"keys", [](RigRun& r) { r.Press(key::kAltF1); }, [](RigRun& r) { r.Press(key::kAltF2); }},
+    {"commands", [](RigRun& r) { r.Type("80m\r"); }, [](RigRun& r) { r.Type("40M\r"); }},
+};
+
+TEST_F(RigControlTest, BandCommandsTuneAndChangeTheBandAsTheBandKeysDo) {
+  for (const BandChange& change : kBandChanges) {
+    RigRun run;
+    run.radio.Answer(7'085'000, "USB");
+    run.Open().Ticks();
+    change.to80(run);
+    run.Ticks();
+    change.to40(run);
+    run.Ticks();
+    change.to80(run);
+    run.Ticks();
+    run.Start();
+    EXPECT_EQ(run.radio.Tunes(),
+              (std::vector<int64_t>{kDefaultBandHz[1], 7'085'000, kDefaultBandHz[1]}))
+        << change.name;
+    EXPECT_EQ(run.app.run.currentBand, 1) << change.name;
+    EXPECT_EQ(run.EntryBand(), "80") << change.name;
+    EXPECT_TRUE(run.app.log.Current().call.empty()) << change.name;
+    EXPECT_EQ(console::CursorColumn(run.app.console), screens::kCallColumn) << change.name;
+  }
+}
+
+TEST_F(RigControlTest, BandCommandsOnASavedContactChangeItAndCheckItsCallAgain) {
+  for (const BandChange& change : kBandChanges) {
+    // DL1ABC on 80 m, then on 40 m; moved back to 80 m the second is a duplicate of the first.
+    RigRun run(false);
+    run.Open().Contact("DL1ABC", "1", "AD");
+    change.to40(run);
+    run.Contact("DL1ABC", "2", "AD").Press(key::kUp);
+    change.to80(run);
+    run.Start();
+    const core::QsoRecord& second = run.app.log.Slot(2);
+    EXPECT_EQ(second.band.str(), "80") << change.name;
+    EXPECT_EQ(second.call.str(), "DL1ABC") << change.name;
+    EXPECT_EQ(second.points, 0) << change.name;
+    EXPECT_EQ(run.app.run.currentBand, 2) << change.name << ": the new line's band stays";
+    EXPECT_EQ(run.app.log.currentIndex, 2) << change.name;
+  }
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(CommandLine, HelpNamesTheFilesAndKeys) {
   EXPECT_EQ(run.status, 0) << run.screen;
   for (const char* text :
        {"Usage: kalderon [LOGNAME]", "NAME.LOG", "NAME.PAR", "CALLS.DAT", "distr.dat", "NAME.FIL",
-        "NAME.ADI", "NAME.CBR", "NAME.LCK", "Alt-F1", "Esc and then F1", "80x25", "NO_COLOR",
+        "NAME.ADI", "NAME.CBR", "NAME.LCK", "Alt-F1", "type 80M or 40M", "80x25", "NO_COLOR",
         "Exit status", "--ptt-delay MS"}) {
     EXPECT_NE(run.screen.find(text), std::string::npos) << text << "\n" << run.screen;
   }

@@ -88,9 +88,11 @@ TEST_F(RigE2e, TheBandFollowsTheRadioAndTheCabrilloLogCarriesItsFrequencies) {
   ASSERT_TRUE(tmux.WaitForText("7140.0 kHz LSB", kTimeoutMs)) << tmux.ScreenText();
   EXPECT_EQ(test::Rigctl(rigctld.Address(), "f"), "7140000");
   ASSERT_TRUE(WaitForEntryBand(9, "40")) << tmux.ScreenText();
-  // Alt-F1 takes it back to where it was on 80 m.
-  tmux.Send("\x1b\x1bOP");  // Esc, then F1 (the Alt-F1 alternative)
+  // The band command 80M (Alt-F1 where the desktop keeps that key) takes it back to where it
+  // was on 80 m.
+  tmux.Send("80m\r");
   ASSERT_TRUE(tmux.WaitForText("3650.0 kHz", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(WaitForEntryBand(9, "80")) << tmux.ScreenText();
 
   tmux.Send("CABRILLO\r\r\r\r");  // the form's answers as offered
   ASSERT_TRUE(tmux.WaitForText("CABRILLO READY", kTimeoutMs)) << tmux.ScreenText();
