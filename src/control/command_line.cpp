@@ -204,6 +204,7 @@ Files, all in the current directory (NAME is the log name in capitals):
   NAME.CBH    the CABRILLO form's answers: power, operators, e-mail
   NAME.CHK    the list of contacts to check (command CHECKLOG)
   NAME.FRQ    the radio's frequency of each contact (with rig control)
+  NAME.LRN    the calls this log taught CALLS.DAT (still checked by CHECKLOG)
   NAME.LCK    the lock that keeps a second kalderon off the log
 Every file written must be a plain file: a link, FIFO or device is refused.
 

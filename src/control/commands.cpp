@@ -46,6 +46,7 @@ constexpr int kSwitchValueColumn = 46, kDbaseRow = 4, kChkRow = 5;
 // The notice row and the memory line.
 constexpr size_t kMaxNotice = 35;
 constexpr int kNoticeColumn = 14, kNoticeRow = 19;
+constexpr std::string_view kWorkingNotice = "Working...";
 constexpr int kMemoryX1 = 3, kMemoryX2 = 38, kMemoryRow = 25;
 
 // The quit question.
@@ -260,11 +261,31 @@ int DrawNotice(console::Console& c, std::string_view text) {
   return n + 2;
 }
 
+// The cells of the notice row that a notice of the text covers.
+std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text) {
+  const std::size_t first = (kNoticeRow - 1) * platform::kScreenColumns + kNoticeColumn - 1;
+  return {first, first + std::min(text.size(), kMaxNotice) + 2};
+}
+
 }  // namespace
 
 void ShowNotice(App& app, std::string_view text) {
   DrawNotice(app.console, console::UpperCase(text));
   screens::UseLogWindow(app.console);
+}
+
+WorkingNotice::WorkingNotice(App& app) : app_(app) {
+  const auto [first, end] = NoticeCells(kWorkingNotice);
+  under_.assign(app.console.cells.begin() + static_cast<std::ptrdiff_t>(first),
+                app.console.cells.begin() + static_cast<std::ptrdiff_t>(end));
+  ShowNotice(app, kWorkingNotice);
+  console::Refresh(app.console);
+}
+
+WorkingNotice::~WorkingNotice() {
+  const auto [first, end] = NoticeCells(kWorkingNotice);
+  std::copy(under_.begin(), under_.end(),
+            app_.console.cells.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 int ShowKeyerNotice(App& app, std::string_view text, int previousWidth) {

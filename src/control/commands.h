@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal.h"
+
 namespace kal {
 struct App;
 }
@@ -27,6 +29,19 @@ std::vector<std::string_view> CommandWords();
 void ConfirmQuit(App& app);
 void SelectArea(App& app, int background, int textColour, int area, bool clear);
 void ShowNotice(App& app, std::string_view text);
+// The notice of work that can take more than a blink: shown on the terminal at once, before
+// the work starts, for as long as it lives; the cells under it come back when it ends.
+class WorkingNotice {
+ public:
+  explicit WorkingNotice(App& app);
+  ~WorkingNotice();
+  WorkingNotice(const WorkingNotice&) = delete;
+  WorkingNotice& operator=(const WorkingNotice&) = delete;
+
+ private:
+  App& app_;
+  std::vector<platform::Cell> under_;
+};
 // A notice of the voice keyer: its text as it stands (sound device names are case-sensitive),
 // and the cells a longer notice left before it (`previousWidth`) cleared. Returns the width of
 // the cells it drew.

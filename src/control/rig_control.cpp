@@ -279,10 +279,10 @@ std::optional<int64_t> FreshFrequencyHz(const platform::Radio& radio) {
 
 void KeepContactFrequency(App& app, int slot, bool newContact) {
   RigState& rig = app.rig;
-  if (rig.radio == nullptr) return;
   const core::QsoRecord& record = app.log.Slot(slot);
   uint32_t hz = 0;
   if (newContact) {
+    if (rig.radio == nullptr) return;
     const platform::RadioReading reading = rig.radio->Latest();
     if (IsFresh(*rig.radio, reading)) {
       const int band = core::BandOfFrequency(reading.frequencyHz);
@@ -295,6 +295,8 @@ void KeepContactFrequency(App& app, int slot, bool newContact) {
       if (band == 0) ShowNotice(app, OutOfBandNotice(slot, reading.frequencyHz));
     }
   } else {
+    // A saved contact keeps what it had, with or without a radio in this run: its entry is
+    // written again with its date and time as they stand now.
     hz = core::FrequencyOf(app.frequencies, slot);
     if (hz == 0) return;  // nothing known to keep for a saved contact
   }

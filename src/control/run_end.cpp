@@ -13,6 +13,7 @@
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
+#include "core/frequency_file.h"
 #include "platform/file_ops.h"
 #include "platform/terminal.h"
 
@@ -60,6 +61,8 @@ void SaveForQuit(App& app) {
   // The parameter file's write checks the lock first: nothing is saved over another program.
   WriteParameterFile(app);
   core::RewriteLog(app.log, app.run.logFileName);
+  core::KeepFrequenciesWithContacts(core::FrequencyFileName(app.run.logName), app.frequencies,
+                                    app.log.records, app.log.nextIndex - 1);
   if (app.run.dbaseOn) SaveCallDatabase(app);
 }
 

@@ -140,7 +140,8 @@ void RequireUsableFiles(const App& app) {
                                     log + ".CHK",
                                     log + ".FIL",
                                     log + ".ADI",
-                                    log + ".CBR"};
+                                    log + ".CBR",
+                                    core::TaughtCallsFileName(log)};
   if (app.rig.radio != nullptr) names.push_back(core::FrequencyFileName(log));
   for (const std::string& name : names) platform::OwnFileExists(name, "start-up");
 }

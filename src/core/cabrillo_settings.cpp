@@ -76,6 +76,12 @@ std::optional<std::string> EmailAddress(std::string_view typed) {
   return std::string(address);
 }
 
+std::string_view OperatorCategory(std::string_view operators) {
+  int count = 0;
+  for (std::string_view word : Words(operators)) count += word.front() == '@' ? 0 : 1;
+  return count > 1 ? "MULTI-OP" : "SINGLE-OP";
+}
+
 std::string CabrilloSettingsFileName(std::string_view logName) {
   return std::string(logName) + ".CBH";
 }

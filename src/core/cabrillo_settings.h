@@ -31,6 +31,10 @@ std::optional<std::string> OperatorList(std::string_view typed);
 // address: one "@" with text before it and a dot inside the text after it, no blanks.
 std::optional<std::string> EmailAddress(std::string_view typed);
 
+// CATEGORY-OPERATOR as the operators say it: "MULTI-OP" for more than one operator (the host
+// station after "@" is none), else "SINGLE-OP".
+std::string_view OperatorCategory(std::string_view operators);
+
 std::string CabrilloSettingsFileName(std::string_view logName);
 std::string CabrilloSettingsText(const CabrilloSettings& settings);
 // Values that are no longer valid (an edited file) or longer than their field are left empty.

@@ -68,6 +68,37 @@ void SaveFrequencyAtSlot(const std::string& fileName, int slot, uint32_t hz,
                     FrequencyEntry(hz, record), "SaveFrequencyAtSlot");
 }
 
+bool KeepFrequenciesWithContacts(const std::string& fileName, const SlotFrequencies& frequencies,
+                                 const std::vector<QsoRecord>& records, int stored) {
+  const std::size_t slots = std::min(
+      {static_cast<std::size_t>(std::max(stored, 0)), records.size(), frequencies.hz.size()});
+  if (!platform::NotAFileKind(fileName).empty()) return false;
+  std::string bytes;
+  if (platform::FileExists(fileName)) {
+    // Only the entries of the slots are read, however long the file is.
+    std::optional<std::string> read =
+        platform::ReadCompanionFile(fileName, slots * kFrequencyEntryBytes);
+    if (!read) return false;
+    bytes = std::move(*read);
+  }
+  try {
+    for (std::size_t i = 0; i < slots; ++i) {
+      const uint32_t hz = frequencies.hz[i];
+      if (hz == 0) continue;
+      const std::string entry = FrequencyEntry(hz, records[i]);
+      const std::size_t at = i * kFrequencyEntryBytes;
+      if (at + kFrequencyEntryBytes <= bytes.size() &&
+          std::string_view(bytes).substr(at, kFrequencyEntryBytes) == entry) {
+        continue;
+      }
+      SaveFrequencyAtSlot(fileName, static_cast<int>(i) + 1, hz, records[i]);
+    }
+  } catch (const platform::FatalError&) {
+    return false;
+  }
+  return true;
+}
+
 uint32_t FrequencyOf(const SlotFrequencies& frequencies, int slot) {
   if (slot < 1 || static_cast<std::size_t>(slot) > frequencies.hz.size()) return 0;
   return frequencies.hz[static_cast<std::size_t>(slot - 1)];

@@ -34,6 +34,13 @@ SlotFrequencies ReadFrequencies(const std::string& fileName, const std::vector<Q
 // Writes a slot's entry at its offset and flushes it to disk.
 void SaveFrequencyAtSlot(const std::string& fileName, int slot, uint32_t hz,
                          const QsoRecord& record);
+// After a rewrite of the log: the entry of every slot up to `stored` with a known frequency
+// whose contact's date or time has changed (an Alt-F correction) is written again, so that the
+// frequency stays with its contact. Other entries are left as they are. False when the file
+// could not be read or written (no plain file under the name, a full disk): the log is
+// complete without it, so this never ends the run.
+bool KeepFrequenciesWithContacts(const std::string& fileName, const SlotFrequencies& frequencies,
+                                 const std::vector<QsoRecord>& records, int stored);
 // The frequency of a slot, 0 when not known.
 uint32_t FrequencyOf(const SlotFrequencies& frequencies, int slot);
 // The band of a frequency: 1 for 3500-3800 kHz, 2 for 7000-7200 kHz, else 0.

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/qso_time.h"
 #include "output/output_fields.h"
 #include "platform/cp437.h"
 #include "platform/file_ops.h"
@@ -87,7 +88,23 @@ QsoFields ContactFields(const ContestRecords& records, int slot, const core::Qso
   return f;
 }
 
+bool Writable(const core::QsoRecord& r) {
+  return core::IsQsoTime(r.time.view()) && core::IsQsoDate(r.date.view());
+}
+
+int StoredContacts(const core::ContestLog& log) {
+  return std::clamp<int>(log.nextIndex - 1, 0, static_cast<int>(log.records.size()));
+}
+
 }  // namespace
+
+std::vector<int> ContactsNotWritten(const core::ContestLog& log) {
+  std::vector<int> slots;
+  for (int i = 1; i <= StoredContacts(log); ++i) {
+    if (!Writable(log.Slot(i))) slots.push_back(i);
+  }
+  return slots;
+}
 
 std::string CabrilloText(const ContestRecords& records, const core::CabrilloSettings& settings) {
   const core::ContestHeader& h = records.header;
@@ -100,7 +117,10 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
   line("START-OF-LOG: 3.0");
   line("CONTEST: KALDERON-TEST");
   line("CALLSIGN: " + Field(h.ownCall.view()));
-  line("CATEGORY-OPERATOR: SINGLE-OP");
+  const std::string_view category = core::OperatorCategory(settings.operators);
+  line("CATEGORY-OPERATOR: " + std::string(category));
+  // One log is one station: a multi-operator entry from it uses one transmitter.
+  if (category == "MULTI-OP") line("CATEGORY-TRANSMITTER: ONE");
   line("CATEGORY-BAND: ALL");
   line("CATEGORY-MODE: SSB");
   if (!settings.power.empty()) line("CATEGORY-POWER: " + settings.power);
@@ -115,19 +135,22 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
   if (!settings.email.empty()) line("EMAIL: " + settings.email);
   line("CREATED-BY: KALDERON 3.3");
 
-  const int stored = std::clamp<int>(log.nextIndex - 1, 0, static_cast<int>(log.records.size()));
+  const int stored = StoredContacts(log);
   std::vector<QsoFields> rows;
   std::array<std::size_t, kColumns> width{};
   width[kOwnCall] = width[kCall] = kMinCallWidth;
   for (int i = 1; i <= stored; ++i) {
     rows.push_back(ContactFields(records, i, log.Slot(i)));
+    if (!Writable(log.Slot(i))) continue;
     for (int col = 0; col < kColumns; ++col) {
       width[col] = std::max(width[col], rows.back()[col].size());
     }
   }
   // QSO lines in time order, contacts of the same minute in log order.
   std::vector<int> order;
-  for (int i = 1; i <= stored; ++i) order.push_back(i);
+  for (int i = 1; i <= stored; ++i) {
+    if (Writable(log.Slot(i))) order.push_back(i);
+  }
   std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
     const QsoFields& fa = rows[static_cast<std::size_t>(a - 1)];
     const QsoFields& fb = rows[static_cast<std::size_t>(b - 1)];

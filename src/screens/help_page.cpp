@@ -58,7 +58,7 @@ const std::vector<std::string>& HelpText() {
       "  M O R E   C O M M A N D S",
       " ===========================",
       "CABRILLO        -  Cabrillo 3.0 export (asks power, operators, e-mail)",
-      "CHECKLOG        -  calls, districts and serials to check (NAME.CHK)",
+      "CHECKLOG        -  calls, dupes, serials, times to check (NAME.CHK)",
       "RATE (Alt-R)    -  QSO rate and QSOs per clock hour",
       "TIME (Alt-T)    -  check / set the program's TIME and DATE",
       "",

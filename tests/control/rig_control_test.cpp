@@ -490,6 +490,51 @@ TEST_F(RigControlTest, WithoutARadioNoFrequencyFileIsWritten) {
   EXPECT_FALSE(std::filesystem::exists("TEST.FRQ"));
 }
 
+// Alt-F corrects the time of a contact logged at 3555 kHz; the frequency stays with it at the
+// quit's rewrite, and when the corrected contact is completed again in a run without the radio.
+TEST_F(RigControlTest, AContactKeepsItsFrequencyThroughEveryCorrection) {
+  std::vector<std::pair<std::string, std::string>> files;
+  auto keepFiles = [&files] {
+    files.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      files.emplace_back(entry.path().filename(), ReadFileBytes(entry.path()));
+    }
+  };
+  auto frequencyOnDisk = [](const App& app) {
+    return core::ReadFrequencies("TEST.FRQ", app.log.records, app.log.nextIndex - 1).hz.at(0);
+  };
+  {
+    RigRun run;
+    run.radio.Answer(3'555'000, "LSB");
+    run.Open().Ticks().Contact("DL1ABC", "1", "AD").Contact("DL2XYZ", "2", "AJ");
+    run.Press(key::kUp).Press(key::kUp).Press(key::kAltF).Type("\b\b\b\b1300\r\r");
+    run.Start();
+    ASSERT_EQ(run.app.log.Slot(1).time.str(), "1300");
+    SaveForQuit(run.app);
+    run.app.logLock.Release();
+    EXPECT_EQ(frequencyOnDisk(run.app), 3'555'000u);
+    keepFiles();
+  }
+  RigRun run(false);
+  for (const auto& [name, bytes] : files) test::WriteFileBytes(name, bytes);
+  run.Press(kKeyEsc).Press(kKeyEsc);
+  run.Press(key::kUp).Press(key::kUp).Press(key::kAltF).Type("\b\b\b\b1310\r\r");
+  run.Type("\r\r\r\r\r");  // the line completed again, without the radio
+  run.Start();
+  ASSERT_EQ(run.app.log.Slot(1).time.str(), "1310");
+  // No quit: what the completion wrote is what the next run reads.
+  core::ContestLog onDisk;
+  onDisk.capacity = 10;
+  core::CreateRecordSlots(onDisk, run.app.freeMemory);
+  int band = 1, period = 1;
+  core::LoadLog(onDisk, "TEST.LOG", band, period);
+  ASSERT_EQ(onDisk.Slot(1).time.str(), "1310");
+  EXPECT_EQ(core::ReadFrequencies("TEST.FRQ", onDisk.records, onDisk.nextIndex - 1).hz.at(0),
+            3'555'000u);
+  std::string cabrillo = output::CabrilloText(control::ContestRecordsOf(run.app), run.app.cabrillo);
+  EXPECT_NE(cabrillo.find("QSO:  3555 PH"), std::string::npos) << cabrillo;
+}
+
 TEST_F(RigControlTest, TheStatusLineIsNotDrawnOverAPopup) {
   RigRun run;
   run.radio.Answer(7'085'500, "USB");

@@ -215,6 +215,23 @@ TEST_F(CallDatabaseTest, NoSlotsAtAllMeansFullNotSilentlyDropped) {
   EXPECT_EQ(db.dbCount, 0);
 }
 
+TEST_F(CallDatabaseTest, ACallLearnedThatNoEntryHeldIsTaught) {
+  LoadWith("S51ABC  LJ\r\n", true);
+  LearnCall(db, dbaseOn, "S51ABD", "LJ");
+  LearnCall(db, dbaseOn, "S51ABD", "LJ");          // held now (learned just before)
+  LearnCall(db, dbaseOn, "S51ABC", "LJ");          // held since the file was read
+  LearnCall(db, dbaseOn, "YU1ABCDEFGHIJK", "BG");  // by its first 8 characters
+  EXPECT_EQ(db.taught, (std::vector<std::string>{"S51ABD", "YU1ABCDE"}));
+  EXPECT_EQ(Entries().size(), 5u);
+}
+
+TEST(TaughtCallsText, AddsTheCallsNotListedYet) {
+  EXPECT_EQ(TaughtCallsFileName("TEST"), "TEST.LRN");
+  EXPECT_EQ(TaughtCallsText("", {"S51ABD", "E73Y"}), "S51ABD\r\nE73Y\r\n");
+  EXPECT_EQ(TaughtCallsText("S51ABD\r\nE73Y", {"E73Y", "OK1AB", "OK1AB", "YU1ABCDEFGHIJK"}),
+            "S51ABD\r\nE73Y\r\nOK1AB\r\nYU1ABCDE\r\n");
+}
+
 TEST_F(CallDatabaseTest, EntriesContainingTheText) {
   LoadWith("AB1CD   AD\r\nOH2XYZ  KB\r\nS51A    AD\r\n", true);
   const std::vector<std::string_view> found = EntriesContaining(db, "AD");

@@ -68,6 +68,44 @@ TEST_F(FrequencyFileTest, SavedEntriesAreReadBackAndGapsStayUnknown) {
             (std::vector<uint32_t>{3'650'000, 0, 7'100'000}));
 }
 
+TEST_F(FrequencyFileTest, ACorrectedContactKeepsItsFrequency) {
+  std::vector<QsoRecord> records = {
+      Contact("211226", "1200", "80"), Contact("211226", "1201", "40"),
+      Contact("211226", "1202", "40"), Contact("211226", "1203", "80")};
+  for (int slot = 1; slot <= 4; ++slot) {
+    SaveFrequencyAtSlot("TEST.FRQ", slot, 3'500'000 + static_cast<uint32_t>(slot),
+                        records[slot - 1]);
+  }
+  SlotFrequencies known = ReadFrequencies("TEST.FRQ", records, 4);
+  known.hz[2] = 0;  // not known in this run: its entry stays as it is
+  const std::string before = test::ReadFileBytes("TEST.FRQ");
+  records[1].time.assign("1231");  // Alt-F corrections
+  records[2].time.assign("1232");
+  records[3].date.assign("221226");
+  KeepFrequenciesWithContacts("TEST.FRQ", known, records, 3);  // slot 4 is beyond the log
+  const std::string after = test::ReadFileBytes("TEST.FRQ");
+  EXPECT_EQ(after,
+            before.substr(0, 24) + FrequencyEntry(3'500'002, records[1]) + before.substr(48));
+  EXPECT_EQ(ReadFrequencies("TEST.FRQ", records, 3).hz,
+            (std::vector<uint32_t>{3'500'001, 3'500'002, 0, 0}));
+
+  EXPECT_TRUE(KeepFrequenciesWithContacts("NONE.FRQ", known, records, 2));  // written anew
+  EXPECT_EQ(test::ReadFileBytes("NONE.FRQ"),
+            FrequencyEntry(3'500'001, records[0]) + FrequencyEntry(3'500'002, records[1]));
+
+  // No plain file under the name: left alone, never waited on.
+  ::alarm(20);
+  std::filesystem::remove("TEST.FRQ");
+  ASSERT_EQ(::mkfifo("TEST.FRQ", 0644), 0);
+  EXPECT_FALSE(KeepFrequenciesWithContacts("TEST.FRQ", known, records, 3));
+  std::filesystem::remove("TEST.FRQ");
+  std::filesystem::create_symlink("NONE.FRQ", "TEST.FRQ");
+  EXPECT_FALSE(KeepFrequenciesWithContacts("TEST.FRQ", known, records, 3));
+  EXPECT_EQ(test::ReadFileBytes("NONE.FRQ"),
+            FrequencyEntry(3'500'001, records[0]) + FrequencyEntry(3'500'002, records[1]));
+  ::alarm(0);
+}
+
 // Only the loaded contacts' entries are read, and only from a plain file: a link (even to a
 // good file), a hard link, a FIFO or a directory under the name leaves every frequency
 // unknown and never waits.

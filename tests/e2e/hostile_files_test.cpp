@@ -97,7 +97,7 @@ void ExpectReport(Logger& logger, const std::string& line) {
 // written through to the file outside).
 TEST(HostileFiles, LinkOrFifoUnderAnOwnFileNameStopsTheStartWithNothingWritten) {
   for (const char* name : {"TEST.LOG", "TEST.PAR", "CALLS.DAT", "TEST.CBH", "TEST.CHK", "TEST.FIL",
-                           "TEST.ADI", "TEST.CBR"}) {
+                           "TEST.ADI", "TEST.CBR", "TEST.LRN"}) {
     for (Hostile h : {Hostile::Link, Hostile::DanglingLink, Hostile::Fifo, Hostile::HardLink}) {
       SCOPED_TRACE(std::string(name) + " as " + CaseName(h));
       SharedDir dir;
