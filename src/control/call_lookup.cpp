@@ -14,8 +14,8 @@ void LookUpCall(App& app, std::string_view call) {
   const std::vector<std::string_view> matches = core::LookUpCall(app.db, call);
   screens::ShowCallLookup(app.console, matches);
   core::ContestLog& log = app.log;
-  const bool newLine = log.currentIndex == log.nextIndex && log.currentIndex >= 1 &&
-                       log.currentIndex <= log.records.size();
+  const bool newLine =
+      log.OnNewLine() && log.currentIndex >= 1 && log.currentIndex <= log.records.size();
   if (!newLine || matches.empty()) return;
   core::QsoRecord& record = log.Current();
   if (app.run.lastExit == console::kExitCheckAgain) {

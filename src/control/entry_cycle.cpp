@@ -35,10 +35,6 @@ constexpr size_t kCallCells = 14;
 
 enum class Step { LineStart, RstSent, RstReceived, NumberReceived, District, CompleteLine };
 
-bool IsNewLine(const App& app) {
-  return app.log.currentIndex == app.log.nextIndex;
-}
-
 // Writes text at a window column of the entry line's row.
 void DrawAt(App& app, int column, std::string_view text) {
   console::MoveCursor(app.console, column, app.run.currentRow);
@@ -120,9 +116,9 @@ Step CommandLine(App& app) {
 Step LineStart(App& app) {
   if (app.log.OnCommandLine()) return CommandLine(app);
   core::QsoRecord& rec = app.log.Current();
-  const bool savedContact = !IsNewLine(app);
+  const bool savedContact = !app.log.OnNewLine();
   const core::CountedString<14> callBefore = rec.call;
-  if (IsNewLine(app)) {
+  if (app.log.OnNewLine()) {
     rec.band.assign(core::BandText(app.run.currentBand));
     rec.rstSent.assign("59");
     rec.rstReceived.assign("59");
@@ -243,7 +239,7 @@ void EndLogLine(App& app) {
 Step CompleteLine(App& app) {
   core::ContestLog& log = app.log;
   core::QsoRecord& rec = log.Current();
-  bool newLine = IsNewLine(app);
+  bool newLine = app.log.OnNewLine();
   rec.number.assign(core::RightAligned(log.currentIndex, 4));
 
   // A line marked invalid (Alt-F8) keeps its mark and is saved with it.

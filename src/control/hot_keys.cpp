@@ -77,7 +77,7 @@ EditExit BrowseKey(App& app, const OpenField& f) {
 // Alt-F8: only the call field may mark a saved contact; the others wipe the new line only.
 EditExit WipeKey(App& app, const OpenField& f) {
   const core::ContestLog& log = app.log;
-  if (f.kind != FieldKind::Call && log.currentIndex != log.nextIndex) return console::kExitNone;
+  if (f.kind != FieldKind::Call && !log.OnNewLine()) return console::kExitNone;
   WipeOrMarkInvalid(app, log.currentIndex);
   return console::kExitWiped;
 }
@@ -246,7 +246,9 @@ const KeyEntry kKeys[] = {
     {ExtendedKey(scan::kIns), "Ins", kCallOnly, kHot, DuplicateKey,
      "check the typed call for a duplicate", false},
     {ExtendedKey(scan::kAltF), "Alt-F", kCallOnly, kHot, DateTimeKey,
-     "correct the time and date of a saved contact", true},
+     "correct the time and date of a saved contact; an impossible time or date is refused (\"No "
+     "such time (HHMM)\", \"No such date (DDMMYY)\") and its field stays open",
+     true},
     {ExtendedKey(scan::kAltT), "Alt-T", kCallOnly, kHot, TimeKey,
      "the \"TIME OK?\" dialog: set the program's time and date", true},
     {ExtendedKey(scan::kAltS), "Alt-S", kCallOnly, kHot, SearchKey, "search the log", true},

@@ -34,10 +34,6 @@ int LastLine(const App& app) {
   return app.log.nextIndex;
 }
 
-bool OnEntryLine(const App& app) {
-  return app.log.currentIndex == app.log.nextIndex;
-}
-
 }  // namespace
 
 void LineUp(App& app) {
@@ -127,7 +123,7 @@ void JumpToNumber(App& app) {
 // for the line as it now stands, on the entry line as on an old one.
 void ChangeBand(App& app, int band) {
   app.log.Current().band.assign(core::BandText(band));
-  if (OnEntryLine(app)) {
+  if (app.log.OnNewLine()) {
     app.run.currentBand = band;
     control::ShowStatistics(app);
   }
@@ -135,7 +131,7 @@ void ChangeBand(App& app, int band) {
 
 void ChangePeriod(App& app, int period) {
   app.log.Current().period = static_cast<uint8_t>(period);
-  if (OnEntryLine(app)) {
+  if (app.log.OnNewLine()) {
     app.run.currentPeriod = period;
     control::ShowStatistics(app);
   }

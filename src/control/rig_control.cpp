@@ -64,10 +64,6 @@ bool IsFresh(const platform::Radio& radio, const platform::RadioReading& reading
          reading.tunesDone >= radio.TunesRequested() && reading.frequencyHz > 0;
 }
 
-bool OnNewLine(const App& app) {
-  return app.log.currentIndex == app.log.nextIndex;
-}
-
 // The status line is drawn only on the main screen itself: not under a pop-up (it restores
 // what it covered, and the next tick draws the line again) and not over the screen saver.
 bool StatusVisible(const App& app) {
@@ -197,7 +193,7 @@ void RigTick(App& app) {
 void FollowRadioBand(App& app) {
   int band = app.rig.radioBand;
   if (band == 0 || band == app.run.currentBand) return;
-  if (!OnNewLine(app)) {
+  if (!app.log.OnNewLine()) {
     // A saved contact keeps its band; the new line takes the radio's when it is opened.
     app.run.currentBand = band;
     ShowStatistics(app);
@@ -224,7 +220,7 @@ void FollowRadioBand(App& app) {
 
 void FollowRadioNow(App& app) {
   RigState& rig = app.rig;
-  if (rig.radio == nullptr || !OnNewLine(app)) return;
+  if (rig.radio == nullptr || !app.log.OnNewLine()) return;
   const platform::RadioReading reading = rig.radio->Latest();
   if (!IsFresh(*rig.radio, reading)) return;
   TakeReading(rig, reading);
@@ -233,7 +229,7 @@ void FollowRadioNow(App& app) {
 
 void TuneToBand(App& app, int band) {
   RigState& rig = app.rig;
-  if (rig.radio == nullptr || !OnNewLine(app) || band < 1 || band > 2) return;
+  if (rig.radio == nullptr || !app.log.OnNewLine() || band < 1 || band > 2) return;
   if (rig.radioBand == band) return;
   const auto index = static_cast<std::size_t>(band);
   rig.radio->Tune(rig.lastBandHz[index] != 0 ? rig.lastBandHz[index] : kDefaultBandHz[index]);

@@ -23,6 +23,8 @@ struct ContestLog {
   QsoRecord& Slot(int i) { return records[static_cast<size_t>(i - 1)]; }
   const QsoRecord& Slot(int i) const { return records[static_cast<size_t>(i - 1)]; }
   bool OnCommandLine() const { return currentIndex > records.size(); }
+  // The current line is the new one, not a saved contact.
+  bool OnNewLine() const { return currentIndex == nextIndex; }
   QsoRecord& Current() { return OnCommandLine() ? commandLine : Slot(currentIndex); }
 };
 
