@@ -58,7 +58,7 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   if (radio) {
     app.rig.radio = &*radio;
     // The voice keyer keys the transmitter through the radio; without one it relies on VOX.
-    app.keyerPorts.ptt = [&app](bool on) { kal::control::SetRadioPtt(app, on); };
+    app.keyerPorts.ptt = [&app](bool on) { kal::control::SetRadioPtt(app.rig, on); };
     app.keyerPorts.pttState = [&app] { return kal::control::RadioPttState(app); };
   }
   kal::console::StartConsole(app.console, *terminal, clock);

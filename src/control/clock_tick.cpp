@@ -35,23 +35,23 @@ void ClockTick(App& app) {
   ++state.tickCounter;
   if (app.run.workedTimeRunning && app.run.workedTicks < INT32_MAX) ++app.run.workedTicks;
   if (state.tickCounter > kTicksBetweenRefreshes) {
-    screens::DrawClock(app.console, ClockText(app));
+    screens::DrawClock(app.console, ClockText(app.clock, app.clockState));
     state.tickCounter = 0;
     // A deleted lock file is made again at once, before a second program can start.
     platform::KeepLogLockOrFail(app.logLock, app.run.logName);
   }
 }
 
-std::string ClockText(App& app) {
-  return core::ClockText(app.clock, app.clockState.programTime);
+std::string ClockText(platform::Clock& clock, const ClockState& state) {
+  return core::ClockText(clock, state.programTime);
 }
 
-std::string QsoTimeText(App& app) {
-  return core::QsoTimeText(app.clock, app.clockState.programTime);
+std::string QsoTimeText(platform::Clock& clock, const ClockState& state) {
+  return core::QsoTimeText(clock, state.programTime);
 }
 
-std::string QsoDateText(App& app) {
-  return core::QsoDateText(app.clock, app.clockState.programTime);
+std::string QsoDateText(platform::Clock& clock, const ClockState& state) {
+  return core::QsoDateText(clock, state.programTime);
 }
 
 void ConfirmTime(App& app) {

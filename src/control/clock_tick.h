@@ -24,9 +24,9 @@ struct ClockState {
 void InstallClock(App& app);
 void RemoveClock(App& app);
 void ClockTick(App& app);
-std::string ClockText(App& app);
-std::string QsoTimeText(App& app);
-std::string QsoDateText(App& app);
+std::string ClockText(platform::Clock& clock, const ClockState& state);
+std::string QsoTimeText(platform::Clock& clock, const ClockState& state);
+std::string QsoDateText(platform::Clock& clock, const ClockState& state);
 // The "TIME OK?" dialog and Alt-F over the run's clock and log.
 void ConfirmTime(App& app);
 void EditQsoDateTime(App& app);

@@ -65,14 +65,14 @@ void SwitchDatabase(App& app) {
     SaveCallDatabase(app);
     core::ReleaseCallDatabase(app.db);
   }
-  SelectArea(app, console::kRed, console::kWhite, kHeaderArea, false);
+  SelectArea(app.console, console::kRed, console::kWhite, kHeaderArea, false);
   console::MoveCursor(app.console, kSwitchValueColumn, kDbaseRow);
   if (fileThere || saving) console::WriteText(app.console, app.run.dbaseOn ? "ON " : "OFF");
 }
 
 void SwitchCallCheck(App& app) {
   app.run.chkOn = !app.run.chkOn;
-  SelectArea(app, console::kRed, console::kWhite, kHeaderArea, false);
+  SelectArea(app.console, console::kRed, console::kWhite, kHeaderArea, false);
   console::MoveCursor(app.console, kSwitchValueColumn, kChkRow);
   console::WriteText(app.console, app.run.chkOn ? "ON " : "OFF");
 }
@@ -104,27 +104,27 @@ void BandCommand(App& app, int band) {
 
 void PrintLog(App& app) {
   PrintContestLog(app);
-  ShowNotice(app, "Contest log OK -> " + app.run.logName + ".FIL");
+  ShowNotice(app.console, "Contest log OK -> " + app.run.logName + ".FIL");
 }
 
 void ExportAdifFile(App& app) {
   ExportAdif(app);
-  ShowNotice(app, "Conversion ready -> " + app.run.logName + ".ADI !");
+  ShowNotice(app.console, "Conversion ready -> " + app.run.logName + ".ADI !");
 }
 
 void ExportCabrilloFile(App& app) {
   if (CabrilloCommand(app)) {
-    ShowNotice(app, "Cabrillo ready -> " + app.run.logName + ".CBR");
+    ShowNotice(app.console, "Cabrillo ready -> " + app.run.logName + ".CBR");
   } else {
-    ShowNotice(app, app.run.logName + ".CBR ready; .CBH not saved");
+    ShowNotice(app.console, app.run.logName + ".CBR ready; .CBH not saved");
   }
 }
 
 void CheckLog(App& app) {
   if (CheckLogCommand(app)) {
-    ShowNotice(app, "Log check -> " + app.run.logName + ".CHK");
+    ShowNotice(app.console, "Log check -> " + app.run.logName + ".CHK");
   } else {
-    ShowNotice(app, app.run.logName + ".CHK cannot be written");
+    ShowNotice(app.console, app.run.logName + ".CHK cannot be written");
   }
 }
 
@@ -235,8 +235,7 @@ void ConfirmQuit(App& app) {
   console::MoveCursor(c, screens::kCallColumn, app.run.currentRow);
 }
 
-void SelectArea(App& app, int background, int textColour, int area, bool clear) {
-  console::Console& c = app.console;
+void SelectArea(console::Console& c, int background, int textColour, int area, bool clear) {
   console::SetBackground(c, background);
   if (area == kHeaderArea) {
     console::SetWindow(c, kHeaderX1, kHeaderY1, kHeaderX2, kHeaderY2);
@@ -269,16 +268,16 @@ std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text) {
 
 }  // namespace
 
-void ShowNotice(App& app, std::string_view text) {
-  DrawNotice(app.console, console::UpperCase(text));
-  screens::UseLogWindow(app.console);
+void ShowNotice(console::Console& c, std::string_view text) {
+  DrawNotice(c, console::UpperCase(text));
+  screens::UseLogWindow(c);
 }
 
 WorkingNotice::WorkingNotice(App& app) : app_(app) {
   const auto [first, end] = NoticeCells(kWorkingNotice);
   under_.assign(app.console.cells.begin() + static_cast<std::ptrdiff_t>(first),
                 app.console.cells.begin() + static_cast<std::ptrdiff_t>(end));
-  ShowNotice(app, kWorkingNotice);
+  ShowNotice(app.console, kWorkingNotice);
   console::Refresh(app.console);
 }
 

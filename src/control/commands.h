@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "platform/terminal.h"
 
 namespace kal {
@@ -27,8 +28,8 @@ std::string_view CommandTypedOver(std::string_view text, std::string_view call);
 std::vector<std::string_view> CommandWords();
 // Asks " QUIT "; on yes saves everything and ends the run (throws ProgramEnd{0}).
 void ConfirmQuit(App& app);
-void SelectArea(App& app, int background, int textColour, int area, bool clear);
-void ShowNotice(App& app, std::string_view text);
+void SelectArea(console::Console& c, int background, int textColour, int area, bool clear);
+void ShowNotice(console::Console& c, std::string_view text);
 // The notice of work that can take more than a blink: shown on the terminal at once, before
 // the work starts, for as long as it lives; the cells under it come back when it ends.
 class WorkingNotice {

@@ -78,8 +78,8 @@ bool ReplaceCompanionFile(const std::string& name, std::string_view bytes, std::
 }  // namespace
 
 void ShowRate(App& app) {
-  std::optional<int64_t> now =
-      scoring::MinuteOf(control::QsoDateText(app), control::QsoTimeText(app));
+  std::optional<int64_t> now = scoring::MinuteOf(control::QsoDateText(app.clock, app.clockState),
+                                                 control::QsoTimeText(app.clock, app.clockState));
   screens::ShowRatePopup(app.console, scoring::ComputeRate(app.log, now.value_or(0)));
   screens::ShowModeCursor(app.console, app.editor);
 }

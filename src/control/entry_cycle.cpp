@@ -107,7 +107,7 @@ Step CommandLine(App& app) {
              exit == console::kExitJump || exit == console::kExitCheckAgain) {
     std::string text = line.call.str();
     line.call.clear();
-    if (!RunCommand(app, text)) ShowNotice(app, kLogFullNotice);
+    if (!RunCommand(app, text)) ShowNotice(app.console, kLogFullNotice);
   }
   return Step::LineStart;
 }
@@ -253,8 +253,8 @@ Step CompleteLine(App& app) {
   if (app.run.lastDupe || marked) rec.points = 0;
   DrawPoints(app);
   if (newLine) {
-    rec.time.assign(control::QsoTimeText(app));
-    rec.date.assign(control::QsoDateText(app));
+    rec.time.assign(control::QsoTimeText(app.clock, app.clockState));
+    rec.date.assign(control::QsoDateText(app.clock, app.clockState));
     DrawAt(app, col::kTimeColumn, rec.time.view());
   }
   int missing = core::CheckLineComplete(log, log.currentIndex);
@@ -273,7 +273,7 @@ Step CompleteLine(App& app) {
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
   ShowStatistics(app);
-  if (newLine && log.OnCommandLine()) ShowNotice(app, kLogFullNotice);
+  if (newLine && log.OnCommandLine()) ShowNotice(app.console, kLogFullNotice);
   if (app.run.currentRow < screens::kLogRows) ++app.run.currentRow;
   app.run.lastDupe = false;
   return Step::LineStart;

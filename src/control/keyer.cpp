@@ -19,10 +19,6 @@ constexpr int kStopWaitMs = 2000;
 // Shown so that a pop-up closed over the status line gets it drawn again.
 constexpr std::string_view kStatusUnknown = "?";
 
-int64_t Now(App& app) {
-  return app.clock.MonotonicMicros();
-}
-
 std::string MessageFile(int message) {
   return std::string(core::kMessageFiles[static_cast<size_t>(message - 1)]);
 }
@@ -61,8 +57,8 @@ void UpdateStatus(App& app) {
     screens::DrawCqPause(c, pause);
     ports.pauseShown = pause;
   }
-  std::string text =
-      screens::KeyerStatusText(app.keyer, core::SecondsToNextCq(app.keyer, Now(app)));
+  std::string text = screens::KeyerStatusText(
+      app.keyer, core::SecondsToNextCq(app.keyer, app.clock.MonotonicMicros()));
   if (text == ports.statusShown) return;
   screens::DrawKeyerStatus(c, text);
   ports.statusShown = text;
@@ -80,7 +76,7 @@ void StopMessage(App& app) {
   app.keyerPorts.waitingFile.clear();
   if (app.keyerPorts.audio) app.keyerPorts.audio->Stop();
   SetPtt(app, false);
-  core::MessageEnded(app.keyer, Now(app), false);
+  core::MessageEnded(app.keyer, app.clock.MonotonicMicros(), false);
 }
 
 std::string PttNotice(platform::PttState state) {
@@ -110,7 +106,7 @@ void PlayWhenKeyed(App& app) {
   }
   ports.waitingFile.clear();
   SetPtt(app, false);
-  core::MessageEnded(app.keyer, Now(app), true);
+  core::MessageEnded(app.keyer, app.clock.MonotonicMicros(), true);
   KeyerNotice(app, PttNotice(state));
 }
 
@@ -175,11 +171,11 @@ void KeyerTick(App& app) {
     platform::AudioReport report = ports.audio->Report();
     if (report.jobsFinished >= ports.job) {
       SetPtt(app, false);
-      core::MessageEnded(app.keyer, Now(app), !report.error.empty());
+      core::MessageEnded(app.keyer, app.clock.MonotonicMicros(), !report.error.empty());
       if (!report.error.empty()) KeyerNotice(app, ErrorNotice(report.error));
     }
   }
-  core::KeyerStep step = core::KeyerTick(app.keyer, Now(app));
+  core::KeyerStep step = core::KeyerTick(app.keyer, app.clock.MonotonicMicros());
   if (step.play != 0) PlayMessage(app, step.play, true);
   UpdateStatus(app);
 }

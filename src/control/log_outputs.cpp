@@ -23,7 +23,8 @@ void PrintContestLog(App& app) {
 
 void ExportAdif(App& app) {
   WorkingNotice working(app);
-  output::ExportAdif(ContestRecordsOf(app), QsoDateText(app), app.run.logName + ".ADI");
+  output::ExportAdif(ContestRecordsOf(app), QsoDateText(app.clock, app.clockState),
+                     app.run.logName + ".ADI");
 }
 
 void ExportCabrillo(App& app) {

@@ -242,12 +242,12 @@ bool RunFrequencyCommand(App& app, std::string_view text) {
     return true;
   }
   if (text.find('.') == std::string_view::npos) return false;
-  ShowNotice(app, FrequencyRefusal(text));
+  ShowNotice(app.console, FrequencyRefusal(text));
   return true;
 }
 
-void SetRadioPtt(App& app, bool on) {
-  if (app.rig.radio != nullptr) app.rig.radio->SetPtt(on);
+void SetRadioPtt(RigState& rig, bool on) {
+  if (rig.radio != nullptr) rig.radio->SetPtt(on);
 }
 
 platform::PttState RadioPttState(const App& app) {
@@ -261,8 +261,7 @@ platform::PttState RadioPttState(const App& app) {
   return reading.pttOn ? PttState::On : PttState::Off;
 }
 
-void ReleaseRadioPttNow(App& app) {
-  RigState& rig = app.rig;
+void ReleaseRadioPttNow(RigState& rig) {
   if (rig.radio == nullptr || rig.pttReleaseUnconfirmed) return;
   rig.pttReleaseUnconfirmed = !rig.radio->ReleasePttNow(kPttReleaseWaitMs);
 }
@@ -288,7 +287,7 @@ void KeepContactFrequency(App& app, int slot, bool newContact) {
       if (inRange && (band == 0 || band == core::BandIndex(record.band.view()))) {
         hz = static_cast<uint32_t>(reading.frequencyHz);
       }
-      if (band == 0) ShowNotice(app, OutOfBandNotice(slot, reading.frequencyHz));
+      if (band == 0) ShowNotice(app.console, OutOfBandNotice(slot, reading.frequencyHz));
     }
   } else {
     // A saved contact keeps what it had, with or without a radio in this run: its entry is
@@ -305,7 +304,7 @@ void KeepContactFrequency(App& app, int slot, bool newContact) {
   try {
     core::SaveFrequencyAtSlot(file, slot, hz, record);
   } catch (const platform::FatalError&) {
-    ShowNotice(app, file + " cannot be written");
+    ShowNotice(app.console, file + " cannot be written");
   }
 }
 

@@ -63,10 +63,10 @@ bool RunFrequencyCommand(App& app, std::string_view text);
 // PTT for the voice keyer: a request that returns at once, and the release for exit paths,
 // which waits a few seconds at most for the radio to confirm it (once: a second way out in the
 // same run does not wait again for a radio that did not answer). Nothing without a radio.
-void SetRadioPtt(App& app, bool on);
+void SetRadioPtt(RigState& rig, bool on);
 // What the radio said to the last PTT request.
 platform::PttState RadioPttState(const App& app);
-void ReleaseRadioPttNow(App& app);
+void ReleaseRadioPttNow(RigState& rig);
 // The radio's frequency when its latest reading is fresh (answering, every tune carried out).
 std::optional<int64_t> FreshFrequencyHz(const platform::Radio& radio);
 // After a contact's record was saved: its frequency into the companion file. A new contact

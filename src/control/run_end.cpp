@@ -69,7 +69,7 @@ void SaveForQuit(App& app) {
 void StopRunActivities(App& app) {
   console::ClearTickHandler(app.console);
   ReleaseTransmitter(app);
-  ReleaseRadioPttNow(app);
+  ReleaseRadioPttNow(app.rig);
 }
 
 RunOutcome RunToEnd(App& app, const std::optional<std::string>& logNameArgument) {

@@ -25,7 +25,7 @@ void BackToCqFrequency(App& app) {
   if (rig.radio == nullptr || band < 1 || band > 2) return;
   const int64_t hz = rig.cqHz[static_cast<std::size_t>(band)];
   if (hz == 0) {
-    ShowNotice(app, platform::Concat("NO CQ FREQUENCY ON ", core::BandText(band), " M YET"));
+    ShowNotice(app.console, platform::Concat("NO CQ FREQUENCY ON ", core::BandText(band), " M YET"));
     return;
   }
   rig.radio->Tune(hz);

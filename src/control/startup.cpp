@@ -186,7 +186,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   CheckDuplicate(app, "", "20", 1);
   // A full log opens on its command line; records beyond the slots stay in the file (the
   // rewrite at quit keeps them).
-  if (app.log.OnCommandLine()) ShowNotice(app, LogFullNotice(app));
+  if (app.log.OnCommandLine()) ShowNotice(app.console, LogFullNotice(app));
   screens::UseLogWindow(c);
   control::InstallClock(app);
   InstallRigTick(app);

@@ -37,7 +37,7 @@ TEST(ClockTick, WritesTheClockEverySixthTickAsCharactersOnly) {
   EXPECT_EQ(t.app.run.workedTicks, 1005);
   ClockTick(t.app);
   EXPECT_EQ(t.app.run.workedTicks, 1006);
-  EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app));
+  EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app.clock, t.app.clockState));
   EXPECT_EQ(RowText(t.app, 1, 70, 70), "-");
   EXPECT_EQ(RowText(t.app, 1, 79, 79), "-");
   for (int col = 1; col <= 80; ++col) EXPECT_EQ(AttrAt(t.app, col, 1), 0x3F) << col;
@@ -57,7 +57,9 @@ TEST(ClockTick, RunsWhileTheProgramWaitsAndCountsWorkedTime) {
   // 18.2 ticks a second: 182 in ten seconds.
   EXPECT_NEAR(t.app.run.workedTicks, 500 + 182, 1);
   std::string shown = RowText(t.app, 1, 71, 78);
-  EXPECT_LE(std::abs(SecondsOfText(shown) - SecondsOfText(ClockText(t.app))), 1) << shown;
+  EXPECT_LE(
+      std::abs(SecondsOfText(shown) - SecondsOfText(ClockText(t.app.clock, t.app.clockState))), 1)
+      << shown;
   EXPECT_EQ(shown.substr(0, 6), "12:00:");
   for (int col = 71; col <= 78; ++col) EXPECT_EQ(AttrAt(t.app, col, 1), 0x3F);
   EXPECT_EQ(CursorColumn(t.app.console), 5);
@@ -102,13 +104,15 @@ TEST(ClockTick, NothingShowsThroughAPopupOverTheClock) {
       if (col >= k.firstCovered && col <= k.lastCovered) {
         EXPECT_EQ(CellAt(t.app.console, col, 1), covered[static_cast<size_t>(col - 1)]) << col;
       } else {
-        EXPECT_EQ(RowText(t.app, 1, col, col), ClockText(t.app).substr(col - 71, 1)) << col;
+        EXPECT_EQ(RowText(t.app, 1, col, col),
+                  ClockText(t.app.clock, t.app.clockState).substr(col - 71, 1))
+            << col;
       }
     }
     ClosePopup(t.app.console);
     Pause(t.app.console, 1000);
     for (int i = 0; i < 6; ++i) ClockTick(t.app);
-    EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app));
+    EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app.clock, t.app.clockState));
   }
 }
 

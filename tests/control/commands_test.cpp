@@ -64,7 +64,7 @@ TEST_F(CommandsTest, AnEmptyTextIsACommandThatDoesNothing) {
 }
 
 TEST_F(CommandsTest, NoticeIsUpperCasedOnMagentaFromColumn14) {
-  ShowNotice(app, "Contest log OK -> test.FIL");
+  ShowNotice(app.console, "Contest log OK -> test.FIL");
   EXPECT_EQ(RowText(app, 19, 14, 42), " CONTEST LOG OK -> TEST.FIL  ");
   // The window is the text length plus two cells: columns 14 to 41.
   for (int column = 14; column <= 41; ++column) EXPECT_EQ(AttrAt(app, column, 19), 0x5F);
@@ -74,7 +74,7 @@ TEST_F(CommandsTest, NoticeIsUpperCasedOnMagentaFromColumn14) {
 }
 
 TEST_F(CommandsTest, NoticeIsCutTo35Characters) {
-  ShowNotice(app, std::string(35, 'a') + "TAIL");
+  ShowNotice(app.console, std::string(35, 'a') + "TAIL");
   EXPECT_EQ(RowText(app, 19, 14, 50), " " + std::string(35, 'A') + " ");
   EXPECT_EQ(AttrAt(app, 50, 19), 0x5F);
   EXPECT_NE(AttrAt(app, 51, 19), 0x5F);
@@ -112,19 +112,19 @@ TEST_F(CommandsTest, ChkTogglesAndShowsTheValueInTheHeader) {
 }
 
 TEST_F(CommandsTest, SelectAreaPicksTheHeaderOrTheCheckArea) {
-  SelectArea(app, 4, 15, 1, true);
+  SelectArea(app.console, 4, 15, 1, true);
   EXPECT_EQ(app.console.x1, 2);
   EXPECT_EQ(app.console.y2, 5);
   EXPECT_EQ(AttrAt(app, 2, 1), 0x47);  // cleared before the text colour is set
   EXPECT_EQ(AttrAt(app, 1, 1), 0x07);
   EXPECT_EQ(app.console.attr, 0x4F);
-  SelectArea(app, 1, 14, 2, false);
+  SelectArea(app.console, 1, 14, 2, false);
   EXPECT_EQ(app.console.x1, 1);
   EXPECT_EQ(app.console.y1, 19);
   EXPECT_EQ(app.console.x2, 60);
   EXPECT_EQ(app.console.y2, 25);
   EXPECT_EQ(app.console.attr, 0x1E);
-  SelectArea(app, 3, 15, 7, false);  // any other area keeps the window
+  SelectArea(app.console, 3, 15, 7, false);  // any other area keeps the window
   EXPECT_EQ(app.console.y1, 19);
   EXPECT_EQ(app.console.attr, 0x3F);
 }

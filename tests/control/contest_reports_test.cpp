@@ -112,7 +112,7 @@ TEST_F(ContestReportsTest, TheWorkingNoticeIsOnTheTerminalWhileTheWorkRuns) {
     }
     return text;
   };
-  control::ShowNotice(app, "Cabrillo ready -> TEST.CBR");
+  control::ShowNotice(app.console, "Cabrillo ready -> TEST.CBR");
   const platform::ScreenCells before = app.console.cells;
   {
     control::WorkingNotice working(app);

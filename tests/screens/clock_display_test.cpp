@@ -125,8 +125,8 @@ TEST_F(ConfirmTimeTest, RestoresTheScreenAndTheWindow) {
   EXPECT_EQ(t.app.console.cells, before);
   EXPECT_EQ(SaveWindowState(t.app.console), state);
   // The new time is what the next QSO gets.
-  EXPECT_EQ(QsoTimeText(t.app), "1830");
-  EXPECT_EQ(QsoDateText(t.app), "211226");
+  EXPECT_EQ(QsoTimeText(t.app.clock, t.app.clockState), "1830");
+  EXPECT_EQ(QsoDateText(t.app.clock, t.app.clockState), "211226");
 }
 
 // Three saved contacts and the new line; the second is current.
