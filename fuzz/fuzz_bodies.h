@@ -154,7 +154,7 @@ inline void FuzzLogFile(std::string_view input) {
   Require(log.nextIndex == loaded + 1, "log file: nextIndex is not the number of records + 1");
   Require(log.currentIndex >= 1 && log.currentIndex <= log.nextIndex,
           "log file: currentIndex out of range");
-  Require(app.run.currentRow >= 1 && app.run.currentRow <= 11, "log file: currentRow");
+  Require(app.view.currentRow >= 1 && app.view.currentRow <= 11, "log file: currentRow");
   if (quit) {
     // Nothing stored is dropped by the rewrite, not even the records beyond the slots.
     Require(ReadScratchFile("FUZZ.LOG").size() == whole * core::kRecordBytes,

@@ -34,7 +34,7 @@ inline void PrepareLog(App& app, int logged, int capacity = 40) {
   }
   log.nextIndex = static_cast<uint16_t>(logged + 1);
   log.currentIndex = log.nextIndex;
-  app.run.currentRow = static_cast<uint8_t>(std::min(logged + 1, 11));
+  app.view.currentRow = static_cast<uint8_t>(std::min(logged + 1, 11));
   screens::UseLogWindow(app.console);
 }
 

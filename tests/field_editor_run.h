@@ -88,7 +88,7 @@ struct EditorRun {
     DrawLogFrame(app.console);
     if (line == Line::Saved) {
       app.log.currentIndex = 2;
-      app.run.currentRow = 2;
+      app.view.currentRow = 2;
     } else {
       test::entry_screen::PrepareEntryLine(app);
     }
@@ -132,7 +132,7 @@ struct EditorRun {
         r.district.assign(text);
         break;
     }
-    DrawLogLine(app.console, app.log, app.log.currentIndex, app.run.currentRow);
+    DrawLogLine(app.console, app.log, app.log.currentIndex, app.view.currentRow);
   }
 
   // Runs the editor, its hot keys carried out by control, over the scripted keys; no value
@@ -163,7 +163,7 @@ struct EditorRun {
                                    EditorEntry entry = EditorEntry::Start) {
     for (KeyCode k : keys) t.terminal.Press(k);
     core::QsoRecord& r = Current();
-    EntryLine line{app.console,  app.editor, app.log, app.run.currentRow, app.rig.radio != nullptr,
+    EntryLine line{app.console,  app.editor, app.log, app.view.currentRow, app.rig.radio != nullptr,
                    app.run.chkOn};
     try {
       switch (e) {
@@ -183,7 +183,7 @@ struct EditorRun {
     return std::nullopt;
   }
 
-  int ScreenRow() const { return kLogWindowY1 + app.run.currentRow - 1; }
+  int ScreenRow() const { return kLogWindowY1 + app.view.currentRow - 1; }
   // The field's cells on screen, over its maximum width.
   std::string Shown(Editor e) {
     int x = FirstColumn(e) + 1;

@@ -32,7 +32,7 @@ class LogFixture : public ::testing::Test {
     }
     log.nextIndex = static_cast<uint16_t>(logged + 1);
     log.currentIndex = static_cast<uint16_t>(current == 0 ? logged + 1 : current);
-    app.run.currentRow = static_cast<uint8_t>(row);
+    app.view.currentRow = static_cast<uint8_t>(row);
     screens::UseLogWindow(app.console);
   }
 

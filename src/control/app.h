@@ -36,12 +36,16 @@ struct ProgramEnd {
   int code;
 };
 
+// The log window's view: the row of the current line, and how its last field was left.
+struct LogView {
+  uint8_t currentRow = 1;
+  uint8_t lastExit = 255;
+};
+
 // Single values shared across the program for the whole run.
 struct RunState {
-  uint8_t currentRow = 1;
   int currentBand = 1;
   int currentPeriod = 1;
-  uint8_t lastExit = 255;
   bool lastDupe = false;
   bool dbaseOn = false;
   bool chkOn = false;
@@ -64,9 +68,13 @@ struct KeyerPorts {
   bool pttOn = false;
   std::string waitingFile;    // the message that plays once PTT is confirmed; empty when none
   uint64_t job = 0;           // the sound job of the message that plays
+  bool pauseChanged = false;  // the operator changed the pause while running
+};
+
+// What the screen last showed of the keyer, so that only a change is drawn.
+struct KeyerShown {
   std::string statusShown;    // the status line as last drawn
   std::string pauseShown;     // the CQ repeat's pause as last drawn
-  bool pauseChanged = false;  // the operator changed the pause while running
   std::string pendingNotice;  // a notice that waits for the pop-up over it to close
   int noticeWidth = 0;        // the cells the last notice drew
 };
@@ -91,12 +99,14 @@ struct App {
   core::PrintSettings print;
   core::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs
   RunState run;
+  LogView view;
   // The log's lock, held until the whole run (its saving at the end included) is over.
   platform::FileLock logLock;
   control::RigState rig;
   core::SlotFrequencies frequencies;
   core::VoiceKeyer keyer;
   KeyerPorts keyerPorts;
+  KeyerShown keyerShown;
   std::mt19937 random{std::random_device{}()};
 };
 

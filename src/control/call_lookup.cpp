@@ -18,7 +18,7 @@ void LookUpCall(App& app, std::string_view call) {
       log.OnNewLine() && log.currentIndex >= 1 && log.currentIndex <= log.records.size();
   if (!newLine || matches.empty()) return;
   core::QsoRecord& record = log.Current();
-  if (app.run.lastExit == console::kExitCheckAgain) {
+  if (app.view.lastExit == console::kExitCheckAgain) {
     record.district.clear();
   } else {
     const std::string_view info = matches.back();

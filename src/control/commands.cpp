@@ -230,9 +230,9 @@ void ConfirmQuit(App& app) {
     throw ProgramEnd{0};
   }
   screens::UseLogWindow(c);
-  console::MoveCursor(c, screens::kCallColumn, app.run.currentRow);
+  console::MoveCursor(c, screens::kCallColumn, app.view.currentRow);
   console::WriteText(c, std::string(kCallFieldWidth, ' '));
-  console::MoveCursor(c, screens::kCallColumn, app.run.currentRow);
+  console::MoveCursor(c, screens::kCallColumn, app.view.currentRow);
 }
 
 void SelectArea(console::Console& c, int background, int textColour, int area, bool clear) {

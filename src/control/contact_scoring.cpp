@@ -13,7 +13,7 @@ namespace kal::control {
 bool CheckDuplicate(App& app, std::string_view call, std::string_view band, int period) {
   const scoring::DuplicateCheck check = scoring::CheckDuplicate(app.log, call, band, period);
   screens::ShowContactListing(app.console, app.log, check);
-  if (check.duplicate) screens::MarkDuplicateCall(app.console, app.log, app.run.currentRow);
+  if (check.duplicate) screens::MarkDuplicateCall(app.console, app.log, app.view.currentRow);
   return check.duplicate;
 }
 
@@ -23,7 +23,7 @@ bool CheckMultiplier(App& app, int slot) {
     return false;
   }
   if (slot == app.log.currentIndex) {
-    if (int row = screens::RowOfSlot(app.log, app.run.currentRow, slot)) {
+    if (int row = screens::RowOfSlot(app.log, app.view.currentRow, slot)) {
       screens::PaintMultiplierColumn(app.console, row, app.log.Slot(slot).multiplier.view());
     }
   }
@@ -36,9 +36,9 @@ namespace {
 template <typename Count>
 bool CountShowingMarks(App& app, int slot, Count count) {
   const int counted = scoring::CountedSlots(app.log, slot);
-  const screens::ShownMarks before = screens::MarksOnScreen(app.log, app.run.currentRow, counted);
+  const screens::ShownMarks before = screens::MarksOnScreen(app.log, app.view.currentRow, counted);
   const bool changed = count();
-  screens::RepaintChangedMarks(app.console, app.log, app.run.currentRow, counted, before);
+  screens::RepaintChangedMarks(app.console, app.log, app.view.currentRow, counted, before);
   return changed;
 }
 }  // namespace

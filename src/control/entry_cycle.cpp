@@ -37,12 +37,12 @@ enum class Step { LineStart, RstSent, RstReceived, NumberReceived, District, Com
 
 // Writes text at a window column of the entry line's row.
 void DrawAt(App& app, int column, std::string_view text) {
-  console::MoveCursor(app.console, column, app.run.currentRow);
+  console::MoveCursor(app.console, column, app.view.currentRow);
   console::WriteText(app.console, text);
 }
 
 void DrawPoints(App& app) {
-  console::MoveCursor(app.console, col::kPointsColumn, app.run.currentRow);
+  console::MoveCursor(app.console, col::kPointsColumn, app.view.currentRow);
   console::WriteNumber(app.console, app.log.Current().points);
 }
 
@@ -98,9 +98,9 @@ Step CommandLine(App& app) {
   core::QsoRecord& line = app.log.Current();
   line.band.assign(core::BandText(app.run.currentBand));
   line.period = static_cast<uint8_t>(app.run.currentPeriod);
-  screens::DrawLogLine(app.console, app.log, app.log.currentIndex, app.run.currentRow);
+  screens::DrawLogLine(app.console, app.log, app.log.currentIndex, app.view.currentRow);
   EditExit exit = EditCallField(app, line.call);
-  app.run.lastExit = exit;
+  app.view.lastExit = exit;
   if (exit == console::kExitQuit) {
     ConfirmQuit(app);
   } else if (exit == console::kExitAccept || exit == console::kExitBack ||
@@ -133,7 +133,7 @@ Step LineStart(App& app) {
   DrawAt(app, col::kMultiplierColumn, rec.multiplier.view());
 
   EditExit exit = EditCallField(app, rec.call);
-  app.run.lastExit = exit;
+  app.view.lastExit = exit;
 
   if (app.log.Current().call.empty()) {
     if (exit == console::kExitAccept) return Step::RstSent;
@@ -189,7 +189,7 @@ Step Route(App& app, EditExit exit, const FieldRoutes& routes) {
 Step ReportSent(App& app) {
   core::QsoRecord& rec = app.log.Current();
   EditExit exit = EditReportField(app, col::kRstSentColumn, rec.rstSent);
-  app.run.lastExit = exit;
+  app.view.lastExit = exit;
   DrawAt(app, col::kRstSentColumn, app.log.Current().rstSent.str() + " ");
   return Route(app, exit, {Step::RstReceived, Step::LineStart, Step::RstReceived, Step::RstSent});
 }
@@ -197,7 +197,7 @@ Step ReportSent(App& app) {
 Step ReportReceived(App& app) {
   core::QsoRecord& rec = app.log.Current();
   EditExit exit = EditReportField(app, col::kRstReceivedColumn, rec.rstReceived);
-  app.run.lastExit = exit;
+  app.view.lastExit = exit;
   DrawAt(app, col::kRstReceivedColumn, app.log.Current().rstReceived.str() + " ");
   return Route(app, exit,
                {Step::NumberReceived, Step::RstSent, Step::NumberReceived, Step::RstReceived});
@@ -206,7 +206,7 @@ Step ReportReceived(App& app) {
 Step NumberReceived(App& app) {
   core::QsoRecord& rec = app.log.Current();
   EditExit exit = EditNumberField(app, rec.numberReceived);
-  app.run.lastExit = exit;
+  app.view.lastExit = exit;
   if (!rec.numberReceived.empty() && rec.numberReceived.size() < kZeroPadWidth) {
     std::string padded = rec.numberReceived.str();
     padded.insert(0, kZeroPadWidth - padded.size(), '0');
@@ -220,7 +220,7 @@ Step NumberReceived(App& app) {
 Step District(App& app) {
   core::QsoRecord& rec = app.log.Current();
   EditExit exit = EditDistrictField(app, rec.district);
-  app.run.lastExit = exit;
+  app.view.lastExit = exit;
   const core::QsoRecord& now = app.log.Current();
   if (!now.district.empty()) DrawAt(app, col::kDistrictColumn, now.district.view());
   // A line without a call cannot be completed.
@@ -231,7 +231,7 @@ Step District(App& app) {
 
 // Moves to the start of the next row of the log window; on the last row the window scrolls.
 void EndLogLine(App& app) {
-  console::MoveCursor(app.console, 1, app.run.currentRow);
+  console::MoveCursor(app.console, 1, app.view.currentRow);
   console::WriteLineEnd(app.console);
 }
 
@@ -274,7 +274,7 @@ Step CompleteLine(App& app) {
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
   ShowStatistics(app);
   if (newLine && log.OnCommandLine()) ShowNotice(app.console, kLogFullNotice);
-  if (app.run.currentRow < screens::kLogRows) ++app.run.currentRow;
+  if (app.view.currentRow < screens::kLogRows) ++app.view.currentRow;
   app.run.lastDupe = false;
   return Step::LineStart;
 }

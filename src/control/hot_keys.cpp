@@ -22,7 +22,7 @@ namespace scan = platform::scan;
 using screens::FieldKind;
 
 void BackToField(App& app, const OpenField& f) {
-  screens::ReturnToField(app.console, app.editor, f.column, app.run.currentRow);
+  screens::ReturnToField(app.console, app.editor, f.column, app.view.currentRow);
 }
 
 // Ins: the duplicate check of the call as it stands, the cursor staying where it was.
@@ -297,7 +297,7 @@ EditExit EditWithHotKeys(App& app, FieldKind kind, int column, core::CountedStri
 }  // namespace
 
 screens::EntryLine EntryLineOf(App& app) {
-  return {app.console,  app.editor, app.log, app.run.currentRow, app.rig.radio != nullptr,
+  return {app.console,  app.editor, app.log, app.view.currentRow, app.rig.radio != nullptr,
           app.run.chkOn};
 }
 
@@ -369,12 +369,12 @@ void WipeOrMarkInvalid(App& app, int slot) {
     r.numberReceived.clear();
     r.district.clear();
     r.points = 0;
-    screens::ShowWipedLine(app.console, app.run.currentRow);
+    screens::ShowWipedLine(app.console, app.view.currentRow);
     return;
   }
   r.district.assign(core::kInvalidMark);
   r.points = 0;
-  screens::ShowInvalidMark(app.console, app.run.currentRow);
+  screens::ShowInvalidMark(app.console, app.view.currentRow);
   Rescore(app, slot);
   ShowStatistics(app);
 }

@@ -35,33 +35,33 @@ void SetPtt(App& app, bool on) {
 void KeyerNotice(App& app, const std::string& text) {
   console::Console& c = app.console;
   if (!c.popupStack.empty()) {
-    app.keyerPorts.pendingNotice = text;
+    app.keyerShown.pendingNotice = text;
     return;
   }
   console::WindowState saved = console::SaveWindowState(c);
-  app.keyerPorts.noticeWidth = ShowKeyerNotice(app, text, app.keyerPorts.noticeWidth);
+  app.keyerShown.noticeWidth = ShowKeyerNotice(app, text, app.keyerShown.noticeWidth);
   console::RestoreWindowState(c, saved);
 }
 
 void UpdateStatus(App& app) {
   console::Console& c = app.console;
-  KeyerPorts& ports = app.keyerPorts;
+  KeyerShown& shown = app.keyerShown;
   if (!c.popupStack.empty()) {
-    ports.statusShown = std::string(kStatusUnknown);
-    ports.pauseShown = std::string(kStatusUnknown);
+    shown.statusShown = std::string(kStatusUnknown);
+    shown.pauseShown = std::string(kStatusUnknown);
     return;
   }
-  if (!ports.pendingNotice.empty()) KeyerNotice(app, std::exchange(ports.pendingNotice, {}));
-  std::string pause = screens::CqPauseText(app.keyer.repeatSeconds, ports.pauseChanged);
-  if (pause != ports.pauseShown) {
+  if (!shown.pendingNotice.empty()) KeyerNotice(app, std::exchange(shown.pendingNotice, {}));
+  std::string pause = screens::CqPauseText(app.keyer.repeatSeconds, app.keyerPorts.pauseChanged);
+  if (pause != shown.pauseShown) {
     screens::DrawCqPause(c, pause);
-    ports.pauseShown = pause;
+    shown.pauseShown = pause;
   }
   std::string text = screens::KeyerStatusText(
       app.keyer, core::SecondsToNextCq(app.keyer, app.clock.MonotonicMicros()));
-  if (text == ports.statusShown) return;
+  if (text == shown.statusShown) return;
   screens::DrawKeyerStatus(c, text);
-  ports.statusShown = text;
+  shown.statusShown = text;
 }
 
 // The keys that make the CQ repeat's pause a second shorter or longer: how much.

@@ -40,8 +40,8 @@ void LineUp(App& app) {
   core::ContestLog& log = app.log;
   if (log.currentIndex <= 1) return;
   --log.currentIndex;
-  if (app.run.currentRow > 1) {
-    --app.run.currentRow;
+  if (app.view.currentRow > 1) {
+    --app.view.currentRow;
   } else {
     DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
   }
@@ -51,8 +51,8 @@ void LineDown(App& app) {
   core::ContestLog& log = app.log;
   if (log.currentIndex >= LastLine(app)) return;
   ++log.currentIndex;
-  if (app.run.currentRow < kLogRows) {
-    ++app.run.currentRow;
+  if (app.view.currentRow < kLogRows) {
+    ++app.view.currentRow;
   } else {
     DrawLogPage(app.console, app.log, PageDirection::CurrentAtBottom);
   }
@@ -97,7 +97,7 @@ void JumpToBegin(App& app) {
   // With fewer lines the whole log is on screen already.
   if (app.log.nextIndex <= 10) return;
   app.log.currentIndex = 1;
-  app.run.currentRow = 1;
+  app.view.currentRow = 1;
   DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
   MoveCursor(app.console, kCallColumn, 1);
 }
@@ -105,7 +105,7 @@ void JumpToBegin(App& app) {
 void JumpToEnd(App& app) {
   if (app.log.nextIndex <= 10) return;
   app.log.currentIndex = static_cast<uint16_t>(LastLine(app));
-  app.run.currentRow = kLogRows;
+  app.view.currentRow = kLogRows;
   DrawLogPage(app.console, app.log, PageDirection::CurrentAtBottom);
   MoveCursor(app.console, kCallColumn, kLogRows);
 }
@@ -114,7 +114,7 @@ void JumpToNumber(App& app) {
   std::optional<long long> n = WholeNumber(screens::AskJumpNumber(app.console));
   if (!n || *n < 1 || *n >= app.log.nextIndex) return;
   app.log.currentIndex = static_cast<uint16_t>(*n);
-  app.run.currentRow = 1;
+  app.view.currentRow = 1;
   DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
   MoveCursor(app.console, kCallColumn, 1);
 }

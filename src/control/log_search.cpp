@@ -29,7 +29,7 @@ void SearchLog(App& app) {
 
   console::FlushKeyboard(c);
   screens::ShowModeCursor(c, app.editor);
-  console::MoveCursor(c, screens::kCallColumn, app.run.currentRow);
+  console::MoveCursor(c, screens::kCallColumn, app.view.currentRow);
 }
 
 bool MatchesSearch(App& app, int index) {
@@ -43,7 +43,7 @@ bool MatchesSearch(App& app, int index) {
                record.call.view().find(text) != std::string_view::npos ||
                record.district.view().find(text) != std::string_view::npos;
   if (match) {
-    screens::DrawSearchMark(app.console, app.run.currentRow, static_cast<int>(record.call.size()));
+    screens::DrawSearchMark(app.console, app.view.currentRow, static_cast<int>(record.call.size()));
   }
   return match;
 }

@@ -202,7 +202,7 @@ void FollowRadioBand(App& app) {
   control::ChangeBand(app, band);
   core::QsoRecord& line = app.log.Current();
   console::Console& c = app.console;
-  const int row = app.run.currentRow;
+  const int row = app.view.currentRow;
   console::MoveCursor(c, screens::kBandColumn, row);
   console::WriteText(c, line.band.view());
   if (line.call.empty()) return;

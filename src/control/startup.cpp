@@ -118,7 +118,7 @@ void DrawMainScreen(App& app) {
     app.frequencies = core::ReadFrequencies(core::FrequencyFileName(app.run.logName),
                                             app.log.records, app.log.nextIndex - 1);
     KeepBandAndPeriodInRange(app);
-    app.run.currentRow = static_cast<uint8_t>(screens::FillLogWindow(app.console, app.log));
+    app.view.currentRow = static_cast<uint8_t>(screens::FillLogWindow(app.console, app.log));
     app.log.currentIndex = app.log.nextIndex;
   }
   LoadCallDatabase(app);
@@ -167,7 +167,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   SizeMemoryTables(app);
   app.log.currentIndex = 1;
   app.log.nextIndex = 1;
-  app.run.currentRow = 1;
+  app.view.currentRow = 1;
 
   std::string name = logNameArgument ? CommandLineName(*logNameArgument) : std::string();
   if (name.empty()) name = AskLogName(app);

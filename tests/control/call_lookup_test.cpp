@@ -109,7 +109,7 @@ TEST_F(CallLookupTest, LookUpRules) {
     app.log.nextIndex = 5;
     app.log.currentIndex = static_cast<uint16_t>(k.currentIndex);
     app.log.Current().district.assign("XX");
-    app.run.lastExit = k.lastExit;
+    app.view.lastExit = k.lastExit;
     LookUpCall(app, k.call);
     EXPECT_EQ(db.dbFound, k.found);
     std::string listed = k.listed;

@@ -198,7 +198,7 @@ class ConfirmQuitTest : public CommandsTest {
  protected:
   void SetUp() override {
     screens::UseLogWindow(app.console);
-    app.run.currentRow = 4;
+    app.view.currentRow = 4;
     console::MoveCursor(app.console, 14, 4);
     console::WriteText(app.console, "PA0ABC");
   }
@@ -209,7 +209,7 @@ TEST_F(ConfirmQuitTest, AnyOtherAnswerClearsTheCallCellsAndGoesOn) {
                                    platform::KeyCode{' '}, key::kUp}) {
     test::TestApp run;
     screens::UseLogWindow(run.app.console);
-    run.app.run.currentRow = 4;
+    run.app.view.currentRow = 4;
     console::MoveCursor(run.app.console, 14, 4);
     console::WriteText(run.app.console, "PA0ABC");
     auto before = run.app.console.cells;

@@ -39,7 +39,7 @@ TEST_F(MultiplierColumn, CodeIsShownInTheMulColumnOnlyForTheCurrentLine) {
   Store({"A1", "80", 1, "AD"});
   Fill(2, {"A2", "80", 1, "MS"});
   app.log.currentIndex = 2;
-  app.run.currentRow = 4;
+  app.view.currentRow = 4;
   EXPECT_TRUE(CheckMultiplier(app, 1));  // as the log loader does for an old slot
   EXPECT_TRUE(CheckMultiplier(app, 2));
   EXPECT_EQ(RowText(app, 10, 53, 54), "MS");
@@ -64,7 +64,7 @@ TEST_F(MultiplierColumn, RescoreRebuildsFromTheStoredContactsInLogOrder) {
   // Contact 1 is marked invalid while browsing at the top of the window.
   console::SetWindow(app.console, 2, 7, 60, 17);
   app.log.currentIndex = 1;
-  app.run.currentRow = 1;
+  app.view.currentRow = 1;
   for (int row = 1; row <= 4; ++row) {
     console::MoveCursor(app.console, 52, row);
     console::WriteText(app.console, app.log.Slot(row).multiplier.view());
@@ -102,7 +102,7 @@ TEST_F(DuplicateListing, ListsWhiteUntilTheFirstDuplicateThenOnlyDuplicates) {
   Store({"AB1CD", "40", 2});
   Store({"AB1CD", "80", 1, "KB", 0});
   Fill(app.log.nextIndex, {"AB1CD/P"});
-  app.run.currentRow = 6;
+  app.view.currentRow = 6;
 
   EXPECT_TRUE(CheckDuplicate(app, "AB1CD/P", "80", 1));
 
@@ -133,7 +133,7 @@ TEST_F(DuplicateListing, NoDuplicateListsEveryEarlierContactWhiteAndLeavesEntryL
   Store({"AB1CD", "40", 1});
   Store({"AB1CD", "80", 2});
   Fill(app.log.nextIndex, {"AB1CD"});
-  app.run.currentRow = 3;
+  app.view.currentRow = 3;
 
   EXPECT_FALSE(CheckDuplicate(app, "AB1CD", "80", 1));
   EXPECT_EQ(RowText(app, 19, 1, 6), "    1 ");
@@ -155,7 +155,7 @@ TEST_F(DuplicateListing, BlocksFillThirteenCellsAfterTheCall) {
     SetUp();
     Store({c.call});
     Fill(app.log.nextIndex, {c.call});
-    app.run.currentRow = 2;
+    app.view.currentRow = 2;
     ASSERT_TRUE(CheckDuplicate(app, c.call, "80", 1)) << c.call;
     const int firstBlock = 15 + static_cast<int>(c.call.size());
     EXPECT_EQ(RowText(app, 8, 15, firstBlock - 1), c.call);

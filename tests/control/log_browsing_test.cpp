@@ -19,18 +19,18 @@ TEST_F(BrowsingTest, LineMovesStayOnScreenOrRedrawAtTheEdges) {
   MarkLogWindow();
   LineDown(app);  // row 1 to 2: no redraw
   EXPECT_EQ(log.currentIndex, 21);
-  EXPECT_EQ(app.run.currentRow, 2);
+  EXPECT_EQ(app.view.currentRow, 2);
   EXPECT_EQ(NumberOnRow(1), 0);
   LineUp(app);
   LineUp(app);  // past the top row: the new line is drawn on row 1
   EXPECT_EQ(log.currentIndex, 19);
-  EXPECT_EQ(app.run.currentRow, 1);
+  EXPECT_EQ(app.view.currentRow, 1);
   EXPECT_EQ(Page(), Lines(19));
 
   MakeLog(40, 30, 11);
   LineDown(app);  // past the bottom row
   EXPECT_EQ(log.currentIndex, 31);
-  EXPECT_EQ(app.run.currentRow, 11);
+  EXPECT_EQ(app.view.currentRow, 11);
   EXPECT_EQ(Page(), Lines(21));
 }
 
@@ -38,11 +38,11 @@ TEST_F(BrowsingTest, NoMovePastTheEndsOfTheLog) {
   MakeLog(40, 1, 1);
   LineUp(app);
   EXPECT_EQ(log.currentIndex, 1);
-  EXPECT_EQ(app.run.currentRow, 1);
+  EXPECT_EQ(app.view.currentRow, 1);
   MakeLog(40, 0, 10);
   LineDown(app);
   EXPECT_EQ(log.currentIndex, 41);
-  EXPECT_EQ(app.run.currentRow, 10);
+  EXPECT_EQ(app.view.currentRow, 10);
 }
 
 TEST_F(BrowsingTest, PagesAreElevenLinesAndStopAtTheEnds) {
@@ -69,7 +69,7 @@ TEST_F(BrowsingTest, PagesAreElevenLinesAndStopAtTheEnds) {
       PageBack(app);
     }
     EXPECT_EQ(log.currentIndex, k.endIndex);
-    EXPECT_EQ(app.run.currentRow, k.endRow);
+    EXPECT_EQ(app.view.currentRow, k.endRow);
     if (k.firstShown == 0) {
       EXPECT_EQ(RowText(app, 7, 2, 4), "~~~");
     } else {
@@ -93,11 +93,11 @@ TEST_F(BrowsingTest, ScrollingRunsToTheEndOfTheLog) {
   MakeLog(40, 1, 1);
   ScrollToEnd(app);
   EXPECT_EQ(log.currentIndex, 41);
-  EXPECT_EQ(app.run.currentRow, 11);
+  EXPECT_EQ(app.view.currentRow, 11);
   EXPECT_EQ(Page(), Lines(31));
   ScrollToStart(app);
   EXPECT_EQ(log.currentIndex, 1);
-  EXPECT_EQ(app.run.currentRow, 1);
+  EXPECT_EQ(app.view.currentRow, 1);
   EXPECT_EQ(Page(), Lines(1));
 }
 
@@ -106,7 +106,7 @@ TEST_F(BrowsingTest, AKeyStopsTheScrollAndDoesNotReachTheField) {
   t.terminal.Type("XY");
   ScrollToEnd(app);
   EXPECT_EQ(log.currentIndex, 2);
-  EXPECT_EQ(app.run.currentRow, 2);
+  EXPECT_EQ(app.view.currentRow, 2);
   EXPECT_EQ(t.terminal.Style(), platform::CursorStyle::Hidden);  // while it scrolled
   EXPECT_EQ(app.console.cursorShape, kOverwriteCursor);
   EXPECT_EQ(t.terminal.KeysLeft(), 0u);
@@ -116,7 +116,7 @@ TEST_F(BrowsingTest, AKeyStopsTheScrollAndDoesNotReachTheField) {
   t.terminal.Press(platform::key::kDown);  // an extended key: both halves are discarded
   ScrollToStart(app);
   EXPECT_EQ(log.currentIndex, 40);
-  EXPECT_EQ(app.run.currentRow, 10);
+  EXPECT_EQ(app.view.currentRow, 10);
   EXPECT_FALSE(KeyWaiting(app.console));
 }
 
@@ -126,20 +126,20 @@ TEST_F(BrowsingTest, JumpsToBeginAndEndNeedMoreThanNineContacts) {
   JumpToBegin(app);
   JumpToEnd(app);
   EXPECT_EQ(log.currentIndex, 10);
-  EXPECT_EQ(app.run.currentRow, 10);
+  EXPECT_EQ(app.view.currentRow, 10);
   EXPECT_EQ(RowText(app, 7, 2, 4), "~~~");
 
   MakeLog(10, 0, 10);
   JumpToBegin(app);
   EXPECT_EQ(log.currentIndex, 1);
-  EXPECT_EQ(app.run.currentRow, 1);
+  EXPECT_EQ(app.view.currentRow, 1);
   EXPECT_EQ(Page(), Lines(1));
   EXPECT_EQ(CursorColumn(app.console), kCallColumn);
   EXPECT_EQ(CursorRow(app.console), 1);
 
   JumpToEnd(app);
   EXPECT_EQ(log.currentIndex, 11);
-  EXPECT_EQ(app.run.currentRow, 11);
+  EXPECT_EQ(app.view.currentRow, 11);
   EXPECT_EQ(Page(), Lines(1));
   EXPECT_EQ(CursorColumn(app.console), kCallColumn);
   EXPECT_EQ(CursorRow(app.console), 11);
@@ -167,10 +167,10 @@ TEST_F(BrowsingTest, JumpToNumberTakesTheFirstWordAsALoggedNumber) {
     if (k.jumpsTo == 0) {
       EXPECT_EQ(app.console.cells, before);
       EXPECT_EQ(log.currentIndex, 41);
-      EXPECT_EQ(app.run.currentRow, 10);
+      EXPECT_EQ(app.view.currentRow, 10);
     } else {
       EXPECT_EQ(log.currentIndex, k.jumpsTo);
-      EXPECT_EQ(app.run.currentRow, 1);
+      EXPECT_EQ(app.view.currentRow, 1);
       EXPECT_EQ(Page(), Lines(k.jumpsTo));  // near the end: the entry and prepared lines
       EXPECT_EQ(CursorColumn(app.console), kCallColumn);
       EXPECT_EQ(CursorRow(app.console), 1);

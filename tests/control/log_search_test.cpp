@@ -35,7 +35,7 @@ class LogSearchTest : public test::LogFixture {
   // The page as the log window shows it with the entry line on row 10.
   void FillPage() {
     log.currentIndex = 31;
-    app.run.currentRow = 10;
+    app.view.currentRow = 10;
     int saved = log.currentIndex;
     log.currentIndex = 22;
     DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
@@ -54,7 +54,7 @@ TEST_F(LogSearchTest, TextStopsOnEachOlderMatchAndEscEndsThere) {
   EXPECT_THROW(SearchLog(app), platform::ScriptExhausted);
   EXPECT_EQ(app.search.searchText, "OH");
   EXPECT_EQ(log.currentIndex, 30);
-  EXPECT_EQ(app.run.currentRow, 9);
+  EXPECT_EQ(app.view.currentRow, 9);
   EXPECT_TRUE(MarkedRow(9, 30));
   EXPECT_EQ(app.console.cursorShape, kHiddenCursor);
 
@@ -63,7 +63,7 @@ TEST_F(LogSearchTest, TextStopsOnEachOlderMatchAndEscEndsThere) {
   t.terminal.Type("Q");  // typed ahead: discarded
   SearchLog(app);
   EXPECT_EQ(log.currentIndex, 24);
-  EXPECT_EQ(app.run.currentRow, 3);
+  EXPECT_EQ(app.view.currentRow, 3);
   EXPECT_TRUE(MarkedRow(9, 30));
   EXPECT_TRUE(MarkedRow(6, 27));
   EXPECT_TRUE(MarkedRow(3, 24));
@@ -82,7 +82,7 @@ TEST_F(LogSearchTest, WalkPastTheTopRowRedrawsThePageWithTheMatchOnRow1) {
   for (int i = 0; i < 4; ++i) t.terminal.Type(" ");
   EXPECT_THROW(SearchLog(app), platform::ScriptExhausted);
   EXPECT_EQ(log.currentIndex, 18);  // 30, 27, 24, 21, 18
-  EXPECT_EQ(app.run.currentRow, 1);
+  EXPECT_EQ(app.view.currentRow, 1);
   EXPECT_EQ(NumberOnRow(1), 18);
   EXPECT_TRUE(MarkedRow(1, 18));
 }
@@ -104,7 +104,7 @@ TEST_F(LogSearchTest, MatchRules) {
     SCOPED_TRACE(std::string(k.text) + " on " + std::to_string(k.index));
     app.search.searchText.assign(k.text);
     log.currentIndex = static_cast<uint16_t>(k.index);
-    app.run.currentRow = 1;
+    app.view.currentRow = 1;
     DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
     EXPECT_EQ(MatchesSearch(app, k.index), k.match);
     EXPECT_EQ(MarkedRow(1, k.index), k.match);
@@ -116,7 +116,7 @@ TEST_F(LogSearchTest, NumberSearchWalksToQso7AndItsMatchesAbove) {
   t.terminal.Type("7\r").Type("ab");
   EXPECT_THROW(SearchLog(app), platform::ScriptExhausted);
   EXPECT_EQ(log.currentIndex, 7);  // 20 (district), 17 (call), then 7 (number)
-  EXPECT_EQ(app.run.currentRow, 1);
+  EXPECT_EQ(app.view.currentRow, 1);
   EXPECT_TRUE(MarkedRow(1, 7));
 }
 
@@ -129,7 +129,7 @@ TEST_F(LogSearchTest, AMatchOnQso1EndsAfterOneKey) {
   t.terminal.Type("OH\r").Type("x");
   SearchLog(app);
   EXPECT_EQ(log.currentIndex, 1);
-  EXPECT_EQ(app.run.currentRow, 1);
+  EXPECT_EQ(app.view.currentRow, 1);
   EXPECT_EQ(t.terminal.KeysLeft(), 0u);
 }
 
@@ -138,7 +138,7 @@ TEST_F(LogSearchTest, NothingFoundOrLine1WaitsForOneKeyOnLine1) {
   t.terminal.Type("ZZZ\r").Type("x");
   SearchLog(app);
   EXPECT_EQ(log.currentIndex, 1);
-  EXPECT_EQ(app.run.currentRow, 1);
+  EXPECT_EQ(app.view.currentRow, 1);
   EXPECT_EQ(Page(), Lines(1));
 
   // Alt-S on line 1: the prompt, one key, the end; line 1 itself is never tested.

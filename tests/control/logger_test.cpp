@@ -194,7 +194,7 @@ TEST_F(LoggerTest, TwelveContactsScrollTheLogWindow) {
   for (const Qso& q : qsos) expected += RecordBytesOf(q);
   EXPECT_EQ(ReadFileBytes("TEST.LOG"), expected);
   // The entry line (13) stays on the last row with contacts 3-12 above it.
-  EXPECT_EQ(run.app.run.currentRow, 11);
+  EXPECT_EQ(run.app.view.currentRow, 11);
   EXPECT_EQ(run.Row(), 11);
   for (int row = 1; row <= 10; ++row) {
     EXPECT_EQ(LogRow(run.app, row), LogLine(qsos[static_cast<size_t>(row + 1)])) << row;

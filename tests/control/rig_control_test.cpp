@@ -119,7 +119,7 @@ struct RigRun {
   }
   std::string Status() const { return RowText(app, kRigStatusRow, kRigStatusColumn, 80); }
   // The band of the entry line (screen columns 46-47).
-  std::string EntryBand() const { return RowText(app, app.run.currentRow + 6, 46, 47); }
+  std::string EntryBand() const { return RowText(app, app.view.currentRow + 6, 46, 47); }
 };
 
 class RigControlTest : public test::InTempDir {};

@@ -171,14 +171,14 @@ class KeyStorm final : public platform::Terminal {
         std::ostringstream out;
         out << what << " after " << keysGiven_ << " keys: currentIndex " << log.currentIndex
             << ", nextIndex " << log.nextIndex << ", capacity " << log.capacity << ", currentRow "
-            << int{app.run.currentRow} << "; last keys " << Recent();
+            << int{app.view.currentRow} << "; last keys " << Recent();
         throw InvariantBroken{out.str()};
       }
     };
     require(log.currentIndex >= 1 && log.currentIndex <= log.nextIndex, "currentIndex range");
     require(log.nextIndex <= log.capacity + 1, "nextIndex beyond the slots");
-    require(app.run.currentRow >= 1 && app.run.currentRow <= 11, "currentRow range");
-    require(app.run.currentRow <= log.currentIndex, "currentRow above the first contact");
+    require(app.view.currentRow >= 1 && app.view.currentRow <= 11, "currentRow range");
+    require(app.view.currentRow <= log.currentIndex, "currentRow above the first contact");
     struct stat info {};
     uint64_t bytes = ::stat("TEST.LOG", &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
     require(bytes == core::kRecordBytes * (log.nextIndex - 1u),

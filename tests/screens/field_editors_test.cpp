@@ -75,7 +75,7 @@ TEST(FieldEditing, TypingDeletingAndMovingTheCursor) {
     shown.resize(static_cast<size_t>(Maximum(k.editor)), ' ');
     EXPECT_EQ(run.Shown(k.editor), shown);
     EXPECT_EQ(CursorColumn(run.app.console), k.cursorColumn);
-    EXPECT_EQ(CursorRow(run.app.console), run.app.run.currentRow);
+    EXPECT_EQ(CursorRow(run.app.console), run.app.view.currentRow);
   }
 }
 
@@ -104,7 +104,7 @@ TEST(FieldEditorModes, PlusAcceptsTheDistrictAfterAShortPause) {
 
 TEST(FieldEditorModes, EditorsFollowTheCurrentRow) {
   EditorRun run(Line::Saved);
-  run.app.run.currentRow = 9;  // as a page move leaves it
+  run.app.view.currentRow = 9;  // as a page move leaves it
   EXPECT_EQ(run.RunAlone(Editor::District, Keys("ut\r")), kExitAccept);
   EXPECT_EQ(RowText(run.app, 15, 42, 43), "UT");
   EXPECT_EQ(CursorRow(run.app.console), 9);

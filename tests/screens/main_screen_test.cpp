@@ -111,13 +111,13 @@ TEST_F(MainScreenTest, FillLogWindowShowsTheLastLinesAndTheEntryLine) {
     test::TestApp fresh;
     App& a = fresh.app;
     test::entry_screen::PrepareLog(a, k.logged);
-    a.run.currentRow = 1;
+    a.view.currentRow = 1;
     a.log.currentIndex = 1;
     DrawLogFrame(a.console);
-    a.run.currentRow = static_cast<uint8_t>(FillLogWindow(a.console, a.log));
+    a.view.currentRow = static_cast<uint8_t>(FillLogWindow(a.console, a.log));
     a.log.currentIndex = a.log.nextIndex;
     EXPECT_EQ(a.log.currentIndex, k.logged + 1);
-    EXPECT_EQ(a.run.currentRow, k.entryRow);
+    EXPECT_EQ(a.view.currentRow, k.entryRow);
     for (int row = 1; row <= 11; ++row) {
       int line = k.firstShown + row - 1;
       std::string number = RowText(a, kLogWindowY1 + row - 1, 4, 7);
