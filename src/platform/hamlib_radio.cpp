@@ -145,6 +145,8 @@ struct HamlibRadio::Shared {
   std::condition_variable wake;  // requests and stopping
   std::condition_variable pttReleased;
   RadioReading reading;
+  RadioReading readingTold;       // as `changed` was last called for
+  std::function<void()> changed;  // told of every new reading; empty once stopping
   std::optional<int64_t> pendingTune;
   uint64_t tunesRequested = 0;
   std::optional<bool> pendingPtt;
@@ -163,6 +165,11 @@ struct HamlibRadio::Shared {
 };
 
 void HamlibRadio::Shared::Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval) {
+  // What the last round learnt is told before the poller sleeps.
+  if (changed && reading != readingTold) {
+    readingTold = reading;
+    changed();
+  }
   wake.wait_for(lock, interval, [this] { return stopping || pendingTune || pendingPtt; });
 }
 
@@ -277,6 +284,7 @@ HamlibRadio::HamlibRadio(RigSettings settings)
 
 HamlibRadio::~HamlibRadio() {
   std::unique_lock lock(shared_->mutex);
+  shared_->changed = nullptr;
   shared_->stopping = true;
   shared_->wake.notify_all();
   shared_->pttReleased.wait_for(lock, kStopWait, [this] { return shared_->stopped; });
@@ -299,6 +307,13 @@ void HamlibRadio::SetPtt(bool on) {
   shared_->pendingPtt = on;
   if (on) shared_->pttMayBeOn = true;
   shared_->wake.notify_all();
+}
+
+bool HamlibRadio::TellChanges(std::function<void()> changed) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->changed = std::move(changed);
+  shared_->readingTold = shared_->reading;
+  return true;
 }
 
 uint64_t HamlibRadio::TunesRequested() const {

@@ -35,6 +35,7 @@ class HamlibRadio final : public Radio {
   void SetPtt(bool on) override;
   uint64_t TunesRequested() const override;
   bool ReleasePttNow(int timeoutMs) override;
+  bool TellChanges(std::function<void()> changed) override;
 
   struct Shared;
 

@@ -2,6 +2,7 @@
 // The radio as the logger sees it: the latest reading of its frequency and mode, and requests
 // to tune it or key it. Nothing here ever waits for the radio; a poller of its own talks to it.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kal::platform {
@@ -19,6 +20,7 @@ struct RadioReading {
   // How many Tune requests had been carried out when this reading was taken: a reading older
   // than the last request still shows where the radio was before it.
   uint64_t tunesDone = 0;
+  bool operator==(const RadioReading&) const = default;
 };
 
 class Radio {
@@ -34,6 +36,13 @@ class Radio {
   // For exit paths: PTT off now, waiting at most timeoutMs for the radio; true when it was
   // sent. Not for signal handlers.
   virtual bool ReleasePttNow(int timeoutMs) = 0;
+  // Has `changed` called (from any thread, quickly, never during a call made here) each time
+  // the latest reading changes; true when the radio does so. One that cannot is looked at on
+  // every tick instead.
+  virtual bool TellChanges(std::function<void()> changed) {
+    (void)changed;
+    return false;
+  }
 };
 
 }  // namespace kal::platform
