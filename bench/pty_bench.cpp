@@ -22,6 +22,7 @@
 
 #include "fixture.h"
 #include "rigctld_process.h"
+#include "screens/screen_saver.h"
 
 namespace kal::bench {
 namespace {
@@ -128,6 +129,13 @@ class Pty {
       }
       if (NowMs() > deadline) throw std::runtime_error("the program did not end");
     }
+  }
+  // Waits for the program's next output, then reads it until the program is quiet again.
+  std::string ReadNextBurst() {
+    std::string got;
+    if (!ReadSome(kTimeoutMs, got)) throw std::runtime_error("the program sent nothing");
+    got += ReadUntilIdle();
+    return got;
   }
   // Sends the bytes; the ms until the program's first answer to them.
   double FirstAnswerMs(const std::string& bytes) {
@@ -268,6 +276,28 @@ void CountCompletionBytes(const Driver& driver, const std::filesystem::path& dir
   Quit(pty);
 }
 
+// The screen saver (Alt-M) over the main screen: its first frame, which turns every cell
+// black but the banner's, and the frames after it, each moving the banner a row down: its
+// old cells go black and its new ones show it (twice the banner's length of changed cells).
+void CountSaverBytes(const Driver& driver, const std::filesystem::path& dir, Figures& f) {
+  constexpr int kFrames = 6;
+  Pty pty(driver, dir);
+  OpenEntryLine(pty);
+  pty.Send("\x1bm");
+  const double first = static_cast<double>(pty.ReadNextBurst().size());
+  const double banner = static_cast<double>(kal::screens::SaverBanner(kOwnCall).size());
+  // The least that turns the screen black and shows the banner: colours, clear, one cursor
+  // move, the banner's colour and text.
+  const double clearFloor = 5 + 4 + 8 + 6 + banner;
+  f["bytes: saver, first frame"].push_back(first);
+  f["bytes: saver, first frame / its floor (x)"].push_back(first / clearFloor);
+  double sum = 0;
+  for (int i = 0; i < kFrames; ++i) sum += static_cast<double>(pty.ReadNextBurst().size());
+  f["bytes: saver, a later frame"].push_back(sum / kFrames);
+  f["bytes: saver, a later frame / its changed cells (x)"].push_back(sum / kFrames / (2 * banner));
+  // Ended by killing it: the fixture is written again for the next run.
+}
+
 // The echo of each call character: from the key's bytes to the program's first answer, with
 // the radio as the driver says (none, or a rigctld that accepts and never answers). The keys
 // are sent while the radio's poller hangs in its calls.
@@ -322,6 +352,7 @@ int main(int argc, char** argv) {
         options.chkOn = chkOn;
         WriteFixture(dir, options);
         CountBytes(driver, dir, chkOn, figures);
+        if (chkOn) CountSaverBytes(driver, dir, figures);
         FixtureOptions shorter = options;
         shorter.contacts = std::max(0, options.contacts - 2);
         WriteFixture(dir, shorter);

@@ -292,7 +292,16 @@ void DrawCell(CursesTerminal::State& s, int index, const Cell& cell) {
   short pair;
   Rendition(s, cell.attr, attrs, pair);
   uint8_t ch = cell.ch;
-  if (s.colours == ColourMode::Eight && (cell.attr & 0x7F) == 0) ch = ' ';
+  // A character in its own background colour cannot be seen: it is sent as a blank, which
+  // the terminal can clear in a few bytes (the cell model keeps the character).
+  // Without colours only black on black is hidden, as on a monochrome PC display.
+  const bool hidden = s.colours == ColourMode::Sixteen
+                          ? (cell.attr & 0x0F) == ((cell.attr >> 4) & 0x07)
+                          : (cell.attr & 0x7F) == 0;
+  if (hidden) {
+    ch = ' ';
+    attrs &= ~static_cast<attr_t>(A_BLINK);
+  }
   if (s.utf8) {
     wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), L'\0'};
     cchar_t glyph;
