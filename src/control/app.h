@@ -62,6 +62,7 @@ struct KeyerPorts {
   uint64_t job = 0;           // the sound job of the message that plays
   std::string statusShown;    // the status line as last drawn
   std::string pendingNotice;  // a notice that waits for the pop-up over it to close
+  int noticeWidth = 0;        // the cells the last notice drew
 };
 
 struct App {

@@ -36,6 +36,7 @@ constexpr size_t kMaxCommandLength = 14;
 constexpr int kHeaderArea = 1, kCheckArea = 2;
 constexpr int kHeaderX1 = 2, kHeaderY1 = 1, kHeaderX2 = 60, kHeaderY2 = 5;
 constexpr int kCheckAreaX1 = 1, kCheckAreaY1 = 19, kCheckAreaX2 = 60, kCheckAreaY2 = 25;
+constexpr int kCheckAreaBackground = console::kBlue;  // as the check listing clears it
 
 // The switch values in the header box (window columns of the header area).
 constexpr int kSwitchValueColumn = 46, kDbaseRow = 4, kChkRow = 5;
@@ -102,13 +103,19 @@ void ExportAdifFile(App& app) {
 }
 
 void ExportCabrilloFile(App& app) {
-  CabrilloCommand(app);
-  ShowNotice(app, "Cabrillo ready -> " + app.run.logName + ".CBR");
+  if (CabrilloCommand(app)) {
+    ShowNotice(app, "Cabrillo ready -> " + app.run.logName + ".CBR");
+  } else {
+    ShowNotice(app, app.run.logName + ".CBR ready; .CBH not saved");
+  }
 }
 
 void CheckLog(App& app) {
-  CheckLogCommand(app);
-  ShowNotice(app, "Log check -> " + app.run.logName + ".CHK");
+  if (CheckLogCommand(app)) {
+    ShowNotice(app, "Log check -> " + app.run.logName + ".CHK");
+  } else {
+    ShowNotice(app, app.run.logName + ".CHK cannot be written");
+  }
 }
 
 constexpr Command kCommands[] = {
@@ -220,16 +227,39 @@ void SelectArea(App& app, int background, int textColour, int area, bool clear) 
   console::SetTextColour(c, textColour);
 }
 
-void ShowNotice(App& app, std::string_view text) {
-  console::Console& c = app.console;
+namespace {
+
+// The notice on the check area's top row: white on magenta, a blank before it and after it.
+int DrawNotice(console::Console& c, std::string_view text) {
   text = text.substr(0, std::min(text.size(), kMaxNotice));
   int n = static_cast<int>(text.size());
   console::SetWindow(c, kNoticeColumn, kNoticeRow, n + kNoticeColumn + 1, kNoticeRow);
   console::SetBackground(c, console::kMagenta);
   console::SetTextColour(c, console::kWhite);
   console::ClearWindow(c);
-  console::WriteText(c, platform::Concat(" ", console::UpperCase(text)));
+  console::WriteText(c, platform::Concat(" ", text));
+  return n + 2;
+}
+
+}  // namespace
+
+void ShowNotice(App& app, std::string_view text) {
+  DrawNotice(app.console, console::UpperCase(text));
+  screens::UseLogWindow(app.console);
+}
+
+int ShowKeyerNotice(App& app, std::string_view text, int previousWidth) {
+  console::Console& c = app.console;
+  const int width = DrawNotice(c, text);
+  if (previousWidth > width) {
+    // What the longer notice left is the check area's blank again.
+    console::SetWindow(c, kNoticeColumn + width, kNoticeRow, kNoticeColumn + previousWidth - 1,
+                       kNoticeRow);
+    console::SetBackground(c, kCheckAreaBackground);
+    console::ClearWindow(c);
+  }
   screens::UseLogWindow(c);
+  return width;
 }
 
 }  // namespace kal::control

@@ -24,5 +24,9 @@ std::vector<std::string_view> CommandWords();
 void ConfirmQuit(App& app);
 void SelectArea(App& app, int background, int textColour, int area, bool clear);
 void ShowNotice(App& app, std::string_view text);
+// A notice of the voice keyer: its text as it stands (sound device names are case-sensitive),
+// and the cells a longer notice left before it (`previousWidth`) cleared. Returns the width of
+// the cells it drew.
+int ShowKeyerNotice(App& app, std::string_view text, int previousWidth);
 
 }  // namespace kal::control

@@ -24,20 +24,35 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+// A header field as the operators' list, when it is one that fits the form's field.
+std::optional<std::string> OperatorsFrom(std::string_view field) {
+  std::optional<std::string> list = core::OperatorList(Trimmed(field));
+  if (list && list->size() > core::kMaxCabrilloValue) return std::nullopt;
+  return list;
+}
+
 // The remembered answers, or for a log that has none the header's operator (or the own call
 // when the operator is no call sign).
 core::CabrilloSettings StartingSettings(App& app) {
   const std::string file = core::CabrilloSettingsFileName(app.run.logName);
-  if (app.cabrillo.power.empty() && platform::FileExists(file)) {
-    app.cabrillo = core::ParseCabrilloSettings(platform::ReadWholeFile(file, "CabrilloCommand"));
-  }
+  if (app.cabrillo.power.empty()) app.cabrillo = core::ReadCabrilloSettings(file);
   core::CabrilloSettings start = app.cabrillo;
   if (start.operators.empty()) {
-    start.operators =
-        core::OperatorList(Trimmed(app.header.operatorName.view()))
-            .value_or(core::OperatorList(Trimmed(app.header.ownCall.view())).value_or(""));
+    start.operators = OperatorsFrom(app.header.operatorName.view())
+                          .value_or(OperatorsFrom(app.header.ownCall.view()).value_or(""));
   }
   return start;
+}
+
+// Writes a companion file the contest never needs; a failure (a link or FIFO planted under
+// its name, a full disk) is reported to the caller instead of ending the run.
+bool ReplaceCompanionFile(const std::string& name, std::string_view bytes, std::string_view place) {
+  try {
+    platform::ReplaceFile(name, bytes, place);
+    return true;
+  } catch (const platform::FatalError&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -49,14 +64,14 @@ void ShowRate(App& app) {
   screens::ShowModeCursor(app.console, app.editor);
 }
 
-void CheckLogCommand(App& app) {
+bool CheckLogCommand(App& app) {
   std::vector<std::string> known;
   if (platform::FileExists(core::kCallDatabaseFile)) {
     known = core::DatabaseCalls(platform::ReadWholeFile(core::kCallDatabaseFile, "CheckLog"));
   }
   const std::vector<core::CheckFinding> findings = core::CheckLog(app.log, known);
   const std::string text = core::CheckFileText(app.run.logName, findings);
-  platform::ReplaceFile(app.run.logName + ".CHK", text, "CheckLog");
+  const bool written = ReplaceCompanionFile(app.run.logName + ".CHK", text, "CheckLog");
 
   std::vector<std::string> lines;
   for (std::size_t pos = 0; pos < text.size();) {
@@ -66,14 +81,17 @@ void CheckLogCommand(App& app) {
   }
   screens::ShowLogCheckPopup(app.console, lines);
   screens::ShowModeCursor(app.console, app.editor);
+  return written;
 }
 
-void CabrilloCommand(App& app) {
+bool CabrilloCommand(App& app) {
   app.cabrillo = screens::AskCabrilloSettings(app.console, StartingSettings(app));
   screens::ShowModeCursor(app.console, app.editor);  // the power choice leaves the normal cursor
-  platform::ReplaceFile(core::CabrilloSettingsFileName(app.run.logName),
-                        core::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
+  const bool kept =
+      ReplaceCompanionFile(core::CabrilloSettingsFileName(app.run.logName),
+                           core::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
   ExportCabrillo(app);
+  return kept;
 }
 
 }  // namespace kal::control

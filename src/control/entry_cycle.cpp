@@ -18,6 +18,7 @@
 #include "core/district_table.h"
 #include "core/qso_record.h"
 #include "platform/concat.h"
+#include "platform/file_lock.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "screens/field_editors.h"
@@ -259,6 +260,7 @@ Step CompleteLine(App& app) {
   // The line being stored, new or old, counts with the stored contacts.
   Rescore(app, log.currentIndex);
   EndLogLine(app);
+  platform::KeepLogLockOrFail(app.logLock, app.run.logName);
   core::SaveRecordAtSlot(log, app.run.logFileName, log.currentIndex);
   KeepContactFrequency(app, log.currentIndex, newLine);
   ++log.currentIndex;

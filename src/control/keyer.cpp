@@ -42,7 +42,7 @@ void KeyerNotice(App& app, const std::string& text) {
     return;
   }
   console::WindowState saved = console::SaveWindowState(c);
-  ShowNotice(app, text);
+  app.keyerPorts.noticeWidth = ShowKeyerNotice(app, text, app.keyerPorts.noticeWidth);
   console::RestoreWindowState(c, saved);
 }
 

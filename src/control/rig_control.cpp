@@ -1,12 +1,15 @@
 #include "control/rig_control.h"
 
 #include <algorithm>
+#include <string>
 
 #include "control/app.h"
+#include "control/commands.h"
 #include "control/contact_scoring.h"
 #include "control/log_browsing.h"
 #include "core/frequency_file.h"
 #include "platform/concat.h"
+#include "platform/file_ops.h"
 #include "platform/keys.h"
 #include "screens/main_screen.h"
 
@@ -196,7 +199,14 @@ void KeepContactFrequency(App& app, int slot, bool newContact) {
   std::vector<uint32_t>& known = app.frequencies.hz;
   if (known.size() < app.log.records.size()) known.resize(app.log.records.size(), 0);
   known[static_cast<std::size_t>(slot - 1)] = hz;
-  core::SaveFrequencyAtSlot(core::FrequencyFileName(app.run.logName), slot, hz, record);
+  const std::string file = core::FrequencyFileName(app.run.logName);
+  // The contact itself is saved already; a frequency that cannot be kept (a link or FIFO
+  // put under the name since the start, a full disk) only costs the exports that frequency.
+  try {
+    core::SaveFrequencyAtSlot(file, slot, hz, record);
+  } catch (const platform::FatalError&) {
+    ShowNotice(app, file + " cannot be written");
+  }
 }
 
 }  // namespace kal::control

@@ -56,11 +56,6 @@ std::optional<std::string> RigctldAddress(std::string_view text, std::string& pr
 
 }  // namespace
 
-bool IsRigOption(std::string_view argument) {
-  return argument == "--rig" || argument == "--rig-port" || argument == "--rig-speed" ||
-         argument == "--rigctld";
-}
-
 std::string TakeRigOption(RigArguments& arguments, std::string_view option,
                           std::string_view value) {
   std::optional<std::string>* slot = option == "--rig"         ? &arguments.model

@@ -57,6 +57,7 @@ RunOutcome RunUntilItEnds(App& app, const std::optional<std::string>& logNameArg
 }  // namespace
 
 void SaveForQuit(App& app) {
+  // The parameter file's write checks the lock first: nothing is saved over another program.
   WriteParameterFile(app);
   core::RewriteLog(app.log, app.run.logFileName);
   if (app.run.dbaseOn) SaveCallDatabase(app);

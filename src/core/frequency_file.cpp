@@ -1,7 +1,6 @@
 #include "core/frequency_file.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "platform/file_ops.h"
 
@@ -51,13 +50,11 @@ SlotFrequencies ReadFrequencies(const std::string& fileName, const std::vector<Q
                                 int loaded) {
   SlotFrequencies result;
   result.hz.assign(records.size(), 0);
-  if (!platform::FileExists(fileName)) return result;
-  std::ifstream in(fileName, std::ios::binary);
   const std::size_t wanted =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(loaded, 0)), records.size());
-  std::string bytes(wanted * kFrequencyEntryBytes, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  // Only the entries of the loaded contacts are read, however long the file is.
+  const std::string bytes =
+      platform::ReadCompanionFile(fileName, wanted * kFrequencyEntryBytes).value_or("");
   for (std::size_t i = 0; (i + 1) * kFrequencyEntryBytes <= bytes.size(); ++i) {
     std::string_view entry(bytes.data() + i * kFrequencyEntryBytes, kFrequencyEntryBytes);
     result.hz[i] = EntryFrequency(entry, records[i]).value_or(0);

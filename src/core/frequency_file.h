@@ -26,8 +26,9 @@ std::string FrequencyEntry(uint32_t hz, const QsoRecord& record);
 // The frequency an entry gives a record; nothing when the entry is damaged or belongs to
 // another contact.
 std::optional<uint32_t> EntryFrequency(std::string_view entry, const QsoRecord& record);
-// Reads the file for the loaded records; a missing, unreadable or damaged file gives what
-// it can and never fails.
+// Reads the file for the loaded records (no more of it than their entries); a missing,
+// unreadable or damaged file, or one that is no plain regular file, gives what it can and
+// never fails.
 SlotFrequencies ReadFrequencies(const std::string& fileName, const std::vector<QsoRecord>& records,
                                 int loaded);
 // Writes a slot's entry at its offset and flushes it to disk.

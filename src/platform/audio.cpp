@@ -189,9 +189,10 @@ std::string EncodeWav(const std::vector<int16_t>& samples, int rate) {
   return memory.bytes;
 }
 
-// Short, for the notice line.
+// Short, for the notice line: its words in capitals, the device name as typed (ALSA's names
+// are case-sensitive).
 std::string DeviceError(const std::string& device) {
-  return "sound device " + device + " failed";
+  return "SOUND DEVICE " + device + " FAILED";
 }
 
 // Opens a device without blocking and sets it to 16-bit samples; an error text or empty.
@@ -201,7 +202,7 @@ std::string OpenDevice(Pcm& pcm, const std::string& device, snd_pcm_stream_t str
   int rc = Api().snd_pcm_open(&pcm.handle, device.c_str(), stream, SND_PCM_NONBLOCK);
   if (rc < 0) {
     pcm.handle = nullptr;
-    return "no sound device " + device;
+    return "NO SOUND DEVICE " + device;
   }
   rc = Api().snd_pcm_set_params(pcm.handle, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
                                 static_cast<unsigned>(channels), static_cast<unsigned>(rate), 1,
@@ -327,7 +328,7 @@ class AlsaAudio final : public AudioPort {
     SF_INFO info{};
     SoundFile sound{Api().sf_open(file.c_str(), SFM_READ, &info)};
     if (sound.handle == nullptr || info.channels < 1 || info.samplerate < 1) {
-      return "cannot read " + file;
+      return "CANNOT READ " + file;
     }
     Pcm pcm;
     std::string error =

@@ -4,6 +4,8 @@
 
 namespace kal::platform {
 
+inline constexpr KeyCode kKeyCtrlC = 3;
+inline constexpr KeyCode kKeyCtrlD = 4;
 inline constexpr KeyCode kKeyBackspace = 8;
 inline constexpr KeyCode kKeyTab = 9;
 inline constexpr KeyCode kKeyEnter = 13;

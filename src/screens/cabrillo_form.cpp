@@ -13,6 +13,7 @@ constexpr console::TextAttribute kTitleAttr = 10, kFrameAttr = 11;
 constexpr int kLabelColumn = 2, kValueColumn = 20;
 constexpr int kPowerRow = 1, kOperatorsRow = 5, kEmailRow = 6, kMessageRow = 8;
 constexpr int kValueLength = kX2 - kX1 - 1 - kValueColumn;
+static_assert(kValueLength == static_cast<int>(core::kMaxCabrilloValue));
 constexpr uint8_t kChoiceMask = 32;
 constexpr std::string_view kPowerLetters = "HLQ";
 constexpr int kDefaultPower = 1;  // LOW

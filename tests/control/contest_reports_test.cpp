@@ -68,6 +68,13 @@ TEST_F(ContestReportsTest, TheCabrilloFormOffersWhatWasKeptOrTheHeadersOperator)
            Case{"the operator's call", nullptr, "S59XYZ", "LOW\r\nS59XYZ\r\n\r\n"},
            Case{"a name: the own call", nullptr, "Jovan", "LOW\r\nYU1ABC\r\n\r\n"},
            Case{"an edited file", "100W\r\nJOVAN\r\n\r\n", "S59XYZ", "LOW\r\nS59XYZ\r\n\r\n"},
+           // Longer than the form's fields: not offered, as they could not be typed.
+           Case{"values too long", "QRP\r\nS51A S52B S53C S54D S55E S56F S57G\r\nA@B.CD\r\n",
+                "S59XYZ", "QRP\r\nS59XYZ\r\nA@B.CD\r\n"},
+           Case{"values too long", "QRP\r\nS51A\r\nOPERATOR.OF.S51A@EXAMPLE.CO.SI\r\n", "S59XYZ",
+                "QRP\r\nS51A\r\n\r\n"},
+           Case{"an operators list too long", nullptr, "S51A S52B S53C S54D S55E S56F S57G",
+                "LOW\r\nYU1ABC\r\n\r\n"},
        }) {
     std::filesystem::remove("TEST.CBH");
     if (c.keptFile != nullptr) WriteFileBytes("TEST.CBH", c.keptFile);

@@ -167,11 +167,23 @@ TEST_F(KeyerRun, AMissingFileGivesANoticeAndNothingElse) {
 }
 
 TEST_F(KeyerRun, ADeviceThatFailsGivesItsNoticeAndReleasesTheTransmitter) {
-  audio->error = "no sound device hw:7";
+  audio->error = "NO SOUND DEVICE hw:7";
   keys.Press(kF1).Wait(200);
   Run();
   EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "end", "ptt off"}));
-  EXPECT_EQ(Notice(), " SOUND: NO SOUND DEVICE HW:7");
+  EXPECT_EQ(Notice(), " SOUND: NO SOUND DEVICE hw:7");
+}
+
+// A shorter notice leaves nothing of a longer one before it; a device's name keeps its case.
+TEST_F(KeyerRun, ANoticeClearsWhatTheLongerOneBeforeItLeft) {
+  audio->error = "NO SOUND DEVICE hw:CARD=Pro";
+  keys.Press(kF1).Wait(2500);
+  keys.Press(ExtendedKey(scan::kF1 + 3));
+  Run();
+  EXPECT_EQ(Notice(), " NO MESSAGE FILE MYCALL.WAV");
+  // Past the notice's blank the check area's blank (blue) is back up to the old notice's end.
+  EXPECT_EQ(test::AttrAt(app, 14 + 28, 19) >> 4, console::kBlue);
+  EXPECT_EQ(test::AttrAt(app, 14 + 35, 19) >> 4, console::kBlue);
 }
 
 TEST_F(KeyerRun, TheRepeatShowsItsCountdownAfterEachCq) {
@@ -255,11 +267,11 @@ TEST_F(KeyerRun, RecReplacesTheFileWholeWhenAKeyEndsIt) {
 }
 
 TEST_F(KeyerRun, ARecordingThatFailsLeavesNoFile) {
-  audio->error = "no sound device mic";
+  audio->error = "NO SOUND DEVICE mic";
   keys.Type("rec2\r").Wait(100);
   Run();
   EXPECT_FALSE(platform::FileExists("EXCH.WAV"));
-  EXPECT_EQ(Notice(), " SOUND: NO SOUND DEVICE MIC");
+  EXPECT_EQ(Notice(), " SOUND: NO SOUND DEVICE mic");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/call_database.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,12 +111,16 @@ TEST_F(CallDatabaseTest, LearnedCallIsBlankFilledToEightAndSavedAtomically) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"AB1CD   AD", "OH2XYZ  KB", "OH2ABCDEKC"}));
   EXPECT_EQ(db.dbCount, 3);
 
-  // A hard link still names the old file after an atomic replace; an in-place rewrite
-  // would change it too.
-  ASSERT_EQ(::link("CALLS.DAT", "OLD.DAT"), 0);
+  // A descriptor opened before still reads the old file after an atomic replace; an
+  // in-place rewrite would change what it reads too.
+  const int old = ::open("CALLS.DAT", O_RDONLY);
+  ASSERT_GE(old, 0);
   SaveCallDatabase(db, kCallDatabaseFile);
   EXPECT_EQ(ReadFileBytes("CALLS.DAT"), "AB1CD   AD\r\nOH2XYZ  KB\r\nOH2ABCDEKC\r\n");
-  EXPECT_EQ(ReadFileBytes("OLD.DAT"), "AB1CD   AD\r\n");
+  char oldBytes[64] = {};
+  EXPECT_EQ(::pread(old, oldBytes, sizeof oldBytes, 0), 12);
+  EXPECT_EQ(std::string(oldBytes), "AB1CD   AD\r\n");
+  ::close(old);
 
   // Switched off and on again: the file is read back with the learned calls.
   dbaseOn = false;

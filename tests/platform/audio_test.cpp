@@ -151,9 +151,9 @@ TEST_F(AlsaAudioTest, FailuresEndTheJobWithAReasonAndNeverHang) {
   struct Case {
     std::string device, file, reason;
   } cases[] = {
-      {"nosuchcard", "CQ.WAV", "no sound device nosuchcard"},
-      {"keyertest:OUT=" + (dir / "out.raw").string(), "MISSING.WAV", "cannot read MISSING.WAV"},
-      {"keyertest:OUT=" + (dir / "out.raw").string(), "BAD.WAV", "cannot read BAD.WAV"},
+      {"nosuchcard", "CQ.WAV", "NO SOUND DEVICE nosuchcard"},
+      {"keyertest:OUT=" + (dir / "out.raw").string(), "MISSING.WAV", "CANNOT READ MISSING.WAV"},
+      {"keyertest:OUT=" + (dir / "out.raw").string(), "BAD.WAV", "CANNOT READ BAD.WAV"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -165,7 +165,7 @@ TEST_F(AlsaAudioTest, FailuresEndTheJobWithAReasonAndNeverHang) {
   audio = MakeAlsaAudio({"nosuchcard", "nosuchcard"});
   uint64_t job = audio->Record(10);
   ASSERT_TRUE(audio->WaitUntilFinished(job, kWaitMs));
-  EXPECT_EQ(audio->Report().error, "no sound device nosuchcard");
+  EXPECT_EQ(audio->Report().error, "NO SOUND DEVICE nosuchcard");
   EXPECT_EQ(audio->TakeRecording(), "");
 }
 
