@@ -221,16 +221,18 @@ inline void FuzzCallDatabase(std::string_view input) {
 
 // The key decoder: every buffer decodes to keys and skipped bytes, each step consumes at
 // least one byte, no key is 0, and with the escape delay over no buffer waits for more.
-// The first input byte says, step by step, whether more bytes may still come.
+// The first input byte says, step by step, whether more bytes may still come and whether the
+// bytes came in one read or the first alone.
 inline void FuzzKeyDecoder(std::string_view input) {
   uint8_t moreFlags = input.empty() ? 0 : static_cast<uint8_t>(input[0]);
   if (!input.empty()) input.remove_prefix(1);
   for (unsigned step = 0; !input.empty(); ++step) {
     bool more = ((moreFlags >> (step % 8)) & 1) != 0;
-    platform::DecodedKey d = platform::DecodeKey(input, more);
+    size_t sameRead = ((moreFlags >> ((step + 3) % 8)) & 1) != 0 ? input.size() : 1;
+    platform::DecodedKey d = platform::DecodeKey(input, more, sameRead);
     if (d.kind == platform::DecodedKey::Kind::NeedMore) {
       Require(more, "keys: asked for more after the escape delay");
-      d = platform::DecodeKey(input, false);
+      d = platform::DecodeKey(input, false, sameRead);
       Require(d.kind != platform::DecodedKey::Kind::NeedMore, "keys: asked for more twice");
     }
     Require(d.length >= 1 && d.length <= input.size(), "keys: consumed nothing or too much");

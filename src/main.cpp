@@ -54,11 +54,13 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   kal::platform::SystemClock clock;
   kal::App app(*terminal, clock);
   app.keyer.repeatSeconds = station.cqRepeat;
+  app.keyerPorts.pttDelayMs = station.pttDelayMs;
   app.keyerPorts.audio = kal::platform::MakeAlsaAudio(station.devices);
   if (radio) {
     app.rig.radio = &*radio;
     // The voice keyer keys the transmitter through the radio; without one it relies on VOX.
     app.keyerPorts.ptt = [&app](bool on) { kal::control::SetRadioPtt(app, on); };
+    app.keyerPorts.pttState = [&app] { return kal::control::RadioPttState(app); };
   }
   kal::console::StartConsole(app.console, *terminal, clock);
   const kal::control::RunOutcome end = kal::control::RunToEnd(app, logName);
@@ -66,6 +68,7 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   terminal->Restore();
   if (!end.report.empty()) std::printf("%s\n", end.report.c_str());
   if (!end.complaint.empty()) std::fprintf(stderr, "%s\n", end.complaint.c_str());
+  if (!end.warning.empty()) std::fprintf(stderr, "%s\n", end.warning.c_str());
   std::fflush(stdout);
   app.rig.radio = nullptr;
   radio.reset();

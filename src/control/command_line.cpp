@@ -53,6 +53,16 @@ std::string TakeCqRepeat(SettingsInProgress& s, const std::string& value) {
   return {};
 }
 
+std::string TakePttDelay(SettingsInProgress& s, const std::string& value) {
+  int ms = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
+  if (ec != std::errc() || end != value.data() + value.size() || ms < 0 ||
+      ms > core::kMaxPttDelayMs)
+    return platform::Concat(" takes milliseconds from 0 to ", std::to_string(core::kMaxPttDelayMs));
+  s.station.pttDelayMs = ms;
+  return {};
+}
+
 // Every option of the program but --help and --version.
 const OptionSpec kOptions[] = {
     {"rig", "MODEL", Group::Rig, "a radio on a serial or USB port; MODEL as `rigctl -l`\nlists it",
@@ -82,6 +92,10 @@ const OptionSpec kOptions[] = {
     {"cq-repeat", "N", Group::Keyer,
      "F1 calls CQ again N seconds after each CQ, until a call\nis typed or Esc is pressed (1-3600)",
      RadioKind::None, TakeCqRepeat},
+    {"ptt-delay", "MS", Group::Keyer,
+     "with a radio, a message starts MS ms after the radio\nconfirmed PTT (0-2000, default 50); "
+     "PTT the radio\nrefuses is told at once and nothing plays",
+     RadioKind::None, TakePttDelay},
 };
 
 // The options without a value, for the command line only.
@@ -156,7 +170,8 @@ std::string OptionLines(Group group) {
 constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --rig MODEL [--rig-port DEVICE] [--rig-speed BAUD] [LOGNAME]
        kalderon --rigctld HOST[:PORT] [LOGNAME]
-       kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N] [LOGNAME]
+       kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N]
+                [--ptt-delay MS] [LOGNAME]
        kalderon --help | --version
 )";
 
@@ -172,7 +187,9 @@ Rig control through hamlib (off unless asked for):
 )";
 constexpr const char* kUsageMiddle =
     R"(With a radio the band follows it, Alt-F1/Alt-F2 tune it, a frequency in kHz
-typed into the call field (3650, 7085.5) and Enter tunes it, the rig status
+inside the bands (3500-3800, 7000-7200; at most 3 decimals) typed into the call
+field (3650, 7085.5) and Enter tunes it (other digits are a call), Alt-Q takes
+it back to the band's last CQ frequency (where F1 last played), the rig status
 shows in the bottom right corner, and each contact keeps its frequency in
 NAME.FRQ (used by CABRILLO and ADIF).
 
@@ -192,6 +209,9 @@ Every file written must be a plain file: a link, FIFO or device is refused.
 
 Commands, typed into the call field and ended with Enter:
   MEM         how many more contacts fit in the log
+  80M         band 80 m, as Alt-F1 (tunes the radio too)
+  40M         band 40 m, as Alt-F2 (for a desktop that keeps Alt-F1/Alt-F2)
+  WIPE        as Alt-F8: typed over a saved contact's call, marks it invalid
   DBASE       switch the call database on or off
   CHK         switch the partial call check while typing on or off
   LIST        the district list
@@ -210,6 +230,8 @@ Commands, typed into the call field and ended with Enter:
 
 Voice keyer (messages are WAV files in the current directory):
   keys F1 CQ.WAV, F2 EXCH.WAV, F3 TU.WAV, F4 MYCALL.WAV; Esc or any key stops
+  (Esc then F1 stops the message and calls CQ again, never Alt-F1); Alt-, and
+  Alt-. make the CQ repeat's pause 1 s shorter or longer while running
   REC1..REC4    record message 1-4 from the capture device (any key stops)
   PLAY1..PLAY4  play message 1-4 here only, without keying the radio
 Voice keyer options:
@@ -230,6 +252,7 @@ Keys:
   Ctrl-Home, Ctrl-End    scroll to the start or the end of the log
   Alt-B, Alt-E, Alt-4    jump to the beginning, the end, a contact number
   Alt-F1, Alt-F2         band 3.5 / 7 MHz      Alt-1..Alt-3  contest period
+  Alt-Q                  with a radio: back to the band's last CQ frequency
   Alt-F8                 wipe the new line / mark a contact invalid
   Alt-S, Alt-D, Alt-P    search the log, the call database; partial call check
   Alt-F, Alt-T           correct a contact's time and date; the TIME OK? dialog
@@ -238,11 +261,13 @@ Keys:
   Alt-H  help page       Alt-M  screen saver   Alt-X  quit (saves everything)
   Esc                    closes the help page, a dialog or a list
 
-Alt keys on a terminal: Esc and then the letter or digit, pressed at once, is
-the Alt key (Esc x is Alt-X). Where the desktop or console keeps Alt-F1, Alt-F2
-or Alt-F8 for itself, press Esc and then F1, F2 or F8 (within a second). The
-terminal must be at least 80x25; once the log is open Ctrl-C, Ctrl-S, Ctrl-Q
-and Ctrl-Z are keys of the logger, not signals.
+Alt keys on a terminal: Esc sent together with the letter or digit (as
+terminals send Alt) is the Alt key (Esc x is Alt-X); an Esc pressed by hand and
+a key after it are two keys, and Esc before F1-F4 is never Alt. Where the
+desktop or console keeps Alt-F1 and Alt-F2 for itself, type 80M or 40M into
+the call field (for Alt-F8, WIPE over the call). The terminal must be at least
+80x25; once the log is open Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys of the
+logger, not signals.
 
 Environment: TERM names the terminal; a UTF-8 locale (LANG, LC_ALL, LC_CTYPE)
 shows the box characters, other locales a plain-ASCII drawing; NO_COLOR set to

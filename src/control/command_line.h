@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/voice_keyer.h"
 #include "platform/audio.h"
 #include "platform/hamlib_radio.h"
 
@@ -18,6 +19,7 @@ struct StationSettings {
   std::optional<platform::RigSettings> rig;
   platform::AudioDevices devices;
   int cqRepeat = 0;
+  int pttDelayMs = core::kDefaultPttDelayMs;
 };
 
 // A value as typed, with the line of the settings file it stands on (0: the command line).

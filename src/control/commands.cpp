@@ -12,7 +12,9 @@
 #include "control/clock_tick.h"
 #include "control/contact_scoring.h"
 #include "control/contest_reports.h"
+#include "control/hot_keys.h"
 #include "control/keyer.h"
+#include "control/log_browsing.h"
 #include "control/log_outputs.h"
 #include "control/rig_control.h"
 #include "control/run_end.h"
@@ -90,7 +92,14 @@ void ShowMemoryLine(App& app) {
 struct Command {
   std::string_view word;
   void (*run)(App& app);
+  bool checksCallAgain = false;  // on a saved contact, its call is checked again afterwards
 };
+
+// 80M / 40M: the band keys Alt-F1 / Alt-F2 as words, for a desktop that keeps those keys.
+void BandCommand(App& app, int band) {
+  TuneToBand(app, band);
+  ChangeBand(app, band);
+}
 
 void PrintLog(App& app) {
   PrintContestLog(app);
@@ -132,6 +141,11 @@ constexpr Command kCommands[] = {
     {"RATE", ShowRate},
     {"CHECKLOG", CheckLog},
     {"MEM", ShowMemoryLine},
+    {"80M", [](App& a) { BandCommand(a, 1); }, true},
+    {"40M", [](App& a) { BandCommand(a, 2); }, true},
+    // Alt-F8 as a word, for a console that keeps the key: typed over a saved contact's call
+    // it marks the contact invalid; on the new line it wipes the line.
+    {"WIPE", [](App& a) { WipeOrMarkInvalid(a, a.log.currentIndex); }},
     // The voice keyer: record a message, or listen to it without keying the radio.
     {"REC1", [](App& a) { RecordMessage(a, 1); }},
     {"REC2", [](App& a) { RecordMessage(a, 2); }},
@@ -155,6 +169,11 @@ const Command* FindCommand(std::string_view text) {
 
 bool IsCommand(std::string_view text) {
   return FindCommand(text) != nullptr;
+}
+
+bool CommandChecksCallAgain(std::string_view text) {
+  const Command* command = FindCommand(text);
+  return command != nullptr && command->checksCallAgain;
 }
 
 std::string_view CommandTypedOver(std::string_view text, std::string_view call) {

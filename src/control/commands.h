@@ -14,6 +14,9 @@ namespace kal::control {
 bool RunCommand(App& app, std::string_view text);
 // Whether the text is one of the command words.
 bool IsCommand(std::string_view text);
+// Whether the command changes what a saved contact's call is checked against (its band), so
+// that the call check runs again after it, as after the band keys.
+bool CommandChecksCallAgain(std::string_view text);
 // The command word left in a saved contact's call field when it was typed over the start of
 // the call: the call's end stays behind it ("ADIF" over "S59LMJT" gives "ADIFMJT" in overwrite
 // mode, "ADIFS59LMJT" in insert mode). Empty when the text is no such word.

@@ -78,7 +78,14 @@ std::optional<platform::RigSettings> RigSettingsFor(const RigArguments& argument
     }
     auto address = RigctldAddress(*arguments.rigctld, problem);
     if (!address) return {};
-    return platform::RigSettings{platform::kRigctldModel, *address, 0};
+    platform::RigSettings settings{platform::kRigctldModel, *address, 0};
+    problem = platform::RigSettingsProblem(settings);
+    if (problem.empty()) problem = platform::RigPortProblem(settings);
+    if (!problem.empty()) {
+      problem = "--rigctld: " + problem;
+      return {};
+    }
+    return settings;
   }
   if (!arguments.model) {
     if (arguments.port || arguments.speed) problem = "--rig-port and --rig-speed need --rig MODEL";
@@ -104,6 +111,11 @@ std::optional<platform::RigSettings> RigSettingsFor(const RigArguments& argument
   problem = platform::RigSettingsProblem(settings);
   if (!problem.empty()) {
     problem = "--rig: " + problem;
+    return {};
+  }
+  problem = platform::RigPortProblem(settings);
+  if (!problem.empty()) {
+    problem = "--rig-port: " + problem;
     return {};
   }
   return settings;

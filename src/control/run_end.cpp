@@ -20,7 +20,7 @@ namespace kal::control {
 namespace {
 
 RunOutcome FatalOutcome(const platform::FatalError& error) {
-  return {error.code, 0, platform::FatalReportLine(error), ""};
+  return {error.code, 0, platform::FatalReportLine(error), "", ""};
 }
 
 // A stop from outside: the clock stops, then what the quit saves is saved. Before start-up
@@ -34,7 +34,7 @@ RunOutcome SaveAndStop(App& app, int signalNumber) {
   } catch (const std::bad_alloc&) {
     return FatalOutcome({platform::kErrorOutOfMemory, "SaveForQuit"});
   }
-  return {128 + signalNumber, signalNumber, "", ""};
+  return {128 + signalNumber, signalNumber, "", "", ""};
 }
 
 RunOutcome RunUntilItEnds(App& app, const std::optional<std::string>& logNameArgument) {
@@ -42,7 +42,7 @@ RunOutcome RunUntilItEnds(App& app, const std::optional<std::string>& logNameArg
     RunLogger(app, logNameArgument);
     return {};
   } catch (const ProgramEnd& end) {
-    return {end.code, 0, "", ""};
+    return {end.code, 0, "", "", ""};
   } catch (const platform::StopRequested& stop) {
     return SaveAndStop(app, stop.signalNumber);
   } catch (const platform::FatalError& error) {
@@ -50,7 +50,7 @@ RunOutcome RunUntilItEnds(App& app, const std::optional<std::string>& logNameArg
   } catch (const std::bad_alloc&) {
     return FatalOutcome({platform::kErrorOutOfMemory, "main"});
   } catch (const std::exception& e) {
-    return {kInternalFault, 0, "", std::string("kalderon: internal error: ") + e.what()};
+    return {kInternalFault, 0, "", std::string("kalderon: internal error: ") + e.what(), ""};
   }
 }
 
@@ -72,6 +72,7 @@ void StopRunActivities(App& app) {
 RunOutcome RunToEnd(App& app, const std::optional<std::string>& logNameArgument) {
   RunOutcome outcome = RunUntilItEnds(app, logNameArgument);
   StopRunActivities(app);
+  if (app.rig.pttReleaseUnconfirmed) outcome.warning = std::string(kPttUnconfirmedWarning);
   // Only now, with everything saved, may another run take the log.
   app.logLock.Release();
   return outcome;

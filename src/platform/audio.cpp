@@ -75,7 +75,7 @@ const std::string& LoadSound() {
     void* alsa = dlopen(kAlsaLibrary, RTLD_NOW | RTLD_LOCAL);
     void* sndfile = alsa != nullptr ? dlopen(kSndfileLibrary, RTLD_NOW | RTLD_LOCAL) : nullptr;
     if (sndfile == nullptr) {
-      problem = std::string("cannot load ") + (alsa == nullptr ? kAlsaLibrary : kSndfileLibrary);
+      problem = std::string("CANNOT LOAD ") + (alsa == nullptr ? kAlsaLibrary : kSndfileLibrary);
       return;
     }
     SoundApi& a = ApiTable();
@@ -96,7 +96,7 @@ const std::string& LoadSound() {
                        Bind(sndfile, "sf_close", a.sf_close) &&
                        Bind(sndfile, "sf_readf_short", a.sf_readf_short) &&
                        Bind(sndfile, "sf_writef_short", a.sf_writef_short);
-    if (!bound) problem = "the sound libraries lack a function";
+    if (!bound) problem = "SOUND LIBRARIES TOO OLD";
   });
   return problem;
 }
@@ -136,6 +136,26 @@ struct SoundFile {
     if (handle != nullptr) Api().sf_close(handle);
   }
 };
+
+// Reads until the first sample that is not zero, at most kMaxSoundCheckFrames.
+constexpr sf_count_t kMaxSoundCheckFrames = sf_count_t{48000} * 600;
+
+bool FileHasSound(const std::string& file) {
+  // Without the libraries the message is played all the same, and its job tells why not.
+  if (!LoadSound().empty()) return true;
+  SF_INFO info{};
+  SoundFile sound{Api().sf_open(file.c_str(), SFM_READ, &info)};
+  if (sound.handle == nullptr || info.channels < 1 || info.samplerate < 1) return false;
+  std::vector<int16_t> buffer(static_cast<size_t>(4096 * info.channels));
+  for (sf_count_t frames = 0; frames < kMaxSoundCheckFrames;) {
+    sf_count_t got = Api().sf_readf_short(sound.handle, buffer.data(), 4096);
+    if (got <= 0) return false;
+    auto end = buffer.begin() + static_cast<std::ptrdiff_t>(got * info.channels);
+    if (std::any_of(buffer.begin(), end, [](int16_t sample) { return sample != 0; })) return true;
+    frames += got;
+  }
+  return true;  // longer than any message: taken as sound
+}
 
 // A WAV file built in memory through libsndfile's virtual input and output.
 struct MemoryFile {
@@ -224,8 +244,13 @@ class AlsaAudio final : public AudioPort {
     if (thread_.joinable()) thread_.join();
   }
 
-  uint64_t Play(const std::string& file) override { return Start(Job{JobKind::Play, file, 0}); }
-  uint64_t Record(int maxSeconds) override { return Start(Job{JobKind::Record, {}, maxSeconds}); }
+  uint64_t Play(const std::string& file, int leadMs) override {
+    return Start(Job{JobKind::Play, file, 0, leadMs});
+  }
+  bool HasSound(const std::string& file) override { return FileHasSound(file); }
+  uint64_t Record(int maxSeconds) override {
+    return Start(Job{JobKind::Record, {}, maxSeconds, 0});
+  }
 
   void Stop() override {
     std::lock_guard lock(mutex_);
@@ -260,6 +285,7 @@ class AlsaAudio final : public AudioPort {
     JobKind kind;
     std::string file;
     int maxSeconds;
+    int leadMs;
   };
 
   // The report shows the new job at once, so that no one reads the old state as its end.
@@ -295,7 +321,8 @@ class AlsaAudio final : public AudioPort {
       }
       std::string error = LoadSound();
       if (error.empty()) {
-        error = job.kind == JobKind::Play ? PlayFile(job.file) : Capture(job.maxSeconds);
+        error =
+            job.kind == JobKind::Play ? PlayFile(job.file, job.leadMs) : Capture(job.maxSeconds);
       }
       Finish(error);
     }
@@ -324,7 +351,7 @@ class AlsaAudio final : public AudioPort {
     return true;
   }
 
-  std::string PlayFile(const std::string& file) {
+  std::string PlayFile(const std::string& file, int leadMs) {
     SF_INFO info{};
     SoundFile sound{Api().sf_open(file.c_str(), SFM_READ, &info)};
     if (sound.handle == nullptr || info.channels < 1 || info.samplerate < 1) {
@@ -334,7 +361,7 @@ class AlsaAudio final : public AudioPort {
     std::string error =
         OpenDevice(pcm, devices_.playback, SND_PCM_STREAM_PLAYBACK, info.channels, info.samplerate);
     if (!error.empty()) return error;
-    error = Stream(pcm, sound, info);
+    error = Stream(pcm, sound, info, leadMs);
     if (!error.empty() || stop_) {
       Api().snd_pcm_drop(pcm.handle);
       return error;
@@ -342,17 +369,24 @@ class AlsaAudio final : public AudioPort {
     return Drain(pcm);
   }
 
-  // Writes the file's samples to the device until they run out or the job is stopped.
-  std::string Stream(Pcm& pcm, SoundFile& sound, const SF_INFO& info) {
+  // Writes leadMs of silence and then the file's samples to the device until they run out or
+  // the job is stopped.
+  std::string Stream(Pcm& pcm, SoundFile& sound, const SF_INFO& info, int leadMs) {
     const int rate = info.samplerate;
     const auto chunkFrames = static_cast<sf_count_t>(std::max(rate / 50, 1));
     std::vector<int16_t> buffer(static_cast<size_t>(chunkFrames * info.channels));
     sf_count_t have = 0, offset = 0;
+    sf_count_t silence = static_cast<sf_count_t>(std::max(leadMs, 0)) * rate / 1000;
     int64_t written = 0;
     const int64_t start = NowMicros();
     SetProgress(0, rate);
     while (!stop_) {
-      if (offset == have) {
+      if (offset == have && silence > 0) {
+        have = std::min(silence, chunkFrames);
+        std::fill(buffer.begin(), buffer.end(), int16_t{0});
+        silence -= have;
+        offset = 0;
+      } else if (offset == have) {
         have = Api().sf_readf_short(sound.handle, buffer.data(), chunkFrames);
         offset = 0;
         if (have <= 0) break;

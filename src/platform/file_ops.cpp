@@ -73,9 +73,12 @@ int OpenOrFail(const std::string& name, int flags, std::string_view place) {
   return fd;
 }
 
-// The refusal of what is under the name now, when it is no regular file.
-void RefuseIfNotAFile(const std::string& name, std::string_view place) {
-  std::string kind = NotAFileKind(name);
+// The refusal of what is under the name now, when it is no regular file (or, with oneName,
+// a regular file with other names too).
+void RefuseIfNotAFile(const std::string& name, std::string_view place, bool oneName = true) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0) return;
+  std::string kind = oneName ? OwnFileProblem(info) : KindOf(info.st_mode);
   if (!kind.empty()) FailNotAFile(name, kind, place);
 }
 
@@ -93,8 +96,8 @@ void RequireRegularDescriptor(FileHandle& file, const std::string& name, std::st
 
 // Opens one of the program's own files: never through a link, never waiting on a FIFO or a
 // device, and only when it is a regular file. Without O_CREAT a missing file fails (errno).
-int OpenOwnFile(const std::string& name, int flags, std::string_view place) {
-  RefuseIfNotAFile(name, place);
+int OpenOwnFile(const std::string& name, int flags, std::string_view place, bool oneName = true) {
+  RefuseIfNotAFile(name, place, oneName);
   int fd;
   do {
     fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kCreateMode);
@@ -102,7 +105,7 @@ int OpenOwnFile(const std::string& name, int flags, std::string_view place) {
   if (fd < 0) {
     int saved = errno;
     if (saved == ELOOP) FailNotAFile(name, "a symbolic link", place);
-    RefuseIfNotAFile(name, place);  // it changed since the look (ENXIO, EISDIR)
+    RefuseIfNotAFile(name, place, oneName);  // it changed since the look (ENXIO, EISDIR)
     errno = saved;
     FailWithErrno(place);
   }
@@ -110,16 +113,17 @@ int OpenOwnFile(const std::string& name, int flags, std::string_view place) {
 }
 
 // Opens an own file for writing, creating it exclusively when missing; tells which it did.
-int OpenOrCreateOwnFile(const std::string& name, int flags, std::string_view place, bool& created) {
+int OpenOrCreateOwnFile(const std::string& name, int flags, std::string_view place, bool& created,
+                        bool oneName = true) {
   for (;;) {
-    RefuseIfNotAFile(name, place);
+    RefuseIfNotAFile(name, place, oneName);
     int fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
       created = false;
       return fd;
     }
     if (errno == EINTR) continue;
-    if (errno != ENOENT) return OpenOwnFile(name, flags, place);  // reports why
+    if (errno != ENOENT) return OpenOwnFile(name, flags, place, oneName);  // reports why
     // O_EXCL never follows a link and fails on anything already there.
     fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCreateMode);
     if (fd >= 0) {
@@ -319,10 +323,11 @@ std::optional<std::string> ReadCompanionFile(const std::string& name, std::size_
 }
 
 void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
-             std::string_view place) {
+             std::string_view place, OtherNames otherNames) {
   bool created = false;
-  FileHandle file(OpenOrCreateOwnFile(name, O_RDWR, place, created));
-  RequireRegularDescriptor(file, name, place);
+  const bool oneName = otherNames == OtherNames::Refused;
+  FileHandle file(OpenOrCreateOwnFile(name, O_RDWR, place, created, oneName));
+  RequireRegularDescriptor(file, name, place, oneName);
   struct stat before {};
   bool sized = ::fstat(file.fd(), &before) == 0;
   try {
@@ -342,8 +347,10 @@ void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
 }
 
 void ReplaceFile(const std::string& name, std::string_view bytes, std::string_view place) {
-  // The rename would put the new file in place of a link or a FIFO without a word.
-  RefuseIfNotAFile(name, place);
+  // The rename would put the new file in place of a link or a FIFO without a word. A
+  // regular file with other names is fine: the rename gives this name the new file and
+  // leaves the others as they were, so nothing is written through them.
+  RefuseIfNotAFile(name, place, false);
   TemporaryFile temporary(name, place);
   WriteAllAt(temporary.fd(), 0, bytes, place);
   SyncOrFail(temporary.fd(), place);

@@ -49,10 +49,15 @@ std::string ReadLinkedFile(const std::string& name, std::string_view place);
 // NAME.CBH): nothing when it is missing, unreadable, or no plain regular file (a link, a hard
 // link, a FIFO, ...). Never fails: such a file only ever adds to what the program knows.
 std::optional<std::string> ReadCompanionFile(const std::string& name, std::size_t maxBytes);
+// Whether a file written in place may have other names. The log's slots are written with
+// Allowed: the start-up check has refused a log with a second name, and one made while the
+// program runs is the operator's own (a backup with cp -al), which must not cost the contact
+// being saved.
+enum class OtherNames : uint8_t { Refused, Allowed };
 // Writes bytes at an offset (creating the file when missing) and flushes them to disk; a
 // file created here also has its directory entry flushed.
 void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
-             std::string_view place);
+             std::string_view place, OtherNames otherNames = OtherNames::Refused);
 // Replaces the file whole: a temporary file in the same directory (created exclusively under
 // an unpredictable name), flushed, renamed over the old one, and the directory flushed; a
 // crash leaves the old or the new file, a failure removes the temporary file.

@@ -109,10 +109,9 @@ void ShowDistrictCodes(console::Console& c, const core::DistrictTable* districts
                        std::string_view hint, console::TextAttribute colour) {
   const console::WindowState saved = console::SaveWindowState(c);
   console::SetTextColour(c, colour);
-  WriteAt(c, form::kDistrictHintColumn, form::kDistrictRow,
-          std::string(hint) + std::string(form::kFrameRight - form::kDistrictHintColumn -
-                                              static_cast<int>(hint.size()),
-                                          ' '));
+  std::string text(hint);
+  text.resize(static_cast<std::size_t>(form::kFrameRight - form::kDistrictHintColumn), ' ');
+  WriteAt(c, form::kDistrictHintColumn, form::kDistrictRow, text);
   console::SetTextColour(c, console::kLightGrey);
   int shown = 0;
   for (int row = form::kCodesTop; row <= form::kCodesBottom; ++row) {
@@ -134,9 +133,11 @@ void EditDistrict(console::Console& c, const LineEditor& lineInput,
   for (;;) {
     lineInput(form::kFieldColumn, form::kDistrictRow, form::kDistrictLength, district);
     if (!core::IsUnknownDistrict(districts, district)) break;
-    ShowDistrictCodes(c, &districts,
-                      district + " is not a district: " + std::string(form::kDistrictHint),
-                      console::kLightRed);
+    std::string refusal = district + " is not a district: " + std::string(form::kDistrictHint);
+    // A long typed code leaves no room for the whole hint beside the field.
+    if (refusal.size() > static_cast<std::size_t>(form::kFrameRight - form::kDistrictHintColumn))
+      refusal = district + " is not a district: see below";
+    ShowDistrictCodes(c, &districts, refusal, console::kLightRed);
     district.clear();
   }
   ShowDistrictCodes(c, nullptr, "", console::kLightGrey);

@@ -149,9 +149,9 @@ TEST(ResolveSettings, TheCommandLineWinsOverTheFile) {
        "rigctld = localhost\n",
        {platform::RigSettings{platform::kRigctldModel, "localhost:4532", 0}, {}, 0}},
       // A radio of the other kind on the command line replaces the file's.
-      {{"--rigctld", "host:4600"},
+      {{"--rigctld", "localhost:4600"},
        "rig = 1\nrig-speed = 9600\n",
-       {platform::RigSettings{platform::kRigctldModel, "host:4600", 0}, {}, 0}},
+       {platform::RigSettings{platform::kRigctldModel, "localhost:4600", 0}, {}, 0}},
       {{"--rig", "1"}, "rigctld = host\n", {platform::RigSettings{1, "", 0}, {}, 0}},
   };
   for (const Case& c : cases) {
@@ -172,6 +172,26 @@ TEST(ResolveSettings, TheCommandLineWinsOverTheFile) {
   }
 }
 
+// The PTT lead: 50 ms unless given, the command line before the file, 0 allowed.
+TEST(ResolveSettings, ThePttDelay) {
+  struct Case {
+    Args args;
+    std::string file;
+    int expected;
+  } cases[] = {{{}, "", 50},
+               {{}, "ptt-delay = 120\n", 120},
+               {{"--ptt-delay=0"}, "ptt-delay = 120\n", 0},
+               {{"--ptt-delay", "2000"}, "", 2000}};
+  for (const Case& c : cases) {
+    StationSettings settings;
+    std::string problem;
+    ASSERT_TRUE(
+        ResolveSettings(CommandLineValues(c.args), FileValues(c.file), "k.conf", settings, problem))
+        << problem;
+    EXPECT_EQ(settings.pttDelayMs, c.expected) << c.file;
+  }
+}
+
 TEST(ResolveSettings, ABadValueNamesTheOptionOrTheFileLine) {
   struct Case {
     Args args;
@@ -181,6 +201,9 @@ TEST(ResolveSettings, ABadValueNamesTheOptionOrTheFileLine) {
       {{"--cq-repeat=3601"}, "", "--cq-repeat takes seconds from 1 to 3600"},
       {{"--cq-repeat=5s"}, "", "--cq-repeat takes seconds from 1 to 3600"},
       {{}, "\ncq-repeat = 0\n", "k.conf:2: cq-repeat takes seconds from 1 to 3600"},
+      {{"--ptt-delay", "-1"}, "", "--ptt-delay takes milliseconds from 0 to 2000"},
+      {{"--ptt-delay=2001"}, "", "--ptt-delay takes milliseconds from 0 to 2000"},
+      {{}, "ptt-delay = 50ms\n", "k.conf:1: ptt-delay takes milliseconds from 0 to 2000"},
       {{"--rig", "abc"}, "", "--rig: 'abc' is not a hamlib model number (rigctl -l)"},
       {{}, "rig = abc\n", "k.conf:1: rig: 'abc' is not a hamlib model number (rigctl -l)"},
       {{"--rig", "1"},
@@ -243,7 +266,7 @@ TEST(CommandLineUsage, ListsEveryOptionAndTheVersionItsLicence) {
   const std::string usage = UsageText();
   for (const char* option :
        {"--rig MODEL", "--rig-port DEVICE", "--rig-speed BAUD", "--rigctld HOST[:PORT]",
-        "--audio-device NAME", "--capture-device NAME", "--cq-repeat N"}) {
+        "--audio-device NAME", "--capture-device NAME", "--cq-repeat N", "--ptt-delay MS"}) {
     EXPECT_NE(usage.find(std::string("\n  ") + option), std::string::npos) << option;
   }
   const std::string version = VersionText("3.3");

@@ -365,6 +365,26 @@ TEST_F(LoggerTest, AContactMarkedInvalidIsSavedWithItsMarkWhenCompletedAgain) {
   EXPECT_EQ(run.Row(), 3);
 }
 
+TEST_F(LoggerTest, TheWipeCommandMarksASavedContactInvalidAsAltF8Does) {
+  // Typed over the call in overwrite mode ("WIPEB") or alone after erasing it.
+  for (std::string_view typed : {"wipe\r", "\x08\x08\x08\x08\x08wipe\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(typed)));
+    std::filesystem::remove_all("TEST.LOG");
+    std::filesystem::remove_all("TEST.PAR");
+    LoggerRun run;
+    run.Open().Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "UC");
+    run.keys.Press(key::kUp).Type(typed);
+    ASSERT_EQ(run.Start(), Ended::ScriptOut);
+    const core::QsoRecord& second = run.app.log.Slot(2);
+    EXPECT_EQ(second.call.str(), "YT2BB");
+    EXPECT_EQ(second.district.str(), core::kInvalidMark);
+    EXPECT_EQ(second.points, 0);
+    EXPECT_EQ(run.app.tally.periodPoints[1], 2);
+    EXPECT_EQ(RowText(run.app, 8, 42, 43), "■■");
+    EXPECT_EQ(RowText(run.app, 8, 15, 28), "YT2BB         ");
+  }
+}
+
 // The STATISTICS window (screen columns 62-80, rows 2-23) as text.
 std::string StatisticsText(const App& app) {
   std::string text;

@@ -188,7 +188,8 @@ TEST(HostileFiles, FrequencyFileIsCheckedAtStartUpWithRigControl) {
 // NAME.FRQ, NAME.CBH and NAME.CHK are never needed to log: one that turns into a link, a
 // FIFO or a hard link while the program runs costs a notice, never the contest (a FIFO as
 // NAME.FRQ once ended the run at the first contact with rig control). Nothing is written
-// through, and the contacts go on being saved.
+// through, and the contacts go on being saved. NAME.CBH and NAME.CHK are rewritten whole: a
+// hard link there is no harm, the rename gives the name the new file and leaves the other.
 TEST(HostileFiles, CompanionFilePlantedWhileRunningNeverEndsTheRun) {
   const std::string rig = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
   struct Case {
@@ -196,11 +197,13 @@ TEST(HostileFiles, CompanionFilePlantedWhileRunningNeverEndsTheRun) {
     std::vector<std::string> args;
     std::function<void(Logger&)> use;
     const char* notice;
+    bool rewrittenWhole;
   } cases[] = {
       {"TEST.FRQ",
        {"--rigctld", rig, "TEST"},
        [](Logger& l) { l.Contact("YU2BB"); },
-       "TEST.FRQ CANNOT BE WRITTEN"},
+       "TEST.FRQ CANNOT BE WRITTEN",
+       false},
       {"TEST.CHK",
        {"TEST"},
        [](Logger& l) {
@@ -208,11 +211,13 @@ TEST(HostileFiles, CompanionFilePlantedWhileRunningNeverEndsTheRun) {
          ASSERT_TRUE(l.tmux.WaitForText("Log check of TEST.LOG", kWaitMs)) << l.Screen();
          l.tmux.Send("\r");
        },
-       "TEST.CHK CANNOT BE WRITTEN"},
+       "TEST.CHK CANNOT BE WRITTEN",
+       true},
       {"TEST.CBH",
        {"TEST"},
        [](Logger& l) { l.tmux.Send("CABRILLO\r\r\r\r"); },
-       "TEST.CBR READY; .CBH NOT SAVED"},
+       "TEST.CBR READY; .CBH NOT SAVED",
+       true},
   };
   for (const Case& c : cases) {
     for (Hostile h : {Hostile::Link, Hostile::DanglingLink, Hostile::Fifo, Hostile::HardLink}) {
@@ -225,10 +230,16 @@ TEST(HostileFiles, CompanionFilePlantedWhileRunningNeverEndsTheRun) {
       ASSERT_TRUE(logger.Open()) << logger.Screen();
       dir.Plant(h, c.name);
       c.use(logger);
-      EXPECT_TRUE(logger.tmux.WaitForText(c.notice, kWaitMs)) << logger.Screen();
+      const bool renamedOver = c.rewrittenWhole && h == Hostile::HardLink;
+      if (!renamedOver) {
+        EXPECT_TRUE(logger.tmux.WaitForText(c.notice, kWaitMs)) << logger.Screen();
+      }
       ASSERT_TRUE(logger.SavedContact(dir.work / "TEST.LOG", "YU3CC")) << logger.Screen();
       logger.Quit();
       EXPECT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
+      if (renamedOver) {
+        EXPECT_FALSE(fs::equivalent(dir.work / c.name, dir.outside / c.name));
+      }
       if (h == Hostile::DanglingLink) {
         EXPECT_FALSE(fs::exists(dir.outside / c.name));
       } else if (h != Hostile::Fifo) {

@@ -186,6 +186,8 @@ TEST_F(FileOpsInDir, OwnFilesThatAreNoRegularFilesAreRefusedNeverFollowed) {
   ::alarm(20);
   for (Hostile h : kEveryHostile) {
     for (const Operation& op : operations) {
+      // A rename never writes through another name: ReplaceFileLeavesAHardLinksOtherName.
+      if (h == Hostile::HardLink && std::string_view(op.name) == "ReplaceFile") continue;
       SCOPED_TRACE(std::string(op.name) + " on " + KindText(h));
       for (const auto& entry : std::filesystem::directory_iterator(".")) {
         std::filesystem::remove_all(entry.path());
@@ -209,6 +211,22 @@ TEST_F(FileOpsInDir, OwnFilesThatAreNoRegularFilesAreRefusedNeverFollowed) {
     }
   }
   ::alarm(0);
+}
+
+// A second name made while the program runs (a backup with cp -al): the log's slots are still
+// written (the contact is never lost), and a whole-file rewrite gives this name the new file
+// while the other name keeps the old one.
+TEST_F(FileOpsInDir, AHardLinkMadeWhileRunningCostsNoContact) {
+  WriteAt("T.LOG", 0, std::string(56, 'a'), "op");
+  std::filesystem::create_directory("backup");
+  std::filesystem::create_hard_link("T.LOG", "backup/T.LOG");
+  EXPECT_EQ(FailureOf([] { WriteAt("T.LOG", 56, std::string(56, 'b'), "op"); }).place,
+            "op: T.LOG is a hard link (2 names)");
+  WriteAt("T.LOG", 56, std::string(56, 'b'), "op", OtherNames::Allowed);
+  EXPECT_EQ(ReadFileBytes("T.LOG"), std::string(56, 'a') + std::string(56, 'b'));
+  ReplaceFile("T.LOG", "new", "op");
+  EXPECT_EQ(ReadFileBytes("T.LOG"), "new");
+  EXPECT_EQ(ReadFileBytes("backup/T.LOG"), std::string(56, 'a') + std::string(56, 'b'));
 }
 
 TEST_F(FileOpsInDir, AFileThatIsOnlyReadMayBeALinkButNotAFifo) {

@@ -107,6 +107,15 @@ TEST_F(HeaderFormTest, TheDistrictCodesAreShownWhileTheDistrictIsAsked) {
   EXPECT_EQ(RowText(refused.app, 7, 34, 77), "QQ is not a district: one of the codes below");
   EXPECT_EQ(AttrAt(refused.app, 34, 7), 0x0C);
 
+  // A code as long as the field leaves no room for the whole hint (it once ended the program).
+  test::TestApp longCode;
+  longCode.app.districts = app.districts;
+  longCode.terminal.Type("s59abc\rjohnny\r");
+  EXPECT_THROW(EnterContestHeader(longCode.app.console, longCode.app.header, longCode.app.districts,
+                                  "TEST.LOG", "TEST.PAR"),
+               platform::ScriptExhausted);
+  EXPECT_EQ(RowText(longCode.app, 7, 34, 78), "JOHNNY is not a district: see below          ");
+
   test::TestApp taken;
   taken.app.districts = app.districts;
   taken.terminal.Type("s59abc\rbc\r");
