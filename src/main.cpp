@@ -40,10 +40,11 @@ int Refuse(const std::string& problem) {
 int Run(const std::optional<std::string>& logName, const kal::control::StationSettings& station) {
   const std::optional<kal::platform::RigSettings>& rig = station.rig;
   // The radio's poller starts first, so that a reading is there when the screen is; it is
-  // stopped (PTT released) before the process ends, also when it ends as signalled.
+  // stopped (PTT released) before the process ends, also when it ends as signalled, and
+  // before the terminal it wakes goes.
+  std::optional<kal::platform::CursesTerminal> terminal;
   std::optional<kal::platform::HamlibRadio> radio;
   if (rig) radio.emplace(*rig);
-  std::optional<kal::platform::CursesTerminal> terminal;
   try {
     terminal.emplace();
   } catch (const kal::platform::TerminalUnavailable& e) {
