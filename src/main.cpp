@@ -12,16 +12,20 @@
 
 #include "console/console.h"
 #include "control/app.h"
+#include "control/net_options.h"
 #include "control/rig_control.h"
 #include "control/rig_options.h"
 #include "control/run_end.h"
 #include "control/startup.h"
+#include "control/station_net.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/concat.h"
 #include "platform/cp437.h"
+#include "platform/file_ops.h"
 #include "platform/curses_terminal.h"
 #include "platform/hamlib_radio.h"
+#include "platform/nats_station_link.h"
 #include "platform/signal_events.h"
 
 namespace {
@@ -40,6 +44,7 @@ constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --rig MODEL [--rig-port DEVICE] [--rig-speed BAUD] [LOGNAME]
        kalderon --rigctld HOST[:PORT] [LOGNAME]
        kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N] [LOGNAME]
+       kalderon --net nats://HOST[:PORT] --station ID LOGNAME
        kalderon --help | --version
 )";
 
@@ -59,6 +64,18 @@ With a radio the band follows it, Alt-F1/Alt-F2 tune it, a frequency in kHz
 typed into the call field (3650, 7085.5) and Enter tunes it, the rig status
 shows in the bottom right corner, and each contact keeps its frequency in
 NAME.FRQ (used by CABRILLO and ADIF).
+
+Several computers logging one contest (multi-operator), through a NATS server
+with JetStream (nats-server -js -sd DIR):
+  --net nats://HOST[:PORT]  the server the station's computers share (port 4222
+                         when left out); LOGNAME must be given
+  --station ID           this computer's transmitter: 1 or 2 letters or digits
+Each computer keeps its own NAME.LOG and puts every contact into the server's
+bucket for the contest call; the duplicate and partial checks, the statistics
+and CABRILLO cover the whole station. Header box: the station ID, UP, DOWN or
+WAIT, and the contacts from the others (OTH) or those waiting to go out (OUT).
+A computer started with a station's ID in an empty directory takes that
+station's log from the server. NAME.NET keeps the others' contacts.
 
 Files, all in the current directory (NAME is the log name in capitals):
   NAME.LOG    the contacts, each saved to disk as soon as it is completed
@@ -151,7 +168,26 @@ int Refuse(const std::string& problem) {
 }
 
 int Run(const std::optional<std::string>& logName,
-        const std::optional<kal::platform::RigSettings>& rig, const KeyerOptions& keyer) {
+        const std::optional<kal::platform::RigSettings>& rig, const KeyerOptions& keyer,
+        const std::optional<kal::control::NetSettings>& net) {
+  // The link to the other stations starts before the screen: a station it refuses, and a
+  // spare computer taking over a station's log, are settled first.
+  std::optional<kal::platform::NatsStationLink> link;
+  kal::control::StationStart stationStart;
+  if (net) {
+    link.emplace(net->url, net->station, kal::platform::ThisProgramText());
+    try {
+      stationStart =
+          kal::control::PrepareStation(*link, *net, kal::console::UpperCase(logName->substr(0, 8)));
+    } catch (const kal::platform::FatalError& error) {
+      std::fprintf(stderr, "%s\n", kal::platform::FatalReportLine(error).c_str());
+      return error.code;
+    }
+    if (!stationStart.refusal.empty()) {
+      std::fprintf(stderr, "kalderon: %s\n", stationStart.refusal.c_str());
+      return kUsageError;
+    }
+  }
   // The radio's poller starts first, so that a reading is there when the screen is; it is
   // stopped (PTT released) before the process ends, also when it ends as signalled.
   std::optional<kal::platform::HamlibRadio> radio;
@@ -172,6 +208,11 @@ int Run(const std::optional<std::string>& logName,
     // The voice keyer keys the transmitter through the radio; without one it relies on VOX.
     app.keyerPorts.ptt = [&app](bool on) { kal::control::SetRadioPtt(app, on); };
   }
+  if (link) {
+    app.net.link = &*link;
+    app.net.station = net->station;
+    app.net.startEntries = std::move(stationStart.entries);
+  }
   kal::console::StartConsole(app.console, *terminal, clock);
   const kal::control::RunOutcome end = kal::control::RunToEnd(app, logName);
   // Reports go to the normal screen once the terminal is given back.
@@ -181,6 +222,8 @@ int Run(const std::optional<std::string>& logName,
   std::fflush(stdout);
   app.rig.radio = nullptr;
   radio.reset();
+  app.net.link = nullptr;
+  link.reset();
   if (end.signalNumber != 0) kal::platform::EndAsSignalled(end.signalNumber);
   return end.exitCode;
 }
@@ -225,6 +268,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> operands;
   bool optionsEnded = false;
   kal::control::RigArguments rigArguments;
+  kal::control::NetArguments netArguments;
   KeyerOptions keyer;
   for (int i = 1; i < argc; ++i) {
     if (TakeKeyerOption(argc, argv, i, keyer)) continue;
@@ -232,6 +276,12 @@ int main(int argc, char** argv) {
     if (!optionsEnded && kal::control::IsRigOption(arg)) {
       std::string problem =
           kal::control::TakeRigOption(rigArguments, arg, i + 1 < argc ? argv[++i] : "");
+      if (!problem.empty()) return Refuse(problem);
+      continue;
+    }
+    if (!optionsEnded && kal::control::IsNetOption(arg)) {
+      std::string problem =
+          kal::control::TakeNetOption(netArguments, arg, i + 1 < argc ? argv[++i] : "");
       if (!problem.empty()) return Refuse(problem);
       continue;
     }
@@ -262,5 +312,8 @@ int main(int argc, char** argv) {
   std::string rigProblem;
   auto rig = kal::control::RigSettingsFor(rigArguments, rigProblem);
   if (!rigProblem.empty()) return Refuse(rigProblem);
-  return Run(logName, rig, keyer);
+  std::string netProblem;
+  auto net = kal::control::NetSettingsFor(netArguments, logName.has_value(), netProblem);
+  if (!netProblem.empty()) return Refuse(netProblem);
+  return Run(logName, rig, keyer, net);
 }

@@ -10,6 +10,7 @@
 #include "control/parameter_file.h"
 #include "control/rig_control.h"
 #include "control/startup.h"
+#include "control/station_net.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -60,6 +61,7 @@ void SaveForQuit(App& app) {
   WriteParameterFile(app);
   core::RewriteLog(app.log, app.run.logFileName);
   if (app.run.dbaseOn) SaveCallDatabase(app);
+  FinishNet(app);
 }
 
 void StopRunActivities(App& app) {

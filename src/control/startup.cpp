@@ -14,6 +14,7 @@
 #include "control/keyer.h"
 #include "control/parameter_file.h"
 #include "control/rig_control.h"
+#include "control/station_net.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -147,6 +148,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   if (!platform::OwnFileExists(app.run.parFileName, "start-up")) EnterContestHeader(app);
   DrawMainScreen(app);
   app.run.filesLoaded = true;
+  StartNet(app);
   RunCommand(app, "HELP");
   CheckDuplicate(app, "", "20", 1);
   // A full log opens on its command line; records beyond the slots stay in the file (the
@@ -155,6 +157,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   screens::UseLogWindow(c);
   control::InstallClock(app);
   InstallRigTick(app);
+  InstallNetTick(app);
   InstallKeyer(app);
   control::ConfirmTime(app);
   EntryCycle(app);
