@@ -13,6 +13,7 @@
 #include "core/qso_record.h"
 #include "core/station_contacts.h"
 #include "platform/station_link.h"
+#include "scoring/score_tally.h"
 
 namespace kal {
 struct App;
@@ -46,6 +47,9 @@ struct NetState {
   bool netFileWhole = false;
   uint64_t netFileBytes = 0;
   bool statisticsStale = false;
+  // The whole station's totals, counted afresh whenever the statistics are shown.
+  scoring::ScoreTally stationTally;
+  scoring::WorkedDistricts stationWorked;
   std::array<platform::Cell, 2 * kNetStatusWidth> statusShown{};
 };
 

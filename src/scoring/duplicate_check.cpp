@@ -39,9 +39,55 @@ DuplicateCheck CheckDuplicate(const core::ContestLog& log, std::string_view call
     if (NormaliseCall(r.call.view()) != station) continue;
     if (r.period == period && r.band.view() == band) {
       check.duplicate = true;
-      check.listed.push_back({static_cast<int>(i), true});
+      check.listed.push_back({static_cast<int>(i), true, "", nullptr});
     } else if (!check.duplicate) {
-      check.listed.push_back({static_cast<int>(i), false});
+      check.listed.push_back({static_cast<int>(i), false, "", nullptr});
+    }
+  }
+  return check;
+}
+
+DuplicateCheck CheckDuplicate(const core::ContestLog& log, const core::OtherStations& others,
+                              std::string_view call, std::string_view band, int period) {
+  if (others.contacts.empty()) return CheckDuplicate(log, call, band, period);
+  call = call.substr(0, std::min(call.size(), kMaxCallLength));
+  band = band.substr(0, std::min(band.size(), kMaxBandLength));
+  const std::string station = NormaliseCall(call);
+  struct Earlier {
+    std::string time;
+    ListedContact contact;
+    const core::QsoRecord* record;
+  };
+  std::vector<Earlier> earlier;
+  const std::size_t own =
+      std::min<std::size_t>(log.currentIndex > 0 ? log.currentIndex - 1u : 0u, log.records.size());
+  for (std::size_t i = 1; i <= own; ++i) {
+    const core::QsoRecord& r = log.Slot(static_cast<int>(i));
+    if (NormaliseCall(r.call.view()) == station) {
+      earlier.push_back({core::ContactTimeKey(r), {static_cast<int>(i), false, "", nullptr}, &r});
+    }
+  }
+  // A saved contact is compared with the others' contacts stamped before it; a new one with
+  // all of them.
+  const bool saved = log.currentIndex < log.nextIndex && log.currentIndex >= 1 &&
+                     log.currentIndex <= log.records.size();
+  const std::string before = saved ? core::ContactTimeKey(log.Slot(log.currentIndex)) : "";
+  for (const auto& [key, contact] : others.contacts) {
+    if (NormaliseCall(contact.record.call.view()) != station) continue;
+    const std::string time = core::ContactTimeKey(contact.record);
+    if (saved && !(time < before)) continue;
+    earlier.push_back({time, {key.second, false, key.first, &contact.record}, &contact.record});
+  }
+  std::stable_sort(earlier.begin(), earlier.end(),
+                   [](const Earlier& a, const Earlier& b) { return a.time < b.time; });
+  DuplicateCheck check;
+  for (Earlier& e : earlier) {
+    if (e.record->period == period && e.record->band.view() == band) {
+      check.duplicate = true;
+      e.contact.duplicate = true;
+      check.listed.push_back(e.contact);
+    } else if (!check.duplicate) {
+      check.listed.push_back(e.contact);
     }
   }
   return check;

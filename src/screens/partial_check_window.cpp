@@ -1,6 +1,7 @@
 #include "screens/partial_check_window.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "screens/main_screen.h"
@@ -19,7 +20,7 @@ constexpr std::size_t kCallPrefixLength = 14, kDistrictPrefixLength = 6;
 enum class TestedField { Call, District };
 
 void PartialCheck(Console& c, const core::ContestLog& log, std::string_view prefix,
-                  TestedField field) {
+                  TestedField field, const core::OtherStations* others) {
   int column = CursorColumn(c);
   int row = CursorRow(c);
   SetBackground(c, kBlue);
@@ -30,18 +31,29 @@ void PartialCheck(Console& c, const core::ContestLog& log, std::string_view pref
   int last = std::min<int>(log.nextIndex - 1, static_cast<int>(log.records.size()));
   int x = kListFirstColumn;
   int y = 1;
-  // An empty prefix matches nothing.
-  for (int j = 1; j <= last && x <= kListLastColumn && !prefix.empty(); ++j) {
-    if (j == log.currentIndex) continue;
-    const core::QsoRecord& record = log.Slot(j);
+  auto list = [&](const core::QsoRecord& record) {
     std::string_view tested =
         field == TestedField::Call ? record.call.view() : record.district.view();
-    if (!tested.starts_with(prefix)) continue;
+    if (!tested.starts_with(prefix)) return false;
     MoveCursor(c, x, y);
     WriteText(c, record.call.view());
     if (++y > kListRows) {
       x += kListColumnStep;
       y = 1;
+    }
+    return true;
+  };
+  // An empty prefix matches nothing.
+  std::set<std::string_view> listed;
+  for (int j = 1; j <= last && x <= kListLastColumn && !prefix.empty(); ++j) {
+    if (j == log.currentIndex) continue;
+    if (list(log.Slot(j)) && others != nullptr) listed.insert(log.Slot(j).call.view());
+  }
+  if (others != nullptr) {
+    for (const auto& [key, contact] : others->contacts) {
+      if (x > kListLastColumn || prefix.empty()) break;
+      if (listed.contains(contact.record.call.view())) continue;
+      if (list(contact.record)) listed.insert(contact.record.call.view());
     }
   }
 
@@ -53,13 +65,16 @@ void PartialCheck(Console& c, const core::ContestLog& log, std::string_view pref
 
 }  // namespace
 
-void PartialCallCheck(Console& c, const core::ContestLog& log, std::string_view text) {
-  PartialCheck(c, log, text.substr(0, std::min(text.size(), kCallPrefixLength)), TestedField::Call);
+void PartialCallCheck(Console& c, const core::ContestLog& log, std::string_view text,
+                      const core::OtherStations* others) {
+  PartialCheck(c, log, text.substr(0, std::min(text.size(), kCallPrefixLength)), TestedField::Call,
+               others);
 }
 
-void PartialDistrictCheck(Console& c, const core::ContestLog& log, std::string_view text) {
+void PartialDistrictCheck(Console& c, const core::ContestLog& log, std::string_view text,
+                          const core::OtherStations* others) {
   PartialCheck(c, log, text.substr(0, std::min(text.size(), kDistrictPrefixLength)),
-               TestedField::District);
+               TestedField::District, others);
 }
 
 }  // namespace kal::screens

@@ -205,6 +205,26 @@ TEST_F(StationNetTest, ASpareComputerTakesOverAGoneStationAndNumbersOn) {
   EXPECT_TRUE(Bucket().contains("1.3"));
 }
 
+TEST_F(StationNetTest, ContactsArrivingWhileAKeyIsAwaitedRedrawTheTotalsAndLeaveTheCursor) {
+  StationRun two(server, "2");
+  two.Open().Ticks().Type("OK");
+  two.Then([&] {
+    core::QsoRecord record;
+    record.call.assign("DL1ABC");
+    record.district.assign("AD");
+    record.band.assign("80");
+    record.period = 1;
+    record.points = 2;
+    server.PutDirect(kBucket, "1.1", core::ContactValue(record, 0));
+  });
+  two.Ticks().Type("1");
+  ASSERT_TRUE(two.Start());
+  EXPECT_EQ(test::RowText(two.app, 11, 63, 78), "SUM   1    2   1");
+  EXPECT_EQ(two.StatusBottom(), "OTH      1");
+  EXPECT_EQ(two.app.log.Current().call.str(), "OK1");
+  EXPECT_EQ(test::RowText(two.app, 7, 15, 18), "OK1 ");
+}
+
 TEST(NetStatusCellsTest, EachStateShowsItsWordsAndColours) {
   struct Case {
     platform::LinkState state;
