@@ -96,6 +96,7 @@ BENCHMARK(BM_LeaveCallField)
 // over the CALLS.DAT entries.
 void BM_DuplicateCheck(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
+  const auto paused = session->Paused();
   App& app = session->app();
   for (auto _ : state) {
     benchmark::DoNotOptimize(control::CheckDuplicate(app, kKnownCall, "40", 3));
@@ -111,6 +112,7 @@ BENCHMARK(BM_DuplicateCheck)
 // statistics always show the log as it stands.
 void BM_RecountLog(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
+  const auto paused = session->Paused();
   App& app = session->app();
   for (auto _ : state) benchmark::DoNotOptimize(control::RecountLog(app));
 }
@@ -118,6 +120,7 @@ BENCHMARK(BM_RecountLog)->ArgName("contacts")->Arg(100)->Arg(999)->Unit(benchmar
 
 void BM_LookUpCall(benchmark::State& state) {
   auto session = StartOn(999, true);
+  const auto paused = session->Paused();
   App& app = session->app();
   for (auto _ : state) control::LookUpCall(app, kKnownCall);
 }
@@ -201,6 +204,7 @@ BENCHMARK_CAPTURE(BM_Command, PRINTLOG, "PRINTLOG\rTS-590\rDIPOLE\r100\r50")
 // 5b. The bodies of the two files alone, from the loaded log.
 void BM_PrintFileText(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
+  const auto paused = session->Paused();
   const App& app = session->app();
   const output::ContestRecords records = control::ContestRecordsOf(app);
   for (auto _ : state) {
@@ -211,6 +215,7 @@ BENCHMARK(BM_PrintFileText)->ArgName("contacts")->Arg(100)->Arg(999)->Unit(bench
 
 void BM_AdifText(benchmark::State& state) {
   auto session = StartOn(static_cast<int>(state.range(0)), true);
+  const auto paused = session->Paused();
   const output::ContestRecords records = control::ContestRecordsOf(session->app());
   for (auto _ : state) benchmark::DoNotOptimize(output::AdifText(records, "211226"));
 }

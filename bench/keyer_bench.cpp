@@ -51,9 +51,12 @@ std::unique_ptr<Session> StartWithSound() {
   WriteFixture(KeyerScratchDir(), FixtureOptions{});
   WriteCq(KeyerScratchDir() / "CQ.WAV");
   auto session = std::make_unique<Session>(KeyerScratchDir());
-  // The program waits for a key: the ports are set before it takes the next.
-  session->app().keyerPorts.audio = platform::MakeAlsaAudio({"null", "null"});
-  session->app().keyerPorts.ptt = [](bool on) { benchmark::DoNotOptimize(on); };
+  {
+    // The program waits for a key: the ports are set before it takes the next.
+    const auto paused = session->Paused();
+    session->app().keyerPorts.audio = platform::MakeAlsaAudio({"null", "null"});
+    session->app().keyerPorts.ptt = [](bool on) { benchmark::DoNotOptimize(on); };
+  }
   return session;
 }
 

@@ -84,6 +84,12 @@ void Session::WaitUntilWaiting(std::unique_lock<std::mutex>& lock) {
   }
 }
 
+std::unique_lock<std::mutex> Session::Paused() {
+  std::unique_lock lock(terminal_.mutex_);
+  WaitUntilWaiting(lock);
+  return lock;
+}
+
 void Session::Press(platform::KeyCode key) {
   std::unique_lock lock(terminal_.mutex_);
   WaitUntilWaiting(lock);

@@ -60,6 +60,9 @@ class Session {
   double Timed(platform::KeyCode key);
 
   App& app() { return app_; }
+  // Holds the program in its wait for a key for as long as the lock is held, so that a
+  // benchmark can work on the program's records directly without racing its thread.
+  [[nodiscard]] std::unique_lock<std::mutex> Paused();
   // The program ended (quit, or an error, which Press then throws).
   bool Finished();
 

@@ -32,6 +32,44 @@ constexpr std::string_view kHighAscii =
     "+++++++++++#####"
     "aBGpSsmtFTOd8pen=+><||/=o..Vn2# ";
 
+struct LineGlyphBytes {
+  LineGlyph glyph;
+  std::string_view bytes;
+};
+
+constexpr LineGlyphBytes kLineGlyphBytes[] = {
+    {LineGlyph::VerticalLine, "\xB3\xBA"},
+    {LineGlyph::HorizontalLine, "\xC4\xCD"},
+    {LineGlyph::UpperLeftCorner, "\xDA\xC9\xD5\xD6"},
+    {LineGlyph::UpperRightCorner, "\xBF\xBB\xB7\xB8"},
+    {LineGlyph::LowerLeftCorner, "\xC0\xC8\xD3\xD4"},
+    {LineGlyph::LowerRightCorner, "\xD9\xBC\xBD\xBE"},
+    {LineGlyph::LeftTee, "\xC3\xCC\xC6\xC7"},
+    {LineGlyph::RightTee, "\xB4\xB9\xB5\xB6"},
+    {LineGlyph::TopTee, "\xC2\xCB\xD1\xD2"},
+    {LineGlyph::BottomTee, "\xC1\xCA\xCF\xD0"},
+    {LineGlyph::Cross, "\xC5\xCE\xD7\xD8"},
+    {LineGlyph::Shade, "\xB0\xB1\xB2"},
+    {LineGlyph::Block, "\xDB"},
+    {LineGlyph::Degree, "\xF8"},
+    {LineGlyph::PlusMinus, "\xF1"},
+    {LineGlyph::Bullet, "\xF9\xFA"},
+    {LineGlyph::UpArrow, "\x18\x1E"},
+    {LineGlyph::DownArrow, "\x19\x1F"},
+    {LineGlyph::RightArrow, "\x1A\x10"},
+    {LineGlyph::LeftArrow, "\x1B\x11"},
+};
+
+constexpr std::array<LineGlyph, 256> MakeLineGlyphTable() {
+  std::array<LineGlyph, 256> table{};
+  for (const LineGlyphBytes& entry : kLineGlyphBytes) {
+    for (char byte : entry.bytes) table[static_cast<uint8_t>(byte)] = entry.glyph;
+  }
+  return table;
+}
+
+constexpr std::array<LineGlyph, 256> kLineGlyphs = MakeLineGlyphTable();
+
 // The base letters of U+00C0 to U+017F (Latin-1 letters and Latin Extended-A); '.' where the
 // code point is no letter or is spelt with two letters (kTwoLetterSpellings).
 constexpr char32_t kFirstLatinLetter = 0xC0;
@@ -111,6 +149,10 @@ char Cp437ToAscii(uint8_t byte) {
   if (byte == 0x11 || byte == 0x1B) return '<';
   if (byte < 0x80) return ' ';
   return kHighAscii[byte - 0x80];
+}
+
+LineGlyph Cp437LineGlyph(uint8_t byte) {
+  return kLineGlyphs[byte];
 }
 
 std::string Cp437ToUtf8(std::string_view bytes) {

@@ -13,6 +13,33 @@ char32_t Cp437ToUnicode(uint8_t byte);
 std::optional<uint8_t> UnicodeToCp437(char32_t codePoint);
 // A plain-ASCII stand-in for a cp437 byte, for terminals without Unicode.
 char Cp437ToAscii(uint8_t byte);
+// The glyphs of a terminal's line-drawing set that stand in for cp437's lines, corners, blocks
+// and arrows on terminals without Unicode (single and double lines alike).
+enum class LineGlyph : uint8_t {
+  None,
+  VerticalLine,
+  HorizontalLine,
+  UpperLeftCorner,
+  UpperRightCorner,
+  LowerLeftCorner,
+  LowerRightCorner,
+  LeftTee,
+  RightTee,
+  TopTee,
+  BottomTee,
+  Cross,
+  Shade,
+  Block,
+  Degree,
+  PlusMinus,
+  Bullet,
+  UpArrow,
+  DownArrow,
+  RightArrow,
+  LeftArrow,
+};
+// The line-drawing glyph for a cp437 byte, None when it has none.
+LineGlyph Cp437LineGlyph(uint8_t byte);
 // cp437 bytes to UTF-8 text, and back (characters cp437 lacks are dropped).
 std::string Cp437ToUtf8(std::string_view bytes);
 // cp437 bytes as plain ASCII, each by its stand-in.

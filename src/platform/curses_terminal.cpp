@@ -106,89 +106,15 @@ bool TermLooksLikeXterm(const char* term) {
   return false;
 }
 
-// Line-drawing glyphs for terminals without Unicode: the single-line set of the alternate
-// character set stands in for single and double lines alike.
-chtype AcsFor(uint8_t ch) {
-  switch (ch) {
-    case 179:
-    case 186:
-      return ACS_VLINE;
-    case 196:
-    case 205:
-      return ACS_HLINE;
-    case 218:
-    case 201:
-    case 213:
-    case 214:
-      return ACS_ULCORNER;
-    case 191:
-    case 187:
-    case 183:
-    case 184:
-      return ACS_URCORNER;
-    case 192:
-    case 200:
-    case 211:
-    case 212:
-      return ACS_LLCORNER;
-    case 217:
-    case 188:
-    case 189:
-    case 190:
-      return ACS_LRCORNER;
-    case 195:
-    case 204:
-    case 198:
-    case 199:
-      return ACS_LTEE;
-    case 180:
-    case 185:
-    case 181:
-    case 182:
-      return ACS_RTEE;
-    case 194:
-    case 203:
-    case 209:
-    case 210:
-      return ACS_TTEE;
-    case 193:
-    case 202:
-    case 207:
-    case 208:
-      return ACS_BTEE;
-    case 197:
-    case 206:
-    case 215:
-    case 216:
-      return ACS_PLUS;
-    case 176:
-    case 177:
-    case 178:
-      return ACS_CKBOARD;
-    case 219:
-      return ACS_BLOCK;
-    case 248:
-      return ACS_DEGREE;
-    case 241:
-      return ACS_PLMINUS;
-    case 249:
-    case 250:
-      return ACS_BULLET;
-    case 24:
-    case 30:
-      return ACS_UARROW;
-    case 25:
-    case 31:
-      return ACS_DARROW;
-    case 26:
-    case 16:
-      return ACS_RARROW;
-    case 27:
-    case 17:
-      return ACS_LARROW;
-    default:
-      return 0;
-  }
+// The alternate character set's glyph for each line-drawing glyph of cp437 (valid once curses
+// has started: the ACS values are read from the terminal's description).
+chtype AcsFor(LineGlyph glyph) {
+  const chtype acs[] = {
+      0,          ACS_VLINE,   ACS_HLINE,  ACS_ULCORNER, ACS_URCORNER, ACS_LLCORNER, ACS_LRCORNER,
+      ACS_LTEE,   ACS_RTEE,    ACS_TTEE,   ACS_BTEE,     ACS_PLUS,     ACS_CKBOARD,  ACS_BLOCK,
+      ACS_DEGREE, ACS_PLMINUS, ACS_BULLET, ACS_UARROW,   ACS_DARROW,   ACS_RARROW,   ACS_LARROW};
+  static_assert(std::size(acs) == static_cast<size_t>(LineGlyph::LeftArrow) + 1);
+  return acs[static_cast<size_t>(glyph)];
 }
 
 enum class ColourMode : uint8_t { Sixteen, Eight, None };
@@ -297,7 +223,7 @@ void DrawCell(CursesTerminal::State& s, int index, const Cell& cell) {
     mvadd_wch(y, x, &glyph);
     return;
   }
-  chtype base = AcsFor(ch);
+  chtype base = AcsFor(Cp437LineGlyph(ch));
   if (base == 0) base = static_cast<unsigned char>(Cp437ToAscii(ch));
   mvaddch(y, x, base | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
 }

@@ -62,5 +62,42 @@ TEST(Cp437, PlainAsciiKeepsLettersAndDropsTheRest) {
   EXPECT_EQ(Cp437ToPlainAscii("\xC9\xCD\xFE\x01\x7F|~"), "|~");
 }
 
+// Single and double lines share one line-drawing glyph; letters and blanks have none, so the
+// terminal falls back to their ASCII stand-in.
+TEST(Cp437, LineGlyphsForTerminalsWithoutUnicode) {
+  const struct {
+    uint8_t byte;
+    LineGlyph glyph;
+  } cases[] = {
+      {0xB3, LineGlyph::VerticalLine},
+      {0xBA, LineGlyph::VerticalLine},
+      {0xCD, LineGlyph::HorizontalLine},
+      {0xC9, LineGlyph::UpperLeftCorner},
+      {0xBF, LineGlyph::UpperRightCorner},
+      {0xC8, LineGlyph::LowerLeftCorner},
+      {0xBC, LineGlyph::LowerRightCorner},
+      {0xCC, LineGlyph::LeftTee},
+      {0xB5, LineGlyph::RightTee},
+      {0xD1, LineGlyph::TopTee},
+      {0xCA, LineGlyph::BottomTee},
+      {0xCE, LineGlyph::Cross},
+      {0xB1, LineGlyph::Shade},
+      {0xDB, LineGlyph::Block},
+      {0xF8, LineGlyph::Degree},
+      {0xF1, LineGlyph::PlusMinus},
+      {0xFA, LineGlyph::Bullet},
+      {0x1E, LineGlyph::UpArrow},
+      {0x19, LineGlyph::DownArrow},
+      {0x10, LineGlyph::RightArrow},
+      {0x1B, LineGlyph::LeftArrow},
+      {'A', LineGlyph::None},
+      {' ', LineGlyph::None},
+      {0xFE, LineGlyph::None},
+      {0x00, LineGlyph::None},
+      {0x81, LineGlyph::None},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437LineGlyph(c.byte), c.glyph) << int{c.byte};
+}
+
 }  // namespace
 }  // namespace kal::platform
