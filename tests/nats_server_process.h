@@ -30,11 +30,13 @@ class NatsServer {
   bool Start() {
     if (pid_ > 0) return true;
     std::filesystem::create_directories(store_);
-    const std::string portText = std::to_string(port_), storeText = store_.string();
+    // Its messages go to a file beside the store, not into the test's output.
+    const std::string portText = std::to_string(port_), storeText = store_.string(),
+                      logText = storeText + ".log";
     pid_ = fork();
     if (pid_ == 0) {
       execlp("nats-server", "nats-server", "-js", "-sd", storeText.c_str(), "-a", "127.0.0.1", "-p",
-             portText.c_str(), static_cast<char*>(nullptr));
+             portText.c_str(), "-l", logText.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     return WaitUntil([this] { return Accepts(port_); });
