@@ -89,6 +89,7 @@ Files, all in the current directory (NAME is the log name in capitals):
   NAME.CHK    the list of contacts to check (command CHECKLOG)
   NAME.FRQ    the radio's frequency of each contact (with rig control)
   NAME.LCK    the lock that keeps a second kalderon off the log
+  NAME.NET    with --net: the other stations' contacts
 Every file written must be a plain file: a link, FIFO or device is refused.
 
 Commands, typed into the call field and ended with Enter:

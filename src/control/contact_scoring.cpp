@@ -1,9 +1,9 @@
 #include "control/contact_scoring.h"
 
 #include "control/app.h"
+#include "control/station_net.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
-#include "scoring/station_tally.h"
 #include "screens/check_window.h"
 #include "screens/mult_list.h"
 #include "screens/multiplier_column.h"
@@ -13,7 +13,7 @@ namespace kal::control {
 
 bool CheckDuplicate(App& app, std::string_view call, std::string_view band, int period) {
   const scoring::DuplicateCheck check =
-      scoring::CheckDuplicate(app.log, app.net.others, call, band, period);
+      scoring::CheckDuplicate(app.log, app.net.index, call, band, period);
   screens::ShowContactListing(app.console, app.log, check);
   if (check.duplicate) screens::MarkDuplicateCall(app.console, app.log, app.run.currentRow);
   return check.duplicate;
@@ -62,8 +62,7 @@ void ShowStatistics(App& app) {
   // A station of several computers shows the whole station's totals.
   const bool wholeStation = app.net.link != nullptr;
   if (wholeStation) {
-    scoring::CountStation(app.log, app.net.others, app.header.ownDistrict.view(),
-                          app.net.stationTally, app.net.stationWorked);
+    CountWholeStation(app);
   }
   screens::ShowStatistics(app.console, {.tally = wholeStation ? app.net.stationTally : app.tally,
                                         .ownDistrict = app.header.ownDistrict.view(),
@@ -76,8 +75,7 @@ void ShowStatistics(App& app) {
 void ShowWorkedDistricts(App& app) {
   const bool wholeStation = app.net.link != nullptr;
   if (wholeStation) {
-    scoring::CountStation(app.log, app.net.others, app.header.ownDistrict.view(),
-                          app.net.stationTally, app.net.stationWorked);
+    CountWholeStation(app);
   }
   screens::ShowWorkedDistricts(app.console, wholeStation ? app.net.stationWorked : app.worked,
                                app.run.currentPeriod, app.run.currentBand);

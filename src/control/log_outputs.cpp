@@ -2,10 +2,10 @@
 
 #include "control/app.h"
 #include "control/clock_tick.h"
+#include "control/station_net.h"
 #include "output/adif.h"
 #include "output/cabrillo.h"
 #include "output/print_file.h"
-#include "scoring/station_tally.h"
 #include "screens/print_log_form.h"
 
 namespace kal::control {
@@ -27,8 +27,7 @@ void ExportAdif(App& app) {
 void ExportCabrillo(App& app) {
   if (app.net.link != nullptr) {
     // A station of several computers: the whole station's log and claimed score.
-    scoring::CountStation(app.log, app.net.others, app.header.ownDistrict.view(),
-                          app.net.stationTally, app.net.stationWorked);
+    CountWholeStation(app);
     output::ContestRecords whole{
         app.log,         app.header,      app.net.stationTally, app.net.stationWorked,
         app.frequencies, &app.net.others, app.net.station};

@@ -224,6 +224,9 @@ void StartNet(App& app) {
   }
   TakeEntries(app, net.startEntries);
   net.startEntries.clear();
+  net.index = {};
+  net.countedChanges = UINT64_MAX;
+  scoring::RefreshIndex(net.index, net.others);
   net.link->Put(core::HeaderKey(net.station), ParameterText(app));
   ShareChanges(app, 0);
   ShowStatistics(app);
@@ -249,6 +252,7 @@ void NetTick(App& app) {
   net.waiting = news.waiting;
   net.sameStationRunning = news.sameStationRunning;
   const std::string appended = TakeEntries(app, news.entries);
+  scoring::RefreshIndex(net.index, net.others);
   if (news.caughtUp || net.netFileWhole) WriteNetFile(app, appended);
   if (net.statisticsStale) RedrawStatistics(app);
   DrawNetStatus(app);
@@ -260,6 +264,20 @@ void FinishNet(App& app) {
   ShareChanges(app, 0);
   net.link->Put(core::HeaderKey(net.station), ParameterText(app));
   net.link->WaitAllOut(kNetEndWaitMs);
+}
+
+void CountWholeStation(App& app) {
+  NetState& net = app.net;
+  const std::size_t saved = std::min<std::size_t>(app.log.nextIndex - 1u, app.log.records.size());
+  const bool same = net.countedChanges == net.others.changes && net.countedOwn.size() == saved &&
+                    (saved == 0 || std::memcmp(net.countedOwn.data(), app.log.records.data(),
+                                               saved * core::kRecordBytes) == 0);
+  if (same) return;
+  scoring::CountStation(app.log, net.index, app.header.ownDistrict.view(), net.stationTally,
+                        net.stationWorked, net.count);
+  net.countedOwn.assign(app.log.records.begin(),
+                        app.log.records.begin() + static_cast<std::ptrdiff_t>(saved));
+  net.countedChanges = net.others.changes;
 }
 
 std::array<platform::Cell, 2 * kNetStatusWidth> NetStatusCells(const NetState& net) {

@@ -13,7 +13,9 @@
 #include "core/qso_record.h"
 #include "core/station_contacts.h"
 #include "platform/station_link.h"
+#include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
+#include "scoring/station_tally.h"
 
 namespace kal {
 struct App;
@@ -34,6 +36,7 @@ struct NetState {
   platform::StationLink* link = nullptr;  // none: the station logs alone
   std::string station;
   core::OtherStations others;
+  scoring::OthersIndex index;  // the others' contacts as the checks and totals scan them
   platform::LinkState state = platform::LinkState::Connecting;
   std::size_t waiting = 0;
   std::string sameStationRunning;
@@ -50,6 +53,10 @@ struct NetState {
   // The whole station's totals, counted afresh whenever the statistics are shown.
   scoring::ScoreTally stationTally;
   scoring::WorkedDistricts stationWorked;
+  scoring::StationCount count;
+  // What the totals were last counted from: the own contacts and the others' changes.
+  std::vector<core::QsoRecord> countedOwn;
+  uint64_t countedChanges = UINT64_MAX;
   std::array<platform::Cell, 2 * kNetStatusWidth> statusShown{};
 };
 
@@ -73,6 +80,9 @@ void InstallNetTick(App& app);
 void NetTick(App& app);
 // At the end of the run, after the log was written: everything shared, waiting a short time.
 void FinishNet(App& app);
+// The whole station's totals into stationTally and stationWorked, counted afresh only when
+// the own contacts or the others' changed since the last count.
+void CountWholeStation(App& app);
 // The status cells of header box rows 4 and 5.
 std::array<platform::Cell, 2 * kNetStatusWidth> NetStatusCells(const NetState& net);
 // How many of the other stations' contacts this station knows.

@@ -94,10 +94,14 @@ std::optional<std::pair<QsoRecord, uint32_t>> ParseContactValue(std::string_view
 bool KeepOtherContact(OtherStations& others, const std::string& station, int slot,
                       const OtherContact& contact) {
   auto [at, added] = others.contacts.try_emplace({station, slot}, contact);
-  if (added) return true;
-  if (RecordBytes(at->second.record) == RecordBytes(contact.record) && at->second.hz == contact.hz)
-    return false;
-  at->second = contact;
+  if (!added) {
+    if (RecordBytes(at->second.record) == RecordBytes(contact.record) &&
+        at->second.hz == contact.hz) {
+      return false;
+    }
+    at->second = contact;
+  }
+  ++others.changes;
   return true;
 }
 
@@ -144,12 +148,20 @@ bool SameContestStation(std::string_view parText, std::string_view otherParText)
          ParLine(parText, 1) == ParLine(otherParText, 1);
 }
 
-std::string ContactTimeKey(const QsoRecord& record) {
-  std::string date = record.date.str();
-  date.resize(6, ' ');
-  std::string time = record.time.str();
-  time.resize(4, ' ');
-  return date.substr(4, 2) + date.substr(2, 2) + date.substr(0, 2) + time;
+uint64_t ContactTimeKey(const QsoRecord& record) {
+  uint64_t key = 0;
+  auto add = [&key](std::string_view text, std::size_t at, std::size_t count) {
+    for (std::size_t i = at; i < at + count; ++i) {
+      const char ch = i < text.size() ? text[i] : '0';
+      key = key * 10 + static_cast<uint64_t>(ch >= '0' && ch <= '9' ? ch - '0' : 0);
+    }
+  };
+  const std::string_view date = record.date.view();
+  add(date, 4, 2);
+  add(date, 2, 2);
+  add(date, 0, 2);
+  add(record.time.view(), 0, 4);
+  return key;
 }
 
 }  // namespace kal::core

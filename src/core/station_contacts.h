@@ -49,6 +49,7 @@ struct OtherContact {
 struct OtherStations {
   std::map<std::pair<std::string, int>, OtherContact> contacts;
   std::map<std::string, std::string> headers;  // station -> parameter file text
+  uint64_t changes = 0;                        // grows with every contact kept or changed
 };
 
 // Keeps a contact; false when the station already had exactly it.
@@ -69,7 +70,8 @@ std::string NetFileText(const OtherStations& others);
 // the same own district.
 bool SameContestStation(std::string_view parText, std::string_view otherParText);
 
-// A contact's place in time: YYMMDDHHMM from its DDMMYY date and HHMM time.
-std::string ContactTimeKey(const QsoRecord& record);
+// A contact's place in time: the digits YYMMDDHHMM from its DDMMYY date and HHMM time as one
+// number (a character that is no digit counts as 0).
+uint64_t ContactTimeKey(const QsoRecord& record);
 
 }  // namespace kal::core

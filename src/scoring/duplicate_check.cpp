@@ -47,14 +47,27 @@ DuplicateCheck CheckDuplicate(const core::ContestLog& log, std::string_view call
   return check;
 }
 
-DuplicateCheck CheckDuplicate(const core::ContestLog& log, const core::OtherStations& others,
+void RefreshIndex(OthersIndex& index, const core::OtherStations& others) {
+  if (index.builtFor == others.changes && index.calls.size() == others.contacts.size()) return;
+  index.calls.clear();
+  index.calls.reserve(others.contacts.size());
+  for (const auto& [key, contact] : others.contacts) {
+    index.calls.push_back({contact.record, NormaliseCall(contact.record.call.view()),
+                           core::ContactTimeKey(contact.record), key.first, key.second});
+  }
+  std::stable_sort(index.calls.begin(), index.calls.end(),
+                   [](const OtherCall& a, const OtherCall& b) { return a.time < b.time; });
+  index.builtFor = others.changes;
+}
+
+DuplicateCheck CheckDuplicate(const core::ContestLog& log, const OthersIndex& others,
                               std::string_view call, std::string_view band, int period) {
-  if (others.contacts.empty()) return CheckDuplicate(log, call, band, period);
+  if (others.calls.empty()) return CheckDuplicate(log, call, band, period);
   call = call.substr(0, std::min(call.size(), kMaxCallLength));
   band = band.substr(0, std::min(band.size(), kMaxBandLength));
   const std::string station = NormaliseCall(call);
   struct Earlier {
-    std::string time;
+    uint64_t time;
     ListedContact contact;
     const core::QsoRecord* record;
   };
@@ -71,12 +84,12 @@ DuplicateCheck CheckDuplicate(const core::ContestLog& log, const core::OtherStat
   // all of them.
   const bool saved = log.currentIndex < log.nextIndex && log.currentIndex >= 1 &&
                      log.currentIndex <= log.records.size();
-  const std::string before = saved ? core::ContactTimeKey(log.Slot(log.currentIndex)) : "";
-  for (const auto& [key, contact] : others.contacts) {
-    if (NormaliseCall(contact.record.call.view()) != station) continue;
-    const std::string time = core::ContactTimeKey(contact.record);
-    if (saved && !(time < before)) continue;
-    earlier.push_back({time, {key.second, false, key.first, &contact.record}, &contact.record});
+  const uint64_t before = saved ? core::ContactTimeKey(log.Slot(log.currentIndex)) : UINT64_MAX;
+  for (const OtherCall& other : others.calls) {
+    if (other.normalised != station || !(other.time < before)) continue;
+    earlier.push_back({other.time,
+                       {other.slot, false, std::string(other.station), &other.record},
+                       &other.record});
   }
   std::stable_sort(earlier.begin(), earlier.end(),
                    [](const Earlier& a, const Earlier& b) { return a.time < b.time; });

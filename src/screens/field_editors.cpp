@@ -242,7 +242,7 @@ EditExit HandlePlainKey(EntryLine& line, Field& f, uint8_t ch) {
 // While CHK is on and the log holds a contact, each change runs the field's partial check.
 void PartialCheckIfChanged(EntryLine& line, const Field& f) {
   EditorState& ed = line.editor;
-  const bool othersLogged = line.others != nullptr && !line.others->contacts.empty();
+  const bool othersLogged = line.others != nullptr && !line.others->calls.empty();
   if (ed.fieldChanged && line.partialChecks && (line.log.nextIndex > 1 || othersLogged)) {
     if (f.kind == FieldKind::Call) {
       PartialCallCheck(line.console, line.log, f.text.str(), line.others);

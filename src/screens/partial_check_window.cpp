@@ -20,7 +20,7 @@ constexpr std::size_t kCallPrefixLength = 14, kDistrictPrefixLength = 6;
 enum class TestedField { Call, District };
 
 void PartialCheck(Console& c, const core::ContestLog& log, std::string_view prefix,
-                  TestedField field, const core::OtherStations* others) {
+                  TestedField field, const scoring::OthersIndex* others) {
   int column = CursorColumn(c);
   int row = CursorRow(c);
   SetBackground(c, kBlue);
@@ -31,12 +31,11 @@ void PartialCheck(Console& c, const core::ContestLog& log, std::string_view pref
   int last = std::min<int>(log.nextIndex - 1, static_cast<int>(log.records.size()));
   int x = kListFirstColumn;
   int y = 1;
-  auto list = [&](const core::QsoRecord& record) {
-    std::string_view tested =
-        field == TestedField::Call ? record.call.view() : record.district.view();
+  auto list = [&](std::string_view call, std::string_view district) {
+    std::string_view tested = field == TestedField::Call ? call : district;
     if (!tested.starts_with(prefix)) return false;
     MoveCursor(c, x, y);
-    WriteText(c, record.call.view());
+    WriteText(c, call);
     if (++y > kListRows) {
       x += kListColumnStep;
       y = 1;
@@ -47,13 +46,18 @@ void PartialCheck(Console& c, const core::ContestLog& log, std::string_view pref
   std::set<std::string_view> listed;
   for (int j = 1; j <= last && x <= kListLastColumn && !prefix.empty(); ++j) {
     if (j == log.currentIndex) continue;
-    if (list(log.Slot(j)) && others != nullptr) listed.insert(log.Slot(j).call.view());
+    const core::QsoRecord& record = log.Slot(j);
+    if (list(record.call.view(), record.district.view()) && others != nullptr) {
+      listed.insert(record.call.view());
+    }
   }
   if (others != nullptr) {
-    for (const auto& [key, contact] : others->contacts) {
+    for (const scoring::OtherCall& other : others->calls) {
       if (x > kListLastColumn || prefix.empty()) break;
-      if (listed.contains(contact.record.call.view())) continue;
-      if (list(contact.record)) listed.insert(contact.record.call.view());
+      const std::string_view call = other.record.call.view();
+      const std::string_view district = other.record.district.view();
+      if (!(field == TestedField::Call ? call : district).starts_with(prefix)) continue;
+      if (!listed.contains(call) && list(call, district)) listed.insert(call);
     }
   }
 
@@ -66,13 +70,13 @@ void PartialCheck(Console& c, const core::ContestLog& log, std::string_view pref
 }  // namespace
 
 void PartialCallCheck(Console& c, const core::ContestLog& log, std::string_view text,
-                      const core::OtherStations* others) {
+                      const scoring::OthersIndex* others) {
   PartialCheck(c, log, text.substr(0, std::min(text.size(), kCallPrefixLength)), TestedField::Call,
                others);
 }
 
 void PartialDistrictCheck(Console& c, const core::ContestLog& log, std::string_view text,
-                          const core::OtherStations* others) {
+                          const scoring::OthersIndex* others) {
   PartialCheck(c, log, text.substr(0, std::min(text.size(), kDistrictPrefixLength)),
                TestedField::District, others);
 }

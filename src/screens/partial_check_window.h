@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "core/contest_log.h"
-#include "core/station_contacts.h"
+#include "scoring/duplicate_check.h"
 
 namespace kal::screens {
 
@@ -13,8 +13,8 @@ namespace kal::screens {
 // where it was in the log window.
 // The other stations' contacts, when given, follow the log's, each call once.
 void PartialCallCheck(console::Console& c, const core::ContestLog& log, std::string_view text,
-                      const core::OtherStations* others = nullptr);
+                      const scoring::OthersIndex* others = nullptr);
 void PartialDistrictCheck(console::Console& c, const core::ContestLog& log, std::string_view text,
-                          const core::OtherStations* others = nullptr);
+                          const scoring::OthersIndex* others = nullptr);
 
 }  // namespace kal::screens
