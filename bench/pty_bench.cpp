@@ -66,6 +66,8 @@ class Pty {
       if (chdir(dir.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
       setenv("LANG", "C.UTF-8", 1);
+      // The run's own directory holds no settings file: the user's settings stay out.
+      setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
       if (driver.rigctld.empty()) {
         execl(binary.c_str(), binary.c_str(), kLogName, static_cast<char*>(nullptr));
       } else {

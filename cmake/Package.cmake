@@ -1,6 +1,6 @@
 # The installed files and the Debian package: `cpack -G DEB` in a build directory makes
-# kalderon_VERSION-1_ARCH.deb (binary stripped, man page gzipped, the copyright file in
-# /usr/share/doc/kalderon), its library dependencies found by dpkg-shlibdeps.
+# kalderon_VERSION-1_ARCH.deb (binary stripped, man page and Debian changelog gzipped, the
+# copyright file in /usr/share/doc/kalderon), its library dependencies found by dpkg-shlibdeps.
 include(GNUInstallDirs)
 
 # The man page is installed compressed, as Debian ships man pages (gzip -9n: no name or time
@@ -11,9 +11,23 @@ add_custom_command(OUTPUT ${KALDERON_MAN_PAGE}
                    DEPENDS ${CMAKE_SOURCE_DIR}/kalderon.1 VERBATIM)
 add_custom_target(kalderon_man_page ALL DEPENDS ${KALDERON_MAN_PAGE})
 
+# The Debian changelog, its newest entry for the version being packaged.
+set(KALDERON_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog KALDERON_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT KALDERON_CHANGELOG_TOP MATCHES "^kalderon \\(${PROJECT_VERSION}-1\\) ")
+  message(FATAL_ERROR "packaging/changelog: the newest entry is not ${PROJECT_VERSION}-1")
+endif()
+add_custom_command(OUTPUT ${KALDERON_CHANGELOG}
+                   COMMAND sh -c "gzip -9n < '${CMAKE_SOURCE_DIR}/packaging/changelog' > '${KALDERON_CHANGELOG}'"
+                   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(kalderon_changelog ALL DEPENDS ${KALDERON_CHANGELOG})
+
 install(TARGETS kalderon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KALDERON_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${KALDERON_CHANGELOG}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME kalderon)
 
 set(KALDERON_MAINTAINER "kalderon developers <kalderon@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
@@ -35,4 +49,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# hamlib is loaded at run time only when a radio is asked for; rigctl -l lists its models.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libhamlib4)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS libhamlib-utils)
 include(CPack)

@@ -24,6 +24,7 @@
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
+#include "core/frequency_file.h"
 #include "core/log_check.h"
 #include "output/adif.h"
 #include "output/cabrillo.h"
@@ -32,6 +33,7 @@
 #include "platform/headless_terminal.h"
 #include "platform/key_decoder.h"
 #include "platform/keys.h"
+#include "screens/cabrillo_form.h"
 #include "screens/database_search.h"
 #include "screens/district_list.h"
 
@@ -219,16 +221,18 @@ inline void FuzzCallDatabase(std::string_view input) {
 
 // The key decoder: every buffer decodes to keys and skipped bytes, each step consumes at
 // least one byte, no key is 0, and with the escape delay over no buffer waits for more.
-// The first input byte says, step by step, whether more bytes may still come.
+// The first input byte says, step by step, whether more bytes may still come and whether the
+// bytes came in one read or the first alone.
 inline void FuzzKeyDecoder(std::string_view input) {
   uint8_t moreFlags = input.empty() ? 0 : static_cast<uint8_t>(input[0]);
   if (!input.empty()) input.remove_prefix(1);
   for (unsigned step = 0; !input.empty(); ++step) {
     bool more = ((moreFlags >> (step % 8)) & 1) != 0;
-    platform::DecodedKey d = platform::DecodeKey(input, more);
+    size_t sameRead = ((moreFlags >> ((step + 3) % 8)) & 1) != 0 ? input.size() : 1;
+    platform::DecodedKey d = platform::DecodeKey(input, more, sameRead);
     if (d.kind == platform::DecodedKey::Kind::NeedMore) {
       Require(more, "keys: asked for more after the escape delay");
-      d = platform::DecodeKey(input, false);
+      d = platform::DecodeKey(input, false, sameRead);
       Require(d.kind != platform::DecodedKey::Kind::NeedMore, "keys: asked for more twice");
     }
     Require(d.length >= 1 && d.length <= input.size(), "keys: consumed nothing or too much");
@@ -246,6 +250,92 @@ inline void FuzzKeyDecoder(std::string_view input) {
 // The CABRILLO form's file NAME.CBH and the calls CHECKLOG reads from CALLS.DAT: any bytes
 // give values the form would accept, which are written and read back unchanged; every call
 // taken from the lines is a non-empty call part of at most 8 characters.
+// The CABRILLO form's screen rows of its OPERATORS and EMAIL labels, and their column.
+inline constexpr int kCabrilloOperatorsRow = 13, kCabrilloEmailRow = 14, kCabrilloLabelColumn = 17;
+
+inline std::string ScreenText(const console::Console& c, int row, int column, std::size_t n) {
+  std::string text;
+  for (std::size_t k = 0; k < n; ++k) {
+    text +=
+        static_cast<char>(c.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1) + k].ch);
+  }
+  return text;
+}
+
+// NAME.CBH as the CABRILLO command reads it: no more than its limit, no value longer than its
+// field in the form, the form's labels left in place with what the file offered, and what
+// the file offered taken as it stands by three Enters.
+inline void FuzzCabrilloFile(std::string_view input) {
+  WriteScratchFile("FUZZ.CBH", input);
+  const core::CabrilloSettings s = core::ReadCabrilloSettings("FUZZ.CBH");
+  const core::CabrilloSettings limited =
+      core::ParseCabrilloSettings(input.substr(0, core::kMaxCabrilloSettingsBytes));
+  Require(s.power == limited.power && s.operators == limited.operators && s.email == limited.email,
+          "cabrillo file: read past its limit");
+  Require(
+      s.operators.size() <= core::kMaxCabrilloValue && s.email.size() <= core::kMaxCabrilloValue,
+      "cabrillo file: a value longer than its field");
+  {
+    HeadlessRun run;
+    run.terminal.Press(platform::kKeyEnter).Press(platform::kKeyEnter);  // stops at EMAIL
+    try {
+      (void)screens::AskCabrilloSettings(run.app.console, s);
+    } catch (const platform::ScriptExhausted&) {
+    }
+    const console::Console& c = run.app.console;
+    Require(ScreenText(c, kCabrilloOperatorsRow, kCabrilloLabelColumn, 16) == "OPERATORS      :" &&
+                ScreenText(c, kCabrilloEmailRow, kCabrilloLabelColumn, 16) == "EMAIL          :",
+            "cabrillo form: a label was written over");
+  }
+  HeadlessRun run;
+  run.terminal.Press(platform::kKeyEnter).Press(platform::kKeyEnter).Press(platform::kKeyEnter);
+  const core::CabrilloSettings taken = screens::AskCabrilloSettings(run.app.console, s);
+  Require(taken.power == (s.power.empty() ? "LOW" : s.power) && taken.operators == s.operators &&
+              taken.email == s.email,
+          "cabrillo form: what the file offered was not taken by Enter");
+}
+
+// NAME.FRQ read for the loaded contacts (the first input byte picks how many, from -2 to 5
+// for 3 slots): a frequency only from an entry that is exactly the one written for its
+// contact, nothing beyond the loaded contacts or the file's end, and a saved entry read back.
+inline void FuzzFrequencyFile(std::string_view input) {
+  const int loaded = input.empty() ? 0 : static_cast<uint8_t>(input[0]) % 8 - 2;
+  if (!input.empty()) input.remove_prefix(1);
+  std::vector<core::QsoRecord> records(3);
+  const char* times[] = {"1200", "1201", "1202"};
+  const char* bands[] = {"80", "40", "40"};
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    records[i].date.assign("211226");
+    records[i].time.assign(times[i]);
+    records[i].band.assign(bands[i]);
+  }
+  WriteScratchFile("FUZZ.FRQ", input);
+  const core::SlotFrequencies read = core::ReadFrequencies("FUZZ.FRQ", records, loaded);
+  Require(read.hz.size() == records.size(), "frequency file: not one frequency per slot");
+  const std::size_t n = core::kFrequencyEntryBytes;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    uint32_t expected = 0;
+    if (static_cast<int>(i) < loaded && (i + 1) * n <= input.size()) {
+      const std::string_view entry = input.substr(i * n, n);
+      expected = core::EntryFrequency(entry, records[i]).value_or(0);
+      if (expected != 0) {
+        Require(core::FrequencyEntry(expected, records[i]) == entry,
+                "frequency file: an entry that is not the one written gave a frequency");
+      }
+    }
+    Require(read.hz[i] == expected, "frequency file: slot " + std::to_string(i + 1));
+    const uint32_t exported = core::ContactFrequency(read, static_cast<int>(i) + 1, records[i]);
+    Require(
+        exported == 0 || core::BandOfFrequency(exported) == core::BandIndex(records[i].band.view()),
+        "frequency file: an exported frequency outside its contact's band");
+  }
+  core::SaveFrequencyAtSlot("FUZZ.FRQ", 2, 7'100'000, records[1]);
+  const core::SlotFrequencies again = core::ReadFrequencies("FUZZ.FRQ", records, 3);
+  Require(again.hz[1] == 7'100'000, "frequency file: a saved entry did not read back");
+  if (loaded >= 1) Require(again.hz[0] == read.hz[0], "frequency file: a save changed slot 1");
+  if (loaded >= 3) Require(again.hz[2] == read.hz[2], "frequency file: a save changed slot 3");
+}
+
 inline void FuzzCabrilloSettings(std::string_view input) {
   core::CabrilloSettings s = core::ParseCabrilloSettings(input);
   Require(s.power.empty() || core::IsPowerWord(s.power), "cabrillo: power " + s.power);

@@ -1,9 +1,11 @@
 #pragma once
 // Test helpers for rig control: hamlib's rigctld with its dummy radio on the loopback
-// address, started and stopped by its own pid, a listener that accepts and never answers,
-// and rigctl to read or set the dummy radio from outside.
+// address, started, paused and stopped by its own pid, a listener that accepts and never
+// answers, rigctl to read or set the dummy radio from outside, and the kernel's view of the
+// TCP connections to a port.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -11,7 +13,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,9 +79,13 @@ class Rigctld {
     }
     return WaitUntil([this] { return Accepts(port_); });
   }
+  // SIGSTOP and SIGCONT: the process stands still with its sockets open, as a hung one does.
+  void Pause() { kill(pid_, SIGSTOP); }
+  void Resume() { kill(pid_, SIGCONT); }
   void Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
@@ -136,6 +145,64 @@ class SilentListener {
   int port_ = 0;
   std::thread acceptor_;
   std::vector<int> clients_;
+};
+
+// One IPv4 TCP socket as /proc/net/tcp shows it.
+struct TcpSocket {
+  int localPort = 0, remotePort = 0;
+  int state = 0;  // the kernel's TCP state: 2 SYN_SENT
+};
+inline constexpr int kTcpSynSent = 2;
+
+inline std::vector<TcpSocket> TcpSockets() {
+  std::vector<TcpSocket> sockets;
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    TcpSocket entry;
+    entry.localPort = std::stoi(local.substr(local.find(':') + 1), nullptr, 16);
+    entry.remotePort = std::stoi(remote.substr(remote.find(':') + 1), nullptr, 16);
+    entry.state = std::stoi(state, nullptr, 16);
+    sockets.push_back(entry);
+  }
+  return sockets;
+}
+
+// Connections to a stopped listener until its queue is full, as after a long stop of a
+// process that others keep calling; closed with this object. The queue is full once a connect
+// is not taken within a second, when TCP first sends it again.
+class QueueFiller {
+ public:
+  explicit QueueFiller(int port) {
+    for (int i = 0; i < 64 && !full_; ++i) {
+      int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      sockaddr_in address = Loopback(port);
+      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      sockaddr_in local{};
+      socklen_t length = sizeof local;
+      getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+      ownPorts_.insert(ntohs(local.sin_port));
+      fds_.push_back(fd);
+      pollfd entry{fd, POLLOUT, 0};
+      full_ = poll(&entry, 1, 1000) == 0;
+    }
+  }
+  ~QueueFiller() {
+    for (int fd : fds_) close(fd);
+  }
+  QueueFiller(const QueueFiller&) = delete;
+  QueueFiller& operator=(const QueueFiller&) = delete;
+  bool Full() const { return full_; }
+  bool Mine(int localPort) const { return ownPorts_.count(localPort) != 0; }
+
+ private:
+  std::vector<int> fds_;
+  std::set<int> ownPorts_;
+  bool full_ = false;
 };
 
 }  // namespace kal::test

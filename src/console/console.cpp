@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/keys.h"
 
 namespace kal::console {
 namespace {
@@ -238,7 +239,11 @@ void WriteLineEnd(Console& c) {
   WriteChar(c, '\n');
 }
 
-std::string ReadLine(Console& c, int maxLength) {
+namespace {
+
+// The line typed up to Enter; with `leaveKeys`, Ctrl-C, Ctrl-D and Esc on an empty line end
+// it without one.
+std::optional<std::string> ReadTypedLine(Console& c, int maxLength, bool leaveKeys) {
   std::string line;
   auto eraseLast = [&] {
     line.pop_back();
@@ -248,6 +253,9 @@ std::string ReadLine(Console& c, int maxLength) {
     uint8_t ch = ReadRawKey(c);
     if (ch == 0) {
       ReadRawKey(c);  // an extended key: its scan code is not text
+    } else if (leaveKeys && (ch == platform::kKeyCtrlC || ch == platform::kKeyCtrlD ||
+                             (ch == platform::kKeyEsc && line.empty()))) {
+      return std::nullopt;
     } else if (ch == '\r') {
       WriteLineEnd(c);
       break;
@@ -263,6 +271,16 @@ std::string ReadLine(Console& c, int maxLength) {
   if (maxLength >= 0 && line.size() > static_cast<size_t>(maxLength))
     line.resize(static_cast<size_t>(maxLength));
   return line;
+}
+
+}  // namespace
+
+std::string ReadLine(Console& c, int maxLength) {
+  return *ReadTypedLine(c, maxLength, false);
+}
+
+std::optional<std::string> ReadLineOrLeave(Console& c, int maxLength) {
+  return ReadTypedLine(c, maxLength, true);
 }
 
 bool KeyWaiting(Console& c) {

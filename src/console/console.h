@@ -122,6 +122,8 @@ void WriteLineEnd(Console& c);
 
 // Keyboard. Every wait runs the tick handler and mirrors the cells to the terminal.
 std::string ReadLine(Console& c, int maxLength);
+// As ReadLine, but Ctrl-C, Ctrl-D or Esc on an empty line leaves it: then there is no line.
+std::optional<std::string> ReadLineOrLeave(Console& c, int maxLength);
 bool KeyWaiting(Console& c);
 uint8_t ReadRawKey(Console& c);
 KeyCode ReadKeyCode(Console& c);

@@ -12,6 +12,7 @@ enum EditExit : uint8_t {
   kExitKeepEditing = 4,
   kExitCancel = 5,
   kExitCheckAgain = 6,
+  kExitLeave = 7,  // Ctrl-C or Ctrl-D in a form that can be left
   kExitPageMoved = 8,
   kExitWiped = 9,
   kExitHotKey = 10,  // a key that reaches beyond the field, for the caller to carry out

@@ -11,8 +11,8 @@ constexpr uint8_t kFirstTaken = 38;  // characters 33..37 are refused
 constexpr uint8_t kLastTaken = 168;
 }  // namespace
 
-EditExit LineInput(Console& c, int column, int row, int maxLength, std::string& text,
-                   bool& changed) {
+EditExit LineInput(Console& c, int column, int row, int maxLength, std::string& text, bool& changed,
+                   bool leaveKeys) {
   const std::size_t max = static_cast<std::size_t>(maxLength > 0 ? maxLength : 0);
   std::size_t p = 1;  // the 1-based position the next character goes to
 
@@ -49,6 +49,7 @@ EditExit LineInput(Console& c, int column, int row, int maxLength, std::string& 
     }
     if (key == platform::kKeyEnter) return kExitAccept;
     if (key == platform::kKeyEsc) return kExitCancel;
+    if (leaveKeys && (key == platform::kKeyCtrlC || key == platform::kKeyCtrlD)) return kExitLeave;
     if (key == platform::kKeyTab) return kExitBack;
     if (key == platform::kKeyBackspace) {
       if (!text.empty()) text.pop_back();

@@ -11,6 +11,7 @@
 #include "control/log_search.h"
 #include "control/rig_control.h"
 #include "control/station_net.h"
+#include "core/cabrillo_settings.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -19,7 +20,6 @@
 #include "core/print_settings.h"
 #include "core/version.h"
 #include "core/voice_keyer.h"
-#include "core/cabrillo_settings.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/file_lock.h"
@@ -59,10 +59,16 @@ struct RunState {
 struct KeyerPorts {
   std::unique_ptr<platform::AudioPort> audio;  // none: the keyer has no sound
   platform::PttSwitch ptt;                     // none: the radio keys itself (VOX)
+  platform::PttConfirmation pttState;          // what the radio said to the switch
+  int pttDelayMs = core::kDefaultPttDelayMs;   // --ptt-delay: PTT confirmed to sound
   bool pttOn = false;
+  std::string waitingFile;    // the message that plays once PTT is confirmed; empty when none
   uint64_t job = 0;           // the sound job of the message that plays
   std::string statusShown;    // the status line as last drawn
+  std::string pauseShown;     // the CQ repeat's pause as last drawn
+  bool pauseChanged = false;  // the operator changed the pause while running
   std::string pendingNotice;  // a notice that waits for the pop-up over it to close
+  int noticeWidth = 0;        // the cells the last notice drew
 };
 
 struct App {

@@ -5,6 +5,7 @@
 
 #include "control/app.h"
 #include "core/qso_time.h"
+#include "platform/file_lock.h"
 #include "screens/clock_display.h"
 
 namespace kal::control {
@@ -36,6 +37,8 @@ void ClockTick(App& app) {
   if (state.tickCounter > kTicksBetweenRefreshes) {
     screens::DrawClock(app.console, ClockText(app));
     state.tickCounter = 0;
+    // A deleted lock file is made again at once, before a second program can start.
+    platform::KeepLogLockOrFail(app.logLock, app.run.logName);
   }
 }
 

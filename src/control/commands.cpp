@@ -12,7 +12,9 @@
 #include "control/clock_tick.h"
 #include "control/contact_scoring.h"
 #include "control/contest_reports.h"
+#include "control/hot_keys.h"
 #include "control/keyer.h"
+#include "control/log_browsing.h"
 #include "control/log_outputs.h"
 #include "control/rig_control.h"
 #include "control/run_end.h"
@@ -36,6 +38,7 @@ constexpr size_t kMaxCommandLength = 14;
 constexpr int kHeaderArea = 1, kCheckArea = 2;
 constexpr int kHeaderX1 = 2, kHeaderY1 = 1, kHeaderX2 = 60, kHeaderY2 = 5;
 constexpr int kCheckAreaX1 = 1, kCheckAreaY1 = 19, kCheckAreaX2 = 60, kCheckAreaY2 = 25;
+constexpr int kCheckAreaBackground = console::kBlue;  // as the check listing clears it
 
 // The switch values in the header box (window columns of the header area).
 constexpr int kSwitchValueColumn = 46, kDbaseRow = 4, kChkRow = 5;
@@ -43,6 +46,7 @@ constexpr int kSwitchValueColumn = 46, kDbaseRow = 4, kChkRow = 5;
 // The notice row and the memory line.
 constexpr size_t kMaxNotice = 35;
 constexpr int kNoticeColumn = 14, kNoticeRow = 19;
+constexpr std::string_view kWorkingNotice = "Working...";
 constexpr int kMemoryX1 = 3, kMemoryX2 = 38, kMemoryRow = 25;
 
 // The quit question.
@@ -89,7 +93,14 @@ void ShowMemoryLine(App& app) {
 struct Command {
   std::string_view word;
   void (*run)(App& app);
+  bool checksCallAgain = false;  // on a saved contact, its call is checked again afterwards
 };
+
+// 80M / 40M: the band keys Alt-F1 / Alt-F2 as words, for a desktop that keeps those keys.
+void BandCommand(App& app, int band) {
+  TuneToBand(app, band);
+  ChangeBand(app, band);
+}
 
 void PrintLog(App& app) {
   PrintContestLog(app);
@@ -102,13 +113,19 @@ void ExportAdifFile(App& app) {
 }
 
 void ExportCabrilloFile(App& app) {
-  CabrilloCommand(app);
-  ShowNotice(app, "Cabrillo ready -> " + app.run.logName + ".CBR");
+  if (CabrilloCommand(app)) {
+    ShowNotice(app, "Cabrillo ready -> " + app.run.logName + ".CBR");
+  } else {
+    ShowNotice(app, app.run.logName + ".CBR ready; .CBH not saved");
+  }
 }
 
 void CheckLog(App& app) {
-  CheckLogCommand(app);
-  ShowNotice(app, "Log check -> " + app.run.logName + ".CHK");
+  if (CheckLogCommand(app)) {
+    ShowNotice(app, "Log check -> " + app.run.logName + ".CHK");
+  } else {
+    ShowNotice(app, app.run.logName + ".CHK cannot be written");
+  }
 }
 
 constexpr Command kCommands[] = {
@@ -125,6 +142,11 @@ constexpr Command kCommands[] = {
     {"RATE", ShowRate},
     {"CHECKLOG", CheckLog},
     {"MEM", ShowMemoryLine},
+    {"80M", [](App& a) { BandCommand(a, 1); }, true},
+    {"40M", [](App& a) { BandCommand(a, 2); }, true},
+    // Alt-F8 as a word, for a console that keeps the key: typed over a saved contact's call
+    // it marks the contact invalid; on the new line it wipes the line.
+    {"WIPE", [](App& a) { WipeOrMarkInvalid(a, a.log.currentIndex); }},
     // The voice keyer: record a message, or listen to it without keying the radio.
     {"REC1", [](App& a) { RecordMessage(a, 1); }},
     {"REC2", [](App& a) { RecordMessage(a, 2); }},
@@ -148,6 +170,11 @@ const Command* FindCommand(std::string_view text) {
 
 bool IsCommand(std::string_view text) {
   return FindCommand(text) != nullptr;
+}
+
+bool CommandChecksCallAgain(std::string_view text) {
+  const Command* command = FindCommand(text);
+  return command != nullptr && command->checksCallAgain;
 }
 
 std::string_view CommandTypedOver(std::string_view text, std::string_view call) {
@@ -220,16 +247,59 @@ void SelectArea(App& app, int background, int textColour, int area, bool clear) 
   console::SetTextColour(c, textColour);
 }
 
-void ShowNotice(App& app, std::string_view text) {
-  console::Console& c = app.console;
+namespace {
+
+// The notice on the check area's top row: white on magenta, a blank before it and after it.
+int DrawNotice(console::Console& c, std::string_view text) {
   text = text.substr(0, std::min(text.size(), kMaxNotice));
   int n = static_cast<int>(text.size());
   console::SetWindow(c, kNoticeColumn, kNoticeRow, n + kNoticeColumn + 1, kNoticeRow);
   console::SetBackground(c, console::kMagenta);
   console::SetTextColour(c, console::kWhite);
   console::ClearWindow(c);
-  console::WriteText(c, platform::Concat(" ", console::UpperCase(text)));
+  console::WriteText(c, platform::Concat(" ", text));
+  return n + 2;
+}
+
+// The cells of the notice row that a notice of the text covers.
+std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text) {
+  const std::size_t first = (kNoticeRow - 1) * platform::kScreenColumns + kNoticeColumn - 1;
+  return {first, first + std::min(text.size(), kMaxNotice) + 2};
+}
+
+}  // namespace
+
+void ShowNotice(App& app, std::string_view text) {
+  DrawNotice(app.console, console::UpperCase(text));
+  screens::UseLogWindow(app.console);
+}
+
+WorkingNotice::WorkingNotice(App& app) : app_(app) {
+  const auto [first, end] = NoticeCells(kWorkingNotice);
+  under_.assign(app.console.cells.begin() + static_cast<std::ptrdiff_t>(first),
+                app.console.cells.begin() + static_cast<std::ptrdiff_t>(end));
+  ShowNotice(app, kWorkingNotice);
+  console::Refresh(app.console);
+}
+
+WorkingNotice::~WorkingNotice() {
+  const auto [first, end] = NoticeCells(kWorkingNotice);
+  std::copy(under_.begin(), under_.end(),
+            app_.console.cells.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+int ShowKeyerNotice(App& app, std::string_view text, int previousWidth) {
+  console::Console& c = app.console;
+  const int width = DrawNotice(c, text);
+  if (previousWidth > width) {
+    // What the longer notice left is the check area's blank again.
+    console::SetWindow(c, kNoticeColumn + width, kNoticeRow, kNoticeColumn + previousWidth - 1,
+                       kNoticeRow);
+    console::SetBackground(c, kCheckAreaBackground);
+    console::ClearWindow(c);
+  }
   screens::UseLogWindow(c);
+  return width;
 }
 
 }  // namespace kal::control

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal.h"
+
 namespace kal {
 struct App;
 }
@@ -14,6 +16,9 @@ namespace kal::control {
 bool RunCommand(App& app, std::string_view text);
 // Whether the text is one of the command words.
 bool IsCommand(std::string_view text);
+// Whether the command changes what a saved contact's call is checked against (its band), so
+// that the call check runs again after it, as after the band keys.
+bool CommandChecksCallAgain(std::string_view text);
 // The command word left in a saved contact's call field when it was typed over the start of
 // the call: the call's end stays behind it ("ADIF" over "S59LMJT" gives "ADIFMJT" in overwrite
 // mode, "ADIFS59LMJT" in insert mode). Empty when the text is no such word.
@@ -24,5 +29,22 @@ std::vector<std::string_view> CommandWords();
 void ConfirmQuit(App& app);
 void SelectArea(App& app, int background, int textColour, int area, bool clear);
 void ShowNotice(App& app, std::string_view text);
+// The notice of work that can take more than a blink: shown on the terminal at once, before
+// the work starts, for as long as it lives; the cells under it come back when it ends.
+class WorkingNotice {
+ public:
+  explicit WorkingNotice(App& app);
+  ~WorkingNotice();
+  WorkingNotice(const WorkingNotice&) = delete;
+  WorkingNotice& operator=(const WorkingNotice&) = delete;
+
+ private:
+  App& app_;
+  std::vector<platform::Cell> under_;
+};
+// A notice of the voice keyer: its text as it stands (sound device names are case-sensitive),
+// and the cells a longer notice left before it (`previousWidth`) cleared. Returns the width of
+// the cells it drew.
+int ShowKeyerNotice(App& app, std::string_view text, int previousWidth);
 
 }  // namespace kal::control

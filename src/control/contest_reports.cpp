@@ -1,13 +1,16 @@
 #include "control/contest_reports.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "control/app.h"
 #include "control/clock_tick.h"
+#include "control/commands.h"
 #include "control/log_outputs.h"
 #include "core/call_database.h"
 #include "core/log_check.h"
+#include "output/cabrillo.h"
 #include "platform/file_ops.h"
 #include "scoring/rate.h"
 #include "screens/cabrillo_form.h"
@@ -24,20 +27,52 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+// A header field as the operators' list, when it is one that fits the form's field.
+std::optional<std::string> OperatorsFrom(std::string_view field) {
+  std::optional<std::string> list = core::OperatorList(Trimmed(field));
+  if (list && list->size() > core::kMaxCabrilloValue) return std::nullopt;
+  return list;
+}
+
 // The remembered answers, or for a log that has none the header's operator (or the own call
 // when the operator is no call sign).
 core::CabrilloSettings StartingSettings(App& app) {
   const std::string file = core::CabrilloSettingsFileName(app.run.logName);
-  if (app.cabrillo.power.empty() && platform::FileExists(file)) {
-    app.cabrillo = core::ParseCabrilloSettings(platform::ReadWholeFile(file, "CabrilloCommand"));
-  }
+  if (app.cabrillo.power.empty()) app.cabrillo = core::ReadCabrilloSettings(file);
   core::CabrilloSettings start = app.cabrillo;
   if (start.operators.empty()) {
-    start.operators =
-        core::OperatorList(Trimmed(app.header.operatorName.view()))
-            .value_or(core::OperatorList(Trimmed(app.header.ownCall.view())).value_or(""));
+    start.operators = OperatorsFrom(app.header.operatorName.view())
+                          .value_or(OperatorsFrom(app.header.ownCall.view()).value_or(""));
   }
   return start;
+}
+
+// The calls of CALLS.DAT on disk that stand for real stations: those this log taught it
+// (NAME.LRN) are left out, so that a slip learned at the last quit is still told.
+std::vector<std::string> KnownStations(const App& app) {
+  std::vector<std::string> known;
+  if (platform::FileExists(core::kCallDatabaseFile)) {
+    known = core::DatabaseCalls(platform::ReadWholeFile(core::kCallDatabaseFile, "CheckLog"));
+  }
+  if (known.empty()) return known;
+  const std::vector<std::string> listed =
+      core::DatabaseCalls(platform::ReadCompanionFile(core::TaughtCallsFileName(app.run.logName),
+                                                      core::kMaxTaughtCallsBytes)
+                              .value_or(""));
+  const std::unordered_set<std::string> taught(listed.begin(), listed.end());
+  std::erase_if(known, [&taught](const std::string& call) { return taught.count(call) != 0; });
+  return known;
+}
+
+// Writes a companion file the contest never needs; a failure (a link or FIFO planted under
+// its name, a full disk) is reported to the caller instead of ending the run.
+bool ReplaceCompanionFile(const std::string& name, std::string_view bytes, std::string_view place) {
+  try {
+    platform::ReplaceFile(name, bytes, place);
+    return true;
+  } catch (const platform::FatalError&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -49,14 +84,16 @@ void ShowRate(App& app) {
   screens::ShowModeCursor(app.console, app.editor);
 }
 
-void CheckLogCommand(App& app) {
-  std::vector<std::string> known;
-  if (platform::FileExists(core::kCallDatabaseFile)) {
-    known = core::DatabaseCalls(platform::ReadWholeFile(core::kCallDatabaseFile, "CheckLog"));
+bool CheckLogCommand(App& app) {
+  std::string text;
+  bool written = false;
+  {
+    WorkingNotice working(app);
+    const std::vector<core::CheckFinding> findings =
+        core::CheckLog(app.log, KnownStations(app), app.frequencies);
+    text = core::CheckFileText(app.run.logName, findings);
+    written = ReplaceCompanionFile(app.run.logName + ".CHK", text, "CheckLog");
   }
-  const std::vector<core::CheckFinding> findings = core::CheckLog(app.log, known);
-  const std::string text = core::CheckFileText(app.run.logName, findings);
-  platform::ReplaceFile(app.run.logName + ".CHK", text, "CheckLog");
 
   std::vector<std::string> lines;
   for (std::size_t pos = 0; pos < text.size();) {
@@ -66,14 +103,40 @@ void CheckLogCommand(App& app) {
   }
   screens::ShowLogCheckPopup(app.console, lines);
   screens::ShowModeCursor(app.console, app.editor);
+  return written;
 }
 
-void CabrilloCommand(App& app) {
+namespace {
+
+// The contacts the Cabrillo file leaves out, each named with what to correct.
+void ShowContactsNotWritten(App& app, const std::vector<int>& slots) {
+  std::vector<std::string> lines = {
+      "Not in " + app.run.logName + ".CBR: no real time or date. Correct them with Alt-F", ""};
+  for (int slot : slots) {
+    const core::QsoRecord& r = app.log.Slot(slot);
+    lines.push_back(
+        core::FindingText({slot, core::CheckKind::kImpossibleTime, Trimmed(r.call.view()),
+                           "time \"" + r.time.str() + "\", date \"" + r.date.str() + "\""}));
+  }
+  screens::ShowLogCheckPopup(app.console, lines, " CABRILLO ");
+  screens::ShowModeCursor(app.console, app.editor);
+}
+
+}  // namespace
+
+bool CabrilloCommand(App& app) {
   app.cabrillo = screens::AskCabrilloSettings(app.console, StartingSettings(app));
   screens::ShowModeCursor(app.console, app.editor);  // the power choice leaves the normal cursor
-  platform::ReplaceFile(core::CabrilloSettingsFileName(app.run.logName),
-                        core::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
-  ExportCabrillo(app);
+  const bool kept =
+      ReplaceCompanionFile(core::CabrilloSettingsFileName(app.run.logName),
+                           core::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
+  {
+    WorkingNotice working(app);
+    ExportCabrillo(app);
+  }
+  const std::vector<int> notWritten = output::ContactsNotWritten(app.log);
+  if (!notWritten.empty()) ShowContactsNotWritten(app, notWritten);
+  return kept;
 }
 
 }  // namespace kal::control

@@ -18,6 +18,7 @@
 #include "core/district_table.h"
 #include "core/qso_record.h"
 #include "platform/concat.h"
+#include "platform/file_lock.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "screens/field_editors.h"
@@ -58,6 +59,8 @@ void DrawCall(App& app, const core::QsoRecord& rec) {
 // The call check. A command typed on a saved contact runs with the contact's own call back in
 // its record and on screen, so that nothing it writes or saves holds the command word; on the
 // new line the call field is emptied after a command.
+void CheckLineCall(App& app);
+
 bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
   core::QsoRecord& rec = app.log.Current();
   std::string command = rec.call.str();
@@ -68,12 +71,20 @@ bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
       rec.call = *savedCall;
       DrawCall(app, rec);
       RunCommand(app, command);
+      if (CommandChecksCallAgain(command)) CheckLineCall(app);
       return true;
     }
   } else if (RunCommand(app, command)) {
     rec.call.clear();
     return true;
   }
+  CheckLineCall(app);
+  return false;
+}
+
+// The duplicate check and database look-up of the line's call, and its points.
+void CheckLineCall(App& app) {
+  core::QsoRecord& rec = app.log.Current();
   app.run.lastDupe = CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
   if (!app.run.lastDupe && app.run.dbaseOn && !rec.call.empty()) {
     LookUpCall(app, rec.call.view());
@@ -83,7 +94,6 @@ bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
   const bool marked = rec.district == core::kInvalidMark;
   rec.points = app.run.lastDupe || marked ? 0 : 2;
   DrawPoints(app);
-  return false;
 }
 
 // The line below the last contact of a full log: its call field takes commands only; a call
@@ -242,6 +252,8 @@ Step CompleteLine(App& app) {
     rec.district.clear();
     return Step::District;
   }
+  // Until it is completed the new line is on the radio's band.
+  if (newLine) FollowRadioNow(app);
   if (app.run.lastDupe || marked) rec.points = 0;
   DrawPoints(app);
   if (newLine) {
@@ -259,6 +271,7 @@ Step CompleteLine(App& app) {
   // The line being stored, new or old, counts with the stored contacts.
   Rescore(app, log.currentIndex);
   EndLogLine(app);
+  platform::KeepLogLockOrFail(app.logLock, app.run.logName);
   core::SaveRecordAtSlot(log, app.run.logFileName, log.currentIndex);
   KeepContactFrequency(app, log.currentIndex, newLine);
   ++log.currentIndex;

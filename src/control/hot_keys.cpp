@@ -8,6 +8,7 @@
 #include "control/log_browsing.h"
 #include "control/log_search.h"
 #include "control/rig_control.h"
+#include "control/run_frequency.h"
 #include "core/call_database.h"
 #include "platform/keys.h"
 #include "screens/help_page.h"
@@ -86,10 +87,6 @@ EditExit CallHotKey(App& app, const OpenField& f, uint8_t code) {
       TuneToBand(app, code - 103);
       ChangeBand(app, code - 103);
       return console::kExitCheckAgain;
-    case scan::kRadioBand:
-      if (FollowRadioBand(app)) return console::kExitCheckAgain;
-      BackToField(app, f);
-      return console::kExitNone;
     case scan::kAlt1:
     case scan::kAlt2:
     case scan::kAlt3:
@@ -133,6 +130,10 @@ EditExit CallHotKey(App& app, const OpenField& f, uint8_t code) {
       app.run.workedTimeRunning = true;
       console::SetBackground(app.console, console::kGreen);
       console::SetTextColour(app.console, console::kWhite);
+      BackToField(app, f);
+      return console::kExitNone;
+    case scan::kAltQ:
+      BackToCqFrequency(app);
       BackToField(app, f);
       return console::kExitNone;
     case scan::kIns:
@@ -180,6 +181,11 @@ EditExit CarryOutHotKey(App& app, const OpenField& field, platform::KeyCode key)
       }
       WipeOrMarkInvalid(app, log.currentIndex);
       return console::kExitWiped;
+    case scan::kRadioBand:
+      // The field goes on as it stood: the cursor and what was typed stay.
+      FollowRadioBand(app);
+      BackToField(app, field);
+      return console::kExitNone;
     default:
       return field.kind == FieldKind::Call ? CallHotKey(app, field, code) : console::kExitNone;
   }

@@ -5,6 +5,7 @@
 
 #include "control/app.h"
 #include "control/commands.h"
+#include "control/run_frequency.h"
 #include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "screens/voice_keyer_screen.h"
@@ -42,7 +43,7 @@ void KeyerNotice(App& app, const std::string& text) {
     return;
   }
   console::WindowState saved = console::SaveWindowState(c);
-  ShowNotice(app, text);
+  app.keyerPorts.noticeWidth = ShowKeyerNotice(app, text, app.keyerPorts.noticeWidth);
   console::RestoreWindowState(c, saved);
 }
 
@@ -51,9 +52,15 @@ void UpdateStatus(App& app) {
   KeyerPorts& ports = app.keyerPorts;
   if (!c.popupStack.empty()) {
     ports.statusShown = std::string(kStatusUnknown);
+    ports.pauseShown = std::string(kStatusUnknown);
     return;
   }
   if (!ports.pendingNotice.empty()) KeyerNotice(app, std::exchange(ports.pendingNotice, {}));
+  std::string pause = screens::CqPauseText(app.keyer.repeatSeconds, ports.pauseChanged);
+  if (pause != ports.pauseShown) {
+    screens::DrawCqPause(c, pause);
+    ports.pauseShown = pause;
+  }
   std::string text =
       screens::KeyerStatusText(app.keyer, core::SecondsToNextCq(app.keyer, Now(app)));
   if (text == ports.statusShown) return;
@@ -61,11 +68,50 @@ void UpdateStatus(App& app) {
   ports.statusShown = text;
 }
 
+// The keys that make the CQ repeat's pause a second shorter or longer: how much.
+int PauseChangeOfKey(platform::KeyCode key) {
+  if (key == platform::ExtendedKey(platform::scan::kAltComma)) return -1;
+  if (key == platform::ExtendedKey(platform::scan::kAltPeriod)) return 1;
+  return 0;
+}
+
 void StopMessage(App& app) {
   if (app.keyer.message == 0) return;
+  app.keyerPorts.waitingFile.clear();
   if (app.keyerPorts.audio) app.keyerPorts.audio->Stop();
   SetPtt(app, false);
   core::MessageEnded(app.keyer, Now(app), false);
+}
+
+std::string PttNotice(platform::PttState state) {
+  return state == platform::PttState::NoAnswer ? "PTT: THE RADIO DOES NOT ANSWER"
+                                               : "PTT REFUSED BY THE RADIO";
+}
+
+// Starts the sound of the message that has started; a CQ on the air keeps the radio's
+// frequency as its band's run frequency.
+void StartSound(App& app, const std::string& file, int delayMs) {
+  app.keyerPorts.job = app.keyerPorts.audio->Play(file, delayMs);
+  if (app.keyer.onAir && app.keyer.message == core::kCqMessage) NoteCqFrequency(app);
+}
+
+// A message waits for the transmitter: it plays, after the lead, once the radio confirmed
+// PTT, and is given up with a notice when the radio would not key. A switch that cannot tell
+// counts as keyed.
+void PlayWhenKeyed(App& app) {
+  using platform::PttState;
+  KeyerPorts& ports = app.keyerPorts;
+  if (ports.waitingFile.empty()) return;
+  const PttState state = ports.pttState ? ports.pttState() : PttState::On;
+  if (state == PttState::Waiting) return;
+  if (state == PttState::On) {
+    StartSound(app, std::exchange(ports.waitingFile, {}), ports.pttDelayMs);
+    return;
+  }
+  ports.waitingFile.clear();
+  SetPtt(app, false);
+  core::MessageEnded(app.keyer, Now(app), true);
+  KeyerNotice(app, PttNotice(state));
 }
 
 std::string ErrorNotice(const std::string& error) {
@@ -108,6 +154,13 @@ void InstallKeyer(App& app) {
 }
 
 void KeyerKey(App& app, platform::KeyCode key, bool typedCall) {
+  // The pause keys change the repeat without stopping the message that plays.
+  if (int change = PauseChangeOfKey(key)) {
+    core::ChangeRepeatPause(app.keyer, change);
+    app.keyerPorts.pauseChanged = true;
+    UpdateStatus(app);
+    return;
+  }
   core::KeyerStep step = core::KeyerKey(app.keyer, key, typedCall);
   if (step.stop) StopMessage(app);
   if (step.play != 0) PlayMessage(app, step.play, true);
@@ -116,7 +169,9 @@ void KeyerKey(App& app, platform::KeyCode key, bool typedCall) {
 
 void KeyerTick(App& app) {
   KeyerPorts& ports = app.keyerPorts;
-  if (ports.audio && app.keyer.message != 0) {
+  if (!ports.waitingFile.empty()) {
+    PlayWhenKeyed(app);
+  } else if (ports.audio && app.keyer.message != 0) {
     platform::AudioReport report = ports.audio->Report();
     if (report.jobsFinished >= ports.job) {
       SetPtt(app, false);
@@ -138,9 +193,20 @@ void PlayMessage(App& app, int message, bool onAir) {
     KeyerNotice(app, ports.audio ? platform::Concat("NO MESSAGE FILE ", file) : "NO SOUND");
     return;
   }
-  if (onAir) SetPtt(app, true);
-  ports.job = ports.audio->Play(file);
+  // An empty or silent message never keys the transmitter.
+  if (!ports.audio->HasSound(file)) {
+    app.keyer.repeating = false;
+    KeyerNotice(app, platform::Concat("NO SOUND IN ", file));
+    return;
+  }
   core::MessageStarted(app.keyer, message, onAir);
+  if (onAir && ports.ptt) {
+    SetPtt(app, true);
+    ports.waitingFile = file;
+    PlayWhenKeyed(app);
+  } else {
+    StartSound(app, file, 0);
+  }
   UpdateStatus(app);
 }
 
@@ -164,8 +230,14 @@ void RecordMessage(App& app, int message) {
   } else if (wav.empty()) {
     KeyerNotice(app, "NOTHING RECORDED");
   } else {
-    platform::ReplaceFile(MessageFile(message), wav, "REC");
-    KeyerNotice(app, RecordedNotice(message, report));
+    // A message file is never needed to log: one that cannot be written (a link or FIFO under
+    // its name, a full disk) costs the recording, never the contest.
+    try {
+      platform::ReplaceFile(MessageFile(message), wav, "REC");
+      KeyerNotice(app, RecordedNotice(message, report));
+    } catch (const platform::FatalError&) {
+      KeyerNotice(app, platform::Concat(MessageFile(message), " CANNOT BE WRITTEN"));
+    }
   }
 }
 
@@ -173,6 +245,7 @@ void ReleaseTransmitter(App& app) noexcept {
   KeyerPorts& ports = app.keyerPorts;
   try {
     if (ports.audio) ports.audio->Stop();
+    ports.waitingFile.clear();
     app.keyer.message = 0;
     app.keyer.repeating = false;
     SetPtt(app, false);

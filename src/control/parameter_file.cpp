@@ -2,6 +2,7 @@
 
 #include "console/line_input.h"
 #include "control/app.h"
+#include "platform/file_lock.h"
 #include "screens/header_form.h"
 
 namespace kal::control {
@@ -20,12 +21,19 @@ void WriteParameterFile(App& app) {
   values.workedTicks = app.run.workedTicks;
   values.dbaseOn = app.run.dbaseOn;
   values.chkOn = app.run.chkOn;
+  platform::KeepLogLockOrFail(app.logLock, app.run.logName);
   core::WriteParameterFile(values, app.run.parFileName);
 }
 
 void EnterContestHeader(App& app) {
-  app.header = screens::EnterContestHeader(app.console, app.header, app.districts,
-                                           app.run.logFileName, app.run.parFileName);
+  std::optional<core::ContestHeader> typed = screens::EnterContestHeader(
+      app.console, app.header, app.districts, app.run.logFileName, app.run.parFileName);
+  if (!typed) {
+    // Left before the header was accepted: the new log leaves nothing behind.
+    app.logLock.ReleaseAndRemoveIfMade();
+    throw ProgramEnd{0};
+  }
+  app.header = *typed;
   app.run.workedTicks = 0;
   app.run.dbaseOn = false;
   app.run.chkOn = true;

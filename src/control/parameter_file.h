@@ -10,6 +10,7 @@ namespace kal::control {
 void ReadParameterFile(App& app);
 void WriteParameterFile(App& app);
 // The header form for a new log: the switches start afresh and the parameter file is written.
+// Leaving the form ends the run (ProgramEnd 0) with nothing written.
 void EnterContestHeader(App& app);
 
 }  // namespace kal::control

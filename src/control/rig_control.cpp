@@ -1,22 +1,27 @@
 #include "control/rig_control.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 #include "control/app.h"
+#include "control/commands.h"
 #include "control/contact_scoring.h"
 #include "control/log_browsing.h"
 #include "core/frequency_file.h"
 #include "platform/concat.h"
+#include "platform/file_ops.h"
 #include "platform/keys.h"
 #include "screens/main_screen.h"
 
 namespace kal::control {
 namespace {
 
-constexpr int64_t kMinTuneHz = 100'000;
-constexpr int64_t kMaxTuneHz = 999'999'999;
 constexpr std::size_t kMaxKhzDigits = 6;
-constexpr int kPttReleaseWaitMs = 500;
+constexpr std::size_t kMaxKhzDecimals = 3;  // 1 Hz, the finest step a radio is tuned in
+// Long enough for a call in progress, PTT off on the poller's connection and on one of its own.
+constexpr int kPttReleaseWaitMs = 3500;
+constexpr std::size_t kCallCells = 14;
 
 using Cells = std::array<platform::Cell, kRigStatusWidth>;
 
@@ -33,6 +38,21 @@ std::string KhzText(int64_t hz, int decimals, std::size_t width) {
                                   : std::to_string((hz + 500) / 1000);
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
   return text;
+}
+
+// What the port says of a radio that does not answer.
+std::string_view NoAnswerText(platform::RadioFault fault) {
+  switch (fault) {
+    case platform::RadioFault::NoSuchPort:
+      return " RIG: NO SUCH PORT";
+    case platform::RadioFault::PortDenied:
+      return " RIG: NO PERMISSION";
+    case platform::RadioFault::UnknownHost:
+      return " RIG: UNKNOWN HOST";
+    case platform::RadioFault::None:
+      break;
+  }
+  return " RIG: NO ANSWER   ";
 }
 
 bool SidebandMode(std::string_view mode) {
@@ -72,7 +92,7 @@ Cells RigStatusCells(const platform::RadioReading& reading) {
       Put(cells, 0, " RIG: CONNECTING", kRigStatusAttr);
       return cells;
     case platform::RadioState::NoAnswer:
-      Put(cells, 0, " RIG: NO ANSWER   ", kRigWarningAttr);
+      Put(cells, 0, NoAnswerText(reading.fault), kRigWarningAttr);
       return cells;
     case platform::RadioState::Answering:
       break;
@@ -94,12 +114,21 @@ bool LooksLikeFrequency(std::string_view text) {
   });
 }
 
-std::optional<int64_t> TypedFrequencyHz(std::string_view text) {
+namespace {
+
+// The text as a frequency in Hz, wherever it lies; none when it is no frequency or finer
+// than 1 Hz (tooFine says which).
+std::optional<int64_t> FrequencyOfText(std::string_view text, bool& tooFine) {
+  tooFine = false;
   if (!LooksLikeFrequency(text) || std::count(text.begin(), text.end(), '.') > 1) return {};
   std::size_t point = text.find('.');
   std::string_view whole = text.substr(0, point);
   std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-  if (whole.empty() || whole.size() > kMaxKhzDigits || fraction.size() > 3) return {};
+  if (whole.empty() || whole.size() > kMaxKhzDigits) return {};
+  if (fraction.size() > kMaxKhzDecimals) {
+    tooFine = true;
+    return {};
+  }
   int64_t hz = 0;
   for (char ch : whole) hz = hz * 10 + (ch - '0');
   hz *= 1000;
@@ -108,8 +137,25 @@ std::optional<int64_t> TypedFrequencyHz(std::string_view text) {
     hz += (ch - '0') * scale;
     scale /= 10;
   }
-  if (hz < kMinTuneHz || hz > kMaxTuneHz) return {};
   return hz;
+}
+
+}  // namespace
+
+std::optional<int64_t> TypedFrequencyHz(std::string_view text) {
+  bool tooFine = false;
+  std::optional<int64_t> hz = FrequencyOfText(text, tooFine);
+  if (!hz || core::BandOfFrequency(*hz) == 0) return {};
+  return hz;
+}
+
+std::string FrequencyRefusal(std::string_view text) {
+  bool tooFine = false;
+  std::optional<int64_t> hz = FrequencyOfText(text, tooFine);
+  if (tooFine) return "NOT TUNED: 3 DECIMALS AT MOST";
+  if (!hz) return "NOT TUNED: NO FREQUENCY IN KHZ";
+  if (core::BandOfFrequency(*hz) == 0) return "NOT TUNED: 3500-3800, 7000-7200 KHZ";
+  return {};
 }
 
 void InstallRigTick(App& app) {
@@ -121,15 +167,25 @@ void InstallRigTick(App& app) {
   });
 }
 
+namespace {
+
+// A fresh reading's band and frequency; the band, 0 outside both.
+int TakeReading(RigState& rig, const platform::RadioReading& reading) {
+  int band = core::BandOfFrequency(reading.frequencyHz);
+  rig.radioBand = band;
+  if (band != 0) rig.lastBandHz[static_cast<std::size_t>(band)] = reading.frequencyHz;
+  return band;
+}
+
+}  // namespace
+
 void RigTick(App& app) {
   RigState& rig = app.rig;
   if (rig.radio == nullptr) return;
   const platform::RadioReading reading = rig.radio->Latest();
   if (IsFresh(*rig.radio, reading)) {
-    int band = core::BandOfFrequency(reading.frequencyHz);
-    rig.radioBand = band;
-    if (band != 0) rig.lastBandHz[static_cast<std::size_t>(band)] = reading.frequencyHz;
-    if (band != 0 && band != app.run.currentBand && app.editor.callFieldWaiting) {
+    int band = TakeReading(rig, reading);
+    if (band != 0 && band != app.run.currentBand && app.editor.lineFieldWaiting) {
       console::PostTickKey(app.console, platform::ExtendedKey(kRadioBandScan));
     }
   } else if (reading.state != platform::RadioState::Answering) {
@@ -138,17 +194,41 @@ void RigTick(App& app) {
   DrawRigStatus(app, RigStatusCells(reading));
 }
 
-bool FollowRadioBand(App& app) {
+void FollowRadioBand(App& app) {
   int band = app.rig.radioBand;
-  if (band == 0 || band == app.run.currentBand) return false;
-  if (OnNewLine(app)) {
-    control::ChangeBand(app, band);
-    return true;
+  if (band == 0 || band == app.run.currentBand) return;
+  if (!OnNewLine(app)) {
+    // A saved contact keeps its band; the new line takes the radio's when it is opened.
+    app.run.currentBand = band;
+    ShowStatistics(app);
+    return;
   }
-  // A saved contact keeps its band; the new line takes the radio's when it is opened.
-  app.run.currentBand = band;
-  ShowStatistics(app);
-  return false;
+  control::ChangeBand(app, band);
+  core::QsoRecord& line = app.log.Current();
+  console::Console& c = app.console;
+  const int row = app.run.currentRow;
+  console::MoveCursor(c, screens::kBandColumn, row);
+  console::WriteText(c, line.band.view());
+  if (line.call.empty()) return;
+  // The call as typed, without a duplicate mark of the old band; the check marks it again.
+  std::string call = line.call.str();
+  call.resize(kCallCells, ' ');
+  console::MoveCursor(c, screens::kCallColumn, row);
+  console::WriteText(c, call);
+  app.run.lastDupe = CheckDuplicate(app, line.call.view(), line.band.view(), line.period);
+  screens::UseLogWindow(c);
+  line.points = app.run.lastDupe || line.district == core::kInvalidMark ? 0 : 2;
+  console::MoveCursor(c, screens::kPointsColumn, row);
+  console::WriteNumber(c, line.points);
+}
+
+void FollowRadioNow(App& app) {
+  RigState& rig = app.rig;
+  if (rig.radio == nullptr || !OnNewLine(app)) return;
+  const platform::RadioReading reading = rig.radio->Latest();
+  if (!IsFresh(*rig.radio, reading)) return;
+  TakeReading(rig, reading);
+  FollowRadioBand(app);
 }
 
 void TuneToBand(App& app, int band) {
@@ -161,8 +241,12 @@ void TuneToBand(App& app, int band) {
 
 bool RunFrequencyCommand(App& app, std::string_view text) {
   if (app.rig.radio == nullptr) return false;
-  if (!LooksLikeFrequency(text) && text.find('.') == std::string_view::npos) return false;
-  if (auto hz = TypedFrequencyHz(text)) app.rig.radio->Tune(*hz);
+  if (auto hz = TypedFrequencyHz(text)) {
+    app.rig.radio->Tune(*hz);
+    return true;
+  }
+  if (text.find('.') == std::string_view::npos) return false;
+  ShowNotice(app, FrequencyRefusal(text));
   return true;
 }
 
@@ -170,29 +254,68 @@ void SetRadioPtt(App& app, bool on) {
   if (app.rig.radio != nullptr) app.rig.radio->SetPtt(on);
 }
 
+platform::PttState RadioPttState(const App& app) {
+  using platform::PttState;
+  const platform::Radio* radio = app.rig.radio;
+  if (radio == nullptr) return PttState::Off;
+  const platform::RadioReading reading = radio->Latest();
+  if (reading.state == platform::RadioState::NoAnswer) return PttState::NoAnswer;
+  if (reading.pttDone < radio->PttRequested()) return PttState::Waiting;
+  if (reading.pttRefused) return PttState::Refused;
+  return reading.pttOn ? PttState::On : PttState::Off;
+}
+
 void ReleaseRadioPttNow(App& app) {
-  if (app.rig.radio != nullptr) app.rig.radio->ReleasePttNow(kPttReleaseWaitMs);
+  RigState& rig = app.rig;
+  if (rig.radio == nullptr || rig.pttReleaseUnconfirmed) return;
+  rig.pttReleaseUnconfirmed = !rig.radio->ReleasePttNow(kPttReleaseWaitMs);
+}
+
+std::optional<int64_t> FreshFrequencyHz(const platform::Radio& radio) {
+  const platform::RadioReading reading = radio.Latest();
+  if (!IsFresh(radio, reading)) return {};
+  return reading.frequencyHz;
 }
 
 void KeepContactFrequency(App& app, int slot, bool newContact) {
   RigState& rig = app.rig;
-  if (rig.radio == nullptr) return;
   const core::QsoRecord& record = app.log.Slot(slot);
   uint32_t hz = 0;
   if (newContact) {
+    if (rig.radio == nullptr) return;
     const platform::RadioReading reading = rig.radio->Latest();
-    if (IsFresh(*rig.radio, reading) &&
-        core::BandOfFrequency(reading.frequencyHz) == core::BandIndex(record.band.view())) {
-      hz = static_cast<uint32_t>(reading.frequencyHz);
+    if (IsFresh(*rig.radio, reading)) {
+      const int band = core::BandOfFrequency(reading.frequencyHz);
+      // Outside the bands the contact keeps where the radio really was, for the log check;
+      // the exports use only a frequency inside the contact's band.
+      const bool inRange = reading.frequencyHz <= std::numeric_limits<uint32_t>::max();
+      if (inRange && (band == 0 || band == core::BandIndex(record.band.view()))) {
+        hz = static_cast<uint32_t>(reading.frequencyHz);
+      }
+      if (band == 0) ShowNotice(app, OutOfBandNotice(slot, reading.frequencyHz));
     }
   } else {
+    // A saved contact keeps what it had, with or without a radio in this run: its entry is
+    // written again with its date and time as they stand now.
     hz = core::FrequencyOf(app.frequencies, slot);
     if (hz == 0) return;  // nothing known to keep for a saved contact
   }
   std::vector<uint32_t>& known = app.frequencies.hz;
   if (known.size() < app.log.records.size()) known.resize(app.log.records.size(), 0);
   known[static_cast<std::size_t>(slot - 1)] = hz;
-  core::SaveFrequencyAtSlot(core::FrequencyFileName(app.run.logName), slot, hz, record);
+  const std::string file = core::FrequencyFileName(app.run.logName);
+  // The contact itself is saved already; a frequency that cannot be kept (a link or FIFO
+  // put under the name since the start, a full disk) only costs the exports that frequency.
+  try {
+    core::SaveFrequencyAtSlot(file, slot, hz, record);
+  } catch (const platform::FatalError&) {
+    ShowNotice(app, file + " cannot be written");
+  }
+}
+
+std::string OutOfBandNotice(int slot, int64_t hz) {
+  return platform::Concat("QSO ", std::to_string(slot), " OUT OF BAND: ", KhzText(hz, 0, 0),
+                          " kHz");
 }
 
 }  // namespace kal::control

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "platform/keys.h"
+#include "platform/ptt_switch.h"
 #include "platform/radio.h"
 
 namespace kal {
@@ -30,31 +31,49 @@ struct RigState {
   platform::Radio* radio = nullptr;     // none: no rig control at all
   std::array<int64_t, 3> lastBandHz{};  // per band index: the last frequency read there
   int radioBand = 0;                    // the band of the latest fresh reading, 0 outside both
+  bool pttReleaseUnconfirmed = false;   // at exit the radio did not confirm PTT off
+  std::array<int64_t, 3> cqHz{};        // per band index: where F1 last called CQ, 0 if never
 };
 
 // The rig status line for a reading: its text and the attribute of each cell.
 std::array<platform::Cell, kRigStatusWidth> RigStatusCells(const platform::RadioReading& reading);
-// A frequency typed into the call field: digits with at most one decimal point, in kHz.
+// A frequency typed into the call field: digits with at most one decimal point, in kHz, with
+// at most three decimals (1 Hz); only one inside the contest's bands is taken.
 bool LooksLikeFrequency(std::string_view text);
 std::optional<int64_t> TypedFrequencyHz(std::string_view text);
+// The notice for a text with a decimal point that tunes nothing: why it was refused.
+std::string FrequencyRefusal(std::string_view text);
 
 // Hooks the rig tick behind the clock's tick (when there is a radio).
 void InstallRigTick(App& app);
 void RigTick(App& app);
-// The call field's answer to the radio's pseudo key: the band of the new line follows the
-// radio as Alt-F1 / Alt-F2 would (true: check the line again); an old line is left alone.
-bool FollowRadioBand(App& app);
+// The answer to the radio's pseudo key, in any field of the entry line: the new line takes
+// the radio's band and its call is checked again on it; a saved contact is left alone.
+// Nothing typed changes and the cursor stays where it is.
+void FollowRadioBand(App& app);
+// Completing a new line: the band of the radio's latest reading, when it has moved since the
+// last tick, before the line is scored.
+void FollowRadioNow(App& app);
 // Alt-F1 / Alt-F2 on the new line: tunes the radio to the band when it is elsewhere.
 void TuneToBand(App& app, int band);
-// A frequency typed into the call field with a radio: tunes there; true when the text was one
-// or holds a decimal point (taken as a command whether or not it could be tuned: a call
-// never holds a point).
+// A frequency typed into the call field with a radio: tunes there when it lies in a band of
+// the contest; true when it did, or when the text holds a decimal point (refused with a
+// notice: a call never holds a point). Other digits are no command: a call, as without one.
 bool RunFrequencyCommand(App& app, std::string_view text);
 // PTT for the voice keyer: a request that returns at once, and the release for exit paths,
-// which waits a short time for the radio. Nothing without a radio.
+// which waits a few seconds at most for the radio to confirm it (once: a second way out in the
+// same run does not wait again for a radio that did not answer). Nothing without a radio.
 void SetRadioPtt(App& app, bool on);
+// What the radio said to the last PTT request.
+platform::PttState RadioPttState(const App& app);
 void ReleaseRadioPttNow(App& app);
-// After a contact's record was saved: its frequency into the companion file.
+// The radio's frequency when its latest reading is fresh (answering, every tune carried out).
+std::optional<int64_t> FreshFrequencyHz(const platform::Radio& radio);
+// After a contact's record was saved: its frequency into the companion file. A new contact
+// keeps the radio's frequency also outside the contest's bands (its band stays the line's),
+// and the operator is told so.
 void KeepContactFrequency(App& app, int slot, bool newContact);
+// The notice of a contact completed outside the contest's bands.
+std::string OutOfBandNotice(int slot, int64_t hz);
 
 }  // namespace kal::control

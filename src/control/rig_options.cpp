@@ -56,11 +56,6 @@ std::optional<std::string> RigctldAddress(std::string_view text, std::string& pr
 
 }  // namespace
 
-bool IsRigOption(std::string_view argument) {
-  return argument == "--rig" || argument == "--rig-port" || argument == "--rig-speed" ||
-         argument == "--rigctld";
-}
-
 std::string TakeRigOption(RigArguments& arguments, std::string_view option,
                           std::string_view value) {
   std::optional<std::string>* slot = option == "--rig"         ? &arguments.model
@@ -83,7 +78,14 @@ std::optional<platform::RigSettings> RigSettingsFor(const RigArguments& argument
     }
     auto address = RigctldAddress(*arguments.rigctld, problem);
     if (!address) return {};
-    return platform::RigSettings{platform::kRigctldModel, *address, 0};
+    platform::RigSettings settings{platform::kRigctldModel, *address, 0};
+    problem = platform::RigSettingsProblem(settings);
+    if (problem.empty()) problem = platform::RigPortProblem(settings);
+    if (!problem.empty()) {
+      problem = "--rigctld: " + problem;
+      return {};
+    }
+    return settings;
   }
   if (!arguments.model) {
     if (arguments.port || arguments.speed) problem = "--rig-port and --rig-speed need --rig MODEL";
@@ -109,6 +111,11 @@ std::optional<platform::RigSettings> RigSettingsFor(const RigArguments& argument
   problem = platform::RigSettingsProblem(settings);
   if (!problem.empty()) {
     problem = "--rig: " + problem;
+    return {};
+  }
+  problem = platform::RigPortProblem(settings);
+  if (!problem.empty()) {
+    problem = "--rig-port: " + problem;
     return {};
   }
   return settings;

@@ -14,6 +14,7 @@
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
+#include "core/frequency_file.h"
 #include "platform/file_ops.h"
 #include "platform/terminal.h"
 
@@ -21,7 +22,7 @@ namespace kal::control {
 namespace {
 
 RunOutcome FatalOutcome(const platform::FatalError& error) {
-  return {error.code, 0, platform::FatalReportLine(error), ""};
+  return {error.code, 0, platform::FatalReportLine(error), "", ""};
 }
 
 // A stop from outside: the clock stops, then what the quit saves is saved. Before start-up
@@ -35,7 +36,7 @@ RunOutcome SaveAndStop(App& app, int signalNumber) {
   } catch (const std::bad_alloc&) {
     return FatalOutcome({platform::kErrorOutOfMemory, "SaveForQuit"});
   }
-  return {128 + signalNumber, signalNumber, "", ""};
+  return {128 + signalNumber, signalNumber, "", "", ""};
 }
 
 RunOutcome RunUntilItEnds(App& app, const std::optional<std::string>& logNameArgument) {
@@ -43,7 +44,7 @@ RunOutcome RunUntilItEnds(App& app, const std::optional<std::string>& logNameArg
     RunLogger(app, logNameArgument);
     return {};
   } catch (const ProgramEnd& end) {
-    return {end.code, 0, "", ""};
+    return {end.code, 0, "", "", ""};
   } catch (const platform::StopRequested& stop) {
     return SaveAndStop(app, stop.signalNumber);
   } catch (const platform::FatalError& error) {
@@ -51,15 +52,18 @@ RunOutcome RunUntilItEnds(App& app, const std::optional<std::string>& logNameArg
   } catch (const std::bad_alloc&) {
     return FatalOutcome({platform::kErrorOutOfMemory, "main"});
   } catch (const std::exception& e) {
-    return {kInternalFault, 0, "", std::string("kalderon: internal error: ") + e.what()};
+    return {kInternalFault, 0, "", std::string("kalderon: internal error: ") + e.what(), ""};
   }
 }
 
 }  // namespace
 
 void SaveForQuit(App& app) {
+  // The parameter file's write checks the lock first: nothing is saved over another program.
   WriteParameterFile(app);
   core::RewriteLog(app.log, app.run.logFileName);
+  core::KeepFrequenciesWithContacts(core::FrequencyFileName(app.run.logName), app.frequencies,
+                                    app.log.records, app.log.nextIndex - 1);
   if (app.run.dbaseOn) SaveCallDatabase(app);
   FinishNet(app);
 }
@@ -73,6 +77,7 @@ void StopRunActivities(App& app) {
 RunOutcome RunToEnd(App& app, const std::optional<std::string>& logNameArgument) {
   RunOutcome outcome = RunUntilItEnds(app, logNameArgument);
   StopRunActivities(app);
+  if (app.rig.pttReleaseUnconfirmed) outcome.warning = std::string(kPttUnconfirmedWarning);
   // Only now, with everything saved, may another run take the log.
   app.logLock.Release();
   return outcome;

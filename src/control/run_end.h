@@ -5,6 +5,7 @@
 // started is stopped before the terminal is given back.
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kal {
 struct App;
@@ -18,7 +19,11 @@ struct RunOutcome {
   int signalNumber = 0;   // end as by this signal (EndAsSignalled); 0: with exitCode
   std::string report;     // for standard output: the fatal error report
   std::string complaint;  // for standard error: a fault of the program itself
+  std::string warning;    // for standard error: the transmitter may still be keyed
 };
+
+inline constexpr std::string_view kPttUnconfirmedWarning =
+    "kalderon: the radio did not confirm PTT off: make sure the transmitter is not left keyed";
 
 // The exit code of a fault of the program itself.
 inline constexpr int kInternalFault = 1;

@@ -3,6 +3,7 @@
 #include "control/startup.h"
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "control/app.h"
@@ -15,6 +16,7 @@
 #include "control/parameter_file.h"
 #include "control/rig_control.h"
 #include "control/station_net.h"
+#include "core/cabrillo_settings.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -24,14 +26,15 @@
 #include "platform/file_ops.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
+#include "screens/log_name_prompt.h"
 #include "screens/main_screen.h"
 
 namespace kal::control {
 namespace {
 
-constexpr std::string_view kLogNamePrompt = "Enter file name (max. 8 char) : ";
 constexpr std::string_view kRejectedNameChars = "()*+,./:;<=>?[\\]";
 constexpr int kMaxLogName = 8;
+constexpr const char* kRefusedNote = " (none of ( ) * + , . / : ; < = > ? [ \\ ]), Esc leaves";
 
 void ClearWholeScreen(console::Console& c) {
   console::SetWindow(c, 1, 1, 80, 25);
@@ -48,18 +51,41 @@ void ResetRunState(App& app) {
   app.editor.insertMode = false;
 }
 
-// A name typed at the prompt: its first 8 characters without blanks, or empty when refused.
-std::string AcceptTypedName(std::string_view line) {
-  std::string name = console::RemoveChar(line.substr(0, kMaxLogName), ' ');
-  return IsValidLogName(name) ? name : std::string();
+// What became of a line typed at the prompt: the log name, or a note on why it is not one.
+struct TypedName {
+  std::string name;  // accepted as it is
+  std::string cut;   // cut to 8 characters: taken when Enter follows on an empty line
+  std::string note;
+};
+
+// A name typed at the prompt: without blanks, in capitals as on the command line, at most
+// 8 characters, none of the refused ones.
+TypedName TypedLogName(std::string_view line) {
+  std::string name = console::UpperCase(console::RemoveChar(line, ' '));
+  if (name.size() > static_cast<size_t>(kMaxLogName)) {
+    std::string cut = name.substr(0, kMaxLogName);
+    if (!IsValidLogName(cut)) return {"", "", name + " cannot be a log name" + kRefusedNote};
+    return {"", cut, "Cut to 8 characters: " + cut + " - Enter takes it, or type another name"};
+  }
+  if (name.empty()) return {"", "", "Type a log name of 1 to 8 characters, or Esc to leave"};
+  if (!IsValidLogName(name)) return {"", "", name + " cannot be a log name" + kRefusedNote};
+  return {name, "", ""};
 }
 
+// The log name from the prompt; Ctrl-C, Ctrl-D or Esc on an empty line there ends the run,
+// nothing written.
 std::string AskLogName(App& app) {
-  console::WriteLineEnd(app.console);
-  console::WriteText(app.console, kLogNamePrompt);
-  std::string name;
-  while (name.empty()) name = AcceptTypedName(console::ReadLine(app.console, kMaxLogName));
-  return name;
+  screens::ShowLogNamePrompt(app.console);
+  std::string offered;  // a name cut to 8 characters, taken by an empty line
+  for (;;) {
+    std::optional<std::string> line = screens::ReadLogNameLine(app.console);
+    if (!line) throw ProgramEnd{0};
+    if (line->empty() && !offered.empty()) return offered;
+    TypedName typed = TypedLogName(*line);
+    if (!typed.name.empty()) return typed.name;
+    offered = typed.cut;
+    screens::ShowLogNameNote(app.console, typed.note);
+  }
 }
 
 // The command-line name, upper-cased and cut to 8; empty when it cannot form file names.
@@ -103,13 +129,22 @@ void DrawMainScreen(App& app) {
 }
 
 // Before anything is written: the directory takes new files and renames, and none of the
-// program's files is a link or another kind of file than a regular one.
+// files the run may write (the log and its companions, the exports) is a link, a hard link
+// or another kind of file than a regular one. NAME.FRQ is written only with rig control.
 void RequireUsableFiles(const App& app) {
   platform::RequireWritableDirectory("start-up");
-  for (const std::string& name :
-       {app.run.logFileName, app.run.parFileName, std::string(core::kCallDatabaseFile)}) {
-    platform::OwnFileExists(name, "start-up");
-  }
+  const std::string& log = app.run.logName;
+  std::vector<std::string> names = {app.run.logFileName,
+                                    app.run.parFileName,
+                                    std::string(core::kCallDatabaseFile),
+                                    core::CabrilloSettingsFileName(log),
+                                    log + ".CHK",
+                                    log + ".FIL",
+                                    log + ".ADI",
+                                    log + ".CBR",
+                                    core::TaughtCallsFileName(log)};
+  if (app.rig.radio != nullptr) names.push_back(core::FrequencyFileName(log));
+  for (const std::string& name : names) platform::OwnFileExists(name, "start-up");
 }
 
 }  // namespace

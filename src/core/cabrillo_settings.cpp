@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/file_ops.h"
+
 namespace kal::core {
 namespace {
 
@@ -74,6 +76,12 @@ std::optional<std::string> EmailAddress(std::string_view typed) {
   return std::string(address);
 }
 
+std::string_view OperatorCategory(std::string_view operators) {
+  int count = 0;
+  for (std::string_view word : Words(operators)) count += word.front() == '@' ? 0 : 1;
+  return count > 1 ? "MULTI-OP" : "SINGLE-OP";
+}
+
 std::string CabrilloSettingsFileName(std::string_view logName) {
   return std::string(logName) + ".CBH";
 }
@@ -93,11 +101,19 @@ CabrilloSettings ParseCabrilloSettings(std::string_view bytes) {
     pos = end + 1;
   }
   lines.resize(3);
+  for (std::string& line : lines) {
+    if (line.size() > kMaxCabrilloValue) line.clear();
+  }
   CabrilloSettings s;
   if (IsPowerWord(lines[0])) s.power = lines[0];
   s.operators = OperatorList(lines[1]).value_or("");
   s.email = EmailAddress(lines[2]).value_or("");
   return s;
+}
+
+CabrilloSettings ReadCabrilloSettings(const std::string& fileName) {
+  return ParseCabrilloSettings(
+      platform::ReadCompanionFile(fileName, kMaxCabrilloSettingsBytes).value_or(""));
 }
 
 }  // namespace kal::core

@@ -69,6 +69,12 @@ struct LineReader {
   }
 };
 
+// A search key without its blank filling.
+std::string TrimmedKey(std::string_view key) {
+  std::size_t end = key.find_last_not_of(' ');
+  return std::string(key.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
 }  // namespace
 
 uint16_t DatabaseCapacityFor(uint32_t freeBytes) {
@@ -157,6 +163,11 @@ bool LearnCall(CallDatabase& db, bool dbaseOn, std::string_view call, std::strin
     return true;
   }
   std::string entry = CallKey(call);
+  bool heldBefore = false;
+  for (int i = 0; i < HeldEntries(db) && !heldBefore; ++i) {
+    heldBefore = db.dbEntry[static_cast<std::size_t>(i)].view().starts_with(entry);
+  }
+  if (!heldBefore) db.taught.push_back(TrimmedKey(entry));
   entry += district;
   db.dbEntry[db.dbCount].assign(entry);
   ++db.dbCount;
@@ -172,6 +183,25 @@ std::vector<std::string_view> EntriesContaining(const CallDatabase& db, std::str
     if (entry.find(text) != std::string_view::npos) found.push_back(entry);
   }
   return found;
+}
+
+std::string TaughtCallsFileName(std::string_view logName) {
+  return std::string(logName) + ".LRN";
+}
+
+std::string TaughtCallsText(std::string_view fileBytes, const std::vector<std::string>& taught) {
+  std::string out(fileBytes);
+  if (!out.empty() && out.back() != '\n') out += "\r\n";
+  std::vector<std::string> listed;
+  LineReader reader{fileBytes};
+  while (!reader.AtEnd()) listed.push_back(TrimmedKey(CallKey(reader.Next())));
+  for (const std::string& call : taught) {
+    const std::string key = TrimmedKey(CallKey(call));
+    if (key.empty() || std::find(listed.begin(), listed.end(), key) != listed.end()) continue;
+    listed.push_back(key);
+    out += key + "\r\n";
+  }
+  return out;
 }
 
 }  // namespace kal::core

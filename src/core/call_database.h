@@ -22,6 +22,9 @@ struct CallDatabase {
   std::string unreadTail;
   // The operator has been told that the slots are full (once until the slots are reserved anew).
   bool fullNoticeShown = false;
+  // Calls learned that no entry held before: this log taught them to CALLS.DAT. The next save
+  // lists them in the log's NAME.LRN, so that CHECKLOG keeps treating them as unknown.
+  std::vector<std::string> taught;
 };
 
 inline constexpr const char* kDatabaseFullNotice = "Call database full";
@@ -39,6 +42,12 @@ std::vector<std::string_view> LookUpCall(CallDatabase& db, std::string_view call
 // Adds the call while DBASE is on. Returns true when it does not fit and the operator has not
 // been told yet (once until the slots are reserved anew).
 bool LearnCall(CallDatabase& db, bool dbaseOn, std::string_view call, std::string_view district);
+// NAME.LRN: the calls this log taught CALLS.DAT, one a line (the call's first 8 characters).
+std::string TaughtCallsFileName(std::string_view logName);
+// The most of NAME.LRN read back: far more than the calls one log can teach.
+inline constexpr std::size_t kMaxTaughtCallsBytes = 1 << 20;
+// The file's bytes with the calls added that it does not list yet.
+std::string TaughtCallsText(std::string_view fileBytes, const std::vector<std::string>& taught);
 // The entries that contain the text; an empty text matches nothing.
 std::vector<std::string_view> EntriesContaining(const CallDatabase& db, std::string_view text);
 

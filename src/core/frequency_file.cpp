@@ -1,7 +1,6 @@
 #include "core/frequency_file.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "platform/file_ops.h"
 
@@ -51,13 +50,11 @@ SlotFrequencies ReadFrequencies(const std::string& fileName, const std::vector<Q
                                 int loaded) {
   SlotFrequencies result;
   result.hz.assign(records.size(), 0);
-  if (!platform::FileExists(fileName)) return result;
-  std::ifstream in(fileName, std::ios::binary);
   const std::size_t wanted =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(loaded, 0)), records.size());
-  std::string bytes(wanted * kFrequencyEntryBytes, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  // Only the entries of the loaded contacts are read, however long the file is.
+  const std::string bytes =
+      platform::ReadCompanionFile(fileName, wanted * kFrequencyEntryBytes).value_or("");
   for (std::size_t i = 0; (i + 1) * kFrequencyEntryBytes <= bytes.size(); ++i) {
     std::string_view entry(bytes.data() + i * kFrequencyEntryBytes, kFrequencyEntryBytes);
     result.hz[i] = EntryFrequency(entry, records[i]).value_or(0);
@@ -69,6 +66,37 @@ void SaveFrequencyAtSlot(const std::string& fileName, int slot, uint32_t hz,
                          const QsoRecord& record) {
   platform::WriteAt(fileName, static_cast<uint64_t>(slot - 1) * kFrequencyEntryBytes,
                     FrequencyEntry(hz, record), "SaveFrequencyAtSlot");
+}
+
+bool KeepFrequenciesWithContacts(const std::string& fileName, const SlotFrequencies& frequencies,
+                                 const std::vector<QsoRecord>& records, int stored) {
+  const std::size_t slots = std::min(
+      {static_cast<std::size_t>(std::max(stored, 0)), records.size(), frequencies.hz.size()});
+  if (!platform::NotAFileKind(fileName).empty()) return false;
+  std::string bytes;
+  if (platform::FileExists(fileName)) {
+    // Only the entries of the slots are read, however long the file is.
+    std::optional<std::string> read =
+        platform::ReadCompanionFile(fileName, slots * kFrequencyEntryBytes);
+    if (!read) return false;
+    bytes = std::move(*read);
+  }
+  try {
+    for (std::size_t i = 0; i < slots; ++i) {
+      const uint32_t hz = frequencies.hz[i];
+      if (hz == 0) continue;
+      const std::string entry = FrequencyEntry(hz, records[i]);
+      const std::size_t at = i * kFrequencyEntryBytes;
+      if (at + kFrequencyEntryBytes <= bytes.size() &&
+          std::string_view(bytes).substr(at, kFrequencyEntryBytes) == entry) {
+        continue;
+      }
+      SaveFrequencyAtSlot(fileName, static_cast<int>(i) + 1, hz, records[i]);
+    }
+  } catch (const platform::FatalError&) {
+    return false;
+  }
+  return true;
 }
 
 uint32_t FrequencyOf(const SlotFrequencies& frequencies, int slot) {

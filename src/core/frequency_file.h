@@ -26,13 +26,21 @@ std::string FrequencyEntry(uint32_t hz, const QsoRecord& record);
 // The frequency an entry gives a record; nothing when the entry is damaged or belongs to
 // another contact.
 std::optional<uint32_t> EntryFrequency(std::string_view entry, const QsoRecord& record);
-// Reads the file for the loaded records; a missing, unreadable or damaged file gives what
-// it can and never fails.
+// Reads the file for the loaded records (no more of it than their entries); a missing,
+// unreadable or damaged file, or one that is no plain regular file, gives what it can and
+// never fails.
 SlotFrequencies ReadFrequencies(const std::string& fileName, const std::vector<QsoRecord>& records,
                                 int loaded);
 // Writes a slot's entry at its offset and flushes it to disk.
 void SaveFrequencyAtSlot(const std::string& fileName, int slot, uint32_t hz,
                          const QsoRecord& record);
+// After a rewrite of the log: the entry of every slot up to `stored` with a known frequency
+// whose contact's date or time has changed (an Alt-F correction) is written again, so that the
+// frequency stays with its contact. Other entries are left as they are. False when the file
+// could not be read or written (no plain file under the name, a full disk): the log is
+// complete without it, so this never ends the run.
+bool KeepFrequenciesWithContacts(const std::string& fileName, const SlotFrequencies& frequencies,
+                                 const std::vector<QsoRecord>& records, int stored);
 // The frequency of a slot, 0 when not known.
 uint32_t FrequencyOf(const SlotFrequencies& frequencies, int slot);
 // The band of a frequency: 1 for 3500-3800 kHz, 2 for 7000-7200 kHz, else 0.

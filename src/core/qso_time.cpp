@@ -1,5 +1,7 @@
 #include "core/qso_time.h"
 
+#include <array>
+
 namespace kal::core {
 namespace {
 
@@ -36,7 +38,61 @@ uint8_t BcdByte(int value) {
   return static_cast<uint8_t>((v / 10) << 4 | (v % 10));
 }
 
+std::optional<int> DecimalPair(std::string_view text, std::size_t pos) {
+  if (text.size() < pos + 2) return std::nullopt;
+  char tens = text[pos], ones = text[pos + 1];
+  if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return std::nullopt;
+  return (tens - '0') * 10 + (ones - '0');
+}
+
+// Days since 1 January 1970 of a proleptic Gregorian date.
+int64_t DaysFromCivil(int year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+int DaysInMonth(int year, int month) {
+  static constexpr std::array<int, 13> kDays = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month)];
+}
+
+std::optional<int64_t> DayOf(std::string_view ddmmyy) {
+  auto day = DecimalPair(ddmmyy, 0), month = DecimalPair(ddmmyy, 2), yy = DecimalPair(ddmmyy, 4);
+  if (!day || !month || !yy || ddmmyy.size() != 6) return std::nullopt;
+  int year = (*yy > 90 ? 1900 : 2000) + *yy;
+  if (*month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(year, *month)) {
+    return std::nullopt;
+  }
+  return DaysFromCivil(year, *month, *day);
+}
+
+std::optional<int> MinuteOfDay(std::string_view hhmm) {
+  auto hours = DecimalPair(hhmm, 0), mins = DecimalPair(hhmm, 2);
+  if (!hours || !mins || hhmm.size() != 4 || *hours > 23 || *mins > 59) return std::nullopt;
+  return *hours * 60 + *mins;
+}
+
 }  // namespace
+
+std::optional<int64_t> QsoMinute(std::string_view ddmmyy, std::string_view hhmm) {
+  std::optional<int64_t> day = DayOf(ddmmyy);
+  std::optional<int> minute = MinuteOfDay(hhmm);
+  if (!day || !minute) return std::nullopt;
+  return *day * 24 * 60 + *minute;
+}
+
+bool IsQsoTime(std::string_view hhmm) {
+  return MinuteOfDay(hhmm).has_value();
+}
+
+bool IsQsoDate(std::string_view ddmmyy) {
+  return DayOf(ddmmyy).has_value();
+}
 
 std::string ClockTextForTicks(uint32_t ticks) {
   HourMinuteSecond t = SplitTicks(ticks);

@@ -1,5 +1,7 @@
 #include "core/voice_keyer.h"
 
+#include <algorithm>
+
 #include "platform/keys.h"
 
 namespace kal::core {
@@ -54,6 +56,13 @@ KeyerStep KeyerTick(const VoiceKeyer& k, int64_t nowMicros) {
 int SecondsToNextCq(const VoiceKeyer& k, int64_t nowMicros) {
   if (!CountdownRuns(k) || nowMicros >= k.nextCqMicros) return 0;
   return static_cast<int>((k.nextCqMicros - nowMicros + kMicrosPerSecond - 1) / kMicrosPerSecond);
+}
+
+void ChangeRepeatPause(VoiceKeyer& k, int deltaSeconds) {
+  const int pause = std::clamp(k.repeatSeconds + deltaSeconds, 0, kMaxRepeatSeconds);
+  k.nextCqMicros += static_cast<int64_t>(pause - k.repeatSeconds) * kMicrosPerSecond;
+  k.repeatSeconds = pause;
+  if (pause == 0) k.repeating = false;
 }
 
 }  // namespace kal::core

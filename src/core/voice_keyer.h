@@ -18,6 +18,12 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageFiles = {
 inline constexpr std::array<std::string_view, kMessageCount> kMessageNames = {"CQ", "EXCH", "TU",
                                                                               "MYCALL"};
 inline constexpr int kCqMessage = 1;
+// The CQ repeat's pause: at most an hour; 0 is off.
+inline constexpr int kMaxRepeatSeconds = 3600;
+// The lead of the sound after the radio confirmed PTT (--ptt-delay), so that the first
+// syllable is on the air.
+inline constexpr int kDefaultPttDelayMs = 50;
+inline constexpr int kMaxPttDelayMs = 2000;
 
 struct VoiceKeyer {
   int repeatSeconds = 0;     // --cq-repeat: the pause after each CQ before the next; 0 is off
@@ -48,5 +54,9 @@ void MessageEnded(VoiceKeyer& k, int64_t nowMicros, bool failed);
 KeyerStep KeyerTick(const VoiceKeyer& k, int64_t nowMicros);
 // Whole seconds, rounded up, until the repeat plays CQ again; 0 when no countdown runs.
 int SecondsToNextCq(const VoiceKeyer& k, int64_t nowMicros);
+// Makes the repeat's pause deltaSeconds longer (shorter when negative), within 0 (off) and
+// kMaxRepeatSeconds; a countdown that runs keeps going to the new end of the pause, and a
+// pause made 0 ends the repeat.
+void ChangeRepeatPause(VoiceKeyer& k, int deltaSeconds);
 
 }  // namespace kal::core

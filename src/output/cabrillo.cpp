@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/qso_time.h"
 #include "output/output_fields.h"
 #include "platform/cp437.h"
 #include "platform/file_ops.h"
@@ -87,7 +88,23 @@ QsoFields ContactFields(const ContestRecords& records, uint32_t hz, const core::
   return f;
 }
 
+bool Writable(const core::QsoRecord& r) {
+  return core::IsQsoTime(r.time.view()) && core::IsQsoDate(r.date.view());
+}
+
+int StoredContacts(const core::ContestLog& log) {
+  return std::clamp<int>(log.nextIndex - 1, 0, static_cast<int>(log.records.size()));
+}
+
 }  // namespace
+
+std::vector<int> ContactsNotWritten(const core::ContestLog& log) {
+  std::vector<int> slots;
+  for (int i = 1; i <= StoredContacts(log); ++i) {
+    if (!Writable(log.Slot(i))) slots.push_back(i);
+  }
+  return slots;
+}
 
 std::string CabrilloText(const ContestRecords& records, const core::CabrilloSettings& settings) {
   const core::ContestHeader& h = records.header;
@@ -107,7 +124,7 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
     std::string_view station;
   };
   std::vector<Contact> contacts;
-  const int stored = std::clamp<int>(log.nextIndex - 1, 0, static_cast<int>(log.records.size()));
+  const int stored = StoredContacts(log);
   for (int i = 1; i <= stored; ++i) {
     contacts.push_back({&log.Slot(i), core::ContactFrequency(records.frequencies, i, log.Slot(i)),
                         records.station});
@@ -122,10 +139,16 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
     }
   }
   const bool severalTransmitters = transmitters.size() > 1;
-  line(severalTransmitters ? "CATEGORY-OPERATOR: MULTI-OP" : "CATEGORY-OPERATOR: SINGLE-OP");
   if (severalTransmitters) {
+    // The whole station of several computers: one transmitter each.
+    line("CATEGORY-OPERATOR: MULTI-OP");
     line(transmitters.size() == 2 ? "CATEGORY-TRANSMITTER: TWO"
                                   : "CATEGORY-TRANSMITTER: UNLIMITED");
+  } else {
+    const std::string_view category = core::OperatorCategory(settings.operators);
+    line("CATEGORY-OPERATOR: " + std::string(category));
+    // One log is one station: a multi-operator entry from it uses one transmitter.
+    if (category == "MULTI-OP") line("CATEGORY-TRANSMITTER: ONE");
   }
   line("CATEGORY-BAND: ALL");
   line("CATEGORY-MODE: SSB");
@@ -146,13 +169,16 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
   width[kOwnCall] = width[kCall] = kMinCallWidth;
   for (const Contact& contact : contacts) {
     rows.push_back(ContactFields(records, contact.hz, *contact.record));
+    if (!Writable(*contact.record)) continue;
     for (int col = 0; col < kColumns; ++col) {
       width[col] = std::max(width[col], rows.back()[col].size());
     }
   }
   // QSO lines in time order, contacts of the same minute in log order.
   std::vector<int> order;
-  for (int i = 1; i <= static_cast<int>(rows.size()); ++i) order.push_back(i);
+  for (int i = 1; i <= static_cast<int>(rows.size()); ++i) {
+    if (Writable(*contacts[static_cast<std::size_t>(i - 1)].record)) order.push_back(i);
+  }
   std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
     const QsoFields& fa = rows[static_cast<std::size_t>(a - 1)];
     const QsoFields& fb = rows[static_cast<std::size_t>(b - 1)];

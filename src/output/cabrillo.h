@@ -1,12 +1,16 @@
 #pragma once
 // Cabrillo 3.0 export.
 #include <string>
+#include <vector>
 
 #include "core/cabrillo_settings.h"
 #include "output/contest_records.h"
 
 namespace kal::output {
 
+// The contacts that get no QSO line because their time or date is no real one (a strict
+// reader refuses such a line); Alt-F corrects them.
+std::vector<int> ContactsNotWritten(const core::ContestLog& log);
 std::string CabrilloText(const ContestRecords& records, const core::CabrilloSettings& settings);
 // Writes the text to the file (whole, through a temporary file).
 void ExportCabrillo(const ContestRecords& records, const core::CabrilloSettings& settings,

@@ -61,6 +61,24 @@ struct SoundFile {
   }
 };
 
+// Reads until the first sample that is not zero, at most kMaxSoundCheckFrames.
+constexpr sf_count_t kMaxSoundCheckFrames = sf_count_t{48000} * 600;
+
+bool FileHasSound(const std::string& file) {
+  SF_INFO info{};
+  SoundFile sound{sf_open(file.c_str(), SFM_READ, &info)};
+  if (sound.handle == nullptr || info.channels < 1 || info.samplerate < 1) return false;
+  std::vector<int16_t> buffer(static_cast<size_t>(4096 * info.channels));
+  for (sf_count_t frames = 0; frames < kMaxSoundCheckFrames;) {
+    sf_count_t got = sf_readf_short(sound.handle, buffer.data(), 4096);
+    if (got <= 0) return false;
+    auto end = buffer.begin() + static_cast<std::ptrdiff_t>(got * info.channels);
+    if (std::any_of(buffer.begin(), end, [](int16_t sample) { return sample != 0; })) return true;
+    frames += got;
+  }
+  return true;  // longer than any message: taken as sound
+}
+
 // A WAV file built in memory through libsndfile's virtual input and output.
 struct MemoryFile {
   std::string bytes;
@@ -113,9 +131,10 @@ std::string EncodeWav(const std::vector<int16_t>& samples, int rate) {
   return memory.bytes;
 }
 
-// Short, for the notice line.
+// Short, for the notice line: its words in capitals, the device name as typed (ALSA's names
+// are case-sensitive).
 std::string DeviceError(const std::string& device) {
-  return "sound device " + device + " failed";
+  return "SOUND DEVICE " + device + " FAILED";
 }
 
 // Opens a device without blocking and sets it to 16-bit samples; an error text or empty.
@@ -125,7 +144,7 @@ std::string OpenDevice(Pcm& pcm, const std::string& device, snd_pcm_stream_t str
   int rc = snd_pcm_open(&pcm.handle, device.c_str(), stream, SND_PCM_NONBLOCK);
   if (rc < 0) {
     pcm.handle = nullptr;
-    return "no sound device " + device;
+    return "NO SOUND DEVICE " + device;
   }
   rc = snd_pcm_set_params(pcm.handle, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
                           static_cast<unsigned>(channels), static_cast<unsigned>(rate), 1,
@@ -148,8 +167,13 @@ class AlsaAudio final : public AudioPort {
     thread_.join();
   }
 
-  uint64_t Play(const std::string& file) override { return Start(Job{JobKind::Play, file, 0}); }
-  uint64_t Record(int maxSeconds) override { return Start(Job{JobKind::Record, {}, maxSeconds}); }
+  uint64_t Play(const std::string& file, int leadMs) override {
+    return Start(Job{JobKind::Play, file, 0, leadMs});
+  }
+  bool HasSound(const std::string& file) override { return FileHasSound(file); }
+  uint64_t Record(int maxSeconds) override {
+    return Start(Job{JobKind::Record, {}, maxSeconds, 0});
+  }
 
   void Stop() override {
     std::lock_guard lock(mutex_);
@@ -184,6 +208,7 @@ class AlsaAudio final : public AudioPort {
     JobKind kind;
     std::string file;
     int maxSeconds;
+    int leadMs;
   };
 
   // The report shows the new job at once, so that no one reads the old state as its end.
@@ -216,7 +241,8 @@ class AlsaAudio final : public AudioPort {
         stop_ = false;
         running_ = true;
       }
-      std::string error = job.kind == JobKind::Play ? PlayFile(job.file) : Capture(job.maxSeconds);
+      std::string error =
+          job.kind == JobKind::Play ? PlayFile(job.file, job.leadMs) : Capture(job.maxSeconds);
       Finish(error);
     }
   }
@@ -244,17 +270,17 @@ class AlsaAudio final : public AudioPort {
     return true;
   }
 
-  std::string PlayFile(const std::string& file) {
+  std::string PlayFile(const std::string& file, int leadMs) {
     SF_INFO info{};
     SoundFile sound{sf_open(file.c_str(), SFM_READ, &info)};
     if (sound.handle == nullptr || info.channels < 1 || info.samplerate < 1) {
-      return "cannot read " + file;
+      return "CANNOT READ " + file;
     }
     Pcm pcm;
     std::string error =
         OpenDevice(pcm, devices_.playback, SND_PCM_STREAM_PLAYBACK, info.channels, info.samplerate);
     if (!error.empty()) return error;
-    error = Stream(pcm, sound, info);
+    error = Stream(pcm, sound, info, leadMs);
     if (!error.empty() || stop_) {
       snd_pcm_drop(pcm.handle);
       return error;
@@ -262,17 +288,24 @@ class AlsaAudio final : public AudioPort {
     return Drain(pcm);
   }
 
-  // Writes the file's samples to the device until they run out or the job is stopped.
-  std::string Stream(Pcm& pcm, SoundFile& sound, const SF_INFO& info) {
+  // Writes leadMs of silence and then the file's samples to the device until they run out or
+  // the job is stopped.
+  std::string Stream(Pcm& pcm, SoundFile& sound, const SF_INFO& info, int leadMs) {
     const int rate = info.samplerate;
     const auto chunkFrames = static_cast<sf_count_t>(std::max(rate / 50, 1));
     std::vector<int16_t> buffer(static_cast<size_t>(chunkFrames * info.channels));
     sf_count_t have = 0, offset = 0;
+    sf_count_t silence = static_cast<sf_count_t>(std::max(leadMs, 0)) * rate / 1000;
     int64_t written = 0;
     const int64_t start = NowMicros();
     SetProgress(0, rate);
     while (!stop_) {
-      if (offset == have) {
+      if (offset == have && silence > 0) {
+        have = std::min(silence, chunkFrames);
+        std::fill(buffer.begin(), buffer.end(), int16_t{0});
+        silence -= have;
+        offset = 0;
+      } else if (offset == have) {
         have = sf_readf_short(sound.handle, buffer.data(), chunkFrames);
         offset = 0;
         if (have <= 0) break;

@@ -24,13 +24,17 @@ class AudioPort {
   virtual ~AudioPort() = default;
   // Jobs are numbered from 1 in the order they are started and end in that order: job n has
   // ended (played out, stopped, replaced or failed) once jobsFinished reaches n.
-  // Starts playing a sound file, stopping what runs; returns at once with the job's number.
-  virtual uint64_t Play(const std::string& file) = 0;
+  // Starts playing a sound file after leadMs of silence (the transmitter's lead time),
+  // stopping what runs; returns at once with the job's number.
+  virtual uint64_t Play(const std::string& file, int leadMs) = 0;
   // Starts recording from the capture device, for at most maxSeconds; returns at once.
   virtual uint64_t Record(int maxSeconds) = 0;
   // Stops the job that runs; returns at once (the thread stops within a few milliseconds).
   virtual void Stop() = 0;
   virtual AudioReport Report() = 0;
+  // Whether a sound file holds something to send: false for an empty or unreadable file and
+  // for one without samples or with only silent (zero) ones. Reads the file; returns soon.
+  virtual bool HasSound(const std::string& file) = 0;
   // Waits at most timeoutMs for job n to end; whether it has.
   virtual bool WaitUntilFinished(uint64_t job, int timeoutMs) = 0;
   // The last finished recording as the bytes of a WAV file (empty when none); taking it

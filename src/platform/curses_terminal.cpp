@@ -22,6 +22,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/rigctld_link.h"
 #include "platform/signal_events.h"
 
 namespace kal::platform {
@@ -39,10 +40,12 @@ constexpr std::string_view kTooSmallAscii =
 constexpr std::array<short, 8> kAnsiForPc = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// Crashes: the terminal is given back from the handler, then the process ends by the signal.
-// The signals that ask the run to end (SIGHUP, SIGTERM, SIGQUIT, SIGINT) are events the wait
-// acts on instead (signal_events), so that the run can save before it ends.
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Crashes, and the other signals whose default ends the process: the terminal is given back
+// from the handler (and a transmitter keyed through rigctld released), then the process ends
+// by the signal. The signals that ask the run to end (SIGHUP, SIGTERM, SIGQUIT, SIGINT) are
+// events the wait acts on instead (signal_events), so that the run can save before it ends.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGSYS,
+                                 SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGPWR};
 constexpr size_t kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 // What a signal handler needs to give the terminal back. A handler may only write bytes and
@@ -63,6 +66,8 @@ extern "C" void OnFatalSignal(int signalNumber) {
     (void)written;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &gEmergency.shellModes);
   }
+  // A transmitter keyed through rigctld is released before the process ends.
+  CrashPttOff();
   // SA_RESETHAND put the default action back: raising again ends the process the usual way.
   ::raise(signalNumber);
 }
@@ -143,9 +148,8 @@ struct CursesTerminal::State {
   bool tooSmall = false;
   bool havePresented = false;
 
-  std::string input;  // bytes read but not yet decoded
+  KeyInput input;  // bytes read but not yet decoded
   int64_t lastByteAt = 0;
-  EscapePrefix escapePrefix;
 };
 
 namespace {
@@ -350,16 +354,14 @@ void RemoveSignalHandlers(CursesTerminal::State& s) {
 
 // The next decoded key from the bytes read so far, if one is complete.
 std::optional<KeyCode> TakeKey(CursesTerminal::State& s) {
-  while (!s.input.empty()) {
-    const int64_t now = NowMicros();
-    const bool moreMayCome = now - s.lastByteAt < kEscapeDelayMicros;
-    DecodedKey d = DecodeKey(s.input, moreMayCome);
+  while (!s.input.bytes.empty()) {
+    const bool moreMayCome = NowMicros() - s.lastByteAt < kEscapeDelayMicros;
+    DecodedKey d = TakeDecodedKey(s.input, moreMayCome);
     if (d.kind == DecodedKey::Kind::NeedMore) return std::nullopt;
-    s.input.erase(0, d.length);
     if (d.kind == DecodedKey::Kind::Skip) continue;
     // Keys typed while the screen cannot be shown would act unseen: they are dropped.
     if (s.tooSmall) continue;
-    return ApplyEscapePrefix(s.escapePrefix, d.key, now);
+    return d.key;
   }
   return std::nullopt;
 }
@@ -390,7 +392,7 @@ Input WaitForInput(CursesTerminal::State& s, int waitMs) {
     char bytes[256];
     ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
     if (n > 0) {
-      s.input.append(bytes, static_cast<size_t>(n));
+      AppendRead(s.input, std::string_view(bytes, static_cast<size_t>(n)));
       s.lastByteAt = NowMicros();
       return Input::Bytes;
     }
@@ -503,7 +505,7 @@ std::optional<KeyCode> CursesTerminal::ReadKey(int timeoutMs) {
     const int64_t now = NowMicros();
     int64_t until = deadline;
     // Bytes of an unfinished sequence are decided once the escape delay has passed.
-    if (!s.input.empty()) until = std::min(until, s.lastByteAt + kEscapeDelayMicros);
+    if (!s.input.bytes.empty()) until = std::min(until, s.lastByteAt + kEscapeDelayMicros);
     const int waitMs = static_cast<int>(std::max<int64_t>((until - now + 999) / 1000, 0));
     switch (WaitForInput(s, waitMs)) {
       case Input::Bytes:

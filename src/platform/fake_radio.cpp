@@ -9,9 +9,19 @@ void FakeRadio::Answer(int64_t frequencyHz, std::string mode) {
   reading_.mode = std::move(mode);
 }
 
+void FakeRadio::RefusePtt(bool refuse) {
+  std::lock_guard lock(mutex_);
+  refusePtt_ = refuse;
+}
+
 void FakeRadio::StopAnswering() {
   std::lock_guard lock(mutex_);
   reading_.state = RadioState::NoAnswer;
+}
+
+void FakeRadio::LeaveReleaseUnconfirmed() {
+  std::lock_guard lock(mutex_);
+  releaseConfirmed_ = false;
 }
 
 RadioReading FakeRadio::Latest() const {
@@ -23,12 +33,23 @@ void FakeRadio::Tune(int64_t frequencyHz) {
   std::lock_guard lock(mutex_);
   tunes_.push_back(frequencyHz);
   reading_.tunesDone = tunes_.size();
-  if (reading_.state == RadioState::Answering) reading_.frequencyHz = frequencyHz;
+  if (reading_.state == RadioState::Answering) {
+    reading_.frequencyHz = frequencyHz;
+    reading_.mode = "LSB";
+  }
 }
 
 void FakeRadio::SetPtt(bool on) {
   std::lock_guard lock(mutex_);
-  ptt_ = on;
+  ++reading_.pttDone;
+  reading_.pttRefused = refusePtt_;
+  if (!refusePtt_) ptt_ = on;
+  reading_.pttOn = ptt_;
+}
+
+uint64_t FakeRadio::PttRequested() const {
+  std::lock_guard lock(mutex_);
+  return reading_.pttDone;
 }
 
 uint64_t FakeRadio::TunesRequested() const {
@@ -38,9 +59,12 @@ uint64_t FakeRadio::TunesRequested() const {
 
 bool FakeRadio::ReleasePttNow(int /*timeoutMs*/) {
   std::lock_guard lock(mutex_);
-  ptt_ = false;
   ++pttReleases_;
-  return true;
+  if (releaseConfirmed_) {
+    ptt_ = false;
+    reading_.pttOn = false;
+  }
+  return releaseConfirmed_;
 }
 
 std::vector<int64_t> FakeRadio::Tunes() const {

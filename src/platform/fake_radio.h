@@ -9,14 +9,19 @@ namespace kal::platform {
 
 class FakeRadio final : public Radio {
  public:
-  // Sets what the radio answers; a tune request is taken as carried out at once.
+  // Sets what the radio answers; a tune or PTT request is taken as carried out at once.
   void Answer(int64_t frequencyHz, std::string mode);
   void StopAnswering();
+  // ReleasePttNow is not confirmed from now on, as by a radio that stopped answering.
+  void LeaveReleaseUnconfirmed();
+  // PTT requests from now on are refused (RPRT -1 from rigctld), or accepted again.
+  void RefusePtt(bool refuse);
 
   RadioReading Latest() const override;
   void Tune(int64_t frequencyHz) override;
   void SetPtt(bool on) override;
   uint64_t TunesRequested() const override;
+  uint64_t PttRequested() const override;
   bool ReleasePttNow(int timeoutMs) override;
 
   std::vector<int64_t> Tunes() const;
@@ -28,7 +33,9 @@ class FakeRadio final : public Radio {
   RadioReading reading_;
   std::vector<int64_t> tunes_;
   bool ptt_ = false;
+  bool refusePtt_ = false;
   int pttReleases_ = 0;
+  bool releaseConfirmed_ = true;
 };
 
 }  // namespace kal::platform

@@ -12,12 +12,17 @@
 
 namespace kal::platform {
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileLock::FileLock(FileLock&& other) noexcept
+    : name_(std::move(other.name_)),
+      fd_(std::exchange(other.fd_, -1)),
+      made_(std::exchange(other.made_, false)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     Release();
+    name_ = std::move(other.name_);
     fd_ = std::exchange(other.fd_, -1);
+    made_ = std::exchange(other.made_, false);
   }
   return *this;
 }
@@ -29,37 +34,103 @@ FileLock::~FileLock() {
 void FileLock::Release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  made_ = false;
 }
+
+void FileLock::ReleaseAndRemoveIfMade() {
+  // Removed while the lock is still held, so that no other program holds it on this name.
+  if (fd_ >= 0 && made_) ::unlink(name_.c_str());
+  Release();
+}
+
+namespace {
+
+// Whether the name still names the file open at fd (a lock file removed by its maker does not).
+bool StillNamed(int fd, const std::string& name) {
+  struct stat open {};
+  struct stat named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+}  // namespace
 
 LockOutcome FileLock::TryLock(const std::string& name) {
   Release();
   lastError_ = 0;
-  if (!NotAFileKind(name).empty()) return LockOutcome::NotAFile;
+  for (;;) {
+    if (!NotAFileKind(name).empty()) return LockOutcome::NotAFile;
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    bool made = true;
+    int fd;
+    do {
+      fd = ::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0664);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EEXIST) {
+      made = false;
+      do {
+        fd = ::open(name.c_str(), kFlags);
+      } while (fd < 0 && errno == EINTR);
+      if (fd < 0 && errno == ENOENT) continue;  // removed in between: make it
+    }
+    if (fd < 0) {
+      lastError_ = errno;
+      return errno == ELOOP ? LockOutcome::NotAFile : LockOutcome::Unsupported;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return LockOutcome::NotAFile;
+    }
+    int result;
+    do {
+      result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      lastError_ = errno;
+      ::close(fd);
+      return lastError_ == EWOULDBLOCK ? LockOutcome::HeldElsewhere : LockOutcome::Unsupported;
+    }
+    if (!StillNamed(fd, name)) {  // its maker removed it before we held it: lock the new one
+      ::close(fd);
+      continue;
+    }
+    fd_ = fd;
+    made_ = made;
+    name_ = name;
+    return LockOutcome::Locked;
+  }
+}
+
+LockFileState FileLock::Check() const {
+  if (fd_ < 0) return LockFileState::NotHeld;
+  struct stat named {};
+  if (::lstat(name_.c_str(), &named) != 0) {
+    return errno == ENOENT ? LockFileState::Gone : LockFileState::Replaced;
+  }
+  struct stat held {};
+  if (::fstat(fd_, &held) != 0) return LockFileState::Replaced;
+  const bool same =
+      S_ISREG(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  return same ? LockFileState::InPlace : LockFileState::Replaced;
+}
+
+bool FileLock::Renew() {
   int fd;
   do {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
-                0664);
+    fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    lastError_ = errno;
-    return errno == ELOOP ? LockOutcome::NotAFile : LockOutcome::Unsupported;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return LockOutcome::NotAFile;
-  }
+  if (fd < 0) return false;
   int result;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
-    lastError_ = errno;
     ::close(fd);
-    return lastError_ == EWOULDBLOCK ? LockOutcome::HeldElsewhere : LockOutcome::Unsupported;
+    return false;
   }
-  fd_ = fd;
-  return LockOutcome::Locked;
+  ::close(std::exchange(fd_, fd));
+  return true;
 }
 
 std::string LockFileName(std::string_view logName) {
@@ -94,6 +165,22 @@ FileLock LockLogOrFail(std::string_view logName) {
   }
   Fail(error == 0 ? kErrorAccessDenied : ErrorNumberFor(error),
        "start-up: " + lockName + " cannot be locked");
+}
+
+void KeepLogLockOrFail(FileLock& lock, std::string_view logName) {
+  switch (lock.Check()) {
+    case LockFileState::NotHeld:
+    case LockFileState::InPlace:
+      return;
+    case LockFileState::Gone:
+      if (lock.Renew()) return;
+      break;
+    case LockFileState::Replaced:
+      break;
+  }
+  const std::string log(logName);
+  Fail(kErrorAccessDenied,
+       "lock: " + LockFileName(log) + " was replaced, " + log + " may be open elsewhere");
 }
 
 }  // namespace kal::platform

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -42,12 +43,25 @@ class FileHandle {
 }
 
 std::string KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return {};
   if (S_ISLNK(mode)) return "a symbolic link";
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   if (S_ISSOCK(mode)) return "a socket";
   return "not a regular file";
+}
+
+// What is wrong with an own file's status for writing it: its kind when it is no regular
+// file, or its other names when it is a hard link (a write in place would change the file
+// under those names too, wherever they are); empty when it is a plain regular file.
+std::string OwnFileProblem(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return KindOf(info.st_mode);
+  if (info.st_nlink > 1) {
+    return "a hard link (" + std::to_string(static_cast<unsigned long long>(info.st_nlink)) +
+           " names)";
+  }
+  return {};
 }
 
 int OpenOrFail(const std::string& name, int flags, std::string_view place) {
@@ -59,25 +73,31 @@ int OpenOrFail(const std::string& name, int flags, std::string_view place) {
   return fd;
 }
 
-// The refusal of what is under the name now, when it is no regular file.
-void RefuseIfNotAFile(const std::string& name, std::string_view place) {
-  std::string kind = NotAFileKind(name);
+// The refusal of what is under the name now, when it is no regular file (or, with oneName,
+// a regular file with other names too).
+void RefuseIfNotAFile(const std::string& name, std::string_view place, bool oneName = true) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0) return;
+  std::string kind = oneName ? OwnFileProblem(info) : KindOf(info.st_mode);
   if (!kind.empty()) FailNotAFile(name, kind, place);
 }
 
-// After an open: the descriptor must be a regular file; blocking is put back for it.
-void RequireRegularDescriptor(FileHandle& file, const std::string& name, std::string_view place) {
+// After an open: the descriptor must be a regular file (with this one name, for an own
+// file); blocking is put back for it.
+void RequireRegularDescriptor(FileHandle& file, const std::string& name, std::string_view place,
+                              bool ownFile = true) {
   struct stat info {};
   if (::fstat(file.fd(), &info) != 0) FailWithErrno(place);
-  if (!S_ISREG(info.st_mode)) FailNotAFile(name, KindOf(info.st_mode), place);
+  std::string problem = ownFile ? OwnFileProblem(info) : KindOf(info.st_mode);
+  if (!problem.empty()) FailNotAFile(name, problem, place);
   int flags = ::fcntl(file.fd(), F_GETFL);
   if (flags < 0 || ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) FailWithErrno(place);
 }
 
 // Opens one of the program's own files: never through a link, never waiting on a FIFO or a
 // device, and only when it is a regular file. Without O_CREAT a missing file fails (errno).
-int OpenOwnFile(const std::string& name, int flags, std::string_view place) {
-  RefuseIfNotAFile(name, place);
+int OpenOwnFile(const std::string& name, int flags, std::string_view place, bool oneName = true) {
+  RefuseIfNotAFile(name, place, oneName);
   int fd;
   do {
     fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kCreateMode);
@@ -85,7 +105,7 @@ int OpenOwnFile(const std::string& name, int flags, std::string_view place) {
   if (fd < 0) {
     int saved = errno;
     if (saved == ELOOP) FailNotAFile(name, "a symbolic link", place);
-    RefuseIfNotAFile(name, place);  // it changed since the look (ENXIO, EISDIR)
+    RefuseIfNotAFile(name, place, oneName);  // it changed since the look (ENXIO, EISDIR)
     errno = saved;
     FailWithErrno(place);
   }
@@ -93,16 +113,17 @@ int OpenOwnFile(const std::string& name, int flags, std::string_view place) {
 }
 
 // Opens an own file for writing, creating it exclusively when missing; tells which it did.
-int OpenOrCreateOwnFile(const std::string& name, int flags, std::string_view place, bool& created) {
+int OpenOrCreateOwnFile(const std::string& name, int flags, std::string_view place, bool& created,
+                        bool oneName = true) {
   for (;;) {
-    RefuseIfNotAFile(name, place);
+    RefuseIfNotAFile(name, place, oneName);
     int fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
       created = false;
       return fd;
     }
     if (errno == EINTR) continue;
-    if (errno != ENOENT) return OpenOwnFile(name, flags, place);  // reports why
+    if (errno != ENOENT) return OpenOwnFile(name, flags, place, oneName);  // reports why
     // O_EXCL never follows a link and fails on anything already there.
     fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCreateMode);
     if (fd >= 0) {
@@ -228,8 +249,8 @@ bool FileExists(const std::string& name) {
 
 std::string NotAFileKind(const std::string& name) {
   struct stat info {};
-  if (::lstat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
-  return KindOf(info.st_mode);
+  if (::lstat(name.c_str(), &info) != 0) return {};
+  return OwnFileProblem(info);
 }
 
 void FailNotAFile(const std::string& name, const std::string& kind, std::string_view place) {
@@ -242,7 +263,8 @@ bool OwnFileExists(const std::string& name, std::string_view place) {
     if (errno == ENOENT) return false;
     FailWithErrno(place);
   }
-  if (!S_ISREG(info.st_mode)) FailNotAFile(name, KindOf(info.st_mode), place);
+  std::string problem = OwnFileProblem(info);
+  if (!problem.empty()) FailNotAFile(name, problem, place);
   return true;
 }
 
@@ -274,15 +296,38 @@ std::string ReadWholeFile(const std::string& name, std::string_view place) {
 
 std::string ReadLinkedFile(const std::string& name, std::string_view place) {
   FileHandle file(OpenOrFail(name, O_RDONLY | O_NONBLOCK | O_NOCTTY, place));
-  RequireRegularDescriptor(file, name, place);
+  RequireRegularDescriptor(file, name, place, false);
   return ReadAll(file, place);
 }
 
+std::optional<std::string> ReadCompanionFile(const std::string& name, std::size_t maxBytes) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::nullopt;
+  FileHandle file(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !OwnFileProblem(info).empty()) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < maxBytes) {
+    const std::size_t want = std::min(sizeof buffer, maxBytes - bytes.size());
+    ssize_t n = ::read(fd, buffer, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
 void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
-             std::string_view place) {
+             std::string_view place, OtherNames otherNames) {
   bool created = false;
-  FileHandle file(OpenOrCreateOwnFile(name, O_RDWR, place, created));
-  RequireRegularDescriptor(file, name, place);
+  const bool oneName = otherNames == OtherNames::Refused;
+  FileHandle file(OpenOrCreateOwnFile(name, O_RDWR, place, created, oneName));
+  RequireRegularDescriptor(file, name, place, oneName);
   struct stat before {};
   bool sized = ::fstat(file.fd(), &before) == 0;
   try {
@@ -302,8 +347,10 @@ void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
 }
 
 void ReplaceFile(const std::string& name, std::string_view bytes, std::string_view place) {
-  // The rename would put the new file in place of a link or a FIFO without a word.
-  RefuseIfNotAFile(name, place);
+  // The rename would put the new file in place of a link or a FIFO without a word. A
+  // regular file with other names is fine: the rename gives this name the new file and
+  // leaves the others as they were, so nothing is written through them.
+  RefuseIfNotAFile(name, place, false);
   TemporaryFile temporary(name, place);
   WriteAllAt(temporary.fd(), 0, bytes, place);
   SyncOrFail(temporary.fd(), place);

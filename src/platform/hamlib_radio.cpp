@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <hamlib/rig.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
@@ -11,6 +12,9 @@
 #include <optional>
 #include <thread>
 #include <utility>
+
+#include "platform/radio_port.h"
+#include "platform/rigctld_link.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Hamlib 4.5 keeps a few blocks of each network connection it opens; they are its own, not
@@ -24,16 +28,34 @@ namespace kal::platform {
 namespace {
 
 using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 
 constexpr const char* kHamlibLibrary = "libhamlib.so.4";
+// The Debian package that holds it.
+constexpr const char* kHamlibPackage = "libhamlib4";
 constexpr milliseconds kPollInterval{500};
 constexpr milliseconds kRetryInterval{1000};
 constexpr milliseconds kStopWait{1000};
 // Failed polls in a row after which the connection is opened again.
 constexpr int kFailuresBeforeReopen = 2;
-// rigctld answers at once or not at all: a short timeout shows a silent one quickly.
-constexpr const char* kNetworkTimeoutMs = "1000";
-constexpr const char* kNetworkRetries = "0";
+// Every call into the radio waits this long at most for an answer (less where the model's
+// own timeout is shorter), with one more try on a serial line and none through rigctld,
+// which answers at once or not at all.
+constexpr int kOperationTimeoutMs = 1000;
+constexpr int kSerialRetries = 1;
+// How long start-up waits for the name service to say whether the rigctld host exists.
+constexpr int kHostLookupWaitMs = 3000;
+// How long one step towards rigctld takes at most before hamlib may open: the connect of a
+// new try starts about every second.
+constexpr int kProbeStepMs = 1000;
+// A radio whose last answer is this old shows NO ANSWER, whatever the poller is doing: a
+// model's open that tries long behind a silent port, calls that time out one after another,
+// or a call that hamlib does not give up.
+constexpr milliseconds kAnswerShownFor{3000};
+// Of the time ReleasePttNow is given, what the poller's own connection may take (one call in
+// progress and the PTT call), and what is kept for a connection of its own.
+constexpr milliseconds kPollerReleaseShare{2 * kOperationTimeoutMs + 200};
+constexpr milliseconds kOwnReleaseShare{kOperationTimeoutMs};
 
 // Hamlib reports on stderr, which is the logger's screen: it is kept quiet.
 int SwallowDebug(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) {
@@ -50,11 +72,14 @@ struct HamlibApi {
   decltype(&::rig_init) init;
   decltype(&::rig_token_lookup) tokenLookup;
   decltype(&::rig_set_conf) setConf;
+  decltype(&::rig_get_conf) getConf;
   decltype(&::rig_open) open;
   decltype(&::rig_close) close;
   decltype(&::rig_cleanup) cleanup;
   decltype(&::rig_set_ptt) setPtt;
   decltype(&::rig_set_freq) setFreq;
+  decltype(&::rig_set_mode) setMode;
+  decltype(&::rig_set_cache_timeout_ms) setCacheTimeout;
   decltype(&::rig_get_freq) getFreq;
   decltype(&::rig_get_mode) getMode;
   decltype(&::rig_strrmode) strrmode;
@@ -76,7 +101,8 @@ const HamlibApi* Hamlib(std::string* problem = nullptr) {
   std::call_once(once, [] {
     void* library = dlopen(kHamlibLibrary, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-      loadProblem = std::string("hamlib cannot be loaded: ") + dlerror();
+      loadProblem = std::string("hamlib cannot be loaded (") + dlerror() +
+                    "); install the package " + kHamlibPackage;
       return;
     }
     loaded =
@@ -85,11 +111,13 @@ const HamlibApi* Hamlib(std::string* problem = nullptr) {
         Bind(library, "rig_load_all_backends", api.loadAllBackends) &&
         Bind(library, "rig_get_caps", api.getCaps) && Bind(library, "rig_init", api.init) &&
         Bind(library, "rig_token_lookup", api.tokenLookup) &&
-        Bind(library, "rig_set_conf", api.setConf) && Bind(library, "rig_open", api.open) &&
-        Bind(library, "rig_close", api.close) && Bind(library, "rig_cleanup", api.cleanup) &&
-        Bind(library, "rig_set_ptt", api.setPtt) && Bind(library, "rig_set_freq", api.setFreq) &&
+        Bind(library, "rig_set_conf", api.setConf) && Bind(library, "rig_get_conf", api.getConf) &&
+        Bind(library, "rig_open", api.open) && Bind(library, "rig_close", api.close) &&
+        Bind(library, "rig_cleanup", api.cleanup) && Bind(library, "rig_set_ptt", api.setPtt) &&
+        Bind(library, "rig_set_freq", api.setFreq) && Bind(library, "rig_set_mode", api.setMode) &&
         Bind(library, "rig_get_freq", api.getFreq) && Bind(library, "rig_get_mode", api.getMode) &&
-        Bind(library, "rig_strrmode", api.strrmode);
+        Bind(library, "rig_strrmode", api.strrmode) &&
+        Bind(library, "rig_set_cache_timeout_ms", api.setCacheTimeout);
     if (!loaded) {
       loadProblem = std::string("hamlib lacks a function: ") + dlerror();
       return;
@@ -111,19 +139,43 @@ void SetConf(const HamlibApi& api, RIG* rig, const char* name, const std::string
   if (token != RIG_CONF_END) api.setConf(rig, token, value.c_str());
 }
 
+// Sets a whole-number setting to at most `limit`: a model's own smaller value stays.
+void LimitConf(const HamlibApi& api, RIG* rig, const char* name, int limit) {
+  token_t token = api.tokenLookup(rig, name);
+  if (token == RIG_CONF_END) return;
+  char value[64] = {};
+  int current = limit;
+  if (api.getConf(rig, token, value) == RIG_OK) {
+    char* end = nullptr;
+    long read = std::strtol(value, &end, 10);
+    if (end != value && read >= 0) current = static_cast<int>(std::min<long>(read, limit));
+  }
+  api.setConf(rig, token, std::to_string(current).c_str());
+}
+
+bool IsRigctld(const RigSettings& s) {
+  return s.model == kRigctldModel;
+}
+
+bool IsSerial(const HamlibApi& api, const RigSettings& s) {
+  const rig_caps* caps = api.getCaps(static_cast<rig_model_t>(s.model));
+  return caps != nullptr && caps->port_type == RIG_PORT_SERIAL && !s.port.empty();
+}
+
 RIG* OpenRig(const HamlibApi& api, const RigSettings& s) {
   RIG* rig = api.init(static_cast<rig_model_t>(s.model));
   if (rig == nullptr) return nullptr;
   if (!s.port.empty()) SetConf(api, rig, "rig_pathname", s.port);
   if (s.speed > 0) SetConf(api, rig, "serial_speed", std::to_string(s.speed));
-  if (s.model == kRigctldModel) {
-    SetConf(api, rig, "timeout", kNetworkTimeoutMs);
-    SetConf(api, rig, "retry", kNetworkRetries);
-  }
+  LimitConf(api, rig, "timeout", kOperationTimeoutMs);
+  LimitConf(api, rig, "retry", IsRigctld(s) ? 0 : kSerialRetries);
   if (api.open(rig) != RIG_OK) {
     api.cleanup(rig);
     return nullptr;
   }
+  // Each poll asks the radio itself: a reading is what it answered then, never hamlib's
+  // memory of what it was last told.
+  api.setCacheTimeout(rig, HAMLIB_CACHE_ALL, 0);
   return rig;
 }
 
@@ -137,27 +189,43 @@ void CloseRig(const HamlibApi& api, RIG*& rig) {
 }  // namespace
 
 struct HamlibRadio::Shared {
-  explicit Shared(RigSettings s) : settings(std::move(s)), hamlib(Hamlib()) {}
+  explicit Shared(RigSettings s)
+      : settings(std::move(s)),
+        hamlib(Hamlib()),
+        serial(hamlib != nullptr && IsSerial(*hamlib, settings)) {}
 
   const RigSettings settings;
   const HamlibApi* hamlib;  // nullptr when hamlib cannot be loaded: the radio never answers
+  const bool serial;
   mutable std::mutex mutex;
-  std::condition_variable wake;  // requests and stopping
+  steady_clock::time_point lastAnswer = steady_clock::now();  // or the start
+  std::condition_variable wake;                               // requests and stopping
   std::condition_variable pttReleased;
   RadioReading reading;
   std::optional<int64_t> pendingTune;
   uint64_t tunesRequested = 0;
+  uint64_t tunesCarriedOut = 0;  // shown in the reading with the frequency read after them
   std::optional<bool> pendingPtt;
+  uint64_t pttRequested = 0;
   uint64_t pttReleaseAsked = 0;  // ReleasePttNow calls
-  uint64_t pttReleaseSent = 0;   // of them, carried out
-  bool pttMayBeOn = false;       // PTT on was asked for and no PTT off went out since
+  uint64_t pttReleaseSent = 0;   // of them, confirmed by the radio
+  uint64_t pttReleaseTried = 0;  // of them, sent by the poller, confirmed or not
+  bool pttMayBeOn = false;       // PTT on was asked for and no PTT off was confirmed since
+  bool connected = false;        // the poller holds an open connection
   bool stopping = false;
   bool stopped = false;
 
   void Run();
+  // Whether an open is worth trying now: the serial device is there and may be opened,
+  // rigctld answers. `fault` says what the port showed when not.
+  bool ReadyToOpen(RigctldProbe* probe, RadioFault& fault, bool& waited);
   void CarryOutRequests(RIG* rig, int& failures);
   bool Poll(RIG* rig);
-  void MarkSilent();
+  // PTT off on a connection that is given up or closed, while it may still be keyed: sent on
+  // the same connection, it is carried out after any PTT on that waits in it.
+  void ReleaseBeforeClosing(RIG* rig);
+  void NoteRelease(uint64_t releases, bool confirmed);
+  void MarkSilent(RadioFault fault = RadioFault::None);
   // Waits until the time passed, a request came or the poller is asked to stop.
   void Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval);
 };
@@ -166,9 +234,10 @@ void HamlibRadio::Shared::Sleep(std::unique_lock<std::mutex>& lock, milliseconds
   wake.wait_for(lock, interval, [this] { return stopping || pendingTune || pendingPtt; });
 }
 
-void HamlibRadio::Shared::MarkSilent() {
+void HamlibRadio::Shared::MarkSilent(RadioFault fault) {
   std::lock_guard lock(mutex);
   reading.state = RadioState::NoAnswer;
+  reading.fault = fault;
   reading.frequencyHz = 0;
   reading.mode.clear();
   // A transmitter is never keyed long after it was asked for.
@@ -181,25 +250,70 @@ void HamlibRadio::Shared::CarryOutRequests(RIG* rig, int& failures) {
   std::optional<int64_t> tune = std::exchange(pendingTune, std::nullopt);
   uint64_t tunes = tunesRequested;
   std::optional<bool> ptt = std::exchange(pendingPtt, std::nullopt);
+  const uint64_t pttAsked = pttRequested;
   uint64_t releases = pttReleaseAsked;
   lock.unlock();
 
   if (ptt) {
     int rc = api.setPtt(rig, RIG_VFO_CURR, *ptt ? RIG_PTT_ON : RIG_PTT_OFF);
     if (rc != RIG_OK) ++failures;
-    if (rc == RIG_OK && !*ptt) {
-      lock.lock();
-      pttReleaseSent = releases;
-      if (!pendingPtt) pttMayBeOn = false;
-      lock.unlock();
-      pttReleased.notify_all();
-    }
+    lock.lock();
+    reading.pttDone = pttAsked;
+    reading.pttRefused = rc != RIG_OK;
+    if (rc == RIG_OK) reading.pttOn = *ptt;
+    lock.unlock();
+    if (!*ptt) NoteRelease(releases, rc == RIG_OK);
   }
   if (tune) {
     if (api.setFreq(rig, RIG_VFO_CURR, static_cast<freq_t>(*tune)) != RIG_OK) ++failures;
+    // Both bands are worked on the lower sideband; the passband stays the radio's.
+    api.setMode(rig, RIG_VFO_CURR, RIG_MODE_LSB, RIG_PASSBAND_NOCHANGE);
     lock.lock();
-    reading.tunesDone = tunes;
+    tunesCarriedOut = tunes;
   }
+}
+
+void HamlibRadio::Shared::NoteRelease(uint64_t releases, bool confirmed) {
+  {
+    std::lock_guard lock(mutex);
+    pttReleaseTried = std::max(pttReleaseTried, releases);
+    if (confirmed) {
+      pttReleaseSent = std::max(pttReleaseSent, releases);
+      reading.pttOn = false;
+      if (!pendingPtt) pttMayBeOn = false;
+      ArmCrashPttOff(pttMayBeOn);
+    }
+  }
+  pttReleased.notify_all();
+}
+
+void HamlibRadio::Shared::ReleaseBeforeClosing(RIG* rig) {
+  std::unique_lock lock(mutex);
+  if (!pttMayBeOn) return;
+  const uint64_t releases = pttReleaseAsked;
+  lock.unlock();
+  NoteRelease(releases, hamlib->setPtt(rig, RIG_VFO_CURR, RIG_PTT_OFF) == RIG_OK);
+}
+
+bool HamlibRadio::Shared::ReadyToOpen(RigctldProbe* probe, RadioFault& fault, bool& waited) {
+  fault = RadioFault::None;
+  waited = false;
+  if (probe != nullptr) {
+    switch (probe->Step(kProbeStepMs)) {
+      case RigctldOutcome::Answered:
+        return true;
+      case RigctldOutcome::Silent:
+        waited = true;
+        return false;
+      case RigctldOutcome::UnknownHost:
+        fault = RadioFault::UnknownHost;
+        return false;
+      case RigctldOutcome::Refused:
+        return false;
+    }
+  }
+  if (serial) fault = SerialPortFault(settings.port);
+  return fault == RadioFault::None;
 }
 
 bool HamlibRadio::Shared::Poll(RIG* rig) {
@@ -211,18 +325,43 @@ bool HamlibRadio::Shared::Poll(RIG* rig) {
   if (api.getMode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
   std::lock_guard lock(mutex);
   reading.state = RadioState::Answering;
+  reading.fault = RadioFault::None;
   reading.frequencyHz = static_cast<int64_t>(freq);
+  // A tune counts as done only with the frequency read after it: a reading that looks fresh
+  // never carries the frequency from before.
+  reading.tunesDone = tunesCarriedOut;
   reading.mode = mode == RIG_MODE_NONE ? "" : api.strrmode(mode);
+  lastAnswer = steady_clock::now();
   return true;
 }
 
 void HamlibRadio::Shared::Run() {
   RIG* rig = nullptr;
   int failures = 0;
+  // rigctld is asked on a connection of the poller's own before hamlib connects: hamlib's
+  // connect has no time limit, and one to a stopped rigctld waits on TCP's back-off.
+  std::optional<RigctldProbe> probe;
+  if (IsRigctld(settings)) probe.emplace(settings.port);
   std::unique_lock lock(mutex);
   while (!stopping) {
     lock.unlock();
-    if (rig == nullptr && hamlib != nullptr) rig = OpenRig(*hamlib, settings);
+    if (rig == nullptr && hamlib != nullptr) {
+      RadioFault fault = RadioFault::None;
+      bool waited = false;
+      if (ReadyToOpen(probe ? &*probe : nullptr, fault, waited)) {
+        rig = OpenRig(*hamlib, settings);
+      }
+      if (rig == nullptr) {
+        MarkSilent(fault);
+        lock.lock();
+        // A step that waited for rigctld goes on at once: it has taken its second.
+        if (!waited) Sleep(lock, kRetryInterval);
+        continue;
+      }
+      lock.lock();
+      connected = true;
+      lock.unlock();
+    }
     if (rig == nullptr) {
       MarkSilent();
       lock.lock();
@@ -234,20 +373,24 @@ void HamlibRadio::Shared::Run() {
       failures = 0;
     } else if (++failures >= kFailuresBeforeReopen) {
       MarkSilent();
+      ReleaseBeforeClosing(rig);
       CloseRig(*hamlib, rig);
       failures = 0;
+      lock.lock();
+      connected = false;
+      lock.unlock();
     }
     lock.lock();
     Sleep(lock, rig == nullptr ? kRetryInterval : kPollInterval);
   }
-  const bool release = pttMayBeOn;
   lock.unlock();
   if (rig != nullptr) {
-    if (release) hamlib->setPtt(rig, RIG_VFO_CURR, RIG_PTT_OFF);
+    ReleaseBeforeClosing(rig);
     CloseRig(*hamlib, rig);
   }
   lock.lock();
   stopped = true;
+  connected = false;
   lock.unlock();
   pttReleased.notify_all();
 }
@@ -268,8 +411,17 @@ std::string RigSettingsProblem(const RigSettings& settings) {
   return {};
 }
 
+std::string RigPortProblem(const RigSettings& settings) {
+  const HamlibApi* api = Hamlib();
+  if (api == nullptr) return {};
+  if (IsSerial(*api, settings)) return SerialPortProblem(settings.port);
+  if (IsRigctld(settings)) return RigctldHostProblem(settings.port, kHostLookupWaitMs);
+  return {};
+}
+
 HamlibRadio::HamlibRadio(RigSettings settings)
     : shared_(std::make_shared<Shared>(std::move(settings))) {
+  if (IsRigctld(shared_->settings)) PrepareCrashPttOff(shared_->settings.port);
   // The thread holds the shared state itself, so that it may outlive this object when the
   // radio hangs in a call at exit.
   std::thread([shared = shared_] { shared->Run(); }).detach();
@@ -284,7 +436,15 @@ HamlibRadio::~HamlibRadio() {
 
 RadioReading HamlibRadio::Latest() const {
   std::lock_guard lock(shared_->mutex);
-  return shared_->reading;
+  RadioReading reading = shared_->reading;
+  if (steady_clock::now() - shared_->lastAnswer >= kAnswerShownFor) {
+    reading.state = RadioState::NoAnswer;
+    reading.frequencyHz = 0;
+    reading.mode.clear();
+    // A device pulled out while hamlib reads from it is seen here: the poller cannot say it.
+    if (shared_->serial) reading.fault = SerialPortFault(shared_->settings.port);
+  }
+  return reading;
 }
 
 void HamlibRadio::Tune(int64_t frequencyHz) {
@@ -297,7 +457,11 @@ void HamlibRadio::Tune(int64_t frequencyHz) {
 void HamlibRadio::SetPtt(bool on) {
   std::lock_guard lock(shared_->mutex);
   shared_->pendingPtt = on;
-  if (on) shared_->pttMayBeOn = true;
+  ++shared_->pttRequested;
+  if (on) {
+    shared_->pttMayBeOn = true;
+    ArmCrashPttOff(true);
+  }
   shared_->wake.notify_all();
 }
 
@@ -306,15 +470,40 @@ uint64_t HamlibRadio::TunesRequested() const {
   return shared_->tunesRequested;
 }
 
+uint64_t HamlibRadio::PttRequested() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->pttRequested;
+}
+
 bool HamlibRadio::ReleasePttNow(int timeoutMs) {
-  std::unique_lock lock(shared_->mutex);
-  if (!shared_->pttMayBeOn) return true;
-  shared_->pendingPtt = false;
-  const uint64_t mine = ++shared_->pttReleaseAsked;
-  shared_->wake.notify_all();
-  return shared_->pttReleased.wait_for(lock, milliseconds(timeoutMs), [this, mine] {
-    return shared_->pttReleaseSent >= mine || shared_->stopped;
-  }) && shared_->pttReleaseSent >= mine;
+  Shared& s = *shared_;
+  const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+  std::unique_lock lock(s.mutex);
+  if (!s.pttMayBeOn) return true;
+  s.pendingPtt = false;
+  const uint64_t mine = ++s.pttReleaseAsked;
+  s.wake.notify_all();
+  // The poller's connection first, while it has one: PTT off there follows any PTT on that
+  // still waits in it.
+  const auto pollerDeadline =
+      std::min(deadline - kOwnReleaseShare, steady_clock::now() + kPollerReleaseShare);
+  s.pttReleased.wait_until(lock, pollerDeadline,
+                           [&] { return s.pttReleaseTried >= mine || !s.connected || s.stopped; });
+  if (s.pttReleaseSent >= mine || !s.pttMayBeOn) return true;
+  lock.unlock();
+  // Then a connection of its own. A serial line is used by one side at a time: only rigctld
+  // takes a second connection while the poller may still talk on the first.
+  if (!IsRigctld(s.settings)) return false;
+  const auto left =
+      std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+  const bool confirmed =
+      RigctldPttOff(s.settings.port, static_cast<int>(std::max<int64_t>(left, 0)));
+  if (confirmed) {
+    lock.lock();
+    if (s.pendingPtt != true) s.pttMayBeOn = false;
+    ArmCrashPttOff(s.pttMayBeOn);
+  }
+  return confirmed;
 }
 
 }  // namespace kal::platform

@@ -21,6 +21,9 @@ struct RigSettings {
 // Why hamlib cannot drive these settings ("" when it can): an unknown model, or a model
 // that needs a port given none.
 std::string RigSettingsProblem(const RigSettings& settings);
+// What is wrong with the port of settings that hamlib can drive ("" when nothing is found): a
+// serial device that is not there or may not be opened, a rigctld host that does not resolve.
+std::string RigPortProblem(const RigSettings& settings);
 
 class HamlibRadio final : public Radio {
  public:
@@ -34,6 +37,7 @@ class HamlibRadio final : public Radio {
   void Tune(int64_t frequencyHz) override;
   void SetPtt(bool on) override;
   uint64_t TunesRequested() const override;
+  uint64_t PttRequested() const override;
   bool ReleasePttNow(int timeoutMs) override;
 
   struct Shared;

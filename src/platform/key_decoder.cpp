@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -91,13 +92,13 @@ KeyCode Resolve(BaseKey k, Modifiers m) {
 
 // A key given as a character with modifiers (xterm's modifyOtherKeys and CSI u forms).
 KeyCode CharacterWithModifiers(int ch, Modifiers m) {
+  if (ch == 0x7F) return kKeyBackspace;  // DEL: Backspace, whatever the modifiers
   if (ch <= 0 || ch > 0x7E) return 0;
   auto key = static_cast<KeyCode>(ch);
   if (m.alt) return AltFormOf(key).value_or(0);
   if (m.ctrl && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))) {
     return static_cast<KeyCode>(ch & 0x1F);
   }
-  if (ch == 127) return kKeyBackspace;
   return key;
 }
 
@@ -280,25 +281,43 @@ DecodedKey FromSequence(std::string_view s, bool moreMayCome, size_t prefix) {
   return Key(seq.key, prefix + seq.length);
 }
 
-DecodedKey DecodeEscape(std::string_view s, bool moreMayCome) {
+// The voice keyer's message keys: Esc in front of one is the Esc that stopped a message (or
+// closed a pop-up), then the key, never its Alt form.
+bool IsMessageKey(KeyCode key) {
+  const auto s = static_cast<uint8_t>(key >> 8);
+  return (key & 0xFF) == 0 && s >= scan::kF1 && s < scan::kF1 + 4;
+}
+
+// The Alt form the Esc prefix gives `key`, if it may give one.
+std::optional<KeyCode> PrefixedAltForm(KeyCode key) {
+  if (IsMessageKey(key)) return std::nullopt;
+  return AltFormOf(key);
+}
+
+DecodedKey DecodeEscape(std::string_view s, bool moreMayCome, size_t sameRead) {
   if (s.size() == 1) return moreMayCome ? NeedMore() : Key(kKeyEsc, 1);
   const char second = s[1];
+  // A sequence may come in pieces; an Esc prefix only together with its key.
+  const bool prefixJoins = sameRead >= 2;
   if (second == '[' || second == 'O') {
     // A lone "ESC O" that nothing completes was Esc then O typed at once: Alt-O.
-    if (second == 'O' && s.size() == 2 && !moreMayCome) return Key(ExtendedKey(scan::kAltO), 2);
+    if (second == 'O' && s.size() == 2 && !moreMayCome) {
+      return prefixJoins ? Key(ExtendedKey(scan::kAltO), 2) : Key(kKeyEsc, 1);
+    }
     return FromSequence(s, moreMayCome, 0);
   }
+  if (!prefixJoins) return Key(kKeyEsc, 1);
   if (second == static_cast<char>(kEsc)) {
-    // Esc in front of a control sequence: its Alt form (Esc F1 is Alt-F1).
+    // Esc in front of a control sequence: its Alt form (Esc F8 is Alt-F8).
     if (s.size() == 2) {
-      if (moreMayCome) return NeedMore();
+      if (moreMayCome && sameRead > 2) return NeedMore();
       return Key(kKeyEsc, 1);
     }
-    if (s[2] == '[' || s[2] == 'O') {
+    if ((s[2] == '[' || s[2] == 'O') && sameRead >= 3) {
       DecodedKey inner = FromSequence(s.substr(1), moreMayCome, 1);
       if (inner.kind == DecodedKey::Kind::NeedMore) return inner;
       if (inner.kind == DecodedKey::Kind::Key) {
-        if (auto alt = AltFormOf(inner.key)) return Key(*alt, inner.length);
+        if (auto alt = PrefixedAltForm(inner.key)) return Key(*alt, inner.length);
       }
     }
     return Key(kKeyEsc, 1);  // the first Esc alone; what follows is decoded on its own
@@ -356,6 +375,8 @@ std::optional<KeyCode> AltFormOf(KeyCode key) {
   if (key == '0') return ExtendedKey(static_cast<uint8_t>(scan::kAlt1 + 9));
   if (key == '-') return ExtendedKey(pc::kAltMinus);
   if (key == '=') return ExtendedKey(pc::kAltEquals);
+  if (key == ',') return ExtendedKey(scan::kAltComma);
+  if (key == '.') return ExtendedKey(scan::kAltPeriod);
   if (IsPlainFunctionKey(key)) {
     uint8_t s = static_cast<uint8_t>(key >> 8);
     if (s >= scan::kF1 && s <= scan::kF10) {
@@ -372,30 +393,34 @@ bool IsPlainFunctionKey(KeyCode key) {
   return (s >= scan::kF1 && s <= scan::kF10) || s == pc::kF11 || s == pc::kF12;
 }
 
-namespace {
-// Only the Alt function keys the logger has take the prefix: F3 and F4 after an Esc (one that
-// stopped a voice message) stay the message keys they are.
-bool TakesEscapePrefix(KeyCode key) {
-  return key == ExtendedKey(scan::kF1) || key == ExtendedKey(scan::kF2) ||
-         key == ExtendedKey(scan::kF8);
-}
-}  // namespace
-
-KeyCode ApplyEscapePrefix(EscapePrefix& prefix, KeyCode key, int64_t nowMicros) {
-  const bool afterEsc =
-      prefix.escAtMicros >= 0 && nowMicros - prefix.escAtMicros <= kEscapePrefixWindowMicros;
-  prefix.escAtMicros = key == kKeyEsc ? nowMicros : -1;
-  if (afterEsc && TakesEscapePrefix(key)) return *AltFormOf(key);
-  return key;
-}
-
-DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome) {
+DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, size_t sameRead) {
   if (bytes.empty()) return NeedMore();
   auto b = static_cast<uint8_t>(bytes[0]);
-  if (b == kEsc) return DecodeEscape(bytes, moreMayCome);
+  if (b == kEsc) return DecodeEscape(bytes, moreMayCome, sameRead);
   if (b >= 0x80) return DecodeUtf8(bytes, moreMayCome);
   KeyCode key = PlainByte(b);
   return key == 0 ? Skip(1) : Key(key, 1);
+}
+
+void AppendRead(KeyInput& input, std::string_view bytes) {
+  if (bytes.empty()) return;
+  input.bytes.append(bytes);
+  input.readLengths.push_back(bytes.size());
+}
+
+DecodedKey TakeDecodedKey(KeyInput& input, bool moreMayCome) {
+  const size_t sameRead =
+      input.readLengths.empty() ? input.bytes.size() : input.readLengths.front();
+  DecodedKey d = DecodeKey(input.bytes, moreMayCome, sameRead);
+  if (d.kind == DecodedKey::Kind::NeedMore) return d;
+  input.bytes.erase(0, d.length);
+  for (size_t left = d.length; left > 0 && !input.readLengths.empty();) {
+    const size_t taken = std::min(left, input.readLengths.front());
+    left -= taken;
+    input.readLengths.front() -= taken;
+    if (input.readLengths.front() == 0) input.readLengths.pop_front();
+  }
+  return d;
 }
 
 }  // namespace kal::platform

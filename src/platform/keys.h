@@ -4,6 +4,8 @@
 
 namespace kal::platform {
 
+inline constexpr KeyCode kKeyCtrlC = 3;
+inline constexpr KeyCode kKeyCtrlD = 4;
 inline constexpr KeyCode kKeyBackspace = 8;
 inline constexpr KeyCode kKeyTab = 9;
 inline constexpr KeyCode kKeyEnter = 13;
@@ -17,7 +19,7 @@ inline constexpr uint8_t kAltQ = 16, kAltW = 17, kAltE = 18, kAltR = 19, kAltT =
 inline constexpr uint8_t kAltA = 30, kAltS = 31, kAltD = 32, kAltF = 33, kAltG = 34, kAltH = 35,
                          kAltJ = 36, kAltK = 37, kAltL = 38;
 inline constexpr uint8_t kAltZ = 44, kAltX = 45, kAltC = 46, kAltV = 47, kAltB = 48, kAltN = 49,
-                         kAltM = 50;
+                         kAltM = 50, kAltComma = 51, kAltPeriod = 52;
 inline constexpr uint8_t kF1 = 59, kF2 = 60, kF8 = 66, kF10 = 68;
 inline constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
                          kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;

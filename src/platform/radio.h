@@ -12,13 +12,27 @@ enum class RadioState : uint8_t {
   NoAnswer     // switched off, unplugged or silent; tried again by itself
 };
 
+// Why a radio does not answer, when the port says it.
+enum class RadioFault : uint8_t {
+  None,
+  NoSuchPort,   // the serial device is not there (unplugged)
+  PortDenied,   // the serial device may not be opened by this user
+  UnknownHost,  // the rigctld host name does not resolve
+};
+
 struct RadioReading {
   RadioState state = RadioState::Connecting;
-  int64_t frequencyHz = 0;  // 0 when not known
-  std::string mode;         // the radio's mode name ("USB", "LSB", "CW", ...); empty when not known
+  RadioFault fault = RadioFault::None;  // with NoAnswer
+  int64_t frequencyHz = 0;              // 0 when not known
+  std::string mode;  // the radio's mode name ("USB", "LSB", "CW", ...); empty when not known
   // How many Tune requests had been carried out when this reading was taken: a reading older
   // than the last request still shows where the radio was before it.
   uint64_t tunesDone = 0;
+  // How many PTT requests had been carried out, and what the radio said to the last one:
+  // pttOn once it confirmed PTT on, pttRefused when it refused the request.
+  uint64_t pttDone = 0;
+  bool pttOn = false;
+  bool pttRefused = false;
 };
 
 class Radio {
@@ -26,13 +40,17 @@ class Radio {
   virtual ~Radio() = default;
   // The latest reading; returns at once.
   virtual RadioReading Latest() const = 0;
-  // Requests, carried out by the poller in order; they return at once.
+  // Requests, carried out by the poller in order; they return at once. A tune also sets LSB,
+  // the sideband of both bands.
   virtual void Tune(int64_t frequencyHz) = 0;
   virtual void SetPtt(bool on) = 0;
   // How many Tune requests were made so far (compare with RadioReading::tunesDone).
   virtual uint64_t TunesRequested() const = 0;
-  // For exit paths: PTT off now, waiting at most timeoutMs for the radio; true when it was
-  // sent. Not for signal handlers.
+  // How many PTT requests were made so far (compare with RadioReading::pttDone).
+  virtual uint64_t PttRequested() const = 0;
+  // For exit paths: PTT off now, on a connection of its own when the poller's is stuck,
+  // waiting at most timeoutMs for the radio; true when the radio confirmed it (or nothing
+  // was keyed). Not for signal handlers.
   virtual bool ReleasePttNow(int timeoutMs) = 0;
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/call_sign.h"
+
 namespace kal::scoring {
 namespace {
 constexpr std::size_t kMaxCallLength = 14;
@@ -11,17 +13,7 @@ constexpr std::size_t kMaxBandLength = 3;
 }  // namespace
 
 std::string NormaliseCall(std::string_view call) {
-  std::string s(call.substr(0, std::min(call.size(), kMaxCallLength)));
-  // Counting down keeps the positions still to be visited unchanged by each removal.
-  for (std::size_t p = s.size(); p >= 1; --p) {
-    if (s[p - 1] != '/') continue;
-    if (p >= 5) {
-      s.erase(p - 1);  // a suffix such as /P or /M
-    } else if (p >= 2) {
-      s.erase(p - 1, 1);  // a prefix such as CD/: the two parts close up
-    }
-  }
-  return s;
+  return core::StationOfCall(call);
 }
 
 DuplicateCheck CheckDuplicate(const core::ContestLog& log, std::string_view call,

@@ -2,33 +2,12 @@
 
 #include <algorithm>
 
+#include "core/qso_time.h"
+
 namespace kal::scoring {
 namespace {
 
 constexpr int kMinutesPerHour = 60, kMinutesPerDay = 24 * 60;
-
-std::optional<int> TwoDigits(std::string_view text, std::size_t pos) {
-  if (text.size() < pos + 2) return std::nullopt;
-  char tens = text[pos], ones = text[pos + 1];
-  if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return std::nullopt;
-  return (tens - '0') * 10 + (ones - '0');
-}
-
-// Days since 1 January 1970 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-int DaysInMonth(int year, int month) {
-  static constexpr std::array<int, 13> kDays = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month)];
-}
 
 RateSpan SpanOfLast(const std::vector<int64_t>& minutes, int wanted) {
   RateSpan span;
@@ -60,16 +39,7 @@ int64_t HourOf(int64_t minute) {
 }  // namespace
 
 std::optional<int64_t> MinuteOf(std::string_view ddmmyy, std::string_view hhmm) {
-  auto day = TwoDigits(ddmmyy, 0), month = TwoDigits(ddmmyy, 2), yy = TwoDigits(ddmmyy, 4);
-  auto hours = TwoDigits(hhmm, 0), mins = TwoDigits(hhmm, 2);
-  if (!day || !month || !yy || !hours || !mins || ddmmyy.size() != 6 || hhmm.size() != 4) {
-    return std::nullopt;
-  }
-  int year = (*yy > 90 ? 1900 : 2000) + *yy;
-  if (*month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(year, *month))
-    return std::nullopt;
-  if (*hours > 23 || *mins > 59) return std::nullopt;
-  return DaysFromCivil(year, *month, *day) * kMinutesPerDay + *hours * kMinutesPerHour + *mins;
+  return core::QsoMinute(ddmmyy, hhmm);
 }
 
 MinuteParts PartsOf(int64_t minute) {

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/line_input.h"
+#include "platform/concat.h"
 
 namespace kal::screens {
 namespace {
@@ -11,8 +12,9 @@ namespace {
 constexpr int kX1 = 15, kY1 = 8, kX2 = 65, kY2 = 18;
 constexpr console::TextAttribute kTitleAttr = 10, kFrameAttr = 11;
 constexpr int kLabelColumn = 2, kValueColumn = 20;
-constexpr int kPowerRow = 1, kOperatorsRow = 5, kEmailRow = 6, kMessageRow = 8;
+constexpr int kPowerRow = 1, kOperatorsRow = 5, kEmailRow = 6, kCategoryRow = 7, kMessageRow = 8;
 constexpr int kValueLength = kX2 - kX1 - 1 - kValueColumn;
+static_assert(kValueLength == static_cast<int>(core::kMaxCabrilloValue));
 constexpr uint8_t kChoiceMask = 32;
 constexpr std::string_view kPowerLetters = "HLQ";
 constexpr int kDefaultPower = 1;  // LOW
@@ -62,10 +64,19 @@ std::string AskText(console::Console& c, int row, std::string text, Accept accep
   }
 }
 
+// CATEGORY-OPERATOR follows from the operators; the form shows what the header will say.
+void ShowOperatorCategory(console::Console& c, std::string_view operators) {
+  WriteAt(c, kLabelColumn, kCategoryRow, console::kYellow, "CATEGORY-OP    :");
+  console::MoveCursor(c, kValueColumn, kCategoryRow);
+  console::WriteText(c, std::string(kValueLength, ' '));
+  WriteAt(c, kValueColumn, kCategoryRow, console::kLightCyan,
+          platform::Concat(core::OperatorCategory(operators), " (from OPERATORS)"));
+}
+
 }  // namespace
 
 core::CabrilloSettings AskCabrilloSettings(console::Console& c,
-                                             const core::CabrilloSettings& start) {
+                                           const core::CabrilloSettings& start) {
   console::SetBackground(c, console::kBlue);
   console::OpenPopup(c, kX1, kY1, kX2, kY2, " CABRILLO ", kTitleAttr, kFrameAttr);
   console::ClearWindow(c);
@@ -75,11 +86,13 @@ core::CabrilloSettings AskCabrilloSettings(console::Console& c,
   WriteAt(c, kLabelColumn, kEmailRow, console::kYellow, "EMAIL          :");
   WriteAt(c, kValueColumn, kOperatorsRow, console::kWhite, start.operators);
   WriteAt(c, kValueColumn, kEmailRow, console::kWhite, start.email);
+  ShowOperatorCategory(c, start.operators);
 
   core::CabrilloSettings s;
   s.power = AskPower(c, start.power);
   s.operators = AskText(c, kOperatorsRow, start.operators, core::OperatorList,
                         "Call signs only, e.g. S51A @S50B");
+  ShowOperatorCategory(c, s.operators);
   s.email =
       AskText(c, kEmailRow, start.email, core::EmailAddress, "An e-mail address (or nothing)");
   console::ClosePopup(c);

@@ -1,6 +1,8 @@
 #include "screens/clock_display.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "console/line_input.h"
 #include "core/qso_time.h"
@@ -24,6 +26,36 @@ constexpr TextAttribute kDialogTitleAttr = 10, kDialogFrameAttr = 11;
 // Interior positions shared by both dialogs.
 constexpr int kLabelColumn = 2, kInputColumn = 9, kTimeRow = 1, kDateRow = 2;
 constexpr int kTimeInputLength = 5, kDateInputLength = 7;
+
+// The notes of the QSO date/time correction for a value it refuses.
+constexpr std::string_view kNoSuchTime = " No such time (HHMM) ";
+constexpr std::string_view kNoSuchDate = " No such date (DDMMYY) ";
+constexpr int kRefusalColumn = 3;  // on the bottom frame row, after two frame characters
+
+std::string_view Stored(std::string_view typed, std::size_t capacity) {
+  return typed.substr(0, std::min(typed.size(), capacity));
+}
+
+// The dialog's bottom frame row, as drawn.
+std::vector<Cell> FrameRow(const Console& c) {
+  const auto first = c.cells.begin() + (kQsoY2 - 1) * platform::kScreenColumns + kQsoX1 - 1;
+  return {first, first + (kQsoX2 - kQsoX1 + 1)};
+}
+
+void RestoreFrameRow(Console& c, const std::vector<Cell>& row) {
+  std::copy(row.begin(), row.end(),
+            c.cells.begin() + (kQsoY2 - 1) * platform::kScreenColumns + kQsoX1 - 1);
+}
+
+// Writes the note into the bottom frame row; the window and colours stay as they were.
+void ShowRefusal(Console& c, std::string_view note) {
+  const WindowState state = SaveWindowState(c);
+  SetWindow(c, kQsoX1, kQsoY2, kQsoX2, kQsoY2);
+  MoveCursor(c, kRefusalColumn, 1);
+  SetTextColour(c, kYellow);
+  WriteText(c, note);
+  RestoreWindowState(c, state);
+}
 
 // The value of two typed characters; anything but two digits counts as 0.
 int PairValue(std::string_view text, size_t first) {
@@ -107,15 +139,38 @@ void EditQsoDateTime(Console& c, core::ContestLog& log, bool& changed) {
   OpenPopup(c, kQsoX1, kQsoY1, kQsoX2, kQsoY2, platform::Concat(" ", record.call.view(), " "),
             kDialogTitleAttr, kDialogFrameAttr);
   ShowTimeAndDate(c, timeText, dateText);
+  const std::vector<Cell> bottomFrame = FrameRow(c);
 
+  // An impossible value is refused with a note on the frame and its field stays open; the
+  // record takes only real times and dates (as they are stored: cut to 4 and 6 characters).
+  bool onDate = false;
   for (;;) {
-    EditExit timeExit = LineInput(c, kInputColumn, kTimeRow, kTimeInputLength, timeText, changed);
-    if (timeExit == kExitCancel) break;
-    if (timeExit == kExitAccept) record.time.assign(timeText);  // cut to 4 characters
-
+    if (!onDate) {
+      EditExit timeExit = LineInput(c, kInputColumn, kTimeRow, kTimeInputLength, timeText, changed);
+      if (timeExit == kExitCancel) break;
+      if (timeExit == kExitAccept) {
+        if (!core::IsQsoTime(Stored(timeText, record.time.capacity()))) {
+          ShowRefusal(c, kNoSuchTime);
+          continue;
+        }
+        record.time.assign(timeText);
+      }
+      RestoreFrameRow(c, bottomFrame);
+      onDate = true;
+    }
     EditExit dateExit = LineInput(c, kInputColumn, kDateRow, kDateInputLength, dateText, changed);
-    if (dateExit == kExitReenter || dateExit == kExitKeepEditing) continue;  // Up, Down
-    if (dateExit == kExitAccept) record.date.assign(dateText);               // cut to 6 characters
+    if (dateExit == kExitReenter || dateExit == kExitKeepEditing) {  // Up, Down
+      RestoreFrameRow(c, bottomFrame);
+      onDate = false;
+      continue;
+    }
+    if (dateExit == kExitAccept) {
+      if (!core::IsQsoDate(Stored(dateText, record.date.capacity()))) {
+        ShowRefusal(c, kNoSuchDate);
+        continue;
+      }
+      record.date.assign(dateText);
+    }
     break;
   }
   ClosePopup(c);

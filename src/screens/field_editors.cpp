@@ -154,19 +154,20 @@ void MoveToEnd(EntryLine& line, const Field& f) {
   PlaceCursor(line, f);
 }
 
-// The keys that reach beyond the field: moving through the log, Alt-F8, and the call field's
-// band, period, dialog and check keys. Alt-X quits from every field.
+// The keys that reach beyond the field: moving through the log, Alt-F8, the radio's band
+// change, and the call field's band, period, dialog and check keys. Alt-X quits from every
+// field.
 bool ReachesBeyondField(FieldKind kind, uint8_t code) {
   if (MovesThroughLog(code)) return true;
   switch (code) {
     case scan::kAltF8:
+    case scan::kRadioBand:
       return true;
     case scan::kAltE:
     case scan::kAltT:
     case scan::kAltB:
     case scan::kAltF1:
     case scan::kAltF2:
-    case scan::kRadioBand:
     case scan::kAlt1:
     case scan::kAlt2:
     case scan::kAlt3:
@@ -178,6 +179,7 @@ bool ReachesBeyondField(FieldKind kind, uint8_t code) {
     case scan::kAltH:
     case scan::kAltR:
     case scan::kAltM:
+    case scan::kAltQ:
     case scan::kIns:
       return kind == FieldKind::Call;
     default:
@@ -263,9 +265,9 @@ EditExit RunEditor(EntryLine& line, Field f, EditorEntry entry) {
     ShowAtStart(line, f);
   }
   for (;;) {
-    ed.callFieldWaiting = f.kind == FieldKind::Call;
+    ed.lineFieldWaiting = true;
     KeyCode key = ReadKeyCode(line.console);
-    ed.callFieldWaiting = false;
+    ed.lineFieldWaiting = false;
     if ((key & 0xFF) != 0) key = ToUpper(static_cast<uint8_t>(key));
     // The radio's band change is no key of the operator's: it stops no message.
     if (ed.keyHook && key != platform::ExtendedKey(scan::kRadioBand)) {

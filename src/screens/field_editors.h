@@ -25,7 +25,7 @@ struct EditorState {
   bool insertMode = false;
   bool fieldChanged = false;
   bool inputChanged = false;      // set by LineInput when it takes a character
-  bool callFieldWaiting = false;  // the call field waits for a key (the radio may end the wait)
+  bool lineFieldWaiting = false;  // a field of the entry line waits (the radio may end it)
   platform::KeyCode hotKey = 0;   // the key of the last kExitHotKey
   // Sees every key an editor takes, before the editor handles it (the voice keyer's message
   // keys and stop); typedCall: the key is a character that goes into the call field.

@@ -58,7 +58,7 @@ const std::vector<std::string>& HelpText() {
       "  M O R E   C O M M A N D S",
       " ===========================",
       "CABRILLO        -  Cabrillo 3.0 export (asks power, operators, e-mail)",
-      "CHECKLOG        -  calls, districts and serials to check (NAME.CHK)",
+      "CHECKLOG        -  calls, dupes, serials, times to check (NAME.CHK)",
       "RATE (Alt-R)    -  QSO rate and QSOs per clock hour",
       "TIME (Alt-T)    -  check / set the program's TIME and DATE",
       "",
@@ -68,6 +68,16 @@ const std::vector<std::string>& HelpText() {
       "Esc (any key)      -  stop the message that plays",
       "REC1..REC4         -  record message 1..4 (any key stops)",
       "PLAY1..PLAY4       -  listen to message 1..4, radio not keyed",
+      "Esc then F1..F4    -  stop, then play again (never Alt-F1..F4)",
+      "Alt-, / Alt-.      -  CQ repeat pause 1 s shorter / longer",
+      "",
+      "  B A N D   A N D   R A D I O   C O M M A N D S",
+      " ===============================================",
+      "80M             -  band 80 m, as Alt-F1 (tunes the radio too)",
+      "40M             -  band 40 m, as Alt-F2 (tunes the radio too)",
+      "WIPE            -  as Alt-F8: over a saved call, mark it \"unvalid\"",
+      "3650, 7085.5    -  with a radio: tune there (3500-3800, 7000-7200)",
+      "Alt-Q           -  with a radio: back to the band's last CQ frequency",
   };
   return lines;
 }

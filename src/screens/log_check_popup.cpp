@@ -11,9 +11,10 @@ constexpr int kLinesPerPause = kY2 - kY1 - 1;  // the interior's rows
 
 }  // namespace
 
-void ShowLogCheckPopup(console::Console& c, const std::vector<std::string>& lines) {
+void ShowLogCheckPopup(console::Console& c, const std::vector<std::string>& lines,
+                       std::string_view title) {
   console::SetBackground(c, console::kBlue);
-  console::OpenPopup(c, kX1, kY1, kX2, kY2, " CHECK LOG ", kTitleAttr, kFrameAttr);
+  console::OpenPopup(c, kX1, kY1, kX2, kY2, std::string(title), kTitleAttr, kFrameAttr);
   console::HideCursor(c);
   console::SetTextColour(c, console::kWhite);
   console::ClearWindow(c);

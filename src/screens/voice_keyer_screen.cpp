@@ -51,6 +51,23 @@ void DrawKeyerStatus(console::Console& c, std::string_view text) {
   }
 }
 
+std::string CqPauseText(int repeatSeconds, bool changedByOperator) {
+  if (repeatSeconds > 0) return " REPEAT " + std::to_string(repeatSeconds) + " S ";
+  return changedByOperator ? " REPEAT OFF " : "";
+}
+
+void DrawCqPause(console::Console& c, std::string_view text) {
+  console::TextAttribute frameAttr =
+      console::CellAt(c, kKeyerStatusColumn - 1, kKeyerStatusRow).attr;
+  text = text.substr(0, std::min<size_t>(text.size(), kCqPauseWidth));
+  const size_t start = kCqPauseWidth - text.size();
+  for (size_t i = 0; i < static_cast<size_t>(kCqPauseWidth); ++i) {
+    console::Cell& cell = console::CellAt(c, kCqPauseColumn + static_cast<int>(i), kKeyerStatusRow);
+    cell = i >= start ? console::Cell{static_cast<uint8_t>(text[i - start]), kCountdownAttr}
+                      : console::Cell{kFrameLine, frameAttr};
+  }
+}
+
 void OpenRecordingWindow(console::Console& c, int message) {
   console::SetBackground(c, console::kRed);
   console::OpenPopup(c, kRecordX1, kRecordY1, kRecordX2, kRecordY2, " RECORDING ", kRecordTitleAttr,

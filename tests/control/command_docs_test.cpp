@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/commands.h"
+#include "core/district_table.h"
 #include "screens/help_page.h"
 
 namespace kal::control {
@@ -153,6 +154,25 @@ TEST(CommandDocs, HelpOptionListsEveryCommand) {
 
 TEST(CommandDocs, HelpPageListsEveryCommand) {
   EXPECT_EQ(HelpPageWords(screens::HelpText()), TableWords());
+}
+
+// The man page lists the built-in district codes, which a new log's header form asks for.
+TEST(CommandDocs, ManPageListsTheBuiltInDistricts) {
+  std::string page = ReadWhole(KALDERON_SOURCE_DIR "/kalderon.1");
+  const std::string intro = "The built-in codes:\n";
+  size_t start = page.find(intro);
+  ASSERT_NE(start, std::string::npos);
+  start += intro.size();
+  std::string listed = page.substr(start, page.find('.', start) - start);
+  for (char& ch : listed)
+    if (ch == '\n') ch = ' ';
+  const core::DistrictTable table = core::BuiltInDistrictTable();
+  std::string codes;
+  for (int k = 0; k < table.districtCount; ++k) {
+    if (k > 0) codes += ' ';
+    codes += table.districtCode[static_cast<size_t>(k)].view();
+  }
+  EXPECT_EQ(listed, codes);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "control/call_lookup.h"
 #include "control/commands.h"
+#include "core/call_database.h"
 #include "core/log_check.h"
 #include "output/sample_log.h"
 #include "screens/log_check_popup.h"
@@ -51,8 +53,107 @@ TEST_F(ContestReportsTest, CheckLogWithoutCallsDatChecksTheLogAlone) {
   app.log.Slot(4).district.assign("BG");
   t.terminal.Press(kKeyEnter);
   control::CheckLogCommand(app);
-  EXPECT_EQ(ReadFileBytes("TEST.CHK"), "Log check of TEST.LOG: 0 to look at\r\n\r\n" +
-                                           std::string(core::kNoFindings) + "\r\n");
+  // Only what the log shows by itself: the serial 002 after 009 from the same station.
+  EXPECT_EQ(ReadFileBytes("TEST.CHK"),
+            "Log check of TEST.LOG: 1 to look at\r\n\r\n"
+            "QSO    2  YU7AA           serial 002 after 009 in QSO 1\r\n");
+}
+
+// A slip learned by CALLS.DAT at the quit stays a call CALLS.DAT does not know for this log's
+// CHECKLOG; another log that learns the same call finds it known.
+TEST_F(ContestReportsTest, ACallThisLogTaughtCallsDatIsStillCheckedAgainstIt) {
+  WriteFileBytes("CALLS.DAT", "S51ABC  LJ\r\n");
+  FillSampleLog(app);
+  app.log.records.resize(1);
+  app.log.Slot(1).call.assign("S51ABD");
+  app.log.nextIndex = 2;
+  app.run.dbaseOn = true;
+  app.db.dbCapacity = core::kMaxDatabaseEntries;
+  control::LoadCallDatabase(app);
+  control::LearnCall(app, "S51ABD", "LJ");
+  control::SaveCallDatabase(app);
+  ASSERT_EQ(ReadFileBytes("CALLS.DAT"), "S51ABC  LJ\r\nS51ABD  LJ\r\n");
+  EXPECT_EQ(ReadFileBytes("TEST.LRN"), "S51ABD\r\n");
+
+  const std::string expected =
+      "Log check of TEST.LOG: 2 to look at\r\n\r\n"
+      "QSO    1  S51ABD          not in CALLS.DAT\r\n"
+      "QSO    1  S51ABD          one character from S51ABC in CALLS.DAT\r\n";
+  t.terminal.Press(kKeyEnter);
+  control::CheckLogCommand(app);
+  EXPECT_EQ(ReadFileBytes("TEST.CHK"), expected);
+
+  // Learned again in a later run (the call is held, nothing more is taught): still told.
+  control::LoadCallDatabase(app);
+  control::LearnCall(app, "S51ABD", "LJ");
+  control::SaveCallDatabase(app);
+  EXPECT_EQ(ReadFileBytes("TEST.LRN"), "S51ABD\r\n");
+  t.terminal.Press(kKeyEnter);
+  control::CheckLogCommand(app);
+  EXPECT_EQ(ReadFileBytes("TEST.CHK"), expected);
+
+  app.run.logName = "OTHER";  // a log that did not teach it
+  t.terminal.Press(kKeyEnter);
+  control::CheckLogCommand(app);
+  EXPECT_EQ(ReadFileBytes("OTHER.CHK"), "Log check of OTHER.LOG: 0 to look at\r\n\r\n" +
+                                            std::string(core::kNoFindings) + "\r\n");
+}
+
+// The notice reaches the terminal itself, not only the cells, since no wait follows it before
+// the work; when the work ends the cells under it come back.
+TEST_F(ContestReportsTest, TheWorkingNoticeIsOnTheTerminalWhileTheWorkRuns) {
+  auto shownText = [this](int row, int first, int last) {
+    std::string text;
+    for (int column = first; column <= last; ++column) {
+      text += static_cast<char>(
+          t.terminal
+              .Shown()[static_cast<std::size_t>((row - 1) * platform::kScreenColumns + column - 1)]
+              .ch);
+    }
+    return text;
+  };
+  control::ShowNotice(app, "Cabrillo ready -> TEST.CBR");
+  const platform::ScreenCells before = app.console.cells;
+  {
+    control::WorkingNotice working(app);
+    EXPECT_EQ(shownText(19, 14, 25), " WORKING... ");
+    EXPECT_EQ(RowText(app, 19, 14, 25), " WORKING... ");
+  }
+  EXPECT_EQ(app.console.cells, before);
+}
+
+// NAME.LRN is a companion file: no plain file under its name leaves it alone, and CALLS.DAT
+// is saved all the same.
+TEST_F(ContestReportsTest, ATaughtCallsFileThatIsNoPlainFileNeverStopsTheSave) {
+  WriteFileBytes("CALLS.DAT", "S51ABC  LJ\r\n");
+  WriteFileBytes("ELSEWHERE", "kept\r\n");
+  std::filesystem::create_symlink("ELSEWHERE", "TEST.LRN");
+  FillSampleLog(app);
+  app.run.dbaseOn = true;
+  app.db.dbCapacity = core::kMaxDatabaseEntries;
+  control::LoadCallDatabase(app);
+  control::LearnCall(app, "S51ABD", "LJ");
+  control::SaveCallDatabase(app);
+  EXPECT_EQ(ReadFileBytes("CALLS.DAT"), "S51ABC  LJ\r\nS51ABD  LJ\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("TEST.LRN"));
+  EXPECT_EQ(ReadFileBytes("ELSEWHERE"), "kept\r\n");
+  EXPECT_TRUE(app.db.taught.empty());
+}
+
+// A log from an older run with an impossible time: the export leaves the contact out and a
+// pop-up names it, to correct with Alt-F.
+TEST_F(ContestReportsTest, CabrilloNamesTheContactsItLeavesOut) {
+  FillSampleLog(app);
+  app.log.Slot(3).time.assign("99AA");
+  t.terminal.Press(kKeyEnter).Press(kKeyEnter).Press(kKeyEnter);
+  EXPECT_THROW(control::CabrilloCommand(app), platform::ScriptExhausted);  // the pop-up waits
+  EXPECT_NE(RowText(app, 3).find(" CABRILLO "), std::string::npos);
+  EXPECT_EQ(RowText(app, 4, 4, 65),
+            "Not in TEST.CBR: no real time or date. Correct them with Alt-F");
+  EXPECT_EQ(RowText(app, 6, 4, 55), "QSO    3  YU1ABCDEFGHIJK  time \"99AA\", date \"010100\"");
+  const std::string cabrillo = ReadFileBytes("TEST.CBR");
+  EXPECT_EQ(cabrillo.find("YU1ABCDEFGHIJK"), std::string::npos);
+  EXPECT_NE(cabrillo.find("YU7AA"), std::string::npos);
 }
 
 TEST_F(ContestReportsTest, TheCabrilloFormOffersWhatWasKeptOrTheHeadersOperator) {
@@ -68,6 +169,13 @@ TEST_F(ContestReportsTest, TheCabrilloFormOffersWhatWasKeptOrTheHeadersOperator)
            Case{"the operator's call", nullptr, "S59XYZ", "LOW\r\nS59XYZ\r\n\r\n"},
            Case{"a name: the own call", nullptr, "Jovan", "LOW\r\nYU1ABC\r\n\r\n"},
            Case{"an edited file", "100W\r\nJOVAN\r\n\r\n", "S59XYZ", "LOW\r\nS59XYZ\r\n\r\n"},
+           // Longer than the form's fields: not offered, as they could not be typed.
+           Case{"values too long", "QRP\r\nS51A S52B S53C S54D S55E S56F S57G\r\nA@B.CD\r\n",
+                "S59XYZ", "QRP\r\nS59XYZ\r\nA@B.CD\r\n"},
+           Case{"values too long", "QRP\r\nS51A\r\nOPERATOR.OF.S51A@EXAMPLE.CO.SI\r\n", "S59XYZ",
+                "QRP\r\nS51A\r\n\r\n"},
+           Case{"an operators list too long", nullptr, "S51A S52B S53C S54D S55E S56F S57G",
+                "LOW\r\nYU1ABC\r\n\r\n"},
        }) {
     std::filesystem::remove("TEST.CBH");
     if (c.keptFile != nullptr) WriteFileBytes("TEST.CBH", c.keptFile);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 
 #include "control/app.h"
 #include "control/startup.h"
+#include "platform/fake_radio.h"
 #include "platform/file_ops.h"
 #include "screens/voice_keyer_screen.h"
 #include "test_support.h"
@@ -36,7 +39,11 @@ const platform::KeyCode kF1 = ExtendedKey(scan::kF1), kF2 = ExtendedKey(scan::kF
 class FakeAudio final : public platform::AudioPort {
  public:
   FakeAudio(platform::FakeClock& clock, Events& events) : clock_(clock), events_(events) {}
-  uint64_t Play(const std::string& file) override { return Begin("play " + file, kMessageMicros); }
+  uint64_t Play(const std::string& file, int leadMs) override {
+    lastLeadMs = leadMs;
+    lastPlayMicros = clock_.MonotonicMicros();
+    return Begin("play " + file, kMessageMicros);
+  }
   uint64_t Record(int maxSeconds) override {
     return Begin("record", int64_t{maxSeconds} * 1'000'000);
   }
@@ -61,10 +68,14 @@ class FakeAudio final : public platform::AudioPort {
     return finished_ >= job;
   }
   std::string TakeRecording() override { return std::exchange(recording, {}); }
+  bool HasSound(const std::string& file) override { return silent.count(file) == 0; }
 
   std::string error;             // the next jobs fail with it
   std::string recording;         // what the next recording gives
   std::function<void()> onStop;  // runs when a job is stopped
+  std::set<std::string> silent;  // message files that hold no sound
+  int lastLeadMs = -1;           // the lead of the last message played
+  int64_t lastPlayMicros = -1;   // when it was started
 
  private:
   uint64_t Begin(const std::string& what, int64_t length) {
@@ -158,6 +169,15 @@ TEST_F(KeyerRun, ATypedKeyStopsTheMessageAtOnceAndStillGoesIntoTheField) {
   EXPECT_EQ(Status(), "══════════");
 }
 
+TEST_F(KeyerRun, AMessageWithoutSoundNeverKeysTheTransmitter) {
+  audio->silent.insert("CQ.WAV");
+  keys.Press(kF1).Wait(500).Type("dl");
+  Run();
+  EXPECT_EQ(events, Events{});
+  EXPECT_EQ(Notice(), " NO SOUND IN CQ.WAV");
+  EXPECT_EQ(CallField(), "DL            ") << "typing goes on";
+}
+
 TEST_F(KeyerRun, AMissingFileGivesANoticeAndNothingElse) {
   keys.Press(ExtendedKey(scan::kF1 + 3)).Type("dl");
   Run();
@@ -167,11 +187,23 @@ TEST_F(KeyerRun, AMissingFileGivesANoticeAndNothingElse) {
 }
 
 TEST_F(KeyerRun, ADeviceThatFailsGivesItsNoticeAndReleasesTheTransmitter) {
-  audio->error = "no sound device hw:7";
+  audio->error = "NO SOUND DEVICE hw:7";
   keys.Press(kF1).Wait(200);
   Run();
   EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "end", "ptt off"}));
-  EXPECT_EQ(Notice(), " SOUND: NO SOUND DEVICE HW:7");
+  EXPECT_EQ(Notice(), " SOUND: NO SOUND DEVICE hw:7");
+}
+
+// A shorter notice leaves nothing of a longer one before it; a device's name keeps its case.
+TEST_F(KeyerRun, ANoticeClearsWhatTheLongerOneBeforeItLeft) {
+  audio->error = "NO SOUND DEVICE hw:CARD=Pro";
+  keys.Press(kF1).Wait(2500);
+  keys.Press(ExtendedKey(scan::kF1 + 3));
+  Run();
+  EXPECT_EQ(Notice(), " NO MESSAGE FILE MYCALL.WAV");
+  // Past the notice's blank the check area's blank (blue) is back up to the old notice's end.
+  EXPECT_EQ(test::AttrAt(app, 14 + 28, 19) >> 4, console::kBlue);
+  EXPECT_EQ(test::AttrAt(app, 14 + 35, 19) >> 4, console::kBlue);
 }
 
 TEST_F(KeyerRun, TheRepeatShowsItsCountdownAfterEachCq) {
@@ -226,6 +258,75 @@ TEST_F(KeyerRun, ReleaseTransmitterStopsTheSoundAndSwitchesOffOnce) {
   EXPECT_FALSE(app.keyerPorts.pttOn);
 }
 
+// The radio confirms PTT a while after F1: the message starts only then, with the lead.
+TEST_F(KeyerRun, TheMessagePlaysOnlyOnceTheRadioConfirmedPtt) {
+  // The radio confirms a second after it was first asked (at F1).
+  int64_t askedAt = -1;
+  app.keyerPorts.pttState = [&] {
+    const int64_t now = t.clock.MonotonicMicros();
+    if (askedAt < 0) askedAt = now;
+    return now >= askedAt + 1'000'000 ? platform::PttState::On : platform::PttState::Waiting;
+  };
+  app.keyerPorts.pttDelayMs = 120;
+  keys.Press(kF1).Wait(1500);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "stop", "ptt off"}));
+  ASSERT_GE(askedAt, 0);
+  EXPECT_GE(audio->lastPlayMicros, askedAt + 1'000'000);
+  EXPECT_EQ(audio->lastLeadMs, 120);
+}
+
+TEST_F(KeyerRun, NothingPlaysWhileTheRadioHasNotConfirmedPtt) {
+  app.keyerPorts.pttState = [] { return platform::PttState::Waiting; };
+  keys.Press(kF1).Wait(3000);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "ptt off"}));
+}
+
+// A radio that refuses PTT or does not answer: told at once, nothing plays, the transmitter
+// switch is off again and the CQ repeat ends.
+TEST_F(KeyerRun, PttTheRadioWillNotKeyIsToldAndNothingPlays) {
+  struct Case {
+    platform::PttState state;
+    std::string notice;
+  } cases[] = {{platform::PttState::Refused, " PTT REFUSED BY THE RADIO"},
+               {platform::PttState::NoAnswer, " PTT: THE RADIO DOES NOT ANSWER"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    // Each case on a new log, with the message file.
+    std::filesystem::remove("TEST.LOG");
+    std::filesystem::remove("TEST.PAR");
+    test::TestApp fresh;
+    Events seen;
+    fresh.app.freeMemory = 1'000'000;
+    fresh.app.keyerPorts.audio = std::make_unique<FakeAudio>(fresh.clock, seen);
+    fresh.app.keyerPorts.ptt = [&](bool on) { seen.push_back(on ? "ptt on" : "ptt off"); };
+    fresh.app.keyerPorts.pttState = [&] { return c.state; };
+    fresh.app.keyer.repeatSeconds = 2;
+    fresh.terminal.Type(kHeaderForm).Press(kKeyEsc).Press(kKeyEsc).Press(kF1).Wait(6000);
+    try {
+      RunLogger(fresh.app, "TEST");
+    } catch (const platform::ScriptExhausted&) {
+    }
+    EXPECT_EQ(seen, (Events{"ptt on", "ptt off"}));
+    std::string notice = test::RowText(fresh.app, 19, 14, 50);
+    EXPECT_EQ(notice.substr(0, notice.find_last_not_of(' ') + 1), c.notice);
+    EXPECT_EQ(test::RowText(fresh.app, screens::kKeyerStatusRow, screens::kKeyerStatusColumn,
+                            screens::kKeyerStatusColumn + 9),
+              "══════════");
+  }
+}
+
+// Without PTT (the radio keys itself by VOX) the message plays at once, without a lead.
+TEST_F(KeyerRun, WithVoxTheMessagePlaysAtOnce) {
+  app.keyerPorts.ptt = nullptr;
+  keys.Press(kF1).Wait(300);
+  Run();
+  EXPECT_EQ(events, (Events{"play CQ.WAV", "stop"}));
+  EXPECT_EQ(audio->lastLeadMs, 0);
+  EXPECT_EQ(Status(), " TX CQ ═══");
+}
+
 TEST_F(KeyerRun, PlayLetsTheOperatorHearAMessageWithoutKeyingTheRadio) {
   keys.Type("play3\r").Wait(500);
   Run();
@@ -254,12 +355,116 @@ TEST_F(KeyerRun, RecReplacesTheFileWholeWhenAKeyEndsIt) {
   EXPECT_EQ(CallField(), "K             ") << "the key that stopped it is not typed";
 }
 
+// A message file that is a link (it may be, to be played) or a FIFO is not written through,
+// and the run goes on.
+TEST_F(KeyerRun, ARecordingThatCannotBeWrittenIsToldAndTheRunGoesOn) {
+  std::filesystem::create_directory(dir / "shared");
+  test::WriteFileBytes(dir / "shared" / "CQ.WAV", "RIFF-shared");
+  std::filesystem::remove(dir / "CQ.WAV");
+  std::filesystem::create_symlink(dir / "shared" / "CQ.WAV", dir / "CQ.WAV");
+  audio->recording = "RIFF-new-message";
+  keys.Type("rec1\r").Wait(4200).Type("x").Wait(100).Type("k");
+  Run();
+  EXPECT_EQ(Notice(), " CQ.WAV CANNOT BE WRITTEN");
+  EXPECT_EQ(test::ReadFileBytes(dir / "shared" / "CQ.WAV"), "RIFF-shared");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "CQ.WAV"));
+  EXPECT_EQ(CallField(), "K             ") << "typing goes on";
+}
+
 TEST_F(KeyerRun, ARecordingThatFailsLeavesNoFile) {
-  audio->error = "no sound device mic";
+  audio->error = "NO SOUND DEVICE mic";
   keys.Type("rec2\r").Wait(100);
   Run();
   EXPECT_FALSE(platform::FileExists("EXCH.WAV"));
-  EXPECT_EQ(Notice(), " SOUND: NO SOUND DEVICE MIC");
+  EXPECT_EQ(Notice(), " SOUND: NO SOUND DEVICE mic");
+}
+
+const platform::KeyCode kShorter = ExtendedKey(scan::kAltComma),
+                        kLonger = ExtendedKey(scan::kAltPeriod);
+
+// The CQ repeat's pause at the right end of the log frame's bottom line.
+std::string PauseShown(const App& app) {
+  return test::RowText(app, screens::kKeyerStatusRow, screens::kCqPauseColumn,
+                       screens::kCqPauseColumn + screens::kCqPauseWidth - 1);
+}
+
+TEST_F(KeyerRun, PauseKeysLengthenTheRepeatWithoutStoppingTheCq) {
+  app.keyer.repeatSeconds = 3;
+  // Two seconds longer while the CQ plays: it plays out, the next follows 5 s after its end.
+  keys.Press(kF1).Wait(500).Press(kLonger).Press(kLonger).Wait(1500 + 4500);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "end", "ptt off"}));
+  EXPECT_EQ(Status(), " CQ IN 1 ═");
+  EXPECT_EQ(PauseShown(app), "════ REPEAT 5 S ");
+  EXPECT_EQ(app.keyer.repeatSeconds, 5);
+}
+
+TEST_F(KeyerRun, PauseKeysShortenARunningCountdownAndDownToOffEndTheRepeat) {
+  app.keyer.repeatSeconds = 2;
+  // In the pause after the first CQ (ended at 2.0 s), 1 s shorter: the next CQ comes at 3.0 s.
+  keys.Press(kF1).Wait(2500).Press(kShorter).Wait(600);
+  // Then off while that CQ plays: it plays out and no other follows.
+  keys.Press(kShorter).Wait(10000);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "end", "ptt off", "ptt on", "play CQ.WAV",
+                            "end", "ptt off"}));
+  EXPECT_EQ(PauseShown(app), "════ REPEAT OFF ");
+  EXPECT_EQ(Status(), "══════════");
+  EXPECT_EQ(CallField(), "              ") << "the pause keys type nothing";
+}
+
+TEST_F(KeyerRun, WithoutARepeatThePausePlaceIsTheFrameLine) {
+  keys.Press(kF1).Wait(2500);
+  Run();
+  std::string frameLine;
+  for (int i = 0; i < screens::kCqPauseWidth; ++i) frameLine += "═";
+  EXPECT_EQ(PauseShown(app), frameLine);
+}
+
+TEST_F(KeyerRun, APauseKeySwitchesTheRepeatOnFromAnyField) {
+  // In the report field: a pause of 1 s, then F1 calls CQ again after each one.
+  keys.Type("\r").Press(kLonger).Press(kF1).Wait(2000 + 1000 + 100);
+  Run();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "play CQ.WAV"), 2);
+  EXPECT_EQ(PauseShown(app), "════ REPEAT 1 S ");
+}
+
+const platform::KeyCode kAltQ = ExtendedKey(scan::kAltQ);
+
+TEST_F(KeyerRun, AltQTakesTheRadioBackToWhereF1LastCalledCqOnTheBand) {
+  platform::FakeRadio radio;
+  radio.Answer(3'650'000, "LSB");
+  app.rig.radio = &radio;
+  keys.Wait(200).Press(kF1).Wait(2500);                  // CQ on 3650 kHz
+  keys.Type("3712\r").Wait(200).Press(kAltQ).Wait(200);  // tuned away, and back
+  keys.Type("7085\r").Wait(200).Press(kF1).Wait(2500);   // on 40 m: CQ on 7085 kHz
+  keys.Type("7130\r").Wait(200).Press(kAltQ).Wait(200);  // 40 m's own CQ frequency
+  keys.Type("3600\r").Wait(200).Press(kAltQ).Wait(200);  // 80 m kept 3650 kHz
+  Run();
+  EXPECT_EQ(radio.Tunes(), (std::vector<int64_t>{3'712'000, 3'650'000, 7'085'000, 7'130'000,
+                                                 7'085'000, 3'600'000, 3'650'000}));
+  EXPECT_EQ(app.run.currentBand, 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "play CQ.WAV"), 2);
+}
+
+TEST_F(KeyerRun, AltQBeforeAnyCqOnTheBandSaysSoAndTunesNothing) {
+  platform::FakeRadio radio;
+  radio.Answer(7'085'000, "LSB");
+  app.rig.radio = &radio;
+  // A CQ on 80 m does not count for 40 m.
+  keys.Type("3650\r").Wait(200).Press(kF1).Wait(2500).Type("7085\r").Wait(200);
+  keys.Press(kAltQ).Wait(200);
+  Run();
+  EXPECT_EQ(radio.Tunes(), (std::vector<int64_t>{3'650'000, 7'085'000}));
+  EXPECT_EQ(Notice(), " NO CQ FREQUENCY ON 40 M YET");
+  EXPECT_EQ(CallField(), "              ");
+}
+
+TEST_F(KeyerRun, AltQWithoutRigControlDoesNothing) {
+  keys.Press(kF1).Wait(2500).Type("dl").Press(kAltQ).Type("1");
+  Run();
+  EXPECT_EQ(Notice(), "");
+  EXPECT_EQ(CallField(), "DL1           ") << "the call field goes on";
 }
 
 }  // namespace

@@ -365,6 +365,26 @@ TEST_F(LoggerTest, AContactMarkedInvalidIsSavedWithItsMarkWhenCompletedAgain) {
   EXPECT_EQ(run.Row(), 3);
 }
 
+TEST_F(LoggerTest, TheWipeCommandMarksASavedContactInvalidAsAltF8Does) {
+  // Typed over the call in overwrite mode ("WIPEB") or alone after erasing it.
+  for (std::string_view typed : {"wipe\r", "\x08\x08\x08\x08\x08wipe\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(typed)));
+    std::filesystem::remove_all("TEST.LOG");
+    std::filesystem::remove_all("TEST.PAR");
+    LoggerRun run;
+    run.Open().Contact("YT1AA", "1", "YU").Contact("YT2BB", "2", "UC");
+    run.keys.Press(key::kUp).Type(typed);
+    ASSERT_EQ(run.Start(), Ended::ScriptOut);
+    const core::QsoRecord& second = run.app.log.Slot(2);
+    EXPECT_EQ(second.call.str(), "YT2BB");
+    EXPECT_EQ(second.district.str(), core::kInvalidMark);
+    EXPECT_EQ(second.points, 0);
+    EXPECT_EQ(run.app.tally.periodPoints[1], 2);
+    EXPECT_EQ(RowText(run.app, 8, 42, 43), "■■");
+    EXPECT_EQ(RowText(run.app, 8, 15, 28), "YT2BB         ");
+  }
+}
+
 // The STATISTICS window (screen columns 62-80, rows 2-23) as text.
 std::string StatisticsText(const App& app) {
   std::string text;
@@ -627,11 +647,16 @@ TEST_F(LoggerTest, TheTypedLogNameFollowsThePromptRules) {
     std::string typed;
     std::string name;
   };
-  for (const Case& c : std::vector<Case>{{"te st\r", "test"},
-                                         {"a.b\rx:\rok\r", "ok"},
-                                         {"ABCDEFGHIJ\r", "ABCDEFGH"},
-                                         {"   \r[x]\rlower\r", "lower"},
-                                         {"a*\r\x1b\rq/q\rfine\r", "fine"}}) {
+  // Capitals as on the command line; a name cut to 8 is offered and taken by an empty line;
+  // Esc clears a line typed.
+  for (const Case& c : std::vector<Case>{{"te st\r", "TEST"},
+                                         {"a.b\rx:\rok\r", "OK"},
+                                         {"ABCDEFGHIJ\r\r", "ABCDEFGH"},
+                                         {"abcdefghij\rshort\r", "SHORT"},
+                                         {"   \r[x]\rlower\r", "LOWER"},
+                                         {"a*\rq/\x1b"
+                                          "fine\r",
+                                          "FINE"}}) {
     LoggerRun run;
     run.keys.Type(c.typed);
     ASSERT_EQ(run.Start(std::nullopt), Ended::ScriptOut);  // stops in the header form
@@ -644,24 +669,46 @@ TEST_F(LoggerTest, TheTypedLogNameFollowsThePromptRules) {
   EXPECT_EQ(RowText(shown.app, 2, 1, 32), "Enter file name (max. 8 char) : ");
 }
 
-TEST_F(LoggerTest, TheCommandLineNameIsUpperCasedAndChecked) {
-  LoggerRun run;
-  ASSERT_EQ(run.Start("test"), Ended::ScriptOut);
-  EXPECT_EQ(run.app.run.logName, "TEST");
-  EXPECT_EQ(run.app.run.parFileName, "TEST.PAR");
-  EXPECT_EQ(run.app.run.logFileName, "TEST.LOG");
+// A refused or cut name says so below the line typed, and the prompt follows again.
+TEST_F(LoggerTest, ThePromptSaysWhatBecameOfTheName) {
+  LoggerRun stopped;
+  stopped.keys.Type("a.b\rabcdefghij\r");
+  ASSERT_EQ(stopped.Start(std::nullopt), Ended::ScriptOut);
+  EXPECT_EQ(RowText(stopped.app, 2, 1, 35), "Enter file name (max. 8 char) : a.b");
+  EXPECT_EQ(RowText(stopped.app, 3, 1, 41), "A.B cannot be a log name (none of ( ) * +");
+  EXPECT_EQ(RowText(stopped.app, 4, 1, 42), "Enter file name (max. 8 char) : abcdefghij");
+  EXPECT_EQ(RowText(stopped.app, 5, 1, 68),
+            "Cut to 8 characters: ABCDEFGH - Enter takes it, or type another name");
+  EXPECT_EQ(RowText(stopped.app, 6, 1, 32), "Enter file name (max. 8 char) : ");
+}
 
-  LoggerRun longName;
-  ASSERT_EQ(longName.Start("abcdefghij"), Ended::ScriptOut);
-  EXPECT_EQ(longName.app.run.logName, "ABCDEFGH");
-
-  // A name that cannot form file names is asked for instead.
-  for (const char* bad : {"../x", "a.b", "a b", ""}) {
-    LoggerRun asked;
-    asked.keys.Type("good\r");
-    ASSERT_EQ(asked.Start(std::string(bad)), Ended::ScriptOut);
-    EXPECT_EQ(asked.app.run.logName, "good") << bad;
+// Ctrl-C, Ctrl-D or Esc on an empty line at the prompt, and Ctrl-C or Ctrl-D in the header
+// form, end the run as the quit does, with nothing written in the directory.
+TEST_F(LoggerTest, ThePromptAndTheHeaderFormCanBeLeft) {
+  const std::string ctrlC(1, '\x03'), ctrlD(1, '\x04');
+  struct Case {
+    std::optional<std::string> name;
+    std::string typed;
+  };
+  for (const Case& c : std::vector<Case>{{std::nullopt, ctrlC},
+                                         {std::nullopt, "abc" + ctrlD},
+                                         {std::nullopt, "a.b\r\x1b"},
+                                         {std::nullopt, "new\r" + ctrlC},
+                                         {"NEW", "YU1ABC\rBC\rJOHN" + ctrlD},
+                                         {"NEW", "YU1ABC\rB" + ctrlC},
+                                         {"NEW", "YU1ABC\rBC\rJOHN\rADDR\r\rB\r" + ctrlC}}) {
+    LoggerRun run;
+    run.keys.Type(c.typed);
+    EXPECT_EQ(run.Start(c.name), Ended::Quit) << c.typed;
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path())) << c.typed;
   }
+  // A lock file that was there before stays; the log is still new.
+  test::WriteFileBytes("NEW.LCK", "");
+  LoggerRun run;
+  run.keys.Type(ctrlC);
+  EXPECT_EQ(run.Start("NEW"), Ended::Quit);
+  EXPECT_TRUE(std::filesystem::exists("NEW.LCK"));
+  EXPECT_FALSE(std::filesystem::exists("NEW.PAR"));
 }
 
 TEST(LogNameTest, ValidNamesFormFileNames) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "control/command_line.h"
+
 namespace kal::control {
 namespace {
 
@@ -59,6 +61,34 @@ TEST(NetOptionsTest, EachOptionTakesOneValueOnce) {
   EXPECT_EQ(TakeNetOption(arguments, "--station", "1"), "");
   EXPECT_EQ(TakeNetOption(arguments, "--station", "2"), "--station is given twice");
   EXPECT_EQ(arguments.station, "1");
+}
+
+}  // namespace
+}  // namespace kal::control
+
+namespace kal::control {
+namespace {
+
+TEST(NetOptionsTest, TheCommandLineAndTheSettingsFileGiveTheLink) {
+  CommandLine line;
+  std::string problem;
+  ASSERT_TRUE(ParseCommandLine({"--net=nats://shack", "--sta", "r", "TEST"}, line, problem));
+  OptionValues file;
+  ASSERT_TRUE(ParseSettingsFile("station = 2\n", "k.conf", file, problem));
+  StationSettings settings;
+  ASSERT_TRUE(ResolveSettings(line.values, file, "k.conf", settings, problem)) << problem;
+  ASSERT_TRUE(settings.net);
+  EXPECT_EQ(settings.net->url, "nats://shack:4222");
+  EXPECT_EQ(settings.net->station, "R");  // the command line wins
+
+  ASSERT_TRUE(ParseSettingsFile("net = nats://shack\nstation = 123\n", "k.conf", file, problem));
+  EXPECT_FALSE(ResolveSettings({}, file, "k.conf", settings, problem));
+  EXPECT_EQ(problem,
+            "k.conf:2: station: '123' is not a transmitter ID: one or two letters or "
+            "digits (1, 2, R, M)");
+  StationSettings alone;
+  ASSERT_TRUE(ResolveSettings({}, {}, "k.conf", alone, problem));
+  EXPECT_FALSE(alone.net);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "control/app.h"
 #include "control/log_outputs.h"
+#include "control/run_end.h"
 #include "control/startup.h"
 #include "core/frequency_file.h"
 #include "output/adif.h"
@@ -157,6 +158,78 @@ TEST_F(RigControlTest, ABandChangeOfTheRadioChecksTheTypedCallOnTheNewBand) {
   EXPECT_EQ(moved.EntryBand(), "40");
 }
 
+// The radio moves to the other band while a field of the new line is half typed: the line
+// takes the band and the frequency, and every character lands where it was typed.
+TEST_F(RigControlTest, TheRadioMovingMidFieldChangesNeitherTheCursorNorTheTypedText) {
+  struct Case {
+    const char* field;
+    std::string before, after;  // typed before and after the radio moves
+  } cases[] = {
+      {"call", "S52", "OQM\r\r\r123\rAD\r"},
+      {"report sent", "S52OQM\r5", "7\r\r123\rAD\r"},
+      {"report received", "S52OQM\r\r5", "8\r123\rAD\r"},
+      {"number", "S52OQM\r\r\r1", "23\rAD\r"},
+      {"district", "S52OQM\r\r\r123\rA", "D\r"},
+  };
+  for (bool tickBetween : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.field << (tickBetween ? ", a tick between" : ""));
+      RigRun run;
+      run.radio.Answer(3'600'000, "LSB");
+      run.Open().Ticks().Type(c.before).Radio(7'050'000, "LSB");
+      if (tickBetween) run.Ticks();
+      run.Type(c.after);
+      run.Start();
+      ASSERT_EQ(run.app.log.nextIndex, 2);
+      const core::QsoRecord& saved = run.app.log.Slot(1);
+      EXPECT_EQ(saved.call.str(), "S52OQM");
+      EXPECT_EQ(saved.rstSent.str(), c.field == std::string("report sent") ? "57" : "59");
+      EXPECT_EQ(saved.rstReceived.str(), c.field == std::string("report received") ? "58" : "59");
+      EXPECT_EQ(saved.numberReceived.str(), "123");
+      EXPECT_EQ(saved.district.str(), "AD");
+      EXPECT_EQ(saved.band.str(), "40");
+      EXPECT_EQ(saved.points, 2);
+      EXPECT_EQ(ReadFileBytes("TEST.FRQ"), core::FrequencyEntry(7'050'000, saved));
+      EXPECT_EQ(run.app.run.currentBand, 2);
+    }
+  }
+}
+
+// Only a move in the middle of the call when the tick sees it: the cursor stays behind the
+// typed text on the screen, in overwrite mode as in insert mode.
+TEST_F(RigControlTest, TheCursorStaysBehindTheTypedCallWhenTheRadioMoves) {
+  for (bool insert : {false, true}) {
+    RigRun run;
+    run.radio.Answer(3'600'000, "LSB");
+    run.Open().Ticks();
+    if (insert) run.Press(key::kAltI);
+    run.Type("S52O").Radio(7'050'000, "LSB").Ticks();
+    run.Start();
+    EXPECT_EQ(run.EntryBand(), "40");
+    EXPECT_EQ(run.app.log.Current().call.str(), "S52O");
+    EXPECT_EQ(console::CursorColumn(run.app.console), screens::kCallColumn + 4) << insert;
+    EXPECT_EQ(run.app.editor.cursorPos, 5) << insert;
+  }
+}
+
+// A move into a band where the call is a duplicate, after the call field was left: the line
+// loses its points there, and gets them back when the radio returns.
+TEST_F(RigControlTest, TheRadioMovingAfterTheCallRechecksTheDuplicate) {
+  for (bool back : {false, true}) {
+    RigRun run;
+    run.radio.Answer(7'050'000, "LSB");
+    run.Open().Ticks().Contact("DL1ABC", "1", "AD");
+    run.Radio(3'600'000, "LSB").Ticks().Type("DL1ABC\r\r\r2\r");
+    run.Radio(7'050'000, "LSB").Ticks();
+    if (back) run.Radio(3'600'000, "LSB").Ticks();
+    run.Type("AD\r");
+    run.Start();
+    ASSERT_EQ(run.app.log.nextIndex, 3);
+    EXPECT_EQ(run.app.log.Slot(2).band.str(), back ? "80" : "40");
+    EXPECT_EQ(run.app.log.Slot(2).points, back ? 2 : 0);
+  }
+}
+
 TEST_F(RigControlTest, BandAndPeriodKeysCheckTheTypedCallOnTheNewBandAndPeriod) {
   for (platform::KeyCode change : {key::kAltF2, key::kAlt2}) {
     RigRun run(false);
@@ -178,15 +251,18 @@ TEST_F(RigControlTest, OutOfBandLeavesTheBandAndWarns) {
 }
 
 // A reading built field by field (GCC 12 warns falsely about a braced one in a table).
-platform::RadioReading Reading(platform::RadioState state, int64_t hz, const char* mode) {
+platform::RadioReading Reading(platform::RadioState state, int64_t hz, const char* mode,
+                               platform::RadioFault fault = platform::RadioFault::None) {
   platform::RadioReading reading;
   reading.state = state;
+  reading.fault = fault;
   reading.frequencyHz = hz;
   reading.mode = mode;
   return reading;
 }
 
 TEST_F(RigControlTest, StatusLineForEachKindOfReading) {
+  using platform::RadioFault;
   using platform::RadioState;
   struct Case {
     platform::RadioReading reading;
@@ -200,6 +276,9 @@ TEST_F(RigControlTest, StatusLineForEachKindOfReading) {
       {Reading(RadioState::Answering, 7'200'000, ""), "  7200.0 kHz ?     ", 13},
       {Reading(RadioState::NoAnswer, 0, ""), " RIG: NO ANSWER    ", 1},
       {Reading(RadioState::Connecting, 0, ""), " RIG: CONNECTING   ", -1},
+      {Reading(RadioState::NoAnswer, 0, "", RadioFault::NoSuchPort), " RIG: NO SUCH PORT ", 1},
+      {Reading(RadioState::NoAnswer, 0, "", RadioFault::PortDenied), " RIG: NO PERMISSION", 18},
+      {Reading(RadioState::NoAnswer, 0, "", RadioFault::UnknownHost), " RIG: UNKNOWN HOST ", 1},
   };
   for (const Case& c : cases) {
     auto cells = RigStatusCells(c.reading);
@@ -227,6 +306,28 @@ TEST_F(RigControlTest, ASilentRadioShowsNoAnswerAndTheBandStays) {
   EXPECT_EQ(run.app.run.currentBand, 1);
   EXPECT_EQ(run.Status(), " RIG: NO ANSWER    ");
   EXPECT_EQ(run.app.log.Current().call.str(), "DL1");
+}
+
+// The way out asks the radio for PTT off once; when the radio did not confirm it, the run's
+// outcome says so for the terminal, and a second way out (a signal's) does not wait again.
+TEST_F(RigControlTest, APttReleaseTheRadioDidNotConfirmIsSaidAtTheEnd) {
+  for (bool confirmed : {true, false}) {
+    SCOPED_TRACE(confirmed ? "confirmed" : "not confirmed");
+    RigRun run;
+    run.radio.Answer(7'085'000, "USB");
+    if (!confirmed) run.radio.LeaveReleaseUnconfirmed();
+    run.Open().Ticks().Press(key::kAltX).Type("Y");
+    run.terminal.totalSteps = run.steps;
+    const RunOutcome end = RunToEnd(run.app, "TEST");
+    EXPECT_EQ(end.exitCode, 0);
+    StopRunActivities(run.app);
+    if (confirmed) {
+      EXPECT_GE(run.radio.PttReleases(), 1);
+    } else {
+      EXPECT_EQ(run.radio.PttReleases(), 1) << "waited again for a radio that did not answer";
+    }
+    EXPECT_EQ(end.warning, confirmed ? "" : kPttUnconfirmedWarning);
+  }
 }
 
 TEST_F(RigControlTest, BandKeysTuneTheRadioToTheLastFrequencyThereOrTheDefault) {
@@ -274,11 +375,19 @@ TEST_F(RigControlTest, AFrequencyTypedIntoTheCallFieldTunesTheRadio) {
   struct Case {
     std::string typed;
     std::vector<int64_t> tunes;
+    std::string notice;  // the notice row from column 15
   } cases[] = {
-      {"3650\r", {3'650'000}}, {"7085.5\r", {7'085'500}}, {"14074.25\r", {14'074'250}},
-      {"7.0.1\r", {}},   // refused: taken, nothing tuned
-      {"DL1.AB\r", {}},  // a call never holds a point
-      {"9999999\r", {}},
+      {"3650\r", {3'650'000}, ""},
+      {"7085.5\r", {7'085'500}, ""},
+      {"3500\r", {3'500'000}, ""},
+      {"7199.999\r", {7'199'999}, ""},
+      {"3800.000\r", {3'800'000}, ""},
+      // refused with a word: finer than 1 Hz, outside the bands, no frequency at all
+      {"3650.12345\r", {}, "NOT TUNED: 3 DECIMALS AT MOST"},
+      {"14074.25\r", {}, "NOT TUNED: 3500-3800, 7000-7200 KHZ"},
+      {"3800.001\r", {}, "NOT TUNED: 3500-3800, 7000-7200 KHZ"},
+      {"7.0.1\r", {}, "NOT TUNED: NO FREQUENCY IN KHZ"},
+      {"DL1.AB\r", {}, "NOT TUNED: NO FREQUENCY IN KHZ"},
   };
   for (const Case& c : cases) {
     RigRun run;
@@ -288,6 +397,24 @@ TEST_F(RigControlTest, AFrequencyTypedIntoTheCallFieldTunesTheRadio) {
     EXPECT_EQ(run.radio.Tunes(), c.tunes) << c.typed;
     EXPECT_TRUE(run.app.log.Current().call.empty()) << c.typed;
     EXPECT_EQ(console::CursorColumn(run.app.console), screens::kCallColumn) << c.typed;
+    std::string notice = RowText(run.app, 19, 15, 50);
+    EXPECT_EQ(notice.substr(0, c.notice.size()), c.notice) << c.typed;
+    if (c.notice.empty()) {
+      EXPECT_EQ(notice.find("NOT TUNED"), std::string::npos) << c.typed;
+    }
+  }
+}
+
+TEST_F(RigControlTest, DigitsOutsideTheBandsAreACallAsWithoutARadio) {
+  // A report or serial typed into the wrong field, or a frequency of another band.
+  for (std::string typed : {"599", "14074", "3499", "7201", "9999999", "100"}) {
+    RigRun run;
+    run.radio.Answer(3'700'000, "LSB");
+    run.Open().Ticks().Type(typed + "\r").Ticks();
+    run.Start();
+    EXPECT_TRUE(run.radio.Tunes().empty()) << typed;
+    EXPECT_EQ(run.app.log.Current().call.str(), typed);
+    EXPECT_EQ(console::CursorColumn(run.app.console), screens::kRstSentColumn) << typed;
   }
 }
 
@@ -319,6 +446,31 @@ TEST_F(RigControlTest, EachContactKeepsTheRadiosFrequencyForTheExports) {
   EXPECT_NE(adif.find("<band:3>80m <freq:8>3.650000 \r\n"), std::string::npos) << adif;
 }
 
+// Completed outside the contest's bands: the operator is told, the line keeps its band, the
+// frequency file keeps where the radio really was (for the log check), and the exports fall
+// back to the band.
+TEST_F(RigControlTest, AContactCompletedOutsideTheBandsWarnsAndKeepsTheRealFrequency) {
+  struct Case {
+    int64_t hz;
+    std::string notice;
+  } cases[] = {{3'900'000, " QSO 1 OUT OF BAND: 3900 KHZ"},
+               {14'200'000, " QSO 1 OUT OF BAND: 14200 KHZ"}};
+  for (const Case& c : cases) {
+    RigRun run;
+    run.radio.Answer(3'650'000, "LSB");
+    run.Open().Ticks().Type("DL1ABC\r\r\r1\r").Radio(c.hz, "USB").Ticks().Type("AD\r");
+    run.Start();
+    ASSERT_EQ(run.app.log.nextIndex, 2) << c.hz;
+    const core::QsoRecord& saved = run.app.log.Slot(1);
+    EXPECT_EQ(saved.band.str(), "80");
+    EXPECT_EQ(RowText(run.app, 19, 14, 13 + static_cast<int>(c.notice.size())), c.notice);
+    EXPECT_EQ(ReadFileBytes("TEST.FRQ"), core::FrequencyEntry(static_cast<uint32_t>(c.hz), saved));
+    std::string cabrillo =
+        output::CabrilloText(control::ContestRecordsOf(run.app), run.app.cabrillo);
+    EXPECT_NE(cabrillo.find("QSO:  3500 PH"), std::string::npos) << cabrillo;
+  }
+}
+
 TEST_F(RigControlTest, AContactLoggedWhileTheRadioIsSilentKeepsNoFrequency) {
   RigRun run;
   run.radio.StopAnswering();
@@ -338,6 +490,51 @@ TEST_F(RigControlTest, WithoutARadioNoFrequencyFileIsWritten) {
   EXPECT_FALSE(std::filesystem::exists("TEST.FRQ"));
 }
 
+// Alt-F corrects the time of a contact logged at 3555 kHz; the frequency stays with it at the
+// quit's rewrite, and when the corrected contact is completed again in a run without the radio.
+TEST_F(RigControlTest, AContactKeepsItsFrequencyThroughEveryCorrection) {
+  std::vector<std::pair<std::string, std::string>> files;
+  auto keepFiles = [&files] {
+    files.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      files.emplace_back(entry.path().filename(), ReadFileBytes(entry.path()));
+    }
+  };
+  auto frequencyOnDisk = [](const App& app) {
+    return core::ReadFrequencies("TEST.FRQ", app.log.records, app.log.nextIndex - 1).hz.at(0);
+  };
+  {
+    RigRun run;
+    run.radio.Answer(3'555'000, "LSB");
+    run.Open().Ticks().Contact("DL1ABC", "1", "AD").Contact("DL2XYZ", "2", "AJ");
+    run.Press(key::kUp).Press(key::kUp).Press(key::kAltF).Type("\b\b\b\b1300\r\r");
+    run.Start();
+    ASSERT_EQ(run.app.log.Slot(1).time.str(), "1300");
+    SaveForQuit(run.app);
+    run.app.logLock.Release();
+    EXPECT_EQ(frequencyOnDisk(run.app), 3'555'000u);
+    keepFiles();
+  }
+  RigRun run(false);
+  for (const auto& [name, bytes] : files) test::WriteFileBytes(name, bytes);
+  run.Press(kKeyEsc).Press(kKeyEsc);
+  run.Press(key::kUp).Press(key::kUp).Press(key::kAltF).Type("\b\b\b\b1310\r\r");
+  run.Type("\r\r\r\r\r");  // the line completed again, without the radio
+  run.Start();
+  ASSERT_EQ(run.app.log.Slot(1).time.str(), "1310");
+  // No quit: what the completion wrote is what the next run reads.
+  core::ContestLog onDisk;
+  onDisk.capacity = 10;
+  core::CreateRecordSlots(onDisk, run.app.freeMemory);
+  int band = 1, period = 1;
+  core::LoadLog(onDisk, "TEST.LOG", band, period);
+  ASSERT_EQ(onDisk.Slot(1).time.str(), "1310");
+  EXPECT_EQ(core::ReadFrequencies("TEST.FRQ", onDisk.records, onDisk.nextIndex - 1).hz.at(0),
+            3'555'000u);
+  std::string cabrillo = output::CabrilloText(control::ContestRecordsOf(run.app), run.app.cabrillo);
+  EXPECT_NE(cabrillo.find("QSO:  3555 PH"), std::string::npos) << cabrillo;
+}
+
 TEST_F(RigControlTest, TheStatusLineIsNotDrawnOverAPopup) {
   RigRun run;
   run.radio.Answer(7'085'500, "USB");
@@ -345,6 +542,56 @@ TEST_F(RigControlTest, TheStatusLineIsNotDrawnOverAPopup) {
   run.Open().Ticks().Press(key::kAltH).Ticks();
   run.Start();
   EXPECT_EQ(run.Status().find("7085.5"), std::string::npos) << run.Status();
+}
+
+// The band keys and the band commands typed into the call field, which stand in for them.
+struct BandChange {
+  const char* name;
+  std::function<void(RigRun&)> to80, to40;
+};
+const BandChange kBandChanges[] = {
+    {"keys", [](RigRun& r) { r.Press(key::kAltF1); }, [](RigRun& r) { r.Press(key::kAltF2); }},
+    {"commands", [](RigRun& r) { r.Type("80m\r"); }, [](RigRun& r) { r.Type("40M\r"); }},
+};
+
+TEST_F(RigControlTest, BandCommandsTuneAndChangeTheBandAsTheBandKeysDo) {
+  for (const BandChange& change : kBandChanges) {
+    RigRun run;
+    run.radio.Answer(7'085'000, "USB");
+    run.Open().Ticks();
+    change.to80(run);
+    run.Ticks();
+    change.to40(run);
+    run.Ticks();
+    change.to80(run);
+    run.Ticks();
+    run.Start();
+    EXPECT_EQ(run.radio.Tunes(),
+              (std::vector<int64_t>{kDefaultBandHz[1], 7'085'000, kDefaultBandHz[1]}))
+        << change.name;
+    EXPECT_EQ(run.app.run.currentBand, 1) << change.name;
+    EXPECT_EQ(run.EntryBand(), "80") << change.name;
+    EXPECT_TRUE(run.app.log.Current().call.empty()) << change.name;
+    EXPECT_EQ(console::CursorColumn(run.app.console), screens::kCallColumn) << change.name;
+  }
+}
+
+TEST_F(RigControlTest, BandCommandsOnASavedContactChangeItAndCheckItsCallAgain) {
+  for (const BandChange& change : kBandChanges) {
+    // DL1ABC on 80 m, then on 40 m; moved back to 80 m the second is a duplicate of the first.
+    RigRun run(false);
+    run.Open().Contact("DL1ABC", "1", "AD");
+    change.to40(run);
+    run.Contact("DL1ABC", "2", "AD").Press(key::kUp);
+    change.to80(run);
+    run.Start();
+    const core::QsoRecord& second = run.app.log.Slot(2);
+    EXPECT_EQ(second.band.str(), "80") << change.name;
+    EXPECT_EQ(second.call.str(), "DL1ABC") << change.name;
+    EXPECT_EQ(second.points, 0) << change.name;
+    EXPECT_EQ(run.app.run.currentBand, 2) << change.name << ": the new line's band stays";
+    EXPECT_EQ(run.app.log.currentIndex, 2) << change.name;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The rig control options of the command line and what is wrong with bad ones.
 #include "control/rig_options.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -88,6 +92,38 @@ TEST(RigOptions, AModelThatNeedsAPortIsRefusedWithoutOne) {
   Parsed p = Parse({"--rig", "1035"});
   EXPECT_FALSE(p.settings.has_value());
   EXPECT_NE(p.problem.find("needs --rig-port DEVICE"), std::string::npos) << p.problem;
+}
+
+// A serial port is checked before the screen starts, without being opened: one that is not
+// there is refused, one that is (a pseudo-terminal here) is taken.
+TEST(RigOptions, ASerialPortThatIsNotThereIsRefused) {
+  Parsed missing = Parse({"--rig", "1035", "--rig-port", "/dev/kalderon-no-such-port"});
+  EXPECT_FALSE(missing.settings.has_value());
+  EXPECT_EQ(missing.problem,
+            "--rig-port: '/dev/kalderon-no-such-port': no such device (is the radio's cable "
+            "plugged in?)");
+
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  Parsed there = Parse({"--rig", "1035", "--rig-port", slave});
+  EXPECT_EQ(there.problem, "");
+  ASSERT_TRUE(there.settings.has_value());
+  EXPECT_EQ(there.settings->port, slave);
+  close(master);
+}
+
+TEST(RigOptions, ARigctldHostThatDoesNotResolveIsRefused) {
+  addrinfo* found = nullptr;
+  if (getaddrinfo("no-such-host.invalid", nullptr, nullptr, &found) != EAI_NONAME) {
+    if (found != nullptr) freeaddrinfo(found);
+    GTEST_SKIP() << "the name service gives no clear answer here";
+  }
+  Parsed p = Parse({"--rigctld", "no-such-host.invalid:4532"});
+  EXPECT_FALSE(p.settings.has_value());
+  EXPECT_EQ(p.problem, "--rigctld: unknown host 'no-such-host.invalid'");
 }
 
 }  // namespace

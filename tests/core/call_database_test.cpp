@@ -1,5 +1,6 @@
 #include "core/call_database.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,12 +111,16 @@ TEST_F(CallDatabaseTest, LearnedCallIsBlankFilledToEightAndSavedAtomically) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"AB1CD   AD", "OH2XYZ  KB", "OH2ABCDEKC"}));
   EXPECT_EQ(db.dbCount, 3);
 
-  // A hard link still names the old file after an atomic replace; an in-place rewrite
-  // would change it too.
-  ASSERT_EQ(::link("CALLS.DAT", "OLD.DAT"), 0);
+  // A descriptor opened before still reads the old file after an atomic replace; an
+  // in-place rewrite would change what it reads too.
+  const int old = ::open("CALLS.DAT", O_RDONLY);
+  ASSERT_GE(old, 0);
   SaveCallDatabase(db, kCallDatabaseFile);
   EXPECT_EQ(ReadFileBytes("CALLS.DAT"), "AB1CD   AD\r\nOH2XYZ  KB\r\nOH2ABCDEKC\r\n");
-  EXPECT_EQ(ReadFileBytes("OLD.DAT"), "AB1CD   AD\r\n");
+  char oldBytes[64] = {};
+  EXPECT_EQ(::pread(old, oldBytes, sizeof oldBytes, 0), 12);
+  EXPECT_EQ(std::string(oldBytes), "AB1CD   AD\r\n");
+  ::close(old);
 
   // Switched off and on again: the file is read back with the learned calls.
   dbaseOn = false;
@@ -208,6 +213,23 @@ TEST_F(CallDatabaseTest, NoSlotsAtAllMeansFullNotSilentlyDropped) {
   LoadWith("", true);
   EXPECT_TRUE(LearnCall(db, dbaseOn, "C", "KC"));
   EXPECT_EQ(db.dbCount, 0);
+}
+
+TEST_F(CallDatabaseTest, ACallLearnedThatNoEntryHeldIsTaught) {
+  LoadWith("S51ABC  LJ\r\n", true);
+  LearnCall(db, dbaseOn, "S51ABD", "LJ");
+  LearnCall(db, dbaseOn, "S51ABD", "LJ");          // held now (learned just before)
+  LearnCall(db, dbaseOn, "S51ABC", "LJ");          // held since the file was read
+  LearnCall(db, dbaseOn, "YU1ABCDEFGHIJK", "BG");  // by its first 8 characters
+  EXPECT_EQ(db.taught, (std::vector<std::string>{"S51ABD", "YU1ABCDE"}));
+  EXPECT_EQ(Entries().size(), 5u);
+}
+
+TEST(TaughtCallsText, AddsTheCallsNotListedYet) {
+  EXPECT_EQ(TaughtCallsFileName("TEST"), "TEST.LRN");
+  EXPECT_EQ(TaughtCallsText("", {"S51ABD", "E73Y"}), "S51ABD\r\nE73Y\r\n");
+  EXPECT_EQ(TaughtCallsText("S51ABD\r\nE73Y", {"E73Y", "OK1AB", "OK1AB", "YU1ABCDEFGHIJK"}),
+            "S51ABD\r\nE73Y\r\nOK1AB\r\nYU1ABCDE\r\n");
 }
 
 TEST_F(CallDatabaseTest, EntriesContainingTheText) {

@@ -33,9 +33,10 @@ Finished RunKalderon(std::vector<std::string> args, std::string term = "tmux-256
 TEST(CommandLine, HelpNamesTheFilesAndKeys) {
   Finished run = RunKalderon({"--help"});
   EXPECT_EQ(run.status, 0) << run.screen;
-  for (const char* text : {"Usage: kalderon [LOGNAME]", "NAME.LOG", "NAME.PAR", "CALLS.DAT",
-                           "distr.dat", "NAME.FIL", "NAME.ADI", "NAME.CBR", "NAME.LCK", "Alt-F1",
-                           "Esc and then F1", "80x25", "NO_COLOR", "Exit status"}) {
+  for (const char* text :
+       {"Usage: kalderon [LOGNAME]", "NAME.LOG", "NAME.PAR", "CALLS.DAT", "distr.dat", "NAME.FIL",
+        "NAME.ADI", "NAME.CBR", "NAME.LCK", "Alt-F1", "type 80M or 40M", "80x25", "NO_COLOR",
+        "Exit status", "--ptt-delay MS"}) {
     EXPECT_NE(run.screen.find(text), std::string::npos) << text << "\n" << run.screen;
   }
 }
@@ -50,6 +51,16 @@ TEST(CommandLine, VersionInTheLocalesCharacters) {
     EXPECT_EQ(run.status, 0) << c.lang;
     std::string firstRow = run.screen.substr(0, run.screen.find('\n'));
     EXPECT_EQ(firstRow.substr(0, firstRow.find_last_not_of(' ') + 1), c.shown) << c.lang;
+  }
+}
+
+TEST(CommandLine, APttDelayOutsideItsRangeIsRefusedWithStatus2) {
+  for (const char* value : {"-1", "2001", "50ms"}) {
+    Finished run = RunKalderon({"--ptt-delay", value, "TEST"});
+    EXPECT_EQ(run.status, 2) << value;
+    EXPECT_NE(run.screen.find("--ptt-delay takes milliseconds from 0 to 2000"), std::string::npos)
+        << value << "\n"
+        << run.screen;
   }
 }
 

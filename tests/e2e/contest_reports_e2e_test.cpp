@@ -85,6 +85,54 @@ TEST_P(ContestReportsE2e, RateCheckLogAndTheCabrilloForm) {
   EXPECT_EQ(tmux.WaitForExit(kTimeoutMs), 0) << tmux.ScreenText();
 }
 
+// Two operators make the Cabrillo header MULTI-OP, and Alt-F refuses an impossible time with
+// its note while the log file stays as it was.
+TEST_P(ContestReportsE2e, MultiOpHeaderAndAnImpossibleTimeRefused) {
+  Launch launch{KALDERON_BINARY, {"test"}, {{"TERM", "tmux-256color"}, {"LANG", GetParam()}}};
+  launch.workingDir = dir.path().string();
+  ASSERT_TRUE(tmux.Start(launch));
+  ASSERT_TRUE(reliability::OpenNewLog(tmux, kTimeoutMs));
+  tmux.Send("yt1aa\r\r\r7\ryu\r");
+  ASSERT_TRUE(WaitForFileSize(dir / "TEST.LOG", 56)) << tmux.ScreenText();
+  const std::string logBefore = ReadBytes(dir / "TEST.LOG");
+
+  tmux.Send("CABRILLO\r");
+  ASSERT_TRUE(tmux.WaitForText("OPERATORS      :  YU1ABC", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(tmux.WaitForText("CATEGORY-OP    :  SINGLE-OP", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("\r\x7f\x7f\x7f\x7f\x7f\x7fyu1abc yu1abd @yt1zz\r");
+  ASSERT_TRUE(tmux.WaitForText("CATEGORY-OP    :  MULTI-OP (from OPERATORS)", kTimeoutMs))
+      << tmux.ScreenText();
+  tmux.Send("\r");
+  ASSERT_TRUE(WaitUntil([&] { return SizeOf(dir / "TEST.CBR") > 0; }, kTimeoutMs))
+      << tmux.ScreenText();
+  const std::string cabrillo = ReadBytes(dir / "TEST.CBR");
+  EXPECT_NE(cabrillo.find("\r\nCATEGORY-OPERATOR: MULTI-OP\r\nCATEGORY-TRANSMITTER: ONE\r\n"),
+            std::string::npos)
+      << cabrillo;
+  EXPECT_NE(cabrillo.find("\r\nOPERATORS: YU1ABC YU1ABD @YT1ZZ\r\n"), std::string::npos)
+      << cabrillo;
+  ASSERT_TRUE(tmux.WaitForText("CABRILLO READY -> TEST.CBR", kTimeoutMs)) << tmux.ScreenText();
+
+  tmux.Send("\x1b[A");  // Up: the saved contact
+  tmux.Send(
+      "\x1b"
+      "f");  // Alt-F
+  ASSERT_TRUE(tmux.WaitForText("TIME : ", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send(
+      "\x7f\x7f\x7f\x7f"
+      "99AA\r");
+  ASSERT_TRUE(tmux.WaitForText("No such time (HHMM)", kTimeoutMs)) << tmux.ScreenText();
+  EXPECT_TRUE(tmux.WaitForText("TIME : 99AA", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(reliability::CloseWithEsc(tmux, "No such time (HHMM)", kTimeoutMs));
+  EXPECT_EQ(ReadBytes(dir / "TEST.LOG"), logBefore);
+
+  tmux.Send("\x1bx");
+  ASSERT_TRUE(tmux.WaitForText("Are you sure ?  (Y/N)", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("y");
+  EXPECT_EQ(tmux.WaitForExit(kTimeoutMs), 0) << tmux.ScreenText();
+  EXPECT_EQ(ReadBytes(dir / "TEST.LOG"), logBefore);  // the quit's rewrite: the same contact
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, ContestReportsE2e, ::testing::Values("C.UTF-8", "C"));
 
 }  // namespace

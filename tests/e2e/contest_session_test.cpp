@@ -416,8 +416,9 @@ struct TerminalType {
   // Key sequences as the terminal sends them.
   std::string up = "\x1b[A", down = "\x1b[B", pgUp = "\x1b[5~", pgDn = "\x1b[6~";
   std::string f1 = "\x1bOP", f2 = "\x1bOQ", f8 = "\x1b[19~";
-  // The terminal's own Alt-F1, Alt-F2, Alt-F8; empty where they cannot be typed, so Esc
-  // and then the function key stand in for them.
+  // The terminal's own Alt-F1, Alt-F2, Alt-F8; empty where they cannot be typed, so the
+  // band commands 80M and 40M stand in for Alt-F1 and Alt-F2, and Esc sent with F8 for
+  // Alt-F8.
   std::string altF1 = "\x1b[1;3P", altF2 = "\x1b[1;3Q", altF8 = "\x1b[19;3~";
   std::string ctrlHome = "\x1b[1;5H", ctrlEnd = "\x1b[1;5F";
   int columns = 80, rows = 25;
@@ -509,15 +510,12 @@ class ContestSession : public ::testing::Test {
     return out;
   }
   void Send(const std::string& bytes) { tmux->Send(bytes); }
-  // The Alt form of a function key where the terminal cannot send it: Esc and then the key,
-  // typed in one go so that no pause between them can change what they mean. (Esc a while
-  // before the key gives the same; the key echo test covers that.)
-  void SendAlt(const std::string& own, const std::string& functionKey) {
-    Send(own.empty() ? "\x1b" + functionKey : own);
-  }
-  void SendAltF1() { SendAlt(term.altF1, term.f1); }
-  void SendAltF2() { SendAlt(term.altF2, term.f2); }
-  void SendAltF8() { SendAlt(term.altF8, term.f8); }
+  // Alt-F8 where the terminal cannot send it: Esc and F8 in one go, as a terminal sends Meta.
+  void SendAltF8() { Send(term.altF8.empty() ? "\x1b" + term.f8 : term.altF8); }
+  // The band keys, or where the terminal cannot send them the band commands typed into the
+  // empty call field of the new line.
+  void SendAltF1() { Send(term.altF1.empty() ? "80m\r" : term.altF1); }
+  void SendAltF2() { Send(term.altF2.empty() ? "40m\r" : term.altF2); }
 
   ::testing::AssertionResult Shows(const std::string& text, int timeoutMs = kTimeoutMs) {
     if (tmux->WaitForText(text, timeoutMs)) return ::testing::AssertionSuccess();

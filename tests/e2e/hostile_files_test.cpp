@@ -6,20 +6,30 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "e2e/reliability_support.h"
+#include "rigctld_process.h"
 
 namespace kal::e2e::reliability {
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Hostile { Link, DanglingLink, Fifo };
+enum class Hostile { Link, DanglingLink, Fifo, HardLink };
 
 const char* KindText(Hostile h) {
-  return h == Hostile::Fifo ? "a FIFO" : "a symbolic link";
+  switch (h) {
+    case Hostile::Fifo:
+      return "a FIFO";
+    case Hostile::HardLink:
+      return "a hard link (2 names)";
+    default:
+      return "a symbolic link";
+  }
 }
 
 const char* CaseName(Hostile h) {
@@ -30,6 +40,8 @@ const char* CaseName(Hostile h) {
       return "dangling link";
     case Hostile::Fifo:
       return "FIFO";
+    case Hostile::HardLink:
+      return "hard link to a file outside";
   }
   return "";
 }
@@ -46,9 +58,11 @@ struct SharedDir {
   // Plants the thing under the name in the work directory; links point at outside/NAME.
   void Plant(Hostile h, const std::string& name, const std::string& targetBytes = "precious") {
     const fs::path target = outside / name;
-    if (h == Hostile::Link) WriteBytes(target, targetBytes);
+    if (h == Hostile::Link || h == Hostile::HardLink) WriteBytes(target, targetBytes);
     if (h == Hostile::Fifo) {
       ASSERT_EQ(::mkfifo((work / name).c_str(), 0644), 0);
+    } else if (h == Hostile::HardLink) {
+      fs::create_hard_link(target, work / name);
     } else {
       fs::create_symlink(target, work / name);
     }
@@ -78,11 +92,13 @@ void ExpectReport(Logger& logger, const std::string& line) {
   EXPECT_EQ(logger.tmux.PaneFormat("#{alternate_on}"), "0") << "terminal not restored";
 }
 
-// The log, the parameter file and CALLS.DAT are looked at before anything is written: the
-// run stops at start-up (a FIFO as CALLS.DAT once hung it on a blank screen).
+// Every file the run may write is looked at before anything is written: the run stops at
+// start-up (a FIFO as CALLS.DAT once hung it on a blank screen; a hard-linked log was
+// written through to the file outside).
 TEST(HostileFiles, LinkOrFifoUnderAnOwnFileNameStopsTheStartWithNothingWritten) {
-  for (const char* name : {"TEST.LOG", "TEST.PAR", "CALLS.DAT"}) {
-    for (Hostile h : {Hostile::Link, Hostile::DanglingLink, Hostile::Fifo}) {
+  for (const char* name : {"TEST.LOG", "TEST.PAR", "CALLS.DAT", "TEST.CBH", "TEST.CHK", "TEST.FIL",
+                           "TEST.ADI", "TEST.CBR", "TEST.LRN"}) {
+    for (Hostile h : {Hostile::Link, Hostile::DanglingLink, Hostile::Fifo, Hostile::HardLink}) {
       SCOPED_TRACE(std::string(name) + " as " + CaseName(h));
       SharedDir dir;
       if (std::string(name) != "TEST.PAR") WriteBytes(dir.work / "TEST.PAR", ParameterFile(true));
@@ -102,7 +118,8 @@ TEST(HostileFiles, LinkOrFifoUnderAnOwnFileNameStopsTheStartWithNothingWritten) 
   }
 }
 
-// The exports are refused when they are written; the link's target stays as it was.
+// An export planted while the program runs is refused when it is written; the link's target
+// stays as it was.
 TEST(HostileFiles, LinkOrFifoUnderAnExportNameIsRefusedAtTheCommand) {
   struct Case {
     const char* name;
@@ -119,10 +136,10 @@ TEST(HostileFiles, LinkOrFifoUnderAnExportNameIsRefusedAtTheCommand) {
       SharedDir dir;
       WriteBytes(dir.work / "TEST.PAR", ParameterFile(false));
       WriteBytes(dir.work / "TEST.LOG", Record(1, "YU1AA"));
-      dir.Plant(h, c.name);
       Logger logger;
       ASSERT_TRUE(logger.Start(dir.work));
       ASSERT_TRUE(logger.Open()) << logger.Screen();
+      dir.Plant(h, c.name);
       logger.tmux.Send(c.keys);
       ExpectReport(logger, std::string("Runtime error 005 at ") + c.place + ": " + c.name + " is " +
                                KindText(h) + ".");
@@ -132,6 +149,103 @@ TEST(HostileFiles, LinkOrFifoUnderAnExportNameIsRefusedAtTheCommand) {
       EXPECT_EQ(fs::symlink_status(dir.work / c.name).type(),
                 h == Hostile::Link ? fs::file_type::symlink : fs::file_type::fifo);
       EXPECT_EQ(ReadBytes(dir.work / "TEST.LOG"), Record(1, "YU1AA"));
+    }
+  }
+}
+
+// With rig control NAME.FRQ is written at every contact, so it is checked at start-up like the
+// log; without, it is only read, and whatever is no plain file there is passed over.
+TEST(HostileFiles, FrequencyFileIsCheckedAtStartUpWithRigControl) {
+  const std::string rig = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  for (Hostile h : {Hostile::Link, Hostile::DanglingLink, Hostile::Fifo, Hostile::HardLink}) {
+    SCOPED_TRACE(CaseName(h));
+    SharedDir dir;
+    WriteBytes(dir.work / "TEST.PAR", ParameterFile(false));
+    WriteBytes(dir.work / "TEST.LOG", Record(1, "YU1AA"));
+    dir.Plant(h, "TEST.FRQ");
+    auto before = SharedDir::Listing(dir.work);
+    {
+      Logger logger;
+      ASSERT_TRUE(logger.Start(dir.work, {"--rigctld", rig, "TEST"}));
+      ExpectReport(logger,
+                   std::string("Runtime error 005 at start-up: TEST.FRQ is ") + KindText(h) + ".");
+    }
+    before["TEST.LCK"] = "";
+    EXPECT_EQ(SharedDir::Listing(dir.work), before);
+    Logger logger;
+    ASSERT_TRUE(logger.Start(dir.work));
+    ASSERT_TRUE(logger.Open()) << logger.Screen();
+    logger.Quit();
+    EXPECT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
+    if (h == Hostile::DanglingLink) {
+      EXPECT_FALSE(fs::exists(dir.outside / "TEST.FRQ"));
+    } else if (h != Hostile::Fifo) {
+      EXPECT_EQ(ReadBytes(dir.outside / "TEST.FRQ"), "precious");
+    }
+  }
+}
+
+// NAME.FRQ, NAME.CBH and NAME.CHK are never needed to log: one that turns into a link, a
+// FIFO or a hard link while the program runs costs a notice, never the contest (a FIFO as
+// NAME.FRQ once ended the run at the first contact with rig control). Nothing is written
+// through, and the contacts go on being saved. NAME.CBH and NAME.CHK are rewritten whole: a
+// hard link there is no harm, the rename gives the name the new file and leaves the other.
+TEST(HostileFiles, CompanionFilePlantedWhileRunningNeverEndsTheRun) {
+  const std::string rig = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void(Logger&)> use;
+    const char* notice;
+    bool rewrittenWhole;
+  } cases[] = {
+      {"TEST.FRQ",
+       {"--rigctld", rig, "TEST"},
+       [](Logger& l) { l.Contact("YU2BB"); },
+       "TEST.FRQ CANNOT BE WRITTEN",
+       false},
+      {"TEST.CHK",
+       {"TEST"},
+       [](Logger& l) {
+         l.Command("CHECKLOG");
+         ASSERT_TRUE(l.tmux.WaitForText("Log check of TEST.LOG", kWaitMs)) << l.Screen();
+         l.tmux.Send("\r");
+       },
+       "TEST.CHK CANNOT BE WRITTEN",
+       true},
+      {"TEST.CBH",
+       {"TEST"},
+       [](Logger& l) { l.tmux.Send("CABRILLO\r\r\r\r"); },
+       "TEST.CBR READY; .CBH NOT SAVED",
+       true},
+  };
+  for (const Case& c : cases) {
+    for (Hostile h : {Hostile::Link, Hostile::DanglingLink, Hostile::Fifo, Hostile::HardLink}) {
+      SCOPED_TRACE(std::string(c.name) + " as " + CaseName(h));
+      SharedDir dir;
+      WriteBytes(dir.work / "TEST.PAR", ParameterFile(false));
+      WriteBytes(dir.work / "TEST.LOG", Record(1, "YU1AA"));
+      Logger logger;
+      ASSERT_TRUE(logger.Start(dir.work, c.args));
+      ASSERT_TRUE(logger.Open()) << logger.Screen();
+      dir.Plant(h, c.name);
+      c.use(logger);
+      const bool renamedOver = c.rewrittenWhole && h == Hostile::HardLink;
+      if (!renamedOver) {
+        EXPECT_TRUE(logger.tmux.WaitForText(c.notice, kWaitMs)) << logger.Screen();
+      }
+      ASSERT_TRUE(logger.SavedContact(dir.work / "TEST.LOG", "YU3CC")) << logger.Screen();
+      logger.Quit();
+      EXPECT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
+      if (renamedOver) {
+        EXPECT_FALSE(fs::equivalent(dir.work / c.name, dir.outside / c.name));
+      }
+      if (h == Hostile::DanglingLink) {
+        EXPECT_FALSE(fs::exists(dir.outside / c.name));
+      } else if (h != Hostile::Fifo) {
+        EXPECT_EQ(ReadBytes(dir.outside / c.name), "precious");
+      }
+      EXPECT_NE(ReadBytes(dir.work / "TEST.LOG").find("YU3CC"), std::string::npos);
     }
   }
 }

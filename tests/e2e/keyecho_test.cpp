@@ -58,8 +58,9 @@ class KeyEcho : public ::testing::Test {
 TEST_F(KeyEcho, KeySequencesBecomePcKeyCodes) {
   StartWith(KeyEchoLaunch("tmux-256color"));
   ExpectKey("\x1bx", "2D00");           // Alt-X as Esc x
-  ExpectKey("\x1b\x1bOP", "6800");      // Esc, then F1: Alt-F1
-  ExpectKey("\x1b\x1b[12~", "6900");    // Esc, then F2 in its tilde form: Alt-F2
+  ExpectKey("\x1b\x1b[19~", "6F00");    // Esc sent with F8, as Meta: Alt-F8
+  ExpectKey("\x1b\x1bOP", "3B00");      // Esc sent with F1: Esc, then F1 itself
+  ExpectKey("\x1b\x1b[12~", "3C00");    // and with F2 in its tilde form: F2
   ExpectKey("\x1b[1;3P", "6800");       // xterm's own Alt-F1
   ExpectKey("\x1b[19;3~", "6F00");      // xterm's Alt-F8
   ExpectKey("\x1b[1;5F", "7500");       // Ctrl-End
@@ -71,15 +72,26 @@ TEST_F(KeyEcho, KeySequencesBecomePcKeyCodes) {
   tmux.Capture();
   EXPECT_EQ(tmux.ScreenText().find("KEY 0039"), std::string::npos) << tmux.ScreenText();
   EXPECT_EQ(tmux.ScreenText().find("KEY 007E"), std::string::npos) << tmux.ScreenText();
-  // Esc pressed a moment before F8 (slower than the escape delay) still gives Alt-F8: once
-  // the Esc shows as a key of its own, the escape delay is over.
-  tmux.Send("\x1b");
-  ASSERT_TRUE(WaitForCount("KEY 001B", 2)) << tmux.ScreenText();
-  ExpectKey("\x1b[19~", "6F00");
   tmux.Send("q");
   EXPECT_EQ(tmux.WaitForExit(kTimeoutMs), 0);
   EXPECT_TRUE(tmux.WaitForText("keyecho done", kTimeoutMs)) << tmux.ScreenText();
   EXPECT_EQ(tmux.PaneFormat("#{alternate_on}"), "0");
+}
+
+TEST_F(KeyEcho, AKeyPressedAfterAnEscIsAKeyOfItsOwn) {
+  // Once the Esc shows, the key after it comes in another read: plain F8 and a plain x, never
+  // Alt-F8 or Alt-X, however soon after the Esc.
+  StartWith(KeyEchoLaunch("tmux-256color"));
+  ExpectKey("\x1b", "001B");
+  ExpectKey("\x1b[19~", "4200");
+  tmux.Send("\x1b");
+  ASSERT_TRUE(WaitForCount("KEY 001B", 2)) << tmux.ScreenText();
+  ExpectKey("x", "0078");
+  tmux.Capture();
+  EXPECT_EQ(tmux.ScreenText().find("KEY 6F00"), std::string::npos) << tmux.ScreenText();
+  EXPECT_EQ(tmux.ScreenText().find("KEY 2D00"), std::string::npos) << tmux.ScreenText();
+  tmux.Send("q");
+  EXPECT_EQ(tmux.WaitForExit(kTimeoutMs), 0);
 }
 
 // The pop-up (20,5)-(60,20), title " KEYS " in yellow on blue (0x1E), frame light cyan on

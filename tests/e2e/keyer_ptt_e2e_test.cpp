@@ -11,6 +11,7 @@
 #include "e2e/reliability_support.h"
 #include "e2e/sound_fixture.h"
 #include "rigctld_process.h"
+#include "rigctld_proxy.h"
 
 namespace kal::e2e {
 namespace {
@@ -28,6 +29,12 @@ constexpr uint32_t kRate = 8000;
 // Far longer than any wait of these tests: such a message only ends when it is stopped.
 constexpr size_t kLongMessageSeconds = 60;
 constexpr size_t kDistrictAt = 48;  // the district's length byte in a record
+constexpr int kDefaultLeadMs = 50;
+
+// The lead before a message: ms milliseconds of 16-bit mono silence at the test's rate.
+std::string Silence(int ms) {
+  return std::string(static_cast<size_t>(kRate) * static_cast<size_t>(ms) / 1000 * 2, '\0');
+}
 
 class KeyerPttE2e : public ::testing::Test {
  protected:
@@ -41,12 +48,15 @@ class KeyerPttE2e : public ::testing::Test {
     WriteBytes(dir / "TEST.LOG", reliability::Record(1, "YU1AA"));
   }
 
-  // Starts the logger with rig control through rigctld, CQ.WAV holding the samples, and
-  // stops at the new line once the radio answers.
-  void Start(const std::string& cq) {
+  // Starts the logger with rig control through rigctld (or the address given), CQ.WAV
+  // holding the samples, and stops at the new line once the radio answers.
+  void Start(const std::string& cq, std::vector<std::string> options = {},
+             std::string address = {}) {
     WriteBytes(dir / "CQ.WAV", Wav(cq, kRate));
+    options.insert(options.end(),
+                   {"--rigctld", address.empty() ? rigctld.Address() : address, "TEST"});
     Launch launch{KALDERON_BINARY,
-                  {"--rigctld", rigctld.Address(), "TEST"},
+                  options,
                   {{"TERM", "tmux-256color"},
                    {"LANG", "C.UTF-8"},
                    {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()}}};
@@ -87,8 +97,37 @@ TEST_F(KeyerPttE2e, PttIsOnWhileTheMessagePlaysAndGoesOffWhenItHasEnded) {
   ASSERT_TRUE(WaitForPtt("0")) << "PTT stayed on after the message. " << logger.Screen();
   EXPECT_TRUE(tmux().WaitForTextGone("TX CQ", kWaitMs)) << logger.Screen();
   ASSERT_TRUE(reliability::WaitUntil([&] { return PlayedSize() >= cq.size(); })) << PlayedSize();
-  EXPECT_EQ(ReadBytes(dir / "played.raw"), cq) << "the whole message, once";
+  EXPECT_EQ(ReadBytes(dir / "played.raw"), Silence(kDefaultLeadMs) + cq)
+      << "the lead, then the whole message, once";
   EXPECT_EQ(Ptt(), "0");
+}
+
+TEST_F(KeyerPttE2e, TheMessageStartsThePttDelayAfterPtt) {
+  const std::string cq = Samples(kRate / 2, 4);
+  ASSERT_NO_FATAL_FAILURE(Start(cq, {"--ptt-delay", "240"}));
+  ASSERT_NO_FATAL_FAILURE(CallCq());
+  ASSERT_TRUE(WaitForPtt("0")) << logger.Screen();
+  const std::string played = Silence(240) + cq;
+  ASSERT_TRUE(reliability::WaitUntil([&] { return PlayedSize() >= played.size(); }));
+  EXPECT_EQ(ReadBytes(dir / "played.raw"), played);
+}
+
+// rigctld refuses PTT (RPRT -1, as a radio that cannot transmit there): the operator is told
+// at once, nothing plays and the status shows no transmission.
+TEST_F(KeyerPttE2e, PttRefusedByTheRadioIsToldAndNothingPlays) {
+  test::RigctldProxy proxy(rigctld.Port());
+  proxy.Set({[](const std::string& line) { return line.rfind("T ", 0) == 0; }, false,
+             std::string("RPRT -1\n")});
+  const std::string cq = Samples(kRate * 5, 5);
+  ASSERT_NO_FATAL_FAILURE(Start(cq, {}, proxy.Address()));
+  tmux().Send(kF1);
+  ASSERT_TRUE(tmux().WaitForText("PTT REFUSED BY THE RADIO", kWaitMs)) << logger.Screen();
+  EXPECT_FALSE(Shows("TX CQ")) << logger.Screen();
+  EXPECT_EQ(Ptt(), "0");
+  // Typing goes on, and the sound device was never opened for the message.
+  tmux().Send("k");
+  ASSERT_TRUE(tmux().WaitForText("2       K  ", kWaitMs)) << logger.Screen();
+  EXPECT_EQ(PlayedSize(), 0u);
 }
 
 TEST_F(KeyerPttE2e, AKeyStopsTheMessageAndPttGoesOffAtOnce) {
@@ -130,6 +169,50 @@ TEST_P(KeyerPttSignal, PttIsOffOnceTheLoggerHasEndedAndTheLogIsSaved) {
   ASSERT_EQ(log.size(), kRecord);
   EXPECT_EQ(log.substr(kDistrictAt, 4), std::string("\x02\xFE\xFE\0", 4)) << "the mark was lost";
 }
+
+// rigctld stands still (SIGSTOP) while a message keys the transmitter, and the logger ends by
+// QUIT or by SIGTERM: it says on the terminal that PTT off was not confirmed, and PTT is off
+// once rigctld goes on.
+class KeyerPttStalledRigctld : public KeyerPttE2e, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeyerPttStalledRigctld, PttIsOffOnceRigctldGoesOnAfterTheLoggerEnded) {
+  const std::string cq = Samples(kRate * kLongMessageSeconds, 4);
+  ASSERT_NO_FATAL_FAILURE(Start(cq));
+  ASSERT_NO_FATAL_FAILURE(CallCq());
+  rigctld.Pause();
+  if (GetParam() == 0) {
+    tmux().Send("\x1bx");
+    ASSERT_TRUE(tmux().WaitForText("Are you sure ?  (Y/N)", kWaitMs)) << logger.Screen();
+    tmux().Send("y");
+  } else {
+    ASSERT_EQ(::kill(tmux().PanePid(), GetParam()), 0);
+  }
+  EXPECT_EQ(tmux().WaitForExit(kWaitMs), GetParam() == 0 ? 0 : 128 + GetParam());
+  EXPECT_TRUE(Shows("the radio did not confirm PTT off")) << logger.Screen();
+  rigctld.Resume();
+  EXPECT_TRUE(WaitForPtt("0")) << "the transmitter was left keyed";
+}
+
+// A crash in the middle of a message, or a signal whose default ends the process: the handler
+// that gives the terminal back sends PTT off to rigctld before the process ends by the signal.
+class KeyerPttCrash : public KeyerPttE2e, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeyerPttCrash, PttIsOffOnceTheCrashedLoggerHasEnded) {
+  const std::string cq = Samples(kRate * kLongMessageSeconds, 5);
+  ASSERT_NO_FATAL_FAILURE(Start(cq));
+  ASSERT_NO_FATAL_FAILURE(CallCq());
+  ASSERT_EQ(::kill(tmux().PanePid(), GetParam()), 0);
+  EXPECT_EQ(tmux().WaitForExit(kWaitMs), 128 + GetParam()) << logger.Screen();
+  EXPECT_EQ(Ptt(), "0") << "the crash left the transmitter keyed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, KeyerPttCrash, ::testing::Values(SIGSEGV, SIGABRT, SIGUSR1),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
+
+INSTANTIATE_TEST_SUITE_P(Ends, KeyerPttStalledRigctld, ::testing::Values(0, SIGTERM),
+                         [](const auto& p) {
+                           return std::string(p.param == 0 ? "QUIT" : sigabbrev_np(p.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Signals, KeyerPttSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),

@@ -373,6 +373,9 @@ bool PtyHarness::Start(const Launch& launch) {
                                    "sh",          "-c",
                                    kWrapper,      "sh",
                                    "env"};
+  // The program never reads the settings of the user who runs the tests: its settings file
+  // would be in the harness's own directory (a launch may name another).
+  args.push_back("XDG_CONFIG_HOME=" + dir_ + "/config");
   for (const auto& [name, value] : launch.env) args.push_back(name + "=" + value);
   args.push_back(launch.binary);
   args.insert(args.end(), launch.args.begin(), launch.args.end());

@@ -30,7 +30,9 @@ struct ScreenCell {
 struct Launch {
   std::string binary;
   std::vector<std::string> args;
-  std::vector<std::pair<std::string, std::string>> env;  // e.g. {"TERM", "xterm-256color"}
+  // e.g. {"TERM", "xterm-256color"}; XDG_CONFIG_HOME is the harness's own directory's
+  // "config" unless named here, so that no test reads the settings of the user running it.
+  std::vector<std::pair<std::string, std::string>> env;
   std::string workingDir = ".";
   int columns = 80;
   int rows = 25;

@@ -1,8 +1,12 @@
 // Rig control in the real binary: a contest worked with hamlib's dummy radio through rigctld
 // on the loopback address, rigctld stopped in the middle of it, a rigctld that never answers,
 // and the refusal of bad rig options.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -84,9 +88,11 @@ TEST_F(RigE2e, TheBandFollowsTheRadioAndTheCabrilloLogCarriesItsFrequencies) {
   ASSERT_TRUE(tmux.WaitForText("7140.0 kHz LSB", kTimeoutMs)) << tmux.ScreenText();
   EXPECT_EQ(test::Rigctl(rigctld.Address(), "f"), "7140000");
   ASSERT_TRUE(WaitForEntryBand(9, "40")) << tmux.ScreenText();
-  // Alt-F1 takes it back to where it was on 80 m.
-  tmux.Send("\x1b\x1bOP");  // Esc, then F1 (the Alt-F1 alternative)
+  // The band command 80M (Alt-F1 where the desktop keeps that key) takes it back to where it
+  // was on 80 m.
+  tmux.Send("80m\r");
   ASSERT_TRUE(tmux.WaitForText("3650.0 kHz", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(WaitForEntryBand(9, "80")) << tmux.ScreenText();
 
   tmux.Send("CABRILLO\r\r\r\r");  // the form's answers as offered
   ASSERT_TRUE(tmux.WaitForText("CABRILLO READY", kTimeoutMs)) << tmux.ScreenText();
@@ -104,6 +110,33 @@ TEST_F(RigE2e, TheBandFollowsTheRadioAndTheCabrilloLogCarriesItsFrequencies) {
   ASSERT_TRUE(rigctld.Start());
   ASSERT_TRUE(tmux.WaitForText("145000 OUT OF BAND", kTimeoutMs)) << tmux.ScreenText();
   EXPECT_TRUE(WaitForEntryBand(9, "80")) << tmux.ScreenText();
+  Quit();
+}
+
+// The radio moves to the other band while the call, and then the district, are half typed:
+// every letter lands where it was typed and the contact is saved on the radio's last band
+// with its frequency.
+TEST_F(RigE2e, TheRadioMovingWhileACallIsTypedChangesNothingTyped) {
+  test::Rigctld rigctld(test::FreeLoopbackPort());
+  test::Rigctl(rigctld.Address(), "F 3600000");
+  ASSERT_NO_FATAL_FAILURE(StartLogger(rigctld.Address()));
+  ASSERT_TRUE(tmux.WaitForText("3600.0 kHz", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("s52o");
+  ASSERT_TRUE(tmux.WaitForText("S52O", kTimeoutMs)) << tmux.ScreenText();
+  test::Rigctl(rigctld.Address(), "F 7050000");
+  ASSERT_TRUE(WaitForEntryBand(7, "40")) << tmux.ScreenText();
+  tmux.Send("qm\r\r\r7\ra");
+  ASSERT_TRUE(tmux.WaitForText("S52OQM        59  59  007  A", kTimeoutMs)) << tmux.ScreenText();
+  test::Rigctl(rigctld.Address(), "F 3650000");
+  ASSERT_TRUE(WaitForEntryBand(7, "80")) << tmux.ScreenText();
+  tmux.Send("d\r");
+  ASSERT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(dir / "TEST.FRQ"); }));
+  const std::string log = ReadBytes(dir / "TEST.LOG");
+  ASSERT_EQ(log.size(), 56u);
+  EXPECT_EQ(reliability::CallOf(log), "S52OQM");
+  EXPECT_EQ(ReadBytes(dir / "TEST.FRQ").substr(0, 10), "0003650000");
+  ASSERT_TRUE(tmux.WaitForText("S52OQM        59  59  007  AD  80", kTimeoutMs))
+      << tmux.ScreenText();
   Quit();
 }
 
@@ -138,6 +171,68 @@ TEST_F(RigE2e, BadRigOptionsAreRefusedBeforeTheScreenStarts) {
     EXPECT_NE(run.ScreenText().find(c.message), std::string::npos) << run.ScreenText();
     EXPECT_FALSE(std::filesystem::exists(dir / "TEST.PAR"));
   }
+}
+
+// The first troubles of a new user are said before the screen starts: a serial port this user
+// may not open, with the group to join, and hamlib not installed (a broken library found first
+// stands in for it).
+TEST_F(RigE2e, APortThisUserMayNotOpenAndAMissingHamlibAreSaidBeforeTheScreen) {
+  struct Case {
+    std::string binary;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string message;
+  };
+  std::vector<Case> cases;
+
+  // A pseudo-terminal's far side belongs to its maker and the group tty, and nobody else may
+  // read it; as an ordinary user a file of no permissions stands in for it.
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  std::string port = ptsname(master);
+  std::vector<std::string> prefix;
+  std::string binary = KALDERON_BINARY;
+  if (geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed as root";
+    binary = "/usr/bin/setpriv";
+    prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", KALDERON_BINARY};
+  } else {
+    port = (dir / "ttyFORBIDDEN").string();
+    std::ofstream(port).put('x');
+    std::filesystem::permissions(port, std::filesystem::perms::none);
+  }
+  struct stat info {};
+  ASSERT_EQ(stat(port.c_str(), &info), 0);
+  const group* owner = getgrgid(info.st_gid);
+  ASSERT_NE(owner, nullptr);
+  std::vector<std::string> args = prefix;
+  for (const char* arg : {"--rig", "1035", "--rig-port", port.c_str(), "TEST"}) {
+    args.emplace_back(arg);
+  }
+  cases.push_back({binary,
+                   args,
+                   {},
+                   "permission denied; join the group '" + std::string(owner->gr_name) + "'"});
+
+  std::filesystem::create_directory(dir / "lib");
+  std::ofstream(dir / "lib" / "libhamlib.so.4").flush();
+  cases.push_back({KALDERON_BINARY,
+                   {"--rig", "1", "TEST"},
+                   {{"LD_LIBRARY_PATH", (dir / "lib").string()}},
+                   "install the package libhamlib4"});
+
+  for (const Case& c : cases) {
+    PtyHarness run;
+    Launch launch{c.binary, c.args, {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
+    launch.env.insert(launch.env.end(), c.env.begin(), c.env.end());
+    launch.workingDir = dir.string();
+    ASSERT_TRUE(run.Start(launch));
+    EXPECT_EQ(run.WaitForExit(kTimeoutMs), 2) << c.message;
+    EXPECT_NE(run.ScreenText().find(c.message), std::string::npos) << run.ScreenText();
+    EXPECT_FALSE(std::filesystem::exists(dir / "TEST.PAR"));
+  }
+  close(master);
 }
 
 }  // namespace

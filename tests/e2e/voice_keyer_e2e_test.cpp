@@ -1,7 +1,6 @@
 // The voice keyer in the real binary and a real terminal, with the sound on ALSA's file
 // plugin (see sound_fixture.h).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdint>
@@ -20,7 +19,6 @@ namespace {
 
 constexpr int kTimeoutMs = 10000;
 constexpr std::string_view kF1 = "\x1bOP", kF2 = "\x1bOQ", kF3 = "\x1bOR";
-constexpr std::string_view kRight = "\x1b[C";
 
 using reliability::ReadBytes;
 using reliability::WriteBytes;
@@ -44,11 +42,8 @@ bool Eventually(Condition condition) {
 class VoiceKeyerE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-vk-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
     WriteBytes(dir / "asound.conf", FilePluginConfig(dir / "played.raw", dir / "in.raw"));
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   // Starts a new log and stops at the empty call field of the first line.
   void Start(std::vector<std::string> args) {
@@ -58,11 +53,10 @@ class VoiceKeyerE2e : public ::testing::Test {
                   {{"TERM", "tmux-256color"},
                    {"LANG", "C.UTF-8"},
                    {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()}}};
-    launch.workingDir = dir.string();
+    launch.workingDir = dir.path().string();
     ASSERT_TRUE(tmux.Start(launch));
+    // The Esc that closes the TIME OK? dialog is the last key before each test's own.
     ASSERT_TRUE(reliability::OpenNewLog(tmux, kTimeoutMs));
-    // A key between the Esc and a function key, which would otherwise be its Alt form.
-    tmux.Send(kRight);
   }
   std::string Played() { return ReadBytes(dir / "played.raw"); }
   size_t PlayedSize() {
@@ -75,7 +69,8 @@ class VoiceKeyerE2e : public ::testing::Test {
     return tmux.RowText(18);
   }
 
-  std::filesystem::path dir;
+  // Removed after the harness has ended the logger and the sound plugin's writer.
+  reliability::ScratchDir dir;
   PtyHarness tmux;
 };
 
@@ -128,6 +123,58 @@ TEST_F(VoiceKeyerE2e, CqRepeatsAfterItsPauseUntilACallIsTyped) {
   }
 }
 
+// How often the CQ's first samples are found in what was played: each is a CQ started.
+size_t CqStarts(const std::string& played, const std::string& cq) {
+  const std::string start = cq.substr(0, 64);
+  size_t count = 0;
+  for (size_t at = played.find(start); at != std::string::npos; at = played.find(start, at + 1))
+    ++count;
+  return count;
+}
+
+TEST_F(VoiceKeyerE2e, EscThenF1StopsTheCqAndCallsAgainHoweverFastAndNeverChangesBand) {
+  // Three seconds of samples that do not repeat within the message.
+  const std::string cq = Samples(8000 * 3, 6);
+  WriteBytes(dir / "CQ.WAV", Wav(cq, 8000));
+  ASSERT_NO_FATAL_FAILURE(Start({}));
+  // On 40 m, where Alt-F1 would show as the band 80 on the entry line (columns 46-47).
+  auto entryBand = [&] {
+    tmux.Capture();
+    return tmux.Cell(46, 7).text + tmux.Cell(47, 7).text;
+  };
+  tmux.Send("40m\r");
+  ASSERT_TRUE(Eventually([&] { return entryBand() == "40"; })) << tmux.ScreenText();
+
+  // A CQ, then Esc and F1 sent in one write, as fast as any terminal could: the Esc stops the
+  // CQ and F1 plays it again from its start.
+  tmux.Send(kF1);
+  ASSERT_TRUE(tmux.WaitForText("TX CQ", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(Eventually([&] { return PlayedSize() > 3200; })) << PlayedSize();
+  tmux.Send("\x1b" + std::string(kF1));
+  ASSERT_TRUE(Eventually([&] { return CqStarts(Played(), cq) == 2; })) << PlayedSize();
+  ASSERT_TRUE(tmux.WaitForText("TX CQ", kTimeoutMs)) << tmux.ScreenText();
+
+  // Esc that closes the help page, then F1 at once: the page closes and CQ is called again.
+  tmux.Send("\x1bh");
+  ASSERT_TRUE(tmux.WaitForText("H E L P", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("\x1b" + std::string(kF1));
+  ASSERT_TRUE(tmux.WaitForTextGone("H E L P", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(Eventually([&] { return CqStarts(Played(), cq) == 3; })) << PlayedSize();
+  ASSERT_TRUE(tmux.WaitForText("TX CQ", kTimeoutMs)) << tmux.ScreenText();
+  EXPECT_EQ(entryBand(), "40") << tmux.ScreenText();
+
+  // Every piece played is the CQ from its start, cut short or whole.
+  std::string played = Played();
+  std::string start = cq.substr(0, 64);
+  for (size_t at = 0; at < played.size();) {
+    size_t next = played.find(start, at + 1);
+    std::string piece =
+        played.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    EXPECT_EQ(piece, cq.substr(0, piece.size())) << "at " << at;
+    at = next == std::string::npos ? played.size() : next;
+  }
+}
+
 TEST_F(VoiceKeyerE2e, AMissingFileGivesANoticeAndPlaysNothing) {
   ASSERT_NO_FATAL_FAILURE(Start({}));
   tmux.Send(kF3);
@@ -153,7 +200,7 @@ TEST_F(VoiceKeyerE2e, RecReplacesTheMessageWithWhatTheCaptureDeviceGave) {
   EXPECT_FALSE(recorded.empty());
   EXPECT_LT(recorded.size(), input.size());
   EXPECT_EQ(recorded, input.substr(0, recorded.size()));
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   }
 }

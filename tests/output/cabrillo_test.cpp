@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "output/cabrillo_reader.h"
 #include "output/sample_log.h"
 #include "test_support.h"
 
@@ -56,6 +57,47 @@ TEST(Cabrillo, ColumnsWidenForTheWidestValueAndEmptyFieldsStayVisible) {
   EXPECT_NE(text.find("\r\nQSO:  3500 PH 2000-01-01 0002 YU1ABC/QRP/MM 5  1000 BG YT2BB        "
                       " 59 -   -\r\nEND-OF-LOG:\r\n"),
             std::string::npos);
+}
+
+TEST(Cabrillo, TheOperatorCategoryFollowsTheOperators) {
+  struct Case {
+    const char* operators;
+    const char* category;
+  };
+  for (Case c :
+       {Case{"", "SINGLE-OP"}, Case{"S51ABC", "SINGLE-OP"}, Case{"S51ABC @S50OP", "SINGLE-OP"},
+        Case{"S51ABC/P S52DEF @S50OP", "MULTI-OP"}, Case{"S51ABC S52DEF", "MULTI-OP"}}) {
+    SampleRecords t;
+    FillSampleLog(t);
+    t.cabrillo = {"LOW", c.operators, ""};
+    const CabrilloLog log = ReadCabrillo(output::CabrilloText(t.Records(), t.cabrillo));
+    EXPECT_EQ(log.errors, std::vector<std::string>{}) << c.operators;
+    EXPECT_EQ(log.Tag("CATEGORY-OPERATOR"), c.category) << c.operators;
+    // A multi-operator entry also says its transmitters; one log is one station.
+    EXPECT_EQ(log.Tag("CATEGORY-TRANSMITTER"), std::string(c.category) == "MULTI-OP" ? "ONE" : "")
+        << c.operators;
+  }
+}
+
+TEST(Cabrillo, AContactWithoutARealTimeOrDateGetsNoLineAndIsNamed) {
+  SampleRecords t;
+  FillSampleLog(t);
+  AddContact(t, {"010100", "99AA", "80", "S51A", "59", "59", "001", "LJ", 2, 2, ""});
+  AddContact(t, {"010100", "130", "80", "S51B", "59", "59", "001", "LJ", 2, 2, ""});
+  AddContact(t, {"011300", "0120", "80", "S51C", "59", "59", "001", "LJ", 2, 2, ""});
+  AddContact(t, {"310400", "0120", "80", "S51D", "59", "59", "001", "LJ", 2, 2, ""});
+  AddContact(t, {"010100", "0121", "80", "S51E", "59", "59", "001", "\xFE\xFE", 0, 2, ""});
+  AddContact(t, {"010100", "0122", "80", "S51F", "59", "59", "001", "LJ", 2, 2, ""});
+  t.log.Slot(10).time.assign("2360");  // marked invalid, and no real time either
+  EXPECT_EQ(output::ContactsNotWritten(t.log), (std::vector<int>{6, 7, 8, 9, 10}));
+  const std::string text = output::CabrilloText(t.Records(), t.cabrillo);
+  const CabrilloLog log = ReadCabrillo(text);
+  EXPECT_EQ(log.errors, std::vector<std::string>{});
+  ASSERT_EQ(log.qsos.size(), 6u);  // the five of the sample and S51F
+  EXPECT_EQ(log.qsos.back()[8], "S51F");
+  for (const char* call : {"S51A", "S51B", "S51C", "S51D", "S51E"}) {
+    EXPECT_EQ(text.find(call), std::string::npos) << call;
+  }
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(AlsaAudioTest, PlaysEverySampleOfTheFileAtItsRateAndChannels) {
     std::vector<int16_t> samples = Tone(c.samples);
     WriteWav(dir / "CQ.WAV", samples, c.rate, c.channels);
     Open();
-    uint64_t job = audio->Play("CQ.WAV");
+    uint64_t job = audio->Play("CQ.WAV", 0);
     ASSERT_TRUE(audio->WaitUntilFinished(job, kWaitMs));
     EXPECT_EQ(audio->Report().error, "");
     EXPECT_EQ(audio->Report().activity, AudioActivity::Idle);
@@ -118,11 +118,45 @@ TEST_F(AlsaAudioTest, PlaysEverySampleOfTheFileAtItsRateAndChannels) {
   }
 }
 
+// Only a message with a sample that is not zero is worth keying the transmitter for.
+TEST_F(AlsaAudioTest, AFileHasSoundOnlyWithASampleThatIsNotZero) {
+  Open();
+  std::vector<int16_t> lateSound(20000, 0);
+  lateSound.back() = 1;
+  WriteWav(dir / "LATE.WAV", lateSound, 8000, 2);
+  EXPECT_TRUE(audio->HasSound((dir / "LATE.WAV").string()));
+  WriteWav(dir / "SILENT.WAV", std::vector<int16_t>(20000, 0), 8000, 1);
+  EXPECT_FALSE(audio->HasSound((dir / "SILENT.WAV").string()));
+  WriteWav(dir / "HEADER.WAV", {}, 8000, 1);
+  EXPECT_FALSE(audio->HasSound((dir / "HEADER.WAV").string()));
+  test::WriteFileBytes(dir / "EMPTY.WAV", "");
+  EXPECT_FALSE(audio->HasSound((dir / "EMPTY.WAV").string()));
+  test::WriteFileBytes(dir / "TEXT.WAV", "not a sound file at all\n");
+  EXPECT_FALSE(audio->HasSound((dir / "TEXT.WAV").string()));
+  EXPECT_FALSE(audio->HasSound((dir / "MISSING.WAV").string()));
+}
+
+// The lead before a message is silence of its own format, then the message's every sample.
+TEST_F(AlsaAudioTest, TheLeadIsSilenceBeforeTheMessage) {
+  for (WavCase c : {WavCase{8000, 1, 4000}, WavCase{16000, 2, 8000}}) {
+    SCOPED_TRACE(c.rate);
+    std::vector<int16_t> samples = Tone(c.samples);
+    WriteWav(dir / "CQ.WAV", samples, c.rate, c.channels);
+    Open();
+    uint64_t job = audio->Play("CQ.WAV", 75);
+    ASSERT_TRUE(audio->WaitUntilFinished(job, kWaitMs));
+    EXPECT_EQ(audio->Report().error, "");
+    audio.reset();
+    const size_t leadSamples = static_cast<size_t>(c.rate * 75 / 1000 * c.channels);
+    EXPECT_EQ(Played(), std::string(leadSamples * 2, '\0') + AsBytes(samples));
+  }
+}
+
 TEST_F(AlsaAudioTest, StopEndsTheMessageAtOnceWithThePartPlayedSoFar) {
   std::vector<int16_t> samples = Tone(8000 * 30);  // thirty seconds
   WriteWav(dir / "CQ.WAV", samples, 8000, 1);
   Open();
-  uint64_t job = audio->Play("CQ.WAV");
+  uint64_t job = audio->Play("CQ.WAV", 0);
   ASSERT_TRUE(Eventually([&] { return audio->Report().framesDone >= 800; }));
   audio->Stop();
   ASSERT_TRUE(audio->WaitUntilFinished(job, kWaitMs));
@@ -138,8 +172,8 @@ TEST_F(AlsaAudioTest, ANewMessageReplacesTheOneThatPlays) {
   WriteWav(dir / "CQ.WAV", Tone(8000 * 30), 8000, 1);
   WriteWav(dir / "TU.WAV", Tone(400), 8000, 1);
   Open();
-  uint64_t first = audio->Play("CQ.WAV");
-  uint64_t second = audio->Play("TU.WAV");
+  uint64_t first = audio->Play("CQ.WAV", 0);
+  uint64_t second = audio->Play("TU.WAV", 0);
   EXPECT_EQ(second, first + 1);
   ASSERT_TRUE(audio->WaitUntilFinished(second, kWaitMs));
   EXPECT_EQ(audio->Report().jobsFinished, second);
@@ -151,21 +185,21 @@ TEST_F(AlsaAudioTest, FailuresEndTheJobWithAReasonAndNeverHang) {
   struct Case {
     std::string device, file, reason;
   } cases[] = {
-      {"nosuchcard", "CQ.WAV", "no sound device nosuchcard"},
-      {"keyertest:OUT=" + (dir / "out.raw").string(), "MISSING.WAV", "cannot read MISSING.WAV"},
-      {"keyertest:OUT=" + (dir / "out.raw").string(), "BAD.WAV", "cannot read BAD.WAV"},
+      {"nosuchcard", "CQ.WAV", "NO SOUND DEVICE nosuchcard"},
+      {"keyertest:OUT=" + (dir / "out.raw").string(), "MISSING.WAV", "CANNOT READ MISSING.WAV"},
+      {"keyertest:OUT=" + (dir / "out.raw").string(), "BAD.WAV", "CANNOT READ BAD.WAV"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     audio = MakeAlsaAudio({c.device, c.device});
-    uint64_t job = audio->Play(c.file);
+    uint64_t job = audio->Play(c.file, 0);
     ASSERT_TRUE(audio->WaitUntilFinished(job, kWaitMs));
     EXPECT_EQ(audio->Report().error, c.reason);
   }
   audio = MakeAlsaAudio({"nosuchcard", "nosuchcard"});
   uint64_t job = audio->Record(10);
   ASSERT_TRUE(audio->WaitUntilFinished(job, kWaitMs));
-  EXPECT_EQ(audio->Report().error, "no sound device nosuchcard");
+  EXPECT_EQ(audio->Report().error, "NO SOUND DEVICE nosuchcard");
   EXPECT_EQ(audio->TakeRecording(), "");
 }
 

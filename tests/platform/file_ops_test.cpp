@@ -124,7 +124,9 @@ TEST_F(FileOpsInDir, WriteThatDoesNotFitIsError101AndLeavesOnlyWholeRecords) {
 }
 
 // Things that may lie under the name of one of the program's own files.
-enum class Hostile { LinkToFile, DanglingLink, Fifo, Directory };
+enum class Hostile { LinkToFile, DanglingLink, Fifo, Directory, HardLink };
+constexpr Hostile kEveryHostile[] = {Hostile::LinkToFile, Hostile::DanglingLink, Hostile::Fifo,
+                                     Hostile::Directory, Hostile::HardLink};
 
 const char* KindText(Hostile h) {
   switch (h) {
@@ -135,6 +137,8 @@ const char* KindText(Hostile h) {
       return "a FIFO";
     case Hostile::Directory:
       return "a directory";
+    case Hostile::HardLink:
+      return "a hard link (2 names)";
   }
   return "";
 }
@@ -156,11 +160,16 @@ void Plant(Hostile h, const std::string& name) {
     case Hostile::Directory:
       std::filesystem::create_directory(name);
       return;
+    case Hostile::HardLink:
+      WriteFileBytes("outside/target", "precious");
+      ASSERT_EQ(::link("outside/target", name.c_str()), 0);
+      return;
   }
 }
 
-// Every operation on a name that is no regular file is refused with error 5 naming the file
-// and what it is; nothing is followed (the link's target is unchanged or still missing),
+// Every operation on a name that is no regular file, or a regular file with a second name, is
+// refused with error 5 naming the file and what it is; nothing is followed or written through
+// (the link's target is unchanged or still missing),
 // nothing blocks on the FIFO, the thing stays as it was and no temporary file is left.
 TEST_F(FileOpsInDir, OwnFilesThatAreNoRegularFilesAreRefusedNeverFollowed) {
   struct Operation {
@@ -175,9 +184,10 @@ TEST_F(FileOpsInDir, OwnFilesThatAreNoRegularFilesAreRefusedNeverFollowed) {
   };
   // A blocking open would hang here: the alarm ends the test instead.
   ::alarm(20);
-  for (Hostile h :
-       {Hostile::LinkToFile, Hostile::DanglingLink, Hostile::Fifo, Hostile::Directory}) {
+  for (Hostile h : kEveryHostile) {
     for (const Operation& op : operations) {
+      // A rename never writes through another name: ReplaceFileLeavesAHardLinksOtherName.
+      if (h == Hostile::HardLink && std::string_view(op.name) == "ReplaceFile") continue;
       SCOPED_TRACE(std::string(op.name) + " on " + KindText(h));
       for (const auto& entry : std::filesystem::directory_iterator(".")) {
         std::filesystem::remove_all(entry.path());
@@ -187,7 +197,7 @@ TEST_F(FileOpsInDir, OwnFilesThatAreNoRegularFilesAreRefusedNeverFollowed) {
       EXPECT_EQ(e.code, kErrorAccessDenied);
       EXPECT_EQ(e.place, std::string("op: T.LOG is ") + KindText(h));
       EXPECT_EQ(NotAFileKind("T.LOG"), KindText(h));
-      if (h == Hostile::LinkToFile) {
+      if (h == Hostile::LinkToFile || h == Hostile::HardLink) {
         EXPECT_EQ(ReadFileBytes("outside/target"), "precious");
       }
       if (h == Hostile::DanglingLink) {
@@ -203,6 +213,22 @@ TEST_F(FileOpsInDir, OwnFilesThatAreNoRegularFilesAreRefusedNeverFollowed) {
   ::alarm(0);
 }
 
+// A second name made while the program runs (a backup with cp -al): the log's slots are still
+// written (the contact is never lost), and a whole-file rewrite gives this name the new file
+// while the other name keeps the old one.
+TEST_F(FileOpsInDir, AHardLinkMadeWhileRunningCostsNoContact) {
+  WriteAt("T.LOG", 0, std::string(56, 'a'), "op");
+  std::filesystem::create_directory("backup");
+  std::filesystem::create_hard_link("T.LOG", "backup/T.LOG");
+  EXPECT_EQ(FailureOf([] { WriteAt("T.LOG", 56, std::string(56, 'b'), "op"); }).place,
+            "op: T.LOG is a hard link (2 names)");
+  WriteAt("T.LOG", 56, std::string(56, 'b'), "op", OtherNames::Allowed);
+  EXPECT_EQ(ReadFileBytes("T.LOG"), std::string(56, 'a') + std::string(56, 'b'));
+  ReplaceFile("T.LOG", "new", "op");
+  EXPECT_EQ(ReadFileBytes("T.LOG"), "new");
+  EXPECT_EQ(ReadFileBytes("backup/T.LOG"), std::string(56, 'a') + std::string(56, 'b'));
+}
+
 TEST_F(FileOpsInDir, AFileThatIsOnlyReadMayBeALinkButNotAFifo) {
   std::filesystem::create_directory("shared");
   WriteFileBytes("shared/distr.dat", "AD Adelaide\r\n");
@@ -216,6 +242,41 @@ TEST_F(FileOpsInDir, AFileThatIsOnlyReadMayBeALinkButNotAFifo) {
   ::alarm(0);
   EXPECT_EQ(e.code, kErrorAccessDenied);
   EXPECT_EQ(e.place, "r: FIFO.DAT is a FIFO");
+}
+
+// A companion file is read only when it is a plain regular file, and never past the limit
+// (a 1 GB NAME.CBH was once read whole); whatever else is there gives nothing, never an error
+// and never a wait.
+TEST_F(FileOpsInDir, CompanionFileIsReadUpToItsLimitAndOnlyWhenPlain) {
+  EXPECT_EQ(ReadCompanionFile("T.CBH", 100), std::nullopt);
+  WriteFileBytes("T.CBH", "LOW\r\n");
+  EXPECT_EQ(ReadCompanionFile("T.CBH", 100), "LOW\r\n");
+  EXPECT_EQ(ReadCompanionFile("T.CBH", 3), "LOW");
+  EXPECT_EQ(ReadCompanionFile("T.CBH", 0), "");
+  // Sparse: 1 GB on the file's length, nothing on disk.
+  std::filesystem::resize_file("T.CBH", uint64_t{1} << 30);
+  EXPECT_EQ(ReadCompanionFile("T.CBH", 70'000)->size(), 70'000u);
+  // Unreadable for its owner (root reads it all the same).
+  if (::geteuid() != 0) {
+    std::filesystem::permissions("T.CBH", std::filesystem::perms::none);
+    EXPECT_EQ(ReadCompanionFile("T.CBH", 100), std::nullopt);
+  }
+  ::alarm(20);
+  for (Hostile h : kEveryHostile) {
+    SCOPED_TRACE(KindText(h));
+    std::filesystem::remove_all("outside");
+    std::filesystem::remove_all("T.FRQ");
+    Plant(h, "T.FRQ");
+    EXPECT_EQ(ReadCompanionFile("T.FRQ", 100), std::nullopt);
+  }
+  ::alarm(0);
+}
+
+// A file that is only read may have other names.
+TEST_F(FileOpsInDir, AFileThatIsOnlyReadMayBeAHardLink) {
+  WriteFileBytes("shared.dat", "AD Adelaide\r\n");
+  ASSERT_EQ(::link("shared.dat", "distr.dat"), 0);
+  EXPECT_EQ(ReadLinkedFile("distr.dat", "r"), "AD Adelaide\r\n");
 }
 
 // The temporary file of a rewrite was once NAME.tmpPID: a link planted under that name made

@@ -82,12 +82,10 @@ const Case kSequences[] = {
     {"\x1b[19;3~", key::kAltF8},
     {"\x1b[1;9P", key::kAltF1},
     {"\x1bO3P", key::kAltF1},
-    // Esc in front of a function key is its Alt form, whatever the terminal sends for it
-    {"\x1b\x1bOP", key::kAltF1},
-    {"\x1b\x1bOQ", key::kAltF2},
+    // Esc sent with a function key other than F1-F4 is its Alt form (rxvt's Meta)
     {"\x1b\x1b[19~", key::kAltF8},
-    {"\x1b\x1b[[A", key::kAltF1},
-    {"\x1b\x1b[12~", key::kAltF2},
+    {"\x1b\x1b[15~", ExtendedKey(108)},  // Alt-F5
+    {"\x1b\x1b[21~", ExtendedKey(113)},  // Alt-F10
     // Alt letters and digits as Esc prefixes, and in modifyOtherKeys / CSI u form
     {"\x1bx", key::kAltX},
     {"\x1bX", key::kAltX},
@@ -101,8 +99,17 @@ const Case kSequences[] = {
     {"\x1b"
      "4",
      key::kAlt4},
+    {"\x1b,", ExtendedKey(51)},  // Alt-, and Alt-.: the CQ repeat's pause
+    {"\x1b.", ExtendedKey(52)},
+    {"\x1b[46;3u", ExtendedKey(52)},
     {"\x1b[27;3;120~", key::kAltX},
     {"\x1b[115;3u", key::kAltS},
+    // DEL (127) in CSI u / modifyOtherKeys form, with any modifiers, is Backspace
+    {"\x1b[127u", kKeyBackspace},
+    {"\x1b[127;5u", kKeyBackspace},
+    {"\x1b[127;3u", kKeyBackspace},
+    {"\x1b[27;5;127~", kKeyBackspace},
+    {"\x1b[27;2;127~", kKeyBackspace},
     // plain bytes
     {"\r", kKeyEnter},
     {"\n", kKeyEnter},
@@ -228,36 +235,67 @@ TEST(KeyDecoder, AltForms) {
   EXPECT_FALSE(IsPlainFunctionKey(';'));  // 59 as a character is no function key
 }
 
-TEST(KeyDecoder, EscShortlyBeforeAFunctionKeyMakesItTheAltKey) {
-  constexpr int64_t kSecond = 1'000'000;
-  struct Step {
-    KeyCode key;
-    int64_t at;
-    KeyCode passedOn;
+TEST(KeyDecoder, EscThenAMessageKeyIsEscThenThatKey) {
+  // F1-F4 in every form, sent right after an Esc in one buffer: the Esc that stops a message,
+  // then the message key again, never Alt-F1..Alt-F4.
+  const std::pair<const char*, uint8_t> forms[] = {
+      {"\x1bOP", 59},   {"\x1bOQ", 60},   {"\x1bOR", 61},   {"\x1bOS", 62},
+      {"\x1b[11~", 59}, {"\x1b[12~", 60}, {"\x1b[13~", 61}, {"\x1b[14~", 62},
+      {"\x1b[[A", 59},  {"\x1b[[B", 60},  {"\x1b[[C", 61},  {"\x1b[[D", 62},
   };
-  const std::vector<std::vector<Step>> scripts = {
-      // Esc, then F1 / F2 / F8 within the window: Alt-F1 / Alt-F2 / Alt-F8
-      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(59), kSecond / 2, key::kAltF1}},
-      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(60), kSecond, key::kAltF2}},
-      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(66), 100, key::kAltF8}},
-      // too late, or another key in between, or no Esc: the plain key
-      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(59), kSecond + 1, ExtendedKey(59)}},
-      {{kKeyEsc, 0, kKeyEsc}, {'a', 10, 'a'}, {ExtendedKey(59), 20, ExtendedKey(59)}},
-      {{ExtendedKey(59), 0, ExtendedKey(59)}, {ExtendedKey(59), 10, ExtendedKey(59)}},
-      // only the function keys with an Alt use take the prefix; a second Esc renews it
-      {{kKeyEsc, 0, kKeyEsc}, {'x', 10, 'x'}},
-      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(61), 10, ExtendedKey(61)}},
-      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(62), 10, ExtendedKey(62)}},
-      {{kKeyEsc, 0, kKeyEsc}, {ExtendedKey(68), 10, ExtendedKey(68)}},
-      {{kKeyEsc, 0, kKeyEsc},
-       {kKeyEsc, 900'000, kKeyEsc},
-       {ExtendedKey(66), 1'800'000, key::kAltF8}},
-  };
-  for (size_t i = 0; i < scripts.size(); ++i) {
-    EscapePrefix prefix;
-    for (const Step& step : scripts[i]) {
-      EXPECT_EQ(ApplyEscapePrefix(prefix, step.key, step.at), step.passedOn) << "script " << i;
+  for (const auto& [bytes, scanCode] : forms) {
+    std::string afterEsc = std::string("\x1b") + bytes;
+    EXPECT_EQ(DecodeAll(afterEsc), (std::vector<KeyCode>{kKeyEsc, ExtendedKey(scanCode)}))
+        << testing::PrintToString(afterEsc);
+    EXPECT_EQ(DecodeKey(afterEsc, true).kind, DecodedKey::Kind::Key);
+  }
+}
+
+// The keys of bytes that came in the given reads, each read decoded as far as it goes while
+// more may come, the escape delay passing after the last.
+std::vector<KeyCode> DecodeReads(const std::vector<std::string>& reads) {
+  KeyInput input;
+  std::vector<KeyCode> keys;
+  for (size_t i = 0; i < reads.size(); ++i) {
+    AppendRead(input, reads[i]);
+    const bool moreMayCome = i + 1 < reads.size();
+    while (!input.bytes.empty()) {
+      DecodedKey d = TakeDecodedKey(input, moreMayCome);
+      if (d.kind == DecodedKey::Kind::NeedMore) break;
+      if (d.kind == DecodedKey::Kind::Key) keys.push_back(d.key);
     }
+  }
+  EXPECT_TRUE(input.bytes.empty());
+  EXPECT_TRUE(input.readLengths.empty());
+  return keys;
+}
+
+TEST(KeyDecoder, AnEscPrefixJoinsOnlyAKeyOfItsOwnRead) {
+  struct ReadCase {
+    std::vector<std::string> reads;
+    std::vector<KeyCode> keys;
+  } cases[] = {
+      // Meta as the terminal sends it: Esc and the key in one read
+      {{"\x1bx"}, {key::kAltX}},
+      {{"\x1b\x1b[19~"}, {key::kAltF8}},
+      {{"\x1bO"}, {ExtendedKey(24)}},
+      // Esc typed, then the key in a later read: two keys, however soon
+      {{"\x1b", "x"}, {kKeyEsc, 'x'}},
+      {{"\x1b", "\x1b[19~"}, {kKeyEsc, ExtendedKey(66)}},
+      {{"\x1b\x1b", "[19~"}, {kKeyEsc, ExtendedKey(66)}},
+      {{"\x1b", "O"}, {kKeyEsc, 'O'}},
+      {{"\x1b", "\x1bOP"}, {kKeyEsc, ExtendedKey(59)}},
+      {{"ab\x1b", "s"}, {'a', 'b', kKeyEsc, 's'}},
+      // a control sequence split over reads is still one key
+      {{"\x1b", "[A"}, {key::kUp}},
+      {{"\x1b[1", "1~"}, {ExtendedKey(59)}},
+      {{"\x1b[1;", "3P"}, {key::kAltF1}},
+      // an earlier read's leftover Esc does not join the next read's key
+      {{"x\x1b", "1"}, {'x', kKeyEsc, '1'}},
+      {{"\x1bq\x1b", "q"}, {ExtendedKey(16), kKeyEsc, 'q'}},
+  };
+  for (const ReadCase& c : cases) {
+    EXPECT_EQ(DecodeReads(c.reads), c.keys) << testing::PrintToString(c.reads);
   }
 }
 

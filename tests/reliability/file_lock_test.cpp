@@ -39,6 +39,27 @@ TEST_F(FileLockTest, OneHolderAtATimeAndFreeAgainAfterRelease) {
   EXPECT_EQ(first.TryLock("TEST.LCK"), LockOutcome::HeldElsewhere);
 }
 
+// A run that ends before it wrote anything takes away the lock file it made, never one that
+// was there before; the lock can be taken again afterwards.
+TEST_F(FileLockTest, ReleaseRemovesOnlyTheLockFileItMade) {
+  FileLock made;
+  ASSERT_EQ(made.TryLock("NEW.LCK"), LockOutcome::Locked);
+  made.ReleaseAndRemoveIfMade();
+  EXPECT_FALSE(made.Held());
+  EXPECT_FALSE(std::filesystem::exists("NEW.LCK"));
+  EXPECT_EQ(made.TryLock("NEW.LCK"), LockOutcome::Locked);
+
+  test::WriteFileBytes("OLD.LCK", "");
+  FileLock found;
+  ASSERT_EQ(found.TryLock("OLD.LCK"), LockOutcome::Locked);
+  FileLock moved = std::move(found);
+  moved.ReleaseAndRemoveIfMade();
+  EXPECT_TRUE(std::filesystem::exists("OLD.LCK"));
+  // A plain release keeps the file even when the lock made it.
+  made.Release();
+  EXPECT_TRUE(std::filesystem::exists("NEW.LCK"));
+}
+
 // A child process takes the lock and reports through a pipe; the parent checks that the lock
 // is refused while the child lives and free once it was killed without any clean-up.
 TEST_F(FileLockTest, LockOfAnotherProcessRefusedUntilThatProcessIsKilled) {
@@ -95,6 +116,12 @@ TEST_F(FileLockTest, ALinkOrFifoAsTheLockFileStopsTheStart) {
          std::filesystem::create_symlink("outside/lock", "TEST.LCK");
        },
        "a symbolic link"},
+      {"hard link",
+       [] {
+         test::WriteFileBytes("outside/lock", "");
+         ASSERT_EQ(::link("outside/lock", "TEST.LCK"), 0);
+       },
+       "a hard link (2 names)"},
       {"FIFO", [] { ASSERT_EQ(mkfifo("TEST.LCK", 0644), 0); }, "a FIFO"},
   };
   for (const Case& c : cases) {
@@ -119,6 +146,51 @@ TEST_F(FileLockTest, ALinkOrFifoAsTheLockFileStopsTheStart) {
   FileLock lock;
   EXPECT_EQ(lock.TryLock("TEST.LCK"), LockOutcome::NotAFile);
   EXPECT_FALSE(std::filesystem::exists("outside/lock"));
+}
+
+// A second program locks whatever is under the lock file's name. Deleting the file under a
+// running logger once let a second one start on the same log, which the first then wrote
+// over: now the first makes and locks the file again at its next look, and one that another
+// file has taken the place of stops the first before it writes anything more.
+TEST_F(FileLockTest, DeletedLockFileIsLockedAgainAndAReplacedOneStopsTheHolder) {
+  FileLock none;
+  EXPECT_EQ(none.Check(), platform::LockFileState::NotHeld);
+  EXPECT_NO_THROW(platform::KeepLogLockOrFail(none, "TEST"));
+
+  FileLock first = platform::LockLogOrFail("TEST");
+  EXPECT_EQ(first.Check(), platform::LockFileState::InPlace);
+  EXPECT_NO_THROW(platform::KeepLogLockOrFail(first, "TEST"));
+
+  ASSERT_TRUE(std::filesystem::remove("TEST.LCK"));
+  EXPECT_EQ(first.Check(), platform::LockFileState::Gone);
+  EXPECT_NO_THROW(platform::KeepLogLockOrFail(first, "TEST"));
+  EXPECT_EQ(first.Check(), platform::LockFileState::InPlace);
+  FileLock second;
+  EXPECT_EQ(second.TryLock("TEST.LCK"), LockOutcome::HeldElsewhere);
+  first.Release();
+
+  // Deleted, and a second program came in before the first looked again.
+  const std::function<void()> replacements[] = {
+      [&] { ASSERT_EQ(second.TryLock("TEST.LCK"), LockOutcome::Locked); },
+      [] { test::WriteFileBytes("TEST.LCK", ""); },  // no lock on it: still not ours
+      [] { std::filesystem::create_symlink("elsewhere", "TEST.LCK"); },
+  };
+  for (const auto& replace : replacements) {
+    second.Release();
+    FileLock holder = platform::LockLogOrFail("TEST");
+    ASSERT_TRUE(std::filesystem::remove("TEST.LCK"));
+    replace();
+    EXPECT_EQ(holder.Check(), platform::LockFileState::Replaced);
+    try {
+      platform::KeepLogLockOrFail(holder, "TEST");
+      ADD_FAILURE() << "the holder went on with a lock that keeps nobody off";
+    } catch (const platform::FatalError& error) {
+      EXPECT_EQ(error.code, platform::kErrorAccessDenied);
+      EXPECT_EQ(error.place, "lock: TEST.LCK was replaced, TEST may be open elsewhere");
+    }
+    holder.Release();
+    std::filesystem::remove("TEST.LCK");
+  }
 }
 
 TEST_F(FileLockTest, RespectsTheUmask) {

@@ -85,7 +85,7 @@ TEST_F(FileSafetyTest, FilesFollowTheUmaskAndAreNeverWritableByOthers) {
     RunWritingEverything("TEST");
     ::umask(previous);
     EXPECT_EQ(Listing("."), (std::set<std::string>{"CALLS.DAT", "TEST.ADI", "TEST.FIL", "TEST.LCK",
-                                                   "TEST.LOG", "TEST.PAR"}));
+                                                   "TEST.LOG", "TEST.LRN", "TEST.PAR"}));
     for (const auto& entry : fs::directory_iterator(".")) {
       struct stat info {};
       ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
@@ -100,7 +100,7 @@ TEST_F(FileSafetyTest, LogNamesThatNameAnotherPathAreRefused) {
   WriteParameterFile("GOOD.PAR");
   RunWritingEverything("../EVIL", "../x\r..\ra/b\r/tmp/x\r.\\x\rGOOD\r");
   EXPECT_EQ(Listing("."), (std::set<std::string>{"CALLS.DAT", "GOOD.ADI", "GOOD.FIL", "GOOD.LCK",
-                                                 "GOOD.LOG", "GOOD.PAR"}));
+                                                 "GOOD.LOG", "GOOD.LRN", "GOOD.PAR"}));
   EXPECT_EQ(Listing(".."), std::set<std::string>{"work"});
   for (std::string_view name :
        {"../EVIL", "..", "a/b", "/tmp", ".", "A.B", "X:Y", "", "NINECHARS"}) {

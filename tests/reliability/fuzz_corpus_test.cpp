@@ -28,6 +28,8 @@ const Target kTargets[] = {
     {"call_database", fuzz::FuzzCallDatabase},
     {"key_decoder", fuzz::FuzzKeyDecoder},
     {"cabrillo_settings", fuzz::FuzzCabrilloSettings},
+    {"cabrillo_file", fuzz::FuzzCabrilloFile},
+    {"frequency_file", fuzz::FuzzFrequencyFile},
 };
 
 class FuzzCorpusTest : public test::InTempDir {};

@@ -133,8 +133,9 @@ TEST_F(ConfirmTimeTest, RestoresTheScreenAndTheWindow) {
 class EditQsoDateTimeTest : public ::testing::Test {
  protected:
   TestApp t;
-  void SetUp() override {
-    core::ContestLog& log = t.app.log;
+  void SetUp() override { FillLog(t); }
+  static void FillLog(TestApp& run) {
+    core::ContestLog& log = run.app.log;
     log.capacity = 10;
     log.records.assign(10, core::QsoRecord{});
     const char* calls[] = {"YU1AA", "YU7ABC", "4N1ZZ"};
@@ -171,9 +172,8 @@ TEST_F(EditQsoDateTimeTest, StoresTheTypedTextsIntoThatContactOnly) {
   } cases[] = {
       {"both", {'0', '9', '3', '0', '\r', '1', '5', '0', '1', '2', '7', '\r'}, "0930 150127"},
       {"cut to 4 and 6",
-       {'1', '2', '3', '4', '5', '\r', '1', '2', '3', '4', '5', '6', '7', '\r'},
-       "1234 123456"},
-      {"lower case arrives upper", {'a', 'b', '\r', '\r'}, "AB02 211222"},
+       {'1', '2', '3', '4', '5', '\r', '1', '2', '0', '1', '2', '6', '7', '\r'},
+       "1234 120126"},
       {"Esc in the time stores nothing", {'0', '9', 27}, "1202 211222"},
       {"Tab in the time skips it", {'0', '9', 9, '0', '1', '\r'}, "1202 011222"},
       {"Esc in the date keeps the time", {'0', '9', '\r', '0', '1', 27}, "0902 211222"},
@@ -188,6 +188,42 @@ TEST_F(EditQsoDateTimeTest, StoresTheTypedTextsIntoThatContactOnly) {
     EXPECT_EQ(TimeAndDate(3), "1203 211223") << c.name;
     EXPECT_TRUE(t.app.console.popupStack.empty()) << c.name;
     EXPECT_EQ(t.terminal.KeysLeft(), 0u) << c.name;
+  }
+}
+
+// An impossible time or date is refused with a note on the frame; its field stays open with
+// the text as typed, and the record takes nothing until a real value comes.
+TEST_F(EditQsoDateTimeTest, RefusesAnImpossibleTimeOrDateAndKeepsTheFieldOpen) {
+  const std::string frame = "╚══════════════════════════╝";
+  const std::string noTime = "╚═ No such time (HHMM) ════╝";
+  const std::string noDate = "╚═ No such date (DDMMYY) ══╝";
+  struct Case {
+    const char* name;
+    const char* keys;         // typed into the time field over "1202"
+    const std::string& note;  // the bottom frame row when the script ends
+    int row;                  // the screen row of the field left open
+    const char* field;
+  } cases[] = {
+      {"letters", "\b\b\b\b99AA\r", noTime, 11, "║ TIME : 99AA              ║"},
+      {"three digits", "\b\b\b\b130\r", noTime, 11, "║ TIME : 130               ║"},
+      {"hour 24", "\b\b\b\b2400\r", noTime, 11, "║ TIME : 2400              ║"},
+      {"month 13", "\r\b\b\b\b\b\b011326\r", noDate, 12, "║ DATE : 011326            ║"},
+      {"31 April", "\r\b\b\b\b\b\b310426\r", noDate, 12, "║ DATE : 310426            ║"},
+      {"corrected: the note goes", "\b\b\b\b99AA\r\b\b\b\b1215\r", frame, 12,
+       "║ DATE : 211222            ║"},
+  };
+  for (const Case& c : cases) {
+    TestApp run;
+    FillLog(run);
+    PrepareClockScreen(run.app);
+    run.terminal.Type(c.keys);
+    EXPECT_THROW(EditQsoDateTime(run.app), platform::ScriptExhausted) << c.name;
+    EXPECT_EQ(RowText(run.app, 13, 35, 62), c.note) << c.name;
+    EXPECT_EQ(RowText(run.app, c.row, 35, 62), c.field) << c.name;
+    EXPECT_EQ(run.app.console.popupStack.size(), 1u) << c.name;
+    const core::QsoRecord& r = run.app.log.Slot(2);
+    EXPECT_EQ(r.time.str() + " " + r.date.str(), &c.note == &frame ? "1215 211222" : "1202 211222")
+        << c.name;
   }
 }
 

@@ -111,8 +111,10 @@ TEST(FieldEditorModes, EditorsFollowTheCurrentRow) {
 }
 
 TEST(FieldEditorHotKeyExits, KeysBeyondTheFieldEndTheEditorWithTheKey) {
-  const KeyCode everyField[] = {key::kUp,       key::kDown,    key::kPgUp, key::kPgDn,
-                                key::kCtrlHome, key::kCtrlEnd, key::kAltF8};
+  const KeyCode everyField[] = {key::kUp,       key::kDown,
+                                key::kPgUp,     key::kPgDn,
+                                key::kCtrlHome, key::kCtrlEnd,
+                                key::kAltF8,    platform::ExtendedKey(platform::scan::kRadioBand)};
   const KeyCode callField[] = {key::kAltE,
                                key::kAltT,
                                key::kAltB,
@@ -129,8 +131,7 @@ TEST(FieldEditorHotKeyExits, KeysBeyondTheFieldEndTheEditorWithTheKey) {
                                key::kAltH,
                                key::kIns,
                                key::kAltM,
-                               platform::ExtendedKey(platform::scan::kAltR),
-                               platform::ExtendedKey(platform::scan::kRadioBand)};
+                               platform::ExtendedKey(platform::scan::kAltR)};
   for (Editor e : kAllEditors) {
     for (KeyCode k : everyField) {
       SCOPED_TRACE(testing::Message() << Name(e) << " editor, key " << k);

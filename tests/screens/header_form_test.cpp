@@ -24,9 +24,12 @@ class HeaderFormTest : public test::NewLogTest {
  protected:
   // The form with the header form's line input; what it returns becomes the header.
   void Enter() { app.header = EnterFormFor(app); }
+  // The header accepted; a form left without one fails the test.
   static core::ContestHeader EnterFormFor(App& a) {
-    return EnterContestHeader(a.console, a.header, a.districts, a.run.logFileName,
-                              a.run.parFileName);
+    std::optional<core::ContestHeader> header =
+        EnterContestHeader(a.console, a.header, a.districts, a.run.logFileName, a.run.parFileName);
+    EXPECT_TRUE(header.has_value());
+    return header.value_or(core::ContestHeader{});
   }
   // Runs the form until the key script runs out.
   void RunUntilScriptEnds() { EXPECT_THROW(Enter(), platform::ScriptExhausted); }
@@ -77,6 +80,65 @@ TEST_F(HeaderFormTest, UnknownDistrictIsEmptiedAndAskedAgain) {
   EXPECT_EQ(RowText(app, 7, 26, 32), "       ");
   EXPECT_EQ(console::CursorColumn(app.console), 26);
   EXPECT_EQ(console::CursorRow(app.console), 7);
+}
+
+// While the district is asked the valid codes stand below the form, 25 to a row, and a
+// refused code is named; once a code is taken the rows are blank again.
+TEST_F(HeaderFormTest, TheDistrictCodesAreShownWhileTheDistrictIsAsked) {
+  keys().Type("s59abc\r");
+  RunUntilScriptEnds();
+  std::string codes;
+  for (int row = 22; row <= 25; ++row) codes += RowText(app, row, 2, 76);
+  std::string expected;
+  for (int k = 0; k < app.districts.districtCount; ++k)
+    expected += std::string(app.districts.districtCode[static_cast<size_t>(k)].view()) + " ";
+  expected.resize(codes.size(), ' ');
+  EXPECT_EQ(codes, expected);
+  EXPECT_EQ(RowText(app, 7, 34, 55), "one of the codes below");
+  EXPECT_EQ(AttrAt(app, 34, 7), 0x07);
+
+  test::TestApp refused;
+  refused.app.districts = app.districts;
+  refused.app.run = app.run;
+  refused.terminal.Type("s59abc\rqq\r");
+  EXPECT_THROW(EnterContestHeader(refused.app.console, refused.app.header, refused.app.districts,
+                                  "TEST.LOG", "TEST.PAR"),
+               platform::ScriptExhausted);
+  EXPECT_EQ(RowText(refused.app, 7, 34, 77), "QQ is not a district: one of the codes below");
+  EXPECT_EQ(AttrAt(refused.app, 34, 7), 0x0C);
+
+  // A code as long as the field leaves no room for the whole hint (it once ended the program).
+  test::TestApp longCode;
+  longCode.app.districts = app.districts;
+  longCode.terminal.Type("s59abc\rjohnny\r");
+  EXPECT_THROW(EnterContestHeader(longCode.app.console, longCode.app.header, longCode.app.districts,
+                                  "TEST.LOG", "TEST.PAR"),
+               platform::ScriptExhausted);
+  EXPECT_EQ(RowText(longCode.app, 7, 34, 78), "JOHNNY is not a district: see below          ");
+
+  test::TestApp taken;
+  taken.app.districts = app.districts;
+  taken.terminal.Type("s59abc\rbc\r");
+  EXPECT_THROW(EnterContestHeader(taken.app.console, taken.app.header, taken.app.districts,
+                                  "TEST.LOG", "TEST.PAR"),
+               platform::ScriptExhausted);
+  for (int row = 22; row <= 25; ++row)
+    EXPECT_EQ(RowText(taken.app, row, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(RowText(taken.app, 7, 34, 78), std::string(45, ' '));
+  EXPECT_EQ(console::CursorRow(taken.app.console), 9);  // on to the operator
+}
+
+TEST_F(HeaderFormTest, CtrlCOrCtrlDLeavesWithoutAHeader) {
+  for (const std::string typed : {"s59\x03", "s59\rb\x04", "s59\rbc\ro\rh\rp\rc\r\x03"}) {
+    test::TestApp run;
+    run.app.districts = app.districts;
+    run.terminal.Type(typed);
+    EXPECT_EQ(EnterContestHeader(run.app.console, run.app.header, run.app.districts, "TEST.LOG",
+                                 "TEST.PAR"),
+              std::nullopt)
+        << typed;
+    EXPECT_EQ(RowText(run.app, 18, 5, 52), "Ctrl-C or Ctrl-D leaves without writing anything");
+  }
 }
 
 TEST_F(HeaderFormTest, RestartShowsTheValuesAgain) {

@@ -18,7 +18,7 @@ constexpr int kTextColumn = 7;  // interior column 6 of the whole-screen pop-up
 
 TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsAndTheVoiceKeyerBelowThem) {
   const auto& text = HelpText();
-  ASSERT_EQ(text.size(), 49u);
+  ASSERT_EQ(text.size(), 59u);
   EXPECT_EQ(text[0], "  C O M M A N D S" + std::string(33, ' ') + "ESC,\x18,\x19");
   EXPECT_EQ(text[1], " =================");
   EXPECT_EQ(text[7], "ADIF            -  convert contest log to ADIF(export)");
@@ -41,6 +41,10 @@ TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsAndTheVoiceKe
   EXPECT_EQ(text[43], "  V O I C E   K E Y E R");
   EXPECT_EQ(text[45], "F1,F2,F3,F4        -  play CQ / EXCH / TU / MYCALL .WAV on the air");
   EXPECT_EQ(text[48], "PLAY1..PLAY4       -  listen to message 1..4, radio not keyed");
+  // Then the band commands for a desktop that keeps Alt-F1 / Alt-F2.
+  EXPECT_EQ(text[52], "  B A N D   A N D   R A D I O   C O M M A N D S");
+  EXPECT_EQ(text[54].substr(0, 19), "80M             -  ");
+  EXPECT_EQ(text[55].substr(0, 19), "40M             -  ");
 }
 
 class ShowHelpTest : public ::testing::Test {
@@ -71,7 +75,10 @@ TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
   struct Case {
     int ups, downs, firstLine;
   };
-  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, 40, 26}, Case{1, 40, 25}}) {
+  // The last page starts 23 lines before the end; more Down keys stay there.
+  const int lastTop = static_cast<int>(HelpText().size()) - 23;
+  for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, lastTop + 14, lastTop},
+                 Case{1, lastTop + 14, lastTop - 1}}) {
     test::TestApp run;
     for (int i = 0; i < k.downs; ++i) run.terminal.Press(key::kDown);
     for (int i = 0; i < k.ups; ++i) run.terminal.Press(key::kUp);
@@ -90,7 +97,7 @@ TEST_F(ShowHelpTest, TwelveLinesDownEndWithTheVersionLineAndTheLastPageWithTheNe
   EXPECT_EQ(AttrAt(app, kTextColumn, 24), 0x1E);
 
   test::TestApp run;
-  for (int i = 0; i < 30; ++i) run.terminal.Press(key::kDown);
+  for (size_t i = 0; i < HelpText().size(); ++i) run.terminal.Press(key::kDown);
   EXPECT_THROW(ShowHelp(run.app.console), platform::ScriptExhausted);
   std::string last = HelpText().back();
   EXPECT_EQ(RowText(run.app, 24, kTextColumn, 76),

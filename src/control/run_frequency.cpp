@@ -1,0 +1,34 @@
+#include "control/run_frequency.h"
+
+#include <string>
+
+#include "control/app.h"
+#include "control/commands.h"
+#include "core/frequency_file.h"
+#include "core/qso_record.h"
+#include "platform/concat.h"
+
+namespace kal::control {
+
+void NoteCqFrequency(App& app) {
+  RigState& rig = app.rig;
+  if (rig.radio == nullptr) return;
+  const std::optional<int64_t> hz = FreshFrequencyHz(*rig.radio);
+  if (!hz) return;
+  const int band = core::BandOfFrequency(*hz);
+  if (band != 0) rig.cqHz[static_cast<std::size_t>(band)] = *hz;
+}
+
+void BackToCqFrequency(App& app) {
+  RigState& rig = app.rig;
+  const int band = app.run.currentBand;
+  if (rig.radio == nullptr || band < 1 || band > 2) return;
+  const int64_t hz = rig.cqHz[static_cast<std::size_t>(band)];
+  if (hz == 0) {
+    ShowNotice(app, platform::Concat("NO CQ FREQUENCY ON ", core::BandText(band), " M YET"));
+    return;
+  }
+  rig.radio->Tune(hz);
+}
+
+}  // namespace kal::control

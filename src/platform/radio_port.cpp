@@ -1,0 +1,93 @@
+#include "platform/radio_port.h"
+
+#include <grp.h>
+#include <netdb.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/rigctld_link.h"
+
+namespace kal::platform {
+namespace {
+
+std::string GroupName(gid_t gid) {
+  std::string buffer(4096, '\0');
+  group entry{};
+  group* found = nullptr;
+  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+    return std::to_string(gid);
+  }
+  return found->gr_name;
+}
+
+}  // namespace
+
+RadioFault SerialPortFault(const std::string& path, std::string* group) {
+  if (group != nullptr) group->clear();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return errno == EACCES ? RadioFault::PortDenied : RadioFault::NoSuchPort;
+  }
+  // Asked without opening it: opening a serial port may switch its control lines.
+  if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
+    if (group != nullptr) *group = GroupName(info.st_gid);
+    return RadioFault::PortDenied;
+  }
+  return RadioFault::None;
+}
+
+std::string SerialPortProblem(const std::string& path) {
+  std::string group;
+  switch (SerialPortFault(path, &group)) {
+    case RadioFault::NoSuchPort:
+      return "'" + path + "': no such device (is the radio's cable plugged in?)";
+    case RadioFault::PortDenied:
+      if (group.empty()) return "'" + path + "': permission denied";
+      return "'" + path + "': permission denied; join the group '" + group +
+             "' (sudo usermod -aG " + group + " $USER, then log in again)";
+    default:
+      return {};
+  }
+}
+
+std::string RigctldHostProblem(const std::string& address, int timeoutMs) {
+  // The name service may take long to answer: it is asked on a thread of its own, which is
+  // left to finish by itself when the wait is over.
+  struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool unknown = false;
+  };
+  auto lookup = std::make_shared<Lookup>();
+  const std::string host = SplitRigctldAddress(address).host;
+  std::thread([lookup, host] {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (rc == 0) ::freeaddrinfo(found);
+    std::lock_guard lock(lookup->mutex);
+    lookup->unknown = rc == EAI_NONAME || rc == EAI_FAIL
+#ifdef EAI_NODATA
+                      || rc == EAI_NODATA
+#endif
+        ;
+    lookup->finished = true;
+    lookup->done.notify_all();
+  }).detach();
+  std::unique_lock lock(lookup->mutex);
+  lookup->done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                        [&] { return lookup->finished; });
+  if (!lookup->unknown) return {};
+  return "unknown host '" + host + "'";
+}
+
+}  // namespace kal::platform
