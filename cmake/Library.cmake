@@ -11,6 +11,8 @@ function(kalderon_library name root)
   find_package(Threads REQUIRED)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SOUND REQUIRED IMPORTED_TARGET alsa sndfile)
+  # The link to the other stations of a multi-operator station: nats.c (Debian: libnats-dev).
+  pkg_check_modules(NATS REQUIRED IMPORTED_TARGET libnats)
 
   # Each folder and the folders it may use, lowest first.
   set(uses_platform "")
@@ -36,6 +38,6 @@ function(kalderon_library name root)
   endforeach()
   target_include_directories(${name}_platform PRIVATE ${CURSES_INCLUDE_DIRS} ${HAMLIB_INCLUDE_DIR}
                              ${SOUND_INCLUDE_DIRS})
-  target_link_libraries(${name}_platform PUBLIC ${CURSES_LIBRARIES} Threads::Threads
-                        ${CMAKE_DL_LIBS})
+  target_link_libraries(${name}_platform PUBLIC ${CURSES_LIBRARIES} PkgConfig::NATS
+                        Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()

@@ -165,8 +165,8 @@ EditExit EditWithHotKeys(App& app, FieldKind kind, int column, core::CountedStri
 }  // namespace
 
 screens::EntryLine EntryLineOf(App& app) {
-  return {app.console,  app.editor, app.log, app.run.currentRow, app.rig.radio != nullptr,
-          app.run.chkOn};
+  return {app.console,   app.editor,     app.log, app.run.currentRow, app.rig.radio != nullptr,
+          app.run.chkOn, &app.net.index};
 }
 
 EditExit CarryOutHotKey(App& app, const OpenField& field, platform::KeyCode key) {

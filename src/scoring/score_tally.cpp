@@ -69,6 +69,17 @@ bool OpensMultiplier(core::QsoRecord& contact, std::string_view ownDistrict, Sco
   return true;
 }
 
+bool OpensUnlistedMultiplier(core::QsoRecord& contact, std::string_view ownDistrict,
+                             ScoreTally& tally, WorkedDistricts& worked) {
+  const int p = contact.period;
+  if (!IsContestPeriod(p)) return false;
+  const int b = core::BandIndex(contact.band.view());
+  const int j = tally.multCount[p][b];
+  if (!MayOpen(contact.district.view(), ownDistrict, j)) return false;
+  Open(contact, p, b, j, tally, worked);
+  return true;
+}
+
 void CountContacts(std::span<core::QsoRecord> contacts, std::string_view ownDistrict,
                    ScoreTally& tally, WorkedDistricts& worked) {
   tally = {};
