@@ -47,8 +47,10 @@ std::optional<platform::KeyCode> TimingTerminal::ReadKey(int timeoutMs) {
   return key;
 }
 
-Session::Session(const std::filesystem::path& dir) : clock_(kStartUtcMicros) {
+Session::Session(const std::filesystem::path& dir, std::function<void(App&)> prepare)
+    : clock_(kStartUtcMicros) {
   std::filesystem::current_path(dir);
+  if (prepare) prepare(app_);
   thread_ = std::thread([this] {
     try {
       console::StartConsole(app_.console, terminal_, clock_);

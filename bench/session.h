@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -48,7 +49,8 @@ class Session {
  public:
   // Starts the logger on BENCH in `dir` (the process's working directory becomes `dir`) and
   // closes the help page and the time dialog, leaving the call field of the entry line open.
-  explicit Session(const std::filesystem::path& dir);
+  // `prepare` sees the run's records before start-up (a link to the other stations, say).
+  explicit Session(const std::filesystem::path& dir, std::function<void(App&)> prepare = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -16,12 +16,15 @@
 #include "control/rig_control.h"
 #include "control/run_end.h"
 #include "control/startup.h"
+#include "control/station_net.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/concat.h"
 #include "platform/cp437.h"
 #include "platform/curses_terminal.h"
+#include "platform/file_ops.h"
 #include "platform/hamlib_radio.h"
+#include "platform/nats_station_link.h"
 #include "platform/signal_events.h"
 
 namespace {
@@ -39,11 +42,31 @@ int Refuse(const std::string& problem) {
 
 int Run(const std::optional<std::string>& logName, const kal::control::StationSettings& station) {
   const std::optional<kal::platform::RigSettings>& rig = station.rig;
+  const std::optional<kal::control::NetSettings>& net = station.net;
+  // The link to the other stations starts before the screen: a station it refuses, and a
+  // spare computer taking over a station's log, are settled first.
+  std::optional<kal::platform::NatsStationLink> link;
+  kal::control::StationStart stationStart;
+  if (net) {
+    link.emplace(net->url, net->station, kal::platform::ThisProgramText());
+    try {
+      stationStart =
+          kal::control::PrepareStation(*link, *net, kal::console::UpperCase(logName->substr(0, 8)));
+    } catch (const kal::platform::FatalError& error) {
+      std::fprintf(stderr, "%s\n", kal::platform::FatalReportLine(error).c_str());
+      return error.code;
+    }
+    if (!stationStart.refusal.empty()) {
+      std::fprintf(stderr, "kalderon: %s\n", stationStart.refusal.c_str());
+      return kUsageError;
+    }
+  }
   // The radio's poller starts first, so that a reading is there when the screen is; it is
-  // stopped (PTT released) before the process ends, also when it ends as signalled.
+  // stopped (PTT released) before the process ends, also when it ends as signalled, and
+  // before the terminal it wakes goes.
+  std::optional<kal::platform::CursesTerminal> terminal;
   std::optional<kal::platform::HamlibRadio> radio;
   if (rig) radio.emplace(*rig);
-  std::optional<kal::platform::CursesTerminal> terminal;
   try {
     terminal.emplace();
   } catch (const kal::platform::TerminalUnavailable& e) {
@@ -61,6 +84,11 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
     app.keyerPorts.ptt = [&app](bool on) { kal::control::SetRadioPtt(app.rig, on); };
     app.keyerPorts.pttState = [&app] { return kal::control::RadioPttState(app); };
   }
+  if (link) {
+    app.net.link = &*link;
+    app.net.station = net->station;
+    app.net.startEntries = std::move(stationStart.entries);
+  }
   kal::console::StartConsole(app.console, *terminal, clock);
   const kal::control::RunOutcome end = kal::control::RunToEnd(app, logName);
   // Reports go to the normal screen once the terminal is given back.
@@ -71,6 +99,8 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   std::fflush(stdout);
   app.rig.radio = nullptr;
   radio.reset();
+  app.net.link = nullptr;
+  link.reset();
   if (end.signalNumber != 0) kal::platform::EndAsSignalled(end.signalNumber);
   return end.exitCode;
 }
@@ -116,5 +146,6 @@ int main(int argc, char** argv) {
     }
     return Refuse(problem);
   }
+  if (station.net && !logName) return Refuse("--net needs the log name on the command line");
   return Run(logName, station);
 }

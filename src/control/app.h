@@ -11,6 +11,7 @@
 #include "control/hot_keys.h"
 #include "control/log_search.h"
 #include "control/rig_control.h"
+#include "control/station_net.h"
 #include "core/cabrillo_settings.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -103,6 +104,7 @@ struct App {
   // The log's lock, held until the whole run (its saving at the end included) is over.
   platform::FileLock logLock;
   control::RigState rig;
+  control::NetState net;  // the link to the other stations of a multi-operator station
   core::SlotFrequencies frequencies;
   core::VoiceKeyer keyer;
   KeyerPorts keyerPorts;

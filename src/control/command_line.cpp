@@ -15,10 +15,11 @@ constexpr int kMaxCqRepeat = 3600;
 // checked together once all are in.
 struct SettingsInProgress {
   RigArguments rig;
+  NetArguments net;
   StationSettings station;
 };
 
-enum class Group { Rig, Keyer };
+enum class Group { Rig, Keyer, Net };
 enum class RadioKind { None, Serial, Rigctld };
 
 // One option: its name (also the settings file's key), its value's name in --help, where
@@ -35,6 +36,11 @@ struct OptionSpec {
 
 std::string TakeRig(std::optional<std::string>& slot, const std::string& value) {
   slot = value;
+  return {};
+}
+
+std::string TakeNet(std::optional<std::string>& slot, const std::string& value) {
+  slot = value;  // checked together once both are in
   return {};
 }
 
@@ -96,6 +102,14 @@ const OptionSpec kOptions[] = {
      "with a radio, a message starts MS ms after the radio\nconfirmed PTT (0-2000, default 50); "
      "PTT the radio\nrefuses is told at once and nothing plays",
      RadioKind::None, TakePttDelay},
+    {"net", "nats://HOST[:PORT]", Group::Net,
+     "the NATS server (JetStream) the station's computers\nshare (port 4222 when left out); "
+     "needs --station\nand LOGNAME",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.url, v); }},
+    {"station", "ID", Group::Net, "this computer's transmitter: 1 or 2 letters or digits",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.station, v); }},
 };
 
 // The options without a value, for the command line only.
@@ -172,6 +186,7 @@ constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --rigctld HOST[:PORT] [LOGNAME]
        kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N]
                 [--ptt-delay MS] [LOGNAME]
+       kalderon --net nats://HOST[:PORT] --station ID LOGNAME
        kalderon --help | --version
 )";
 
@@ -193,6 +208,17 @@ it back to the band's last CQ frequency (where F1 last played), the rig status
 shows in the bottom right corner, and each contact keeps its frequency in
 NAME.FRQ (used by CABRILLO and ADIF).
 
+Several computers logging one contest (multi-operator), through a NATS server
+with JetStream (nats-server -js -sd DIR):
+)";
+constexpr const char* kUsageNet =
+    R"(Each computer keeps its own NAME.LOG and puts every contact into the server's
+bucket for the contest call; the duplicate and partial checks, the statistics
+and CABRILLO cover the whole station. Header box: the station ID, UP, DOWN or
+WAIT, and the contacts from the others (OTH) or those waiting to go out (OUT).
+A computer started with a station's ID in an empty directory takes that
+station's log from the server. NAME.NET keeps the others' contacts.
+
 Files, all in the current directory (NAME is the log name in capitals):
   NAME.LOG    the contacts, each saved to disk as soon as it is completed
   NAME.PAR    the station header, worked time and the DBASE and CHK switches
@@ -206,6 +232,7 @@ Files, all in the current directory (NAME is the log name in capitals):
   NAME.FRQ    the radio's frequency of each contact (with rig control)
   NAME.LRN    the calls this log taught CALLS.DAT (still checked by CHECKLOG)
   NAME.LCK    the lock that keeps a second kalderon off the log
+  NAME.NET    with --net: the other stations' contacts
 Every file written must be a plain file: a link, FIFO or device is refused.
 
 Commands, typed into the call field and ended with Enter:
@@ -430,6 +457,12 @@ bool ResolveSettings(const OptionValues& commandLine, const OptionValues& file,
     problem = Located(problem, values, fileName);
     return false;
   }
+  // The log name is checked by the caller, which knows it.
+  taken.station.net = NetSettingsFor(taken.net, true, problem);
+  if (!problem.empty()) {
+    problem = Located(problem, values, fileName);
+    return false;
+  }
   settings = taken.station;
   return true;
 }
@@ -471,7 +504,7 @@ std::string SynopsisText() {
 
 std::string UsageText() {
   return std::string(kUsageStart) + OptionLines(Group::Rig) + kUsageMiddle +
-         OptionLines(Group::Keyer) + kUsageEnd;
+         OptionLines(Group::Net) + kUsageNet + OptionLines(Group::Keyer) + kUsageEnd;
 }
 
 std::string VersionText(std::string_view version) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "control/net_options.h"
 #include "core/voice_keyer.h"
 #include "platform/audio.h"
 #include "platform/hamlib_radio.h"
@@ -20,6 +21,7 @@ struct StationSettings {
   platform::AudioDevices devices;
   int cqRepeat = 0;
   int pttDelayMs = core::kDefaultPttDelayMs;
+  std::optional<NetSettings> net = std::nullopt;  // none: the station logs alone
 };
 
 // A value as typed, with the line of the settings file it stands on (0: the command line).

@@ -1,6 +1,7 @@
 #include "control/contact_scoring.h"
 
 #include "control/app.h"
+#include "control/station_net.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "screens/check_window.h"
@@ -11,7 +12,8 @@
 namespace kal::control {
 
 bool CheckDuplicate(App& app, std::string_view call, std::string_view band, int period) {
-  const scoring::DuplicateCheck check = scoring::CheckDuplicate(app.log, call, band, period);
+  const scoring::DuplicateCheck check =
+      scoring::CheckDuplicate(app.log, app.net.index, call, band, period);
   screens::ShowContactListing(app.console, app.log, check);
   if (check.duplicate) screens::MarkDuplicateCall(app.console, app.log, app.view.currentRow);
   return check.duplicate;
@@ -50,14 +52,21 @@ bool RecountLog(App& app, int slot) {
 }
 
 void Rescore(App& app, int slot) {
+  // The tally is the count of the stored contacts: the new line is added to it.
+  const bool newLine = slot == app.log.nextIndex;
   CountShowingMarks(app, slot, [&] {
-    return scoring::Rescore(app.log, app.header.ownDistrict.view(), app.tally, app.worked,
-                            app.run.lastDupe, slot);
+    return (newLine ? scoring::CountNewContact : scoring::Rescore)(
+        app.log, app.header.ownDistrict.view(), app.tally, app.worked, app.run.lastDupe, slot);
   });
 }
 
 void ShowStatistics(App& app) {
-  screens::ShowStatistics(app.console, {.tally = app.tally,
+  // A station of several computers shows the whole station's totals.
+  const bool wholeStation = app.net.link != nullptr;
+  if (wholeStation) {
+    CountWholeStation(app);
+  }
+  screens::ShowStatistics(app.console, {.tally = wholeStation ? app.net.stationTally : app.tally,
                                         .ownDistrict = app.header.ownDistrict.view(),
                                         .databaseSize = app.db.dbCount,
                                         .currentBand = app.run.currentBand,
@@ -66,7 +75,12 @@ void ShowStatistics(App& app) {
 }
 
 void ShowWorkedDistricts(App& app) {
-  screens::ShowWorkedDistricts(app.console, app.worked, app.run.currentPeriod, app.run.currentBand);
+  const bool wholeStation = app.net.link != nullptr;
+  if (wholeStation) {
+    CountWholeStation(app);
+  }
+  screens::ShowWorkedDistricts(app.console, wholeStation ? app.net.stationWorked : app.worked,
+                               app.run.currentPeriod, app.run.currentBand);
 }
 
 }  // namespace kal::control

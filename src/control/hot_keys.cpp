@@ -297,8 +297,8 @@ EditExit EditWithHotKeys(App& app, FieldKind kind, int column, core::CountedStri
 }  // namespace
 
 screens::EntryLine EntryLineOf(App& app) {
-  return {app.console,  app.editor, app.log, app.view.currentRow, app.rig.radio != nullptr,
-          app.run.chkOn};
+  return {app.console,   app.editor,    app.log, app.view.currentRow, app.rig.radio != nullptr,
+          app.run.chkOn, &app.net.index};
 }
 
 std::span<const KeyEntry> KeyTable() {

@@ -2,6 +2,7 @@
 
 #include "control/app.h"
 #include "control/clock_tick.h"
+#include "control/station_net.h"
 #include "control/commands.h"
 #include "output/adif.h"
 #include "output/cabrillo.h"
@@ -28,6 +29,15 @@ void ExportAdif(App& app) {
 }
 
 void ExportCabrillo(App& app) {
+  if (app.net.link != nullptr) {
+    // A station of several computers: the whole station's log and claimed score.
+    CountWholeStation(app);
+    output::ContestRecords whole{
+        app.log,         app.header,      app.net.stationTally, app.net.stationWorked,
+        app.frequencies, &app.net.others, app.net.station};
+    output::ExportCabrillo(whole, app.cabrillo, app.run.logName + ".CBR");
+    return;
+  }
   output::ExportCabrillo(ContestRecordsOf(app), app.cabrillo, app.run.logName + ".CBR");
 }
 

@@ -10,6 +10,7 @@
 #include "control/parameter_file.h"
 #include "control/rig_control.h"
 #include "control/startup.h"
+#include "control/station_net.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -64,6 +65,7 @@ void SaveForQuit(App& app) {
   core::KeepFrequenciesWithContacts(core::FrequencyFileName(app.run.logName), app.frequencies,
                                     app.log.records, app.log.nextIndex - 1);
   if (app.run.dbaseOn) SaveCallDatabase(app);
+  FinishNet(app);
 }
 
 void StopRunActivities(App& app) {

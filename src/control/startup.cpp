@@ -15,6 +15,7 @@
 #include "control/keyer.h"
 #include "control/parameter_file.h"
 #include "control/rig_control.h"
+#include "control/station_net.h"
 #include "core/cabrillo_settings.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -182,6 +183,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   if (!platform::OwnFileExists(app.run.parFileName, "start-up")) EnterContestHeader(app);
   DrawMainScreen(app);
   app.run.filesLoaded = true;
+  StartNet(app);
   RunCommand(app, "HELP");
   CheckDuplicate(app, "", "20", 1);
   // A full log opens on its command line; records beyond the slots stay in the file (the
@@ -190,6 +192,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   screens::UseLogWindow(c);
   control::InstallClock(app);
   InstallRigTick(app);
+  InstallNetTick(app);
   InstallKeyer(app);
   control::ConfirmTime(app);
   EntryCycle(app);

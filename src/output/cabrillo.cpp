@@ -63,16 +63,16 @@ enum Column {
 using QsoFields = std::array<std::string, kColumns>;
 
 // The radio's frequency in kHz when the contact kept one, else the band's designator.
-int FrequencyField(const ContestRecords& records, int slot, const core::QsoRecord& r) {
-  uint32_t hz = core::ContactFrequency(records.frequencies, slot, r);
+int FrequencyField(uint32_t hz, const core::QsoRecord& r) {
+  if (core::BandOfFrequency(hz) != core::BandIndex(r.band.view())) hz = 0;
   if (hz != 0) return static_cast<int>(hz / 1000);
   return core::BandIndex(r.band.view()) == 1 ? 3500 : 7000;
 }
 
-QsoFields ContactFields(const ContestRecords& records, int slot, const core::QsoRecord& r) {
+QsoFields ContactFields(const ContestRecords& records, uint32_t hz, const core::QsoRecord& r) {
   std::string_view date = r.date.view();
   QsoFields f;
-  f[kFrequency] = Padded(FrequencyField(records, slot, r), 5);
+  f[kFrequency] = Padded(FrequencyField(hz, r), 5);
   f[kMode] = "PH";
   f[kDate] = Field(std::string(Century(date)) + std::string(Piece(date, 4, 2)) + "-" +
                    std::string(Piece(date, 2, 2)) + "-" + std::string(Piece(date, 0, 2)));
@@ -117,10 +117,39 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
   line("START-OF-LOG: 3.0");
   line("CONTEST: KALDERON-TEST");
   line("CALLSIGN: " + Field(h.ownCall.view()));
-  const std::string_view category = core::OperatorCategory(settings.operators);
-  line("CATEGORY-OPERATOR: " + std::string(category));
-  // One log is one station: a multi-operator entry from it uses one transmitter.
-  if (category == "MULTI-OP") line("CATEGORY-TRANSMITTER: ONE");
+  // The whole station's contacts: this computer's, then each other transmitter's.
+  struct Contact {
+    const core::QsoRecord* record;
+    uint32_t hz;
+    std::string_view station;
+  };
+  std::vector<Contact> contacts;
+  const int stored = StoredContacts(log);
+  for (int i = 1; i <= stored; ++i) {
+    contacts.push_back({&log.Slot(i), core::ContactFrequency(records.frequencies, i, log.Slot(i)),
+                        records.station});
+  }
+  std::vector<std::string_view> transmitters;
+  if (stored > 0) transmitters.push_back(records.station);
+  if (records.others != nullptr) {
+    for (const auto& [key, contact] : records.others->contacts) {
+      contacts.push_back({&contact.record, contact.hz, key.first});
+      if (std::find(transmitters.begin(), transmitters.end(), key.first) == transmitters.end())
+        transmitters.push_back(key.first);
+    }
+  }
+  const bool severalTransmitters = transmitters.size() > 1;
+  if (severalTransmitters) {
+    // The whole station of several computers: one transmitter each.
+    line("CATEGORY-OPERATOR: MULTI-OP");
+    line(transmitters.size() == 2 ? "CATEGORY-TRANSMITTER: TWO"
+                                  : "CATEGORY-TRANSMITTER: UNLIMITED");
+  } else {
+    const std::string_view category = core::OperatorCategory(settings.operators);
+    line("CATEGORY-OPERATOR: " + std::string(category));
+    // One log is one station: a multi-operator entry from it uses one transmitter.
+    if (category == "MULTI-OP") line("CATEGORY-TRANSMITTER: ONE");
+  }
   line("CATEGORY-BAND: ALL");
   line("CATEGORY-MODE: SSB");
   if (!settings.power.empty()) line("CATEGORY-POWER: " + settings.power);
@@ -135,21 +164,20 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
   if (!settings.email.empty()) line("EMAIL: " + settings.email);
   line("CREATED-BY: KALDERON 3.3");
 
-  const int stored = StoredContacts(log);
   std::vector<QsoFields> rows;
   std::array<std::size_t, kColumns> width{};
   width[kOwnCall] = width[kCall] = kMinCallWidth;
-  for (int i = 1; i <= stored; ++i) {
-    rows.push_back(ContactFields(records, i, log.Slot(i)));
-    if (!Writable(log.Slot(i))) continue;
+  for (const Contact& contact : contacts) {
+    rows.push_back(ContactFields(records, contact.hz, *contact.record));
+    if (!Writable(*contact.record)) continue;
     for (int col = 0; col < kColumns; ++col) {
       width[col] = std::max(width[col], rows.back()[col].size());
     }
   }
   // QSO lines in time order, contacts of the same minute in log order.
   std::vector<int> order;
-  for (int i = 1; i <= stored; ++i) {
-    if (Writable(log.Slot(i))) order.push_back(i);
+  for (int i = 1; i <= static_cast<int>(rows.size()); ++i) {
+    if (Writable(*contacts[static_cast<std::size_t>(i - 1)].record)) order.push_back(i);
   }
   std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
     const QsoFields& fa = rows[static_cast<std::size_t>(a - 1)];
@@ -158,10 +186,14 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
   });
   for (int i : order) {
     const QsoFields& f = rows[static_cast<std::size_t>(i - 1)];
-    std::string text = log.Slot(i).district == core::kInvalidMark ? "X-QSO:" : "QSO:";
+    const Contact& contact = contacts[static_cast<std::size_t>(i - 1)];
+    std::string text = contact.record->district == core::kInvalidMark ? "X-QSO:" : "QSO:";
     for (int col = 0; col < kColumns; ++col) {
       std::string field = f[col];
-      if (col == kColumns - 1) {
+      if (col == kColumns - 1 && severalTransmitters) {
+        field.resize(width[col], ' ');
+        text += " " + field + " " + Field(contact.station);  // the transmitter ID column
+      } else if (col == kColumns - 1) {
         text += " " + field;  // no trailing blanks after the last field
       } else {
         field.resize(width[col], ' ');

@@ -3,6 +3,7 @@
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/frequency_file.h"
+#include "core/station_contacts.h"
 #include "scoring/score_tally.h"
 
 namespace kal::output {
@@ -13,6 +14,10 @@ struct ContestRecords {
   const scoring::ScoreTally& tally;
   const scoring::WorkedDistricts& worked;
   const core::SlotFrequencies& frequencies;
+  // A station of several computers: this computer's transmitter ID and the others' contacts,
+  // which the Cabrillo export writes with the log's.
+  const core::OtherStations* others = nullptr;
+  std::string_view station = {};
 };
 
 }  // namespace kal::output

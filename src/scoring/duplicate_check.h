@@ -1,11 +1,13 @@
 #pragma once
 // Duplicate detection: the earlier contacts with the same station, and whether one of them was
 // on the same band and period.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/contest_log.h"
+#include "core/station_contacts.h"
 
 namespace kal::scoring {
 
@@ -14,6 +16,9 @@ namespace kal::scoring {
 struct ListedContact {
   int slot = 0;
   bool duplicate = false;
+  // Another station's contact: its ID and record (the station's own contacts have neither).
+  std::string station;
+  const core::QsoRecord* other = nullptr;
 };
 
 // The contacts the check area lists: every one with the station until the first duplicate,
@@ -23,9 +28,31 @@ struct DuplicateCheck {
   std::vector<ListedContact> listed;
 };
 
+// The other stations' contacts as the checks scan them: each call normalised once, in time
+// order, rebuilt when the contacts changed.
+struct OtherCall {
+  core::QsoRecord record;  // a copy, so that the checks and the totals scan one array
+  std::string normalised;
+  uint64_t time = 0;
+  std::string_view station;
+  int slot = 0;
+};
+struct OthersIndex {
+  uint64_t builtFor = UINT64_MAX;  // the OtherStations::changes it was built for
+  std::vector<OtherCall> calls;
+};
+
 std::string NormaliseCall(std::string_view call);
+// Rebuilds the index when the contacts changed since it was built (the contacts' map must
+// outlive it).
+void RefreshIndex(OthersIndex& index, const core::OtherStations& others);
 // Compares the call with the contacts before the log's current one.
 DuplicateCheck CheckDuplicate(const core::ContestLog& log, std::string_view call,
                               std::string_view band, int period);
+// The same over the whole station: the other stations' contacts count as earlier ones too
+// (for a saved contact, those stamped before it), and the earlier contacts are taken in time
+// order. Without other stations' contacts it is the check above.
+DuplicateCheck CheckDuplicate(const core::ContestLog& log, const OthersIndex& others,
+                              std::string_view call, std::string_view band, int period);
 
 }  // namespace kal::scoring

@@ -69,6 +69,17 @@ bool OpensMultiplier(core::QsoRecord& contact, std::string_view ownDistrict, Sco
   return true;
 }
 
+bool OpensUnlistedMultiplier(core::QsoRecord& contact, std::string_view ownDistrict,
+                             ScoreTally& tally, WorkedDistricts& worked) {
+  const int p = contact.period;
+  if (!IsContestPeriod(p)) return false;
+  const int b = core::BandIndex(contact.band.view());
+  const int j = tally.multCount[p][b];
+  if (!MayOpen(contact.district.view(), ownDistrict, j)) return false;
+  Open(contact, p, b, j, tally, worked);
+  return true;
+}
+
 void CountContacts(std::span<core::QsoRecord> contacts, std::string_view ownDistrict,
                    ScoreTally& tally, WorkedDistricts& worked) {
   tally = {};
@@ -137,6 +148,20 @@ bool Rescore(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& ta
              WorkedDistricts& worked, bool duplicate, int slot) {
   if (duplicate && SlotExists(log, slot)) log.Slot(slot).points = 0;
   return RecountLog(log, ownDistrict, tally, worked, slot);
+}
+
+bool CountNewContact(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
+                     WorkedDistricts& worked, bool duplicate, int slot) {
+  if (!SlotExists(log, slot)) return false;
+  core::QsoRecord& r = log.Slot(slot);
+  if (duplicate) r.points = 0;
+  r.multiplier.clear();
+  const int p = r.period;
+  if (!IsContestPeriod(p)) return false;
+  tally.periodPoints[p] += r.points;
+  ++tally.qsoCount[p];
+  OpensMultiplier(r, ownDistrict, tally, worked);
+  return true;
 }
 
 }  // namespace kal::scoring

@@ -42,6 +42,9 @@ uint32_t Score(const ScoreTally& tally);
 // in the contact's multiplier mark when it does.
 bool OpensMultiplier(core::QsoRecord& contact, std::string_view ownDistrict, ScoreTally& tally,
                      WorkedDistricts& worked);
+// The same for a contact whose district is known not to be in its list yet (no list scan).
+bool OpensUnlistedMultiplier(core::QsoRecord& contact, std::string_view ownDistrict,
+                             ScoreTally& tally, WorkedDistricts& worked);
 // Counts the contacts afresh, in log order: contacts, points and multipliers per period and
 // band. Each contact's multiplier mark is set when it opens one and cleared when it does not.
 void CountContacts(std::span<core::QsoRecord> contacts, std::string_view ownDistrict,
@@ -59,5 +62,9 @@ bool RecountLog(core::ContestLog& log, std::string_view ownDistrict, ScoreTally&
 // After contact `slot` changed: a duplicate loses its points, then the log is counted afresh.
 bool Rescore(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
              WorkedDistricts& worked, bool duplicate, int slot);
+// The same for a contact stored after all the counted ones, when the tally is the count of
+// those: the contact is added to it, without counting the others again.
+bool CountNewContact(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
+                     WorkedDistricts& worked, bool duplicate, int slot);
 
 }  // namespace kal::scoring

@@ -1,6 +1,7 @@
 // The check area's listing of the earlier contacts with the same station.
 #include "screens/check_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "screens/main_screen.h"
@@ -39,10 +40,17 @@ std::string DateWithDashes(std::string_view date) {
 }
 
 // One listed contact, ended by a line end (so the area scrolls after seven lines).
-void WriteListedContact(console::Console& c, const core::QsoRecord& r) {
+// Another station's contact starts with its ID in front of its number, in the same 5 cells.
+void WriteListedContact(console::Console& c, const core::QsoRecord& r,
+                        std::string_view station = {}, int number = 0) {
   using console::WriteText;
-  WriteText(c, " ");
-  WriteText(c, r.number.view(), 4);
+  if (station.empty()) {
+    WriteText(c, " ");
+    WriteText(c, r.number.view(), 4);
+  } else {
+    WriteText(c, station);
+    WriteText(c, core::RightAligned(number, std::max(1, 5 - static_cast<int>(station.size()))));
+  }
   WriteText(c, " ");
   WriteText(c, DateWithDashes(r.date.view()));
   WriteText(c, "  ");
@@ -77,7 +85,11 @@ void ShowContactListing(console::Console& c, const core::ContestLog& log,
   UseCheckWindow(c);
   for (const scoring::ListedContact& listed : check.listed) {
     if (listed.duplicate) console::SetTextColour(c, kDuplicateColour);
-    WriteListedContact(c, log.Slot(listed.slot));
+    if (listed.other != nullptr) {
+      WriteListedContact(c, *listed.other, listed.station, listed.slot);
+    } else {
+      WriteListedContact(c, log.Slot(listed.slot));
+    }
     console::SetTextColour(c, kListedColour);
   }
   screens::UseLogWindow(c);

@@ -211,11 +211,12 @@ EditExit HandlePlainKey(EntryLine& line, Field& f, uint8_t ch) {
 // While CHK is on and the log holds a contact, each change runs the field's partial check.
 void PartialCheckIfChanged(EntryLine& line, const Field& f) {
   EditorState& ed = line.editor;
-  if (ed.fieldChanged && line.partialChecks && line.log.nextIndex > 1) {
+  const bool othersLogged = line.others != nullptr && !line.others->calls.empty();
+  if (ed.fieldChanged && line.partialChecks && (line.log.nextIndex > 1 || othersLogged)) {
     if (f.kind == FieldKind::Call) {
-      PartialCallCheck(line.console, line.log, f.text.str());
+      PartialCallCheck(line.console, line.log, f.text.str(), line.others);
     } else {
-      PartialDistrictCheck(line.console, line.log, f.text.str());
+      PartialDistrictCheck(line.console, line.log, f.text.str(), line.others);
     }
     ReturnToField(line.console, ed, f.column, Row(line));
   }

@@ -11,6 +11,7 @@
 #include "core/contest_log.h"
 #include "core/counted_string.h"
 #include "platform/terminal.h"
+#include "scoring/duplicate_check.h"
 
 namespace kal::screens {
 
@@ -42,6 +43,7 @@ struct EntryLine {
   int row;                      // the log window row of the current line
   bool radioConnected;          // the call field also takes a frequency's decimal point
   bool partialChecks;           // CHK on: each change of the call or district lists matches
+  const scoring::OthersIndex* others = nullptr;  // the other stations' contacts, listed too
 };
 
 // Start: the cursor at the field's start and the field shown again; Resume: the editor goes

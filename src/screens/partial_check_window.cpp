@@ -1,6 +1,7 @@
 #include "screens/partial_check_window.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "screens/main_screen.h"
@@ -19,7 +20,7 @@ constexpr std::size_t kCallPrefixLength = 14, kDistrictPrefixLength = 6;
 enum class TestedField { Call, District };
 
 void PartialCheck(Console& c, const core::ContestLog& log, std::string_view prefix,
-                  TestedField field) {
+                  TestedField field, const scoring::OthersIndex* others) {
   int column = CursorColumn(c);
   int row = CursorRow(c);
   SetBackground(c, kBlue);
@@ -30,18 +31,33 @@ void PartialCheck(Console& c, const core::ContestLog& log, std::string_view pref
   int last = std::min<int>(log.nextIndex - 1, static_cast<int>(log.records.size()));
   int x = kListFirstColumn;
   int y = 1;
-  // An empty prefix matches nothing.
-  for (int j = 1; j <= last && x <= kListLastColumn && !prefix.empty(); ++j) {
-    if (j == log.currentIndex) continue;
-    const core::QsoRecord& record = log.Slot(j);
-    std::string_view tested =
-        field == TestedField::Call ? record.call.view() : record.district.view();
-    if (!tested.starts_with(prefix)) continue;
+  auto list = [&](std::string_view call, std::string_view district) {
+    std::string_view tested = field == TestedField::Call ? call : district;
+    if (!tested.starts_with(prefix)) return false;
     MoveCursor(c, x, y);
-    WriteText(c, record.call.view());
+    WriteText(c, call);
     if (++y > kListRows) {
       x += kListColumnStep;
       y = 1;
+    }
+    return true;
+  };
+  // An empty prefix matches nothing.
+  std::set<std::string_view> listed;
+  for (int j = 1; j <= last && x <= kListLastColumn && !prefix.empty(); ++j) {
+    if (j == log.currentIndex) continue;
+    const core::QsoRecord& record = log.Slot(j);
+    if (list(record.call.view(), record.district.view()) && others != nullptr) {
+      listed.insert(record.call.view());
+    }
+  }
+  if (others != nullptr) {
+    for (const scoring::OtherCall& other : others->calls) {
+      if (x > kListLastColumn || prefix.empty()) break;
+      const std::string_view call = other.record.call.view();
+      const std::string_view district = other.record.district.view();
+      if (!(field == TestedField::Call ? call : district).starts_with(prefix)) continue;
+      if (!listed.contains(call) && list(call, district)) listed.insert(call);
     }
   }
 
@@ -53,13 +69,16 @@ void PartialCheck(Console& c, const core::ContestLog& log, std::string_view pref
 
 }  // namespace
 
-void PartialCallCheck(Console& c, const core::ContestLog& log, std::string_view text) {
-  PartialCheck(c, log, text.substr(0, std::min(text.size(), kCallPrefixLength)), TestedField::Call);
+void PartialCallCheck(Console& c, const core::ContestLog& log, std::string_view text,
+                      const scoring::OthersIndex* others) {
+  PartialCheck(c, log, text.substr(0, std::min(text.size(), kCallPrefixLength)), TestedField::Call,
+               others);
 }
 
-void PartialDistrictCheck(Console& c, const core::ContestLog& log, std::string_view text) {
+void PartialDistrictCheck(Console& c, const core::ContestLog& log, std::string_view text,
+                          const scoring::OthersIndex* others) {
   PartialCheck(c, log, text.substr(0, std::min(text.size(), kDistrictPrefixLength)),
-               TestedField::District);
+               TestedField::District, others);
 }
 
 }  // namespace kal::screens

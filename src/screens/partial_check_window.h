@@ -5,12 +5,16 @@
 
 #include "console/console.h"
 #include "core/contest_log.h"
+#include "scoring/duplicate_check.h"
 
 namespace kal::screens {
 
 // Lists in four columns of seven; the line being edited is left out and the cursor put back
 // where it was in the log window.
-void PartialCallCheck(console::Console& c, const core::ContestLog& log, std::string_view text);
-void PartialDistrictCheck(console::Console& c, const core::ContestLog& log, std::string_view text);
+// The other stations' contacts, when given, follow the log's, each call once.
+void PartialCallCheck(console::Console& c, const core::ContestLog& log, std::string_view text,
+                      const scoring::OthersIndex* others = nullptr);
+void PartialDistrictCheck(console::Console& c, const core::ContestLog& log, std::string_view text,
+                          const scoring::OthersIndex* others = nullptr);
 
 }  // namespace kal::screens

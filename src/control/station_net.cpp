@@ -1,0 +1,317 @@
+#include "control/station_net.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "control/app.h"
+#include "control/contact_scoring.h"
+#include "core/contest_header.h"
+#include "core/contest_log.h"
+#include "core/frequency_file.h"
+#include "platform/file_ops.h"
+
+namespace kal::control {
+namespace {
+
+using platform::LinkState;
+
+constexpr std::size_t kMaxShownCount = 9999;
+
+std::string ParameterText(const App& app) {
+  core::ParameterValues values;
+  values.header = app.header;
+  values.workedTicks = app.run.workedTicks;
+  values.dbaseOn = app.run.dbaseOn;
+  values.chkOn = app.run.chkOn;
+  return core::ParameterFileText(values);
+}
+
+// The first line of a parameter file's text: the contest call.
+std::string ContestCallOf(std::string_view parText) {
+  std::string line(parText.substr(0, std::min(parText.find_first_of("\r\n"), parText.size())));
+  line.resize(std::min<std::size_t>(line.size(), 35));
+  return line;
+}
+
+// The spare computer's files from what the bucket holds for its ID: the header as NAME.PAR,
+// the contacts from slot 1 up to the first missing one as NAME.LOG, their frequencies as
+// NAME.FRQ.
+void TakeOverStation(const std::vector<platform::LinkEntry>& entries, const NetSettings& settings,
+                     const std::string& logName) {
+  std::string header;
+  std::map<int, std::pair<core::QsoRecord, uint32_t>> slots;
+  for (const platform::LinkEntry& entry : entries) {
+    auto key = core::ParseStationKey(entry.key);
+    if (!key || key->station != settings.station) continue;
+    if (key->slot == 0) {
+      header = entry.value;
+    } else if (auto contact = core::ParseContactValue(entry.value)) {
+      slots[key->slot] = *contact;
+    }
+  }
+  if (header.empty()) return;
+  std::string log, frequencies;
+  bool anyFrequency = false;
+  for (int slot = 1; slots.contains(slot); ++slot) {
+    const auto& [record, hz] = slots[slot];
+    log += core::RecordBytes(record);
+    frequencies += core::FrequencyEntry(hz, record);
+    anyFrequency = anyFrequency || hz != 0;
+  }
+  if (!log.empty()) platform::ReplaceFile(logName + ".LOG", log, "TakeOverStation");
+  if (anyFrequency) {
+    platform::ReplaceFile(core::FrequencyFileName(logName), frequencies, "TakeOverStation");
+  }
+  platform::ReplaceFile(logName + ".PAR", header, "TakeOverStation");
+}
+
+// Why this station may not join: another program with its ID, or a station of the bucket
+// that logs another contest station.
+std::string RefusalFor(const platform::LinkNews& news, const NetSettings& settings,
+                       std::string_view parText) {
+  if (!news.sameStationRunning.empty()) {
+    return "station " + settings.station + " is running already (" + news.sameStationRunning +
+           "): give this computer another --station ID";
+  }
+  for (const platform::LinkEntry& entry : news.entries) {
+    auto key = core::ParseStationKey(entry.key);
+    if (!key || key->slot != 0 || key->station == settings.station) continue;
+    if (!core::SameContestStation(parText, entry.value)) {
+      return "station " + key->station +
+             " logs this contest with another header (contest call or own district): " +
+             "make NAME.PAR the same on every computer";
+    }
+  }
+  return {};
+}
+
+bool StatusVisible(const App& app) {
+  return app.console.popupStack.empty() && app.run.workedTimeRunning;
+}
+
+void DrawNetStatus(App& app) {
+  if (!StatusVisible(app)) return;
+  const auto cells = NetStatusCells(app.net);
+  for (int i = 0; i < kNetStatusWidth; ++i) {
+    console::CellAt(app.console, kNetStatusColumn + i, kNetStationRow) =
+        cells[static_cast<std::size_t>(i)];
+    console::CellAt(app.console, kNetStatusColumn + i, kNetCountRow) =
+        cells[static_cast<std::size_t>(kNetStatusWidth + i)];
+  }
+  app.net.statusShown = cells;
+}
+
+// The statistics, redrawn from the tick, leave the window and cursor as they were.
+void RedrawStatistics(App& app) {
+  if (!StatusVisible(app)) return;
+  const console::WindowState before = console::SaveWindowState(app.console);
+  ShowStatistics(app);
+  console::RestoreWindowState(app.console, before);
+  app.net.statisticsStale = false;
+}
+
+void WriteNetFile(App& app, const std::string& appended) {
+  const std::string name = core::NetFileName(app.run.logName);
+  if (!app.net.netFileWhole) {
+    const std::string text = core::NetFileText(app.net.others);
+    platform::ReplaceFile(name, text, "NetTick");
+    app.net.netFileBytes = text.size();
+    app.net.netFileWhole = true;
+  } else if (!appended.empty()) {
+    platform::WriteAt(name, app.net.netFileBytes, appended, "NetTick");
+    app.net.netFileBytes += appended.size();
+  }
+}
+
+// Takes what the bucket told about the other stations; returns the new file entries.
+std::string TakeEntries(App& app, const std::vector<platform::LinkEntry>& entries) {
+  NetState& net = app.net;
+  std::string appended;
+  for (const platform::LinkEntry& entry : entries) {
+    auto key = core::ParseStationKey(entry.key);
+    if (!key || key->station == net.station) continue;
+    if (key->slot == 0) {
+      net.others.headers[key->station] = entry.value;
+      continue;
+    }
+    auto value = core::ParseContactValue(entry.value);
+    if (!value) continue;
+    const core::OtherContact contact{value->first, value->second};
+    if (core::KeepOtherContact(net.others, key->station, key->slot, contact)) {
+      appended += core::NetEntry(key->station, key->slot, contact);
+      net.statisticsStale = true;
+    }
+  }
+  return appended;
+}
+
+// Puts the own contacts that changed since they were last put; `skip` is a slot being edited.
+void ShareChanges(App& app, int skip) {
+  NetState& net = app.net;
+  const std::size_t saved = std::min<std::size_t>(app.log.nextIndex - 1u, app.log.records.size());
+  if (net.put.size() < saved) {
+    net.put.resize(saved);
+    net.putHz.resize(saved, 0);
+    net.putOnce.resize(saved, false);
+  }
+  for (std::size_t i = 0; i < saved; ++i) {
+    const int slot = static_cast<int>(i + 1);
+    if (slot == skip) continue;
+    const core::QsoRecord& record = app.log.records[i];
+    const uint32_t hz = core::FrequencyOf(app.frequencies, slot);
+    if (net.putOnce[i] && hz == net.putHz[i] &&
+        std::memcmp(&record, &net.put[i], core::kRecordBytes) == 0) {
+      continue;
+    }
+    net.link->Put(core::ContactKey(net.station, slot), core::ContactValue(record, hz));
+    net.put[i] = record;
+    net.putHz[i] = hz;
+    net.putOnce[i] = true;
+  }
+}
+
+}  // namespace
+
+StationStart PrepareStation(platform::StationLink& link, const NetSettings& settings,
+                            const std::string& logName) {
+  StationStart start;
+  const std::string parName = logName + ".PAR";
+  if (!platform::OwnFileExists(parName, "PrepareStation") &&
+      !platform::OwnFileExists(logName + ".LOG", "PrepareStation")) {
+    std::vector<std::string> buckets =
+        link.BucketsHolding(std::string(core::kStationBucketPrefix),
+                            core::HeaderKey(settings.station), kNetStartWaitMs);
+    if (buckets.size() > 1) {
+      std::string names;
+      for (const std::string& b : buckets) names += " " + b;
+      start.refusal = "station " + settings.station + " logs in several contests on the server (" +
+                      names.substr(1) + "): start it where its NAME.PAR is";
+      return start;
+    }
+    if (buckets.size() == 1) {
+      link.Join(buckets.front());
+      if (link.WaitCaughtUp(kNetStartWaitMs)) {
+        platform::LinkNews news = link.TakeNews();
+        if (!news.sameStationRunning.empty()) {
+          start.refusal = RefusalFor(news, settings, "");
+          return start;
+        }
+        TakeOverStation(news.entries, settings, logName);
+        start.entries = std::move(news.entries);
+      }
+    }
+  }
+  if (!platform::OwnFileExists(parName, "PrepareStation")) return start;
+  const std::string parText = platform::ReadWholeFile(parName, "PrepareStation");
+  link.Join(core::StationBucket(ContestCallOf(parText)));
+  if (!link.WaitCaughtUp(kNetStartWaitMs)) return start;  // logging goes on; the link catches up
+  platform::LinkNews news = link.TakeNews();
+  start.refusal = RefusalFor(news, settings, parText);
+  start.entries.insert(start.entries.end(), news.entries.begin(), news.entries.end());
+  return start;
+}
+
+void StartNet(App& app) {
+  NetState& net = app.net;
+  if (net.link == nullptr) return;
+  net.link->Join(core::StationBucket(app.header.ownCall.view()));
+  const std::string netFile = core::NetFileName(app.run.logName);
+  if (platform::OwnFileExists(netFile, "StartNet")) {
+    bool damaged = false;
+    net.others = core::ParseNetFile(platform::ReadWholeFile(netFile, "StartNet"), damaged);
+  }
+  TakeEntries(app, net.startEntries);
+  net.startEntries.clear();
+  net.index = {};
+  net.countedChanges = UINT64_MAX;
+  scoring::RefreshIndex(net.index, net.others);
+  net.link->Put(core::HeaderKey(net.station), ParameterText(app));
+  ShareChanges(app, 0);
+  ShowStatistics(app);
+  DrawNetStatus(app);
+}
+
+void InstallNetTick(App& app) {
+  if (app.net.link == nullptr) return;
+  std::function<void()> before = app.console.tickHandler;
+  console::SetTickHandler(app.console, [&app, before] {
+    if (before) before();
+    NetTick(app);
+  });
+}
+
+void NetTick(App& app) {
+  NetState& net = app.net;
+  if (net.link == nullptr) return;
+  const bool editingSaved = app.log.currentIndex < app.log.nextIndex;
+  ShareChanges(app, editingSaved ? app.log.currentIndex : 0);
+  platform::LinkNews news = net.link->TakeNews();
+  net.state = news.state;
+  net.waiting = news.waiting;
+  net.sameStationRunning = news.sameStationRunning;
+  const std::string appended = TakeEntries(app, news.entries);
+  scoring::RefreshIndex(net.index, net.others);
+  if (news.caughtUp || net.netFileWhole) WriteNetFile(app, appended);
+  if (net.statisticsStale) RedrawStatistics(app);
+  DrawNetStatus(app);
+}
+
+void FinishNet(App& app) {
+  NetState& net = app.net;
+  if (net.link == nullptr) return;
+  ShareChanges(app, 0);
+  net.link->Put(core::HeaderKey(net.station), ParameterText(app));
+  net.link->WaitAllOut(kNetEndWaitMs);
+}
+
+void CountWholeStation(App& app) {
+  NetState& net = app.net;
+  const std::size_t saved = std::min<std::size_t>(app.log.nextIndex - 1u, app.log.records.size());
+  const bool same = net.countedChanges == net.others.changes && net.countedOwn.size() == saved &&
+                    (saved == 0 || std::memcmp(net.countedOwn.data(), app.log.records.data(),
+                                               saved * core::kRecordBytes) == 0);
+  if (same) return;
+  scoring::CountStation(app.log, net.index, app.header.ownDistrict.view(), net.stationTally,
+                        net.stationWorked, net.count);
+  net.countedOwn.assign(app.log.records.begin(),
+                        app.log.records.begin() + static_cast<std::ptrdiff_t>(saved));
+  net.countedChanges = net.others.changes;
+}
+
+std::array<platform::Cell, 2 * kNetStatusWidth> NetStatusCells(const NetState& net) {
+  std::array<platform::Cell, 2 * kNetStatusWidth> cells;
+  cells.fill({' ', kNetStatusAttr});
+  auto put = [&](std::size_t at, std::string_view text, console::TextAttribute attr) {
+    for (std::size_t i = 0; i < text.size() && at + i < cells.size(); ++i) {
+      cells[at + i] = {static_cast<uint8_t>(text[i]), attr};
+    }
+  };
+  put(0, "STN " + net.station, kNetStatusAttr);
+  if (!net.sameStationRunning.empty()) {
+    put(kNetStatusWidth - 4, "SAME", kNetWarningAttr);
+  } else if (net.state == LinkState::Connected) {
+    put(kNetStatusWidth - 4, "  UP", kNetStatusAttr);
+  } else {
+    put(kNetStatusWidth - 4, net.state == LinkState::Down ? "DOWN" : "WAIT", kNetWarningAttr);
+  }
+  const std::size_t row2 = kNetStatusWidth;
+  auto count = [](std::size_t n) { return std::to_string(std::min(n, kMaxShownCount)); };
+  if (net.waiting > 0) {
+    std::string n = count(net.waiting);
+    put(row2, "OUT", kNetWarningAttr);
+    put(row2 + kNetStatusWidth - n.size(), n, kNetWarningAttr);
+  } else {
+    std::string n = count(OtherContactCount(net));
+    put(row2, "OTH", kNetStatusAttr);
+    put(row2 + kNetStatusWidth - n.size(), n, kNetStatusAttr);
+  }
+  return cells;
+}
+
+std::size_t OtherContactCount(const NetState& net) {
+  return net.others.contacts.size();
+}
+
+}  // namespace kal::control

@@ -1,0 +1,393 @@
+#include "platform/nats_station_link.h"
+
+#include <nats/nats.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace kal::platform {
+namespace {
+
+constexpr int kReconnectWaitMs = 250;
+constexpr int kConnectTimeoutMs = 1000;
+// A network that silently went away is noticed after two unanswered pings.
+constexpr int kPingIntervalMs = 1000;
+constexpr int kMaxPingsOut = 2;
+constexpr int kRequestWaitMs = 2000;
+constexpr int kWatchWaitMs = 20;
+constexpr int kIdleWaitMs = 50;
+constexpr int kAskWaitMs = 300;
+constexpr int kEntriesPerRound = 500;
+constexpr int kPutsPerRound = 100;
+
+using Clock = std::chrono::steady_clock;
+
+std::string PresenceSubject(const std::string& bucket, const std::string& station) {
+  return "kalderon." + bucket + ".station." + station;
+}
+
+// Connection options shared by the link and the start-up queries.
+natsOptions* MakeOptions(const std::string& url, bool retry) {
+  natsOptions* options = nullptr;
+  if (natsOptions_Create(&options) != NATS_OK) return nullptr;
+  natsOptions_SetURL(options, url.c_str());
+  natsOptions_SetTimeout(options, kConnectTimeoutMs);
+  if (retry) {
+    natsOptions_SetAllowReconnect(options, true);
+    natsOptions_SetMaxReconnect(options, -1);
+    natsOptions_SetReconnectWait(options, kReconnectWaitMs);
+    natsOptions_SetPingInterval(options, kPingIntervalMs);
+    natsOptions_SetMaxPingsOut(options, kMaxPingsOut);
+  }
+  return options;
+}
+
+jsCtx* MakeJetStream(natsConnection* connection) {
+  jsOptions options;
+  jsOptions_Init(&options);
+  options.Wait = kRequestWaitMs;
+  jsCtx* js = nullptr;
+  if (natsConnection_JetStream(&js, connection, &options) != NATS_OK) return nullptr;
+  return js;
+}
+
+}  // namespace
+
+struct NatsStationLink::Shared {
+  const std::string url, station, self;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stop = false;
+  std::string bucket;                         // empty until Join
+  std::map<std::string, std::string> wanted;  // own keys and their values
+  std::map<std::string, std::string> held;    // what the bucket is known to hold for them
+  std::set<std::string> unsent;               // own keys whose value the bucket lacks
+  LinkNews news;
+  bool caughtUp = false;
+  // Counted on nats.c's threads: every new connection starts the bucket afresh.
+  std::atomic<uint64_t> connections{0};
+
+  Shared(std::string u, std::string s, std::string me)
+      : url(std::move(u)), station(std::move(s)), self(std::move(me)) {}
+
+  void Note(const std::string& key, const std::string& value) {
+    news.entries.push_back({key, value});
+    if (!key.starts_with(station + ".")) return;
+    held[key] = value;
+    auto own = wanted.find(key);
+    if (own == wanted.end()) return;
+    if (own->second == value) {
+      unsent.erase(key);
+    } else {
+      unsent.insert(key);  // the bucket holds another value for the key: put ours again
+    }
+  }
+};
+
+namespace {
+
+using Shared = NatsStationLink::Shared;
+
+void OnConnected(natsConnection*, void* closure) {
+  static_cast<Shared*>(closure)->connections.fetch_add(1);
+}
+
+// Answers a program that asks whether this station's ID runs.
+void OnAsked(natsConnection* connection, natsSubscription*, natsMsg* message, void* closure) {
+  const char* reply = natsMsg_GetReply(message);
+  if (reply != nullptr) {
+    natsConnection_PublishString(connection, reply, static_cast<Shared*>(closure)->self.c_str());
+  }
+  natsMsg_Destroy(message);
+}
+
+// The link thread's own objects for one connection's bucket.
+struct Bucket {
+  jsCtx* js = nullptr;
+  kvStore* kv = nullptr;
+  kvWatcher* watcher = nullptr;
+  natsSubscription* presence = nullptr;
+  bool replayed = false;
+
+  void Close() {
+    if (watcher != nullptr) kvWatcher_Destroy(watcher);
+    if (kv != nullptr) kvStore_Destroy(kv);
+    if (js != nullptr) jsCtx_Destroy(js);
+    if (presence != nullptr) natsSubscription_Destroy(presence);
+    *this = {};
+  }
+};
+
+// Who else answers for the station ID: the first answer that is not this program's own.
+std::string AskWhoRuns(natsConnection* connection, const std::string& subject,
+                       const std::string& self) {
+  char* inbox = nullptr;
+  if (natsInbox_Create(reinterpret_cast<natsInbox**>(&inbox)) != NATS_OK) return {};
+  natsSubscription* answers = nullptr;
+  std::string other;
+  if (natsConnection_SubscribeSync(&answers, connection, inbox) == NATS_OK &&
+      natsConnection_PublishRequestString(connection, subject.c_str(), inbox, "") == NATS_OK) {
+    natsMsg* message = nullptr;
+    while (other.empty() && natsSubscription_NextMsg(&message, answers, kAskWaitMs) == NATS_OK) {
+      std::string text(natsMsg_GetData(message),
+                       static_cast<std::size_t>(natsMsg_GetDataLength(message)));
+      if (text != self) other = text;
+      natsMsg_Destroy(message);
+    }
+  }
+  if (answers != nullptr) natsSubscription_Destroy(answers);
+  natsInbox_Destroy(reinterpret_cast<natsInbox*>(inbox));
+  return other;
+}
+
+// Opens the bucket on a fresh connection, creating it when the server has none, and watches
+// all of it; false when the server does not answer yet.
+bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& name, Bucket& b) {
+  b.js = MakeJetStream(connection);
+  if (b.js == nullptr) return false;
+  if (js_KeyValue(&b.kv, b.js, name.c_str()) != NATS_OK) {
+    kvConfig config;
+    kvConfig_Init(&config);
+    config.Bucket = name.c_str();
+    config.History = 1;
+    config.StorageType = js_FileStorage;
+    if (js_CreateKeyValue(&b.kv, b.js, &config) != NATS_OK) return false;
+  }
+  if (kvStore_WatchAll(&b.watcher, b.kv, nullptr) != NATS_OK) return false;
+  const std::string subject = PresenceSubject(name, shared.station);
+  if (natsConnection_Subscribe(&b.presence, connection, subject.c_str(), OnAsked, &shared) !=
+      NATS_OK) {
+    return false;
+  }
+  natsConnection_FlushTimeout(connection, kRequestWaitMs);
+  std::string other = AskWhoRuns(connection, subject, shared.self);
+  std::lock_guard lock(shared.mutex);
+  shared.news.sameStationRunning = other;
+  // What the bucket holds is learnt again from the watcher's replay.
+  shared.held.clear();
+  for (const auto& [key, value] : shared.wanted) shared.unsent.insert(key);
+  return true;
+}
+
+// Takes what the watcher has; false when the watcher failed (the bucket is opened again).
+bool DrainWatcher(Shared& shared, Bucket& b) {
+  for (int n = 0; n < kEntriesPerRound; ++n) {
+    kvEntry* entry = nullptr;
+    natsStatus status = kvWatcher_Next(&entry, b.watcher, n == 0 ? kWatchWaitMs : 1);
+    if (status == NATS_TIMEOUT) return true;
+    if (status != NATS_OK) return false;
+    std::lock_guard lock(shared.mutex);
+    if (entry == nullptr) {
+      b.replayed = true;
+      shared.caughtUp = true;
+      shared.news.caughtUp = true;
+      shared.changed.notify_all();
+      continue;
+    }
+    if (kvEntry_Operation(entry) == kvOp_Put) {
+      std::string value(static_cast<const char*>(kvEntry_Value(entry)),
+                        static_cast<std::size_t>(kvEntry_ValueLen(entry)));
+      shared.Note(kvEntry_Key(entry), value);
+    }
+    kvEntry_Destroy(entry);
+  }
+  return true;
+}
+
+// Puts own keys the bucket lacks; false when the server refused (the bucket is opened again).
+bool PutUnsent(Shared& shared, Bucket& b) {
+  for (int n = 0; n < kPutsPerRound; ++n) {
+    std::string key, value;
+    {
+      std::lock_guard lock(shared.mutex);
+      if (shared.unsent.empty()) return true;
+      key = *shared.unsent.begin();
+      value = shared.wanted[key];
+    }
+    uint64_t revision = 0;
+    if (kvStore_Put(&revision, b.kv, key.c_str(), value.data(), static_cast<int>(value.size())) !=
+        NATS_OK) {
+      return false;
+    }
+    std::lock_guard lock(shared.mutex);
+    shared.held[key] = value;
+    if (shared.wanted[key] == value) shared.unsent.erase(key);
+    shared.changed.notify_all();
+  }
+  return true;
+}
+
+void SetState(Shared& shared, LinkState state) {
+  std::lock_guard lock(shared.mutex);
+  shared.news.state = state;
+  shared.news.waiting = shared.unsent.size();
+}
+
+void RunLink(std::shared_ptr<Shared> shared) {
+  natsOptions* options = MakeOptions(shared->url, true);
+  natsConnection* connection = nullptr;
+  if (options != nullptr) {
+    natsOptions_SetRetryOnFailedConnect(options, true, OnConnected, shared.get());
+    natsOptions_SetReconnectedCB(options, OnConnected, shared.get());
+    natsStatus status = natsConnection_Connect(&connection, options);
+    if (status == NATS_OK) shared->connections.fetch_add(1);
+    if (status != NATS_OK && status != NATS_NOT_YET_CONNECTED) connection = nullptr;
+  }
+  Bucket bucket;
+  uint64_t openedFor = 0;
+  bool everConnected = false;
+  for (;;) {
+    std::string name;
+    {
+      std::unique_lock lock(shared->mutex);
+      if (shared->stop) break;
+      name = shared->bucket;
+    }
+    const bool connected =
+        connection != nullptr && natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED;
+    if (connected) everConnected = true;
+    if (!connected || name.empty()) {
+      SetState(*shared, connected       ? LinkState::Connected
+                        : everConnected ? LinkState::Down
+                                        : LinkState::Connecting);
+      std::unique_lock lock(shared->mutex);
+      shared->changed.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs),
+                               [&] { return shared->stop || shared->bucket != name; });
+      continue;
+    }
+    const uint64_t generation = shared->connections.load();
+    if (bucket.kv == nullptr || generation != openedFor) {
+      bucket.Close();
+      openedFor = generation;
+      if (!OpenBucket(*shared, connection, name, bucket)) {
+        bucket.Close();
+        SetState(*shared, LinkState::Down);
+        std::unique_lock lock(shared->mutex);
+        shared->changed.wait_for(lock, std::chrono::milliseconds(kReconnectWaitMs),
+                                 [&] { return shared->stop; });
+        continue;
+      }
+    }
+    bool working = DrainWatcher(*shared, bucket);
+    if (working && bucket.replayed) working = PutUnsent(*shared, bucket);
+    if (!working) {
+      bucket.Close();  // opened again, created when the server lost it
+      SetState(*shared, LinkState::Down);
+      continue;
+    }
+    SetState(*shared, LinkState::Connected);
+  }
+  bucket.Close();
+  if (connection != nullptr) {
+    natsConnection_Close(connection);
+    natsConnection_Destroy(connection);
+  }
+  if (options != nullptr) natsOptions_Destroy(options);
+}
+
+}  // namespace
+
+NatsStationLink::NatsStationLink(std::string url, std::string station, std::string self)
+    : shared_(std::make_shared<Shared>(std::move(url), std::move(station), std::move(self))) {
+  thread_ = std::thread(RunLink, shared_);
+}
+
+NatsStationLink::~NatsStationLink() {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stop = true;
+  }
+  shared_->changed.notify_all();
+  thread_.join();
+}
+
+void NatsStationLink::Join(const std::string& bucket) {
+  std::lock_guard lock(shared_->mutex);
+  if (!shared_->bucket.empty()) return;
+  shared_->bucket = bucket;
+  shared_->changed.notify_all();
+}
+
+void NatsStationLink::Put(const std::string& key, std::string value) {
+  std::lock_guard lock(shared_->mutex);
+  auto held = shared_->held.find(key);
+  if (held != shared_->held.end() && held->second == value) {
+    shared_->unsent.erase(key);
+  } else {
+    shared_->unsent.insert(key);
+  }
+  shared_->wanted[key] = std::move(value);
+  shared_->news.waiting = shared_->unsent.size();
+  shared_->changed.notify_all();
+}
+
+LinkNews NatsStationLink::TakeNews() {
+  std::lock_guard lock(shared_->mutex);
+  LinkNews news = shared_->news;
+  news.waiting = shared_->unsent.size();
+  shared_->news.entries.clear();
+  return news;
+}
+
+std::vector<std::string> NatsStationLink::BucketsHolding(const std::string& prefix,
+                                                         const std::string& key, int timeoutMs) {
+  std::vector<std::string> found;
+  natsOptions* options = MakeOptions(shared_->url, false);
+  if (options == nullptr) return found;
+  natsOptions_SetTimeout(options, timeoutMs);
+  natsConnection* connection = nullptr;
+  if (natsConnection_Connect(&connection, options) == NATS_OK) {
+    if (jsCtx* js = MakeJetStream(connection)) {
+      jsStreamNamesList* names = nullptr;
+      if (js_StreamNames(&names, js, nullptr, nullptr) == NATS_OK && names != nullptr) {
+        const std::string streamPrefix = "KV_" + prefix;
+        for (int i = 0; i < names->Count; ++i) {
+          std::string stream = names->List[i];
+          if (!stream.starts_with(streamPrefix)) continue;
+          std::string bucket = stream.substr(3);
+          kvStore* kv = nullptr;
+          if (js_KeyValue(&kv, js, bucket.c_str()) != NATS_OK) continue;
+          kvEntry* entry = nullptr;
+          if (kvStore_Get(&entry, kv, key.c_str()) == NATS_OK) {
+            found.push_back(bucket);
+            kvEntry_Destroy(entry);
+          }
+          kvStore_Destroy(kv);
+        }
+        jsStreamNamesList_Destroy(names);
+      }
+      jsCtx_Destroy(js);
+    }
+    natsConnection_Close(connection);
+    natsConnection_Destroy(connection);
+  }
+  natsOptions_Destroy(options);
+  return found;
+}
+
+bool NatsStationLink::WaitCaughtUp(int timeoutMs) {
+  std::unique_lock lock(shared_->mutex);
+  return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return shared_->caughtUp; });
+}
+
+bool NatsStationLink::WaitAllOut(int timeoutMs) {
+  std::unique_lock lock(shared_->mutex);
+  return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return shared_->unsent.empty(); });
+}
+
+std::string ThisProgramText() {
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  return std::string(host[0] != '\0' ? host : "this computer") + ", pid " +
+         std::to_string(getpid());
+}
+
+}  // namespace kal::platform

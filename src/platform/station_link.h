@@ -1,0 +1,54 @@
+#pragma once
+// The link to the other stations of a multi-operator station: a shared key-value bucket that
+// each station puts its own contacts into and watches for everybody's. Nothing here waits for
+// the network; a thread of the link's own talks to it and keeps what it learnt for the tick.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kal::platform {
+
+enum class LinkState : uint8_t {
+  Connecting,  // not yet reached since the start
+  Connected,   // the server answers and the bucket is watched
+  Down         // the server or the network went away; tried again by itself
+};
+
+// A value seen in the bucket, the station's own keys included.
+struct LinkEntry {
+  std::string key;
+  std::string value;
+};
+
+struct LinkNews {
+  LinkState state = LinkState::Connecting;
+  std::vector<LinkEntry> entries;  // in the order seen, since the last TakeNews
+  std::size_t waiting = 0;         // own keys the bucket does not hold as put yet
+  bool caughtUp = false;           // the bucket's whole content has been seen once
+  // Another running program that uses this station's ID ("host, pid N"); empty when none.
+  std::string sameStationRunning;
+};
+
+class StationLink {
+ public:
+  virtual ~StationLink() = default;
+  // Starts working on the bucket (once): creating it when the server has none, watching it,
+  // and answering other programs that ask whether this station's ID runs.
+  virtual void Join(const std::string& bucket) = 0;
+  // Asks for the key to hold the value; returns at once. The link puts it again by itself
+  // whenever the bucket loses it (a server started afresh).
+  virtual void Put(const std::string& key, std::string value) = 0;
+  // What was learnt since the last call; returns at once.
+  virtual LinkNews TakeNews() = 0;
+  // For start-up only, waiting at most timeoutMs: the buckets on the server whose names begin
+  // with the prefix and that hold the key.
+  virtual std::vector<std::string> BucketsHolding(const std::string& prefix, const std::string& key,
+                                                  int timeoutMs) = 0;
+  // For start-up and the end of the run, waiting at most timeoutMs: true once the bucket's
+  // whole content has been seen, and once nothing waits to go out.
+  virtual bool WaitCaughtUp(int timeoutMs) = 0;
+  virtual bool WaitAllOut(int timeoutMs) = 0;
+};
+
+}  // namespace kal::platform

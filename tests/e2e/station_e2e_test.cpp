@@ -1,0 +1,261 @@
+// Multi-operator logging in the real binary through a real nats-server that each test starts
+// on a free port with a store directory of its own and stops by its pid: stations sharing the
+// log, the server going away and coming back with and without its store, a spare computer
+// taking over a gone station, the same ID twice, and two stations logging seeded random keys
+// while the server stops and starts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_harness.h"
+#include "e2e/reliability_support.h"
+#include "nats_server_process.h"
+
+namespace kal::e2e {
+namespace {
+
+using reliability::kRecord;
+using reliability::ReadBytes;
+using reliability::ScratchDir;
+using reliability::SizeOf;
+using reliability::WaitUntil;
+
+constexpr int kWaitMs = 15000;
+constexpr std::string_view kUp = "\x1b[A", kDown = "\x1b[B", kAltF8 = "\x1b[19;3~";
+
+// One computer of the station: the real logger with --net and --station in its directory.
+struct Computer {
+  reliability::Logger logger;
+  std::filesystem::path dir;
+  std::string id;
+
+  Computer(const ScratchDir& scratch, const std::string& name, std::string station)
+      : dir(scratch / name), id(std::move(station)) {
+    std::filesystem::create_directories(dir);
+  }
+  bool Start(const test::NatsServer& server) {
+    return logger.Start(dir, {"--net", server.Url(), "--station", id, "TEST"});
+  }
+  // A log with the station's header: the help page and the time dialog, then the entry line.
+  bool StartWithHeader(const test::NatsServer& server) {
+    reliability::WriteBytes(dir / "TEST.PAR", reliability::ParameterFile(false));
+    return Start(server) && logger.Open();
+  }
+  PtyHarness& tmux() { return logger.tmux; }
+  bool Shows(const std::string& text) { return tmux().WaitForText(text, kWaitMs); }
+  bool SavedContact(const std::string& call) { return logger.SavedContact(dir / "TEST.LOG", call); }
+  std::string Log() const { return ReadBytes(dir / "TEST.LOG"); }
+  bool Quit() {
+    logger.Quit();
+    return tmux().WaitForExit(kWaitMs) == 0;
+  }
+};
+
+// A record's fields as text, read independently of the program: each counted field cut to
+// its capacity (the bytes past a field's length do not count).
+std::string FieldText(std::string_view record) {
+  struct Counted {
+    std::size_t offset, capacity;
+  };
+  constexpr Counted kFields[] = {{0, 4},  {5, 6},  {12, 4}, {17, 14}, {32, 2},
+                                 {35, 3}, {39, 3}, {43, 4}, {48, 2},  {53, 2}};
+  std::string text;
+  for (const Counted& f : kFields) {
+    std::size_t length = std::min<std::size_t>(static_cast<uint8_t>(record[f.offset]), f.capacity);
+    text += std::string(record.substr(f.offset + 1, length)) + "|";
+  }
+  return text + std::to_string(static_cast<uint8_t>(record[51])) + "|" +
+         std::to_string(static_cast<uint8_t>(record[52]));
+}
+
+// The fields of a station's contacts by slot, from its log file.
+std::map<int, std::string> LogOf(const Computer& computer) {
+  const std::string log = computer.Log();
+  std::map<int, std::string> fields;
+  for (std::size_t i = 0; (i + 1) * kRecord <= log.size(); ++i) {
+    fields[static_cast<int>(i + 1)] = FieldText(std::string_view(log).substr(i * kRecord, kRecord));
+  }
+  return fields;
+}
+
+// The same for what a computer knows of another station, from its companion file: entries of
+// 64 bytes (the station ID in two bytes, blank-filled; the slot, low byte first; the record;
+// the frequency), a later entry for a slot replacing an earlier one.
+std::map<int, std::string> KnownOf(const Computer& computer, const std::string& station) {
+  const std::string net = ReadBytes(computer.dir / "TEST.NET");
+  std::string id = station;
+  id.resize(2, ' ');
+  std::map<int, std::string> fields;
+  for (std::size_t at = 0; at + 64 <= net.size(); at += 64) {
+    if (net.substr(at, 2) != id) continue;
+    const int slot = static_cast<uint8_t>(net[at + 2]) | static_cast<uint8_t>(net[at + 3]) << 8;
+    fields[slot] = FieldText(std::string_view(net).substr(at + 4, kRecord));
+  }
+  return fields;
+}
+
+TEST(StationE2e, TwoStationsShareTheLogAndCatchUpAfterTheServerWasAway) {
+  ScratchDir scratch;
+  test::NatsServer server(scratch / "store");
+  Computer one(scratch, "one", "1"), two(scratch, "two", "2");
+  ASSERT_TRUE(one.Start(server));
+  ASSERT_TRUE(reliability::OpenNewLog(one.tmux()));
+  ASSERT_TRUE(two.StartWithHeader(server));
+  ASSERT_TRUE(one.Shows("STN 1   UP")) << one.logger.Screen();
+  ASSERT_TRUE(one.SavedContact("DL1ABC"));
+  ASSERT_TRUE(two.Shows("OTH      1")) << two.logger.Screen();
+  // A dupe whichever station logged it: the call marked, the list naming station 1.
+  two.tmux().Send("DL1ABC\r");
+  ASSERT_TRUE(two.Shows("DL1ABC\u2588\u2588\u2588\u2588\u2588\u2588\u2588")) << two.logger.Screen();
+  EXPECT_TRUE(two.Shows("1   1 ")) << two.logger.Screen();
+
+  server.Stop();
+  ASSERT_TRUE(one.Shows("STN 1 DOWN")) << one.logger.Screen();
+  ASSERT_TRUE(one.SavedContact("OK1XYZ"));  // logging goes on
+  ASSERT_TRUE(one.Shows("OUT      1")) << one.logger.Screen();
+  ASSERT_TRUE(server.Start());
+  EXPECT_TRUE(one.Shows("STN 1   UP")) << one.logger.Screen();
+  EXPECT_TRUE(one.Shows("OTH      0")) << one.logger.Screen();
+  EXPECT_TRUE(two.Shows("OTH      2")) << two.logger.Screen();
+  EXPECT_TRUE(one.Quit());
+  EXPECT_EQ(KnownOf(two, "1"), LogOf(one));
+}
+
+TEST(StationE2e, AServerStartedWithoutItsStoreGetsEveryStationsContactsBack) {
+  ScratchDir scratch;
+  test::NatsServer server(scratch / "store");
+  Computer one(scratch, "one", "1"), two(scratch, "two", "2");
+  ASSERT_TRUE(one.StartWithHeader(server));
+  ASSERT_TRUE(two.StartWithHeader(server));
+  ASSERT_TRUE(one.SavedContact("DL1ABC"));
+  ASSERT_TRUE(two.SavedContact("OK1XYZ"));
+  ASSERT_TRUE(one.Shows("OTH      1"));
+  ASSERT_TRUE(server.StartAfresh());
+  // A third computer, started on the new, empty server, learns both stations' contacts.
+  Computer three(scratch, "three", "3");
+  ASSERT_TRUE(three.StartWithHeader(server));
+  EXPECT_TRUE(three.Shows("OTH      2")) << three.logger.Screen();
+  EXPECT_TRUE(one.Shows("STN 1   UP"));
+  ASSERT_TRUE(three.Quit());
+  EXPECT_EQ(KnownOf(three, "1"), LogOf(one));
+  EXPECT_EQ(KnownOf(three, "2"), LogOf(two));
+}
+
+TEST(StationE2e, ASpareComputerTakesOverAGoneStationAndTheSameIdTwiceIsRefused) {
+  ScratchDir scratch;
+  test::NatsServer server(scratch / "store");
+  Computer one(scratch, "one", "1");
+  ASSERT_TRUE(one.StartWithHeader(server));
+  for (const char* call : {"DL1ABC", "OK1XYZ", "S51AA"}) ASSERT_TRUE(one.SavedContact(call));
+
+  // The same ID on another computer while the first runs: refused, naming the first.
+  Computer twice(scratch, "twice", "1");
+  reliability::WriteBytes(twice.dir / "TEST.PAR", reliability::ParameterFile(false));
+  ASSERT_TRUE(twice.Start(server));
+  EXPECT_EQ(twice.tmux().WaitForExit(kWaitMs), 2);
+  EXPECT_TRUE(twice.Shows("station 1 is running already (")) << twice.logger.Screen();
+  EXPECT_TRUE(twice.Shows("pid " + std::to_string(one.tmux().PanePid()) + ")"))
+      << twice.logger.Screen();
+
+  ASSERT_TRUE(one.Quit());
+  Computer spare(scratch, "spare", "1");
+  ASSERT_TRUE(spare.Start(server));
+  ASSERT_TRUE(spare.logger.Open()) << spare.logger.Screen();  // no header form
+  EXPECT_EQ(ReadBytes(spare.dir / "TEST.PAR"), ReadBytes(one.dir / "TEST.PAR"));
+  EXPECT_EQ(spare.Log(), one.Log());
+  ASSERT_TRUE(spare.SavedContact("YU7AA"));
+  ASSERT_EQ(spare.Log().size(), 4 * kRecord);
+  EXPECT_EQ(FieldText(spare.Log().substr(3 * kRecord)).substr(0, 5), "   4|");
+  EXPECT_TRUE(spare.Quit());
+}
+
+// Seeded random work on one computer: new contacts (from a small pool of calls, so that
+// duplicates happen), corrections and invalid marks of earlier contacts, band and period
+// changes.
+void RandomWork(Computer& computer, std::mt19937& random, int operations) {
+  const std::vector<std::string> calls = {"DL1ABC", "OK1XYZ", "S51AA", "YT2BB", "HA5CC", "9A1DD"};
+  const std::vector<std::string> districts = {"AD", "KB", "BC", "UC"};
+  int contacts = static_cast<int>(computer.Log().size() / kRecord);
+  for (int n = 0; n < operations; ++n) {
+    const int kind = static_cast<int>(random() % 10);
+    if (kind < 5 || contacts < 3) {
+      ASSERT_TRUE(computer.SavedContact(calls[random() % calls.size()]))
+          << computer.logger.Screen();
+      ++contacts;
+    } else if (kind < 7) {
+      // A correction: the number and district of an earlier contact typed anew; completing it
+      // moves one line down, the Down keys the rest of the way to the new line.
+      const int up = 1 + static_cast<int>(random() % 2);
+      std::string keys;
+      for (int k = 0; k < up; ++k) keys += kUp;
+      keys += "\r\r\r" + std::to_string(100 + random() % 900) + "\r" +
+              districts[random() % districts.size()] + "\r";
+      for (int k = 1; k < up; ++k) keys += kDown;
+      computer.tmux().Send(keys);
+    } else if (kind < 8) {
+      computer.tmux().Send(std::string(kUp) + std::string(kUp) + std::string(kAltF8) +
+                           std::string(kDown) + std::string(kDown));
+    } else if (kind < 9) {
+      computer.tmux().Send(random() % 2 ? "\x1b[1;3P" : "\x1b[1;3Q");  // Alt-F1, Alt-F2
+    } else {
+      computer.tmux().Send("\x1b" + std::to_string(1 + random() % 3));  // Alt-1..Alt-3
+    }
+    ASSERT_TRUE(computer.tmux().WaitUntilKeysTaken(kWaitMs));
+  }
+}
+
+TEST(StationE2e, AfterSeededRandomWorkWithTheServerStoppedEveryViewEqualsTheLogFiles) {
+  ScratchDir scratch;
+  test::NatsServer server(scratch / "store");
+  Computer one(scratch, "one", "1"), two(scratch, "two", "2");
+  ASSERT_TRUE(one.StartWithHeader(server));
+  ASSERT_TRUE(two.StartWithHeader(server));
+  std::mt19937 random(20261225);
+  // Rounds of work on both computers, the server stopped after every even round and started
+  // after every odd one; KALDERON_NET_ROUNDS asks for a longer run (a soak).
+  const char* asked = std::getenv("KALDERON_NET_ROUNDS");
+  const int rounds = asked != nullptr ? std::max(2, std::atoi(asked)) : 4;
+  constexpr int kOperations = 15;
+  for (int round = 0; round < rounds; ++round) {
+    RandomWork(one, random, kOperations);
+    RandomWork(two, random, kOperations);
+    if (round % 2 == 0) {
+      server.Stop();
+    } else {
+      ASSERT_TRUE(server.Start());
+    }
+  }
+  ASSERT_TRUE(server.Start());
+  // Everything is out, then each computer quits; the first starts once more to learn what the
+  // second did last, and the second once more as a fresh start of its own.
+  for (Computer* c : {&one, &two}) {
+    ASSERT_TRUE(c->Shows("STN " + c->id + "   UP")) << c->logger.Screen();
+    ASSERT_TRUE(c->Shows("OTH ")) << c->logger.Screen();
+  }
+  ASSERT_TRUE(one.Quit());
+  ASSERT_TRUE(WaitUntil([&] { return KnownOf(two, "1") == LogOf(one); }, kWaitMs));
+  ASSERT_TRUE(two.Quit());
+  for (Computer* c : {&one, &two}) {
+    Computer again(scratch, c->dir.filename().string(), c->id);
+    ASSERT_TRUE(again.Start(server));
+    ASSERT_TRUE(again.logger.Open());
+    const Computer& other = c == &one ? two : one;
+    const std::size_t theirs = LogOf(other).size();
+    EXPECT_TRUE(again.Shows("OTH" + std::string(7 - std::to_string(theirs).size(), ' ') +
+                            std::to_string(theirs)))
+        << again.logger.Screen();
+    ASSERT_TRUE(again.Quit());
+    EXPECT_EQ(KnownOf(*c, other.id), LogOf(other));
+  }
+  EXPECT_GT(LogOf(one).size(), 10u);
+  EXPECT_GT(LogOf(two).size(), 10u);
+}
+
+}  // namespace
+}  // namespace kal::e2e

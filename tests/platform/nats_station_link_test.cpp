@@ -1,0 +1,122 @@
+// The link to the other stations through a real nats-server started by the test: sharing a
+// bucket, the server going away and coming back with or without its store, and a second
+// program with the same station ID.
+#include "platform/nats_station_link.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "nats_server_process.h"
+#include "test_support.h"
+
+namespace kal::platform {
+namespace {
+
+using test::WaitUntil;
+
+const std::string kBucket = "kalderon-TEST";
+
+// A link with everything it reported gathered.
+struct Station {
+  NatsStationLink link;
+  std::map<std::string, std::string> seen;
+  LinkNews last;
+  Station(const std::string& url, const std::string& id, const std::string& self)
+      : link(url, id, self) {}
+  void Take() {
+    last = link.TakeNews();
+    for (const LinkEntry& entry : last.entries) seen[entry.key] = entry.value;
+  }
+  bool Sees(const std::string& key, const std::string& value) {
+    Take();
+    return seen.contains(key) && seen[key] == value;
+  }
+  bool AllOutAndUp() {
+    Take();
+    return last.state == LinkState::Connected && last.waiting == 0;
+  }
+};
+
+class NatsStationLinkTest : public test::InTempDir {};
+
+TEST_F(NatsStationLinkTest, StationsShareTheBucketAndFindIt) {
+  test::NatsServer server(dir / "store");
+  Station one(server.Url(), "1", "one");
+  one.link.Join(kBucket);
+  one.link.Put("1.1", "first");
+  one.link.Put("1.header", "header");
+  ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp(); }));
+  EXPECT_TRUE(one.Sees("1.1", "first"));  // a station's watch shows its own keys too
+
+  Station two(server.Url(), "2", "two");
+  EXPECT_EQ(two.link.BucketsHolding("kalderon-", "1.header", 3000),
+            std::vector<std::string>{kBucket});
+  EXPECT_TRUE(two.link.BucketsHolding("kalderon-", "3.header", 3000).empty());
+  two.link.Join(kBucket);
+  ASSERT_TRUE(two.link.WaitCaughtUp(5000));
+  ASSERT_TRUE(
+      WaitUntil([&] { return two.Sees("1.1", "first") && two.Sees("1.header", "header"); }));
+  one.link.Put("1.1", "corrected");
+  EXPECT_TRUE(WaitUntil([&] { return two.Sees("1.1", "corrected"); }));
+  EXPECT_TRUE(two.last.sameStationRunning.empty());
+}
+
+TEST_F(NatsStationLinkTest, WhatWaitedWhileTheServerWasAwayGoesOutWhenItReturns) {
+  test::NatsServer server(dir / "store");
+  Station one(server.Url(), "1", "one");
+  one.link.Join(kBucket);
+  one.link.Put("1.1", "first");
+  ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp(); }));
+
+  server.Stop();
+  ASSERT_TRUE(WaitUntil([&] {
+    one.Take();
+    return one.last.state == LinkState::Down;
+  }));
+  one.link.Put("1.2", "second");
+  one.Take();
+  EXPECT_EQ(one.last.waiting, 1u);
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp(); }));
+
+  Station two(server.Url(), "2", "two");
+  two.link.Join(kBucket);
+  EXPECT_TRUE(WaitUntil([&] { return two.Sees("1.1", "first") && two.Sees("1.2", "second"); }));
+}
+
+TEST_F(NatsStationLinkTest, AServerStartedWithoutItsStoreGetsTheKeysBack) {
+  test::NatsServer server(dir / "store");
+  Station one(server.Url(), "1", "one");
+  Station two(server.Url(), "2", "two");
+  one.link.Join(kBucket);
+  two.link.Join(kBucket);
+  one.link.Put("1.1", "first");
+  two.link.Put("2.1", "other");
+  ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp() && two.AllOutAndUp(); }));
+
+  ASSERT_TRUE(server.StartAfresh());
+  // Each station puts its own keys back; a station starting now sees both.
+  Station three(server.Url(), "3", "three");
+  three.link.Join(kBucket);
+  EXPECT_TRUE(WaitUntil([&] { return three.Sees("1.1", "first") && three.Sees("2.1", "other"); }));
+  EXPECT_TRUE(WaitUntil([&] { return one.AllOutAndUp() && two.AllOutAndUp(); }));
+}
+
+TEST_F(NatsStationLinkTest, ASecondProgramWithTheSameIdLearnsWhichOneRuns) {
+  test::NatsServer server(dir / "store");
+  Station first(server.Url(), "1", "host A, pid 10");
+  first.link.Join(kBucket);
+  ASSERT_TRUE(first.link.WaitCaughtUp(5000));
+  Station second(server.Url(), "1", "host B, pid 20");
+  second.link.Join(kBucket);
+  ASSERT_TRUE(second.link.WaitCaughtUp(5000));
+  second.Take();
+  EXPECT_EQ(second.last.sameStationRunning, "host A, pid 10");
+  first.Take();
+  EXPECT_TRUE(first.last.sameStationRunning.empty());
+}
+
+}  // namespace
+}  // namespace kal::platform

@@ -1,0 +1,77 @@
+// The whole station's totals: the own log and the other stations' contacts counted together
+// in time order come to what one log holding them all in that order counts.
+#include "scoring/station_tally.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kal::scoring {
+namespace {
+
+core::QsoRecord RandomContact(std::mt19937& random, int minute) {
+  static const char* const kDistricts[] = {"AD", "KB", "BC", "UC", "", "\xFE\xFE", "ZZZ"};
+  core::QsoRecord r;
+  r.date.assign("211226");
+  r.time.assign((minute / 60 < 10 ? "0" : "") + std::to_string(minute / 60) +
+                (minute % 60 < 10 ? "0" : "") + std::to_string(minute % 60));
+  r.call.assign("S5" + std::to_string(random() % 50));
+  r.band.assign(random() % 2 ? "80" : "40");
+  r.district.assign(kDistricts[random() % 7]);
+  r.points = static_cast<uint8_t>(random() % 3 == 0 ? 0 : 2);
+  r.period = static_cast<uint8_t>(1 + random() % 3);
+  return r;
+}
+
+TEST(StationTallyTest, CountsLikeOneLogOfEveryContactInTimeOrder) {
+  std::mt19937 random(30);
+  for (int round = 0; round < 20; ++round) {
+    core::ContestLog log;
+    log.records.resize(300);
+    const int own = static_cast<int>(random() % 300);
+    for (int i = 0; i < own; ++i)
+      log.records[static_cast<std::size_t>(i)] = RandomContact(random, i * 2);
+    log.nextIndex = static_cast<uint16_t>(own + 1);
+    core::OtherStations others;
+    for (int i = 0; i < 400; ++i) {
+      core::KeepOtherContact(others, std::to_string(2 + i % 3), 1 + i / 3,
+                             {RandomContact(random, static_cast<int>(random() % 700)), 0});
+    }
+    OthersIndex index;
+    RefreshIndex(index, others);
+
+    // The reference: all contacts in time order, the own first within a minute.
+    std::vector<std::pair<uint64_t, core::QsoRecord>> all;
+    for (int i = 0; i < own; ++i) {
+      all.push_back({core::ContactTimeKey(log.records[static_cast<std::size_t>(i)]) * 2,
+                     log.records[static_cast<std::size_t>(i)]});
+    }
+    for (const OtherCall& other : index.calls) all.push_back({other.time * 2 + 1, other.record});
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<core::QsoRecord> merged;
+    for (const auto& [time, record] : all) merged.push_back(record);
+    ScoreTally expected;
+    WorkedDistricts expectedWorked;
+    CountContacts(merged, "BC", expected, expectedWorked);
+
+    ScoreTally tally;
+    WorkedDistricts worked;
+    StationCount buffers;
+    CountStation(log, index, "BC", tally, worked, buffers);
+    EXPECT_EQ(tally, expected) << round;
+    for (int p = 1; p <= 3; ++p) {
+      for (int b = 1; b <= 2; ++b) {
+        for (int j = 0; j < kWorkedSlots; ++j) {
+          ASSERT_EQ(worked.list[p][b][j].str(), expectedWorked.list[p][b][j].str());
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kal::scoring
