@@ -28,6 +28,7 @@
 #include "screens/district_list.h"
 #include "screens/help_page.h"
 #include "screens/main_screen.h"
+#include "screens/notice_line.h"
 
 namespace kal::control {
 namespace {
@@ -38,14 +39,11 @@ constexpr size_t kMaxCommandLength = 14;
 constexpr int kHeaderArea = 1, kCheckArea = 2;
 constexpr int kHeaderX1 = 2, kHeaderY1 = 1, kHeaderX2 = 60, kHeaderY2 = 5;
 constexpr int kCheckAreaX1 = 1, kCheckAreaY1 = 19, kCheckAreaX2 = 60, kCheckAreaY2 = 25;
-constexpr int kCheckAreaBackground = console::kBlue;  // as the check listing clears it
 
 // The switch values in the header box (window columns of the header area).
 constexpr int kSwitchValueColumn = 46, kDbaseRow = 4, kChkRow = 5;
 
 // The notice row and the memory line.
-constexpr size_t kMaxNotice = 35;
-constexpr int kNoticeColumn = 14, kNoticeRow = 19;
 constexpr std::string_view kWorkingNotice = "Working...";
 constexpr int kMemoryX1 = 3, kMemoryX2 = 38, kMemoryRow = 25;
 
@@ -104,27 +102,27 @@ void BandCommand(App& app, int band) {
 
 void PrintLog(App& app) {
   PrintContestLog(app);
-  ShowNotice(app.console, "Contest log OK -> " + app.run.logName + ".FIL");
+  screens::ShowNotice(app.console, "Contest log OK -> " + app.run.logName + ".FIL");
 }
 
 void ExportAdifFile(App& app) {
   ExportAdif(app);
-  ShowNotice(app.console, "Conversion ready -> " + app.run.logName + ".ADI !");
+  screens::ShowNotice(app.console, "Conversion ready -> " + app.run.logName + ".ADI !");
 }
 
 void ExportCabrilloFile(App& app) {
   if (CabrilloCommand(app)) {
-    ShowNotice(app.console, "Cabrillo ready -> " + app.run.logName + ".CBR");
+    screens::ShowNotice(app.console, "Cabrillo ready -> " + app.run.logName + ".CBR");
   } else {
-    ShowNotice(app.console, app.run.logName + ".CBR ready; .CBH not saved");
+    screens::ShowNotice(app.console, app.run.logName + ".CBR ready; .CBH not saved");
   }
 }
 
 void CheckLog(App& app) {
   if (CheckLogCommand(app)) {
-    ShowNotice(app.console, "Log check -> " + app.run.logName + ".CHK");
+    screens::ShowNotice(app.console, "Log check -> " + app.run.logName + ".CHK");
   } else {
-    ShowNotice(app.console, app.run.logName + ".CHK cannot be written");
+    screens::ShowNotice(app.console, app.run.logName + ".CHK cannot be written");
   }
 }
 
@@ -246,59 +244,18 @@ void SelectArea(console::Console& c, int background, int textColour, int area, b
   console::SetTextColour(c, textColour);
 }
 
-namespace {
-
-// The notice on the check area's top row: white on magenta, a blank before it and after it.
-int DrawNotice(console::Console& c, std::string_view text) {
-  text = text.substr(0, std::min(text.size(), kMaxNotice));
-  int n = static_cast<int>(text.size());
-  console::SetWindow(c, kNoticeColumn, kNoticeRow, n + kNoticeColumn + 1, kNoticeRow);
-  console::SetBackground(c, console::kMagenta);
-  console::SetTextColour(c, console::kWhite);
-  console::ClearWindow(c);
-  console::WriteText(c, platform::Concat(" ", text));
-  return n + 2;
-}
-
-// The cells of the notice row that a notice of the text covers.
-std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text) {
-  const std::size_t first = (kNoticeRow - 1) * platform::kScreenColumns + kNoticeColumn - 1;
-  return {first, first + std::min(text.size(), kMaxNotice) + 2};
-}
-
-}  // namespace
-
-void ShowNotice(console::Console& c, std::string_view text) {
-  DrawNotice(c, console::UpperCase(text));
-  screens::UseLogWindow(c);
-}
-
 WorkingNotice::WorkingNotice(App& app) : app_(app) {
-  const auto [first, end] = NoticeCells(kWorkingNotice);
+  const auto [first, end] = screens::NoticeCells(kWorkingNotice);
   under_.assign(app.console.cells.begin() + static_cast<std::ptrdiff_t>(first),
                 app.console.cells.begin() + static_cast<std::ptrdiff_t>(end));
-  ShowNotice(app.console, kWorkingNotice);
+  screens::ShowNotice(app.console, kWorkingNotice);
   console::Refresh(app.console);
 }
 
 WorkingNotice::~WorkingNotice() {
-  const auto [first, end] = NoticeCells(kWorkingNotice);
+  const auto [first, end] = screens::NoticeCells(kWorkingNotice);
   std::copy(under_.begin(), under_.end(),
             app_.console.cells.begin() + static_cast<std::ptrdiff_t>(first));
-}
-
-int ShowKeyerNotice(App& app, std::string_view text, int previousWidth) {
-  console::Console& c = app.console;
-  const int width = DrawNotice(c, text);
-  if (previousWidth > width) {
-    // What the longer notice left is the check area's blank again.
-    console::SetWindow(c, kNoticeColumn + width, kNoticeRow, kNoticeColumn + previousWidth - 1,
-                       kNoticeRow);
-    console::SetBackground(c, kCheckAreaBackground);
-    console::ClearWindow(c);
-  }
-  screens::UseLogWindow(c);
-  return width;
 }
 
 }  // namespace kal::control

@@ -29,7 +29,6 @@ std::vector<std::string_view> CommandWords();
 // Asks " QUIT "; on yes saves everything and ends the run (throws ProgramEnd{0}).
 void ConfirmQuit(App& app);
 void SelectArea(console::Console& c, int background, int textColour, int area, bool clear);
-void ShowNotice(console::Console& c, std::string_view text);
 // The notice of work that can take more than a blink: shown on the terminal at once, before
 // the work starts, for as long as it lives; the cells under it come back when it ends.
 class WorkingNotice {
@@ -43,9 +42,5 @@ class WorkingNotice {
   App& app_;
   std::vector<platform::Cell> under_;
 };
-// A notice of the voice keyer: its text as it stands (sound device names are case-sensitive),
-// and the cells a longer notice left before it (`previousWidth`) cleared. Returns the width of
-// the cells it drew.
-int ShowKeyerNotice(App& app, std::string_view text, int previousWidth);
 
 }  // namespace kal::control

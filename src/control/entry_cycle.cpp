@@ -23,6 +23,7 @@
 #include "scoring/score_tally.h"
 #include "screens/field_editors.h"
 #include "screens/main_screen.h"
+#include "screens/notice_line.h"
 
 namespace kal::control {
 namespace {
@@ -107,7 +108,7 @@ Step CommandLine(App& app) {
              exit == console::kExitJump || exit == console::kExitCheckAgain) {
     std::string text = line.call.str();
     line.call.clear();
-    if (!RunCommand(app, text)) ShowNotice(app.console, kLogFullNotice);
+    if (!RunCommand(app, text)) screens::ShowNotice(app.console, kLogFullNotice);
   }
   return Step::LineStart;
 }
@@ -273,7 +274,7 @@ Step CompleteLine(App& app) {
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
   ShowStatistics(app);
-  if (newLine && log.OnCommandLine()) ShowNotice(app.console, kLogFullNotice);
+  if (newLine && log.OnCommandLine()) screens::ShowNotice(app.console, kLogFullNotice);
   if (app.view.currentRow < screens::kLogRows) ++app.view.currentRow;
   app.run.lastDupe = false;
   return Step::LineStart;

@@ -8,6 +8,7 @@
 #include "control/run_frequency.h"
 #include "platform/concat.h"
 #include "platform/file_ops.h"
+#include "screens/notice_line.h"
 #include "screens/voice_keyer_screen.h"
 
 namespace kal::control {
@@ -39,7 +40,8 @@ void KeyerNotice(App& app, const std::string& text) {
     return;
   }
   console::WindowState saved = console::SaveWindowState(c);
-  app.keyerShown.noticeWidth = ShowKeyerNotice(app, text, app.keyerShown.noticeWidth);
+  app.keyerShown.noticeWidth =
+      screens::ShowNoticeOver(app.console, text, app.keyerShown.noticeWidth);
   console::RestoreWindowState(c, saved);
 }
 

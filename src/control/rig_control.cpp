@@ -13,6 +13,7 @@
 #include "platform/file_ops.h"
 #include "platform/keys.h"
 #include "screens/main_screen.h"
+#include "screens/notice_line.h"
 
 namespace kal::control {
 namespace {
@@ -246,7 +247,7 @@ bool RunFrequencyCommand(App& app, std::string_view text) {
     return true;
   }
   if (text.find('.') == std::string_view::npos) return false;
-  ShowNotice(app.console, FrequencyRefusal(text));
+  screens::ShowNotice(app.console, FrequencyRefusal(text));
   return true;
 }
 
@@ -291,7 +292,7 @@ void KeepContactFrequency(App& app, int slot, bool newContact) {
       if (inRange && (band == 0 || band == core::BandIndex(record.band.view()))) {
         hz = static_cast<uint32_t>(reading.frequencyHz);
       }
-      if (band == 0) ShowNotice(app.console, OutOfBandNotice(slot, reading.frequencyHz));
+      if (band == 0) screens::ShowNotice(app.console, OutOfBandNotice(slot, reading.frequencyHz));
     }
   } else {
     // A saved contact keeps what it had, with or without a radio in this run: its entry is
@@ -308,7 +309,7 @@ void KeepContactFrequency(App& app, int slot, bool newContact) {
   try {
     core::SaveFrequencyAtSlot(file, slot, hz, record);
   } catch (const platform::FatalError&) {
-    ShowNotice(app.console, file + " cannot be written");
+    screens::ShowNotice(app.console, file + " cannot be written");
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/frequency_file.h"
 #include "core/qso_record.h"
 #include "platform/concat.h"
+#include "screens/notice_line.h"
 
 namespace kal::control {
 
@@ -25,7 +26,8 @@ void BackToCqFrequency(App& app) {
   if (rig.radio == nullptr || band < 1 || band > 2) return;
   const int64_t hz = rig.cqHz[static_cast<std::size_t>(band)];
   if (hz == 0) {
-    ShowNotice(app.console, platform::Concat("NO CQ FREQUENCY ON ", core::BandText(band), " M YET"));
+    screens::ShowNotice(app.console,
+                        platform::Concat("NO CQ FREQUENCY ON ", core::BandText(band), " M YET"));
     return;
   }
   rig.radio->Tune(hz);

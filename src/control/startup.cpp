@@ -28,6 +28,7 @@
 #include "scoring/score_tally.h"
 #include "screens/log_name_prompt.h"
 #include "screens/main_screen.h"
+#include "screens/notice_line.h"
 
 namespace kal::control {
 namespace {
@@ -188,7 +189,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   CheckDuplicate(app, "", "20", 1);
   // A full log opens on its command line; records beyond the slots stay in the file (the
   // rewrite at quit keeps them).
-  if (app.log.OnCommandLine()) ShowNotice(app.console, LogFullNotice(app));
+  if (app.log.OnCommandLine()) screens::ShowNotice(app.console, LogFullNotice(app));
   screens::UseLogWindow(c);
   control::InstallClock(app);
   InstallRigTick(app);

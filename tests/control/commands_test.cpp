@@ -6,6 +6,7 @@
 #include "control/call_lookup.h"
 #include "core/call_database.h"
 #include "screens/main_screen.h"
+#include "screens/notice_line.h"
 #include "test_support.h"
 
 namespace kal::control {
@@ -64,7 +65,7 @@ TEST_F(CommandsTest, AnEmptyTextIsACommandThatDoesNothing) {
 }
 
 TEST_F(CommandsTest, NoticeIsUpperCasedOnMagentaFromColumn14) {
-  ShowNotice(app.console, "Contest log OK -> test.FIL");
+  screens::ShowNotice(app.console, "Contest log OK -> test.FIL");
   EXPECT_EQ(RowText(app, 19, 14, 42), " CONTEST LOG OK -> TEST.FIL  ");
   // The window is the text length plus two cells: columns 14 to 41.
   for (int column = 14; column <= 41; ++column) EXPECT_EQ(AttrAt(app, column, 19), 0x5F);
@@ -74,7 +75,7 @@ TEST_F(CommandsTest, NoticeIsUpperCasedOnMagentaFromColumn14) {
 }
 
 TEST_F(CommandsTest, NoticeIsCutTo35Characters) {
-  ShowNotice(app.console, std::string(35, 'a') + "TAIL");
+  screens::ShowNotice(app.console, std::string(35, 'a') + "TAIL");
   EXPECT_EQ(RowText(app, 19, 14, 50), " " + std::string(35, 'A') + " ");
   EXPECT_EQ(AttrAt(app, 50, 19), 0x5F);
   EXPECT_NE(AttrAt(app, 51, 19), 0x5F);

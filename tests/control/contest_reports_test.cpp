@@ -12,6 +12,7 @@
 #include "core/log_check.h"
 #include "output/sample_log.h"
 #include "screens/log_check_popup.h"
+#include "screens/notice_line.h"
 #include "test_support.h"
 
 namespace kal::test {
@@ -112,7 +113,7 @@ TEST_F(ContestReportsTest, TheWorkingNoticeIsOnTheTerminalWhileTheWorkRuns) {
     }
     return text;
   };
-  control::ShowNotice(app.console, "Cabrillo ready -> TEST.CBR");
+  screens::ShowNotice(app.console, "Cabrillo ready -> TEST.CBR");
   const platform::ScreenCells before = app.console.cells;
   {
     control::WorkingNotice working(app);

@@ -1,0 +1,52 @@
+#include "screens/notice_line.h"
+
+#include <algorithm>
+
+#include "platform/concat.h"
+#include "platform/terminal.h"
+#include "screens/main_screen.h"
+
+namespace kal::screens {
+namespace {
+
+constexpr std::size_t kMaxNotice = 35;
+constexpr int kNoticeColumn = 14, kNoticeRow = 19;
+constexpr int kCheckAreaBackground = console::kBlue;  // as the check listing clears it
+
+}  // namespace
+
+int DrawNotice(console::Console& c, std::string_view text) {
+  text = text.substr(0, std::min(text.size(), kMaxNotice));
+  int n = static_cast<int>(text.size());
+  console::SetWindow(c, kNoticeColumn, kNoticeRow, n + kNoticeColumn + 1, kNoticeRow);
+  console::SetBackground(c, console::kMagenta);
+  console::SetTextColour(c, console::kWhite);
+  console::ClearWindow(c);
+  console::WriteText(c, platform::Concat(" ", text));
+  return n + 2;
+}
+
+void ShowNotice(console::Console& c, std::string_view text) {
+  DrawNotice(c, console::UpperCase(text));
+  UseLogWindow(c);
+}
+
+int ShowNoticeOver(console::Console& c, std::string_view text, int previousWidth) {
+  const int width = DrawNotice(c, text);
+  if (previousWidth > width) {
+    // What the longer notice left is the check area's blank again.
+    console::SetWindow(c, kNoticeColumn + width, kNoticeRow, kNoticeColumn + previousWidth - 1,
+                       kNoticeRow);
+    console::SetBackground(c, kCheckAreaBackground);
+    console::ClearWindow(c);
+  }
+  UseLogWindow(c);
+  return width;
+}
+
+std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text) {
+  const std::size_t first = (kNoticeRow - 1) * platform::kScreenColumns + kNoticeColumn - 1;
+  return {first, first + std::min(text.size(), kMaxNotice) + 2};
+}
+
+}  // namespace kal::screens

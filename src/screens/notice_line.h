@@ -1,0 +1,22 @@
+#pragma once
+// The notice line: one line of text on the check area's top row, white on magenta.
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+#include "console/console.h"
+
+namespace kal::screens {
+
+// Draws the notice (at most 35 characters of it) with a blank before and after it; returns
+// the width of the cells it drew. The window is left on the notice.
+int DrawNotice(console::Console& c, std::string_view text);
+// The notice upper-cased, and the log window again.
+void ShowNotice(console::Console& c, std::string_view text);
+// A notice as it stands (sound device names are case-sensitive), the cells a longer notice
+// left before it (`previousWidth`) cleared; the log window again. Returns the width drawn.
+int ShowNoticeOver(console::Console& c, std::string_view text, int previousWidth);
+// The cells of the screen (first, one past the last) that a notice of the text covers.
+std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text);
+
+}  // namespace kal::screens
