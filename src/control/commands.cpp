@@ -40,12 +40,8 @@ constexpr int kHeaderArea = 1, kCheckArea = 2;
 constexpr int kHeaderX1 = 2, kHeaderY1 = 1, kHeaderX2 = 60, kHeaderY2 = 5;
 constexpr int kCheckAreaX1 = 1, kCheckAreaY1 = 19, kCheckAreaX2 = 60, kCheckAreaY2 = 25;
 
-// The switch values in the header box (window columns of the header area).
-constexpr int kSwitchValueColumn = 46, kDbaseRow = 4, kChkRow = 5;
-
-// The notice row and the memory line.
+// The notice of work that takes a while.
 constexpr std::string_view kWorkingNotice = "Working...";
-constexpr int kMemoryX1 = 3, kMemoryX2 = 38, kMemoryRow = 25;
 
 // The quit question.
 constexpr int kQuitX1 = 18, kQuitY1 = 22, kQuitX2 = 45, kQuitY2 = 24;
@@ -63,27 +59,18 @@ void SwitchDatabase(App& app) {
     SaveCallDatabase(app);
     core::ReleaseCallDatabase(app.db);
   }
-  SelectArea(app.console, console::kRed, console::kWhite, kHeaderArea, false);
-  console::MoveCursor(app.console, kSwitchValueColumn, kDbaseRow);
-  if (fileThere || saving) console::WriteText(app.console, app.run.dbaseOn ? "ON " : "OFF");
+  screens::ShowSwitchValue(app.console, screens::HeaderSwitch::Dbase, app.run.dbaseOn,
+                           fileThere || saving);
 }
 
 void SwitchCallCheck(App& app) {
   app.run.chkOn = !app.run.chkOn;
-  SelectArea(app.console, console::kRed, console::kWhite, kHeaderArea, false);
-  console::MoveCursor(app.console, kSwitchValueColumn, kChkRow);
-  console::WriteText(app.console, app.run.chkOn ? "ON " : "OFF");
+  screens::ShowSwitchValue(app.console, screens::HeaderSwitch::Chk, app.run.chkOn);
 }
 
 void ShowMemoryLine(App& app) {
-  console::Console& c = app.console;
-  console::SetWindow(c, kMemoryX1, kMemoryRow, kMemoryX2, kMemoryRow);
-  console::SetBackground(c, console::kBrown);
-  console::SetTextColour(c, console::kWhite);
-  console::ClearWindow(c);
-  console::WriteText(c, "  Memory available for ");
-  console::WriteNumber(c, static_cast<long long>(app.log.capacity) - app.log.nextIndex + 1);
-  console::WriteText(c, " QSO`s");
+  screens::ShowMemoryLine(app.console,
+                          static_cast<long long>(app.log.capacity) - app.log.nextIndex + 1);
 }
 
 // The command words, in the order they are tried, and what each does. The man page, the

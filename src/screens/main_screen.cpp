@@ -21,6 +21,9 @@ constexpr int kTitleBoxX1 = 4, kTitleBoxY1 = 1, kTitleBoxX2 = 56, kTitleBoxY2 = 
 constexpr int kTitleX = 9, kTitleY = 2;
 constexpr int kFileX = 5, kFileY = 4, kCallX = 5, kCallY = 5;
 constexpr int kDbaseX = 33, kDbaseY = 4, kChkX = 33, kChkY = 5;
+constexpr std::string_view kDbaseLabel = "DBASE     :  ", kChkLabel = "CHK       :  ";
+// The memory line, white on brown.
+constexpr int kMemoryX1 = 3, kMemoryX2 = 38, kMemoryRow = 25;
 constexpr std::string_view kTitleText = "K A L D E R O N   T E S T   L O G  ver ";
 
 // The log frame around the log window, drawn on the whole screen.
@@ -81,9 +84,31 @@ void DrawHeaderBox(Console& c, std::string_view logName, std::string_view ownCal
   MoveCursor(c, kCallX, kCallY);
   WriteText(c, "C A L L   :   " + std::string(ownCall));
   MoveCursor(c, kDbaseX, kDbaseY);
-  WriteText(c, std::string("DBASE     :  ") + (dbaseOn ? "ON  " : "OFF "));
+  WriteText(c, std::string(kDbaseLabel) + (dbaseOn ? "ON  " : "OFF "));
   MoveCursor(c, kChkX, kChkY);
-  WriteText(c, std::string("CHK       :  ") + (chkOn ? "ON " : "OFF"));
+  WriteText(c, std::string(kChkLabel) + (chkOn ? "ON " : "OFF"));
+}
+
+void ShowSwitchValue(Console& c, HeaderSwitch which, bool on, bool shown) {
+  SetBackground(c, kRed);
+  SetWindow(c, kHeaderX1, kHeaderY1, kHeaderX2, kHeaderY2);
+  SetTextColour(c, kWhite);
+  if (which == HeaderSwitch::Dbase) {
+    MoveCursor(c, kDbaseX + static_cast<int>(kDbaseLabel.size()), kDbaseY);
+  } else {
+    MoveCursor(c, kChkX + static_cast<int>(kChkLabel.size()), kChkY);
+  }
+  if (shown) WriteText(c, on ? "ON " : "OFF");
+}
+
+void ShowMemoryLine(Console& c, long long available) {
+  SetWindow(c, kMemoryX1, kMemoryRow, kMemoryX2, kMemoryRow);
+  SetBackground(c, kBrown);
+  SetTextColour(c, kWhite);
+  ClearWindow(c);
+  WriteText(c, "  Memory available for ");
+  WriteNumber(c, available);
+  WriteText(c, " QSO`s");
 }
 
 void DrawLogFrame(Console& c) {

@@ -21,12 +21,18 @@ inline constexpr int kNumberColumn = 3, kTimeColumn = 9, kCallColumn = 14, kRstS
                      kPeriodColumn = 56;
 
 enum class PageDirection { CurrentAtTop, CurrentAtBottom };
+enum class HeaderSwitch { Dbase, Chk };
 
 // Makes the log window current in white on green.
 void UseLogWindow(console::Console& c);
 // The help hint, the clock bar's label and the header box with the file, call, DBASE and CHK.
 void DrawHeaderBox(console::Console& c, std::string_view logName, std::string_view ownCall,
                    bool dbaseOn, bool chkOn);
+// A switch's value in the header box ("ON " or "OFF"); with `shown` false the header box is
+// made current and the cursor put on the value, nothing written.
+void ShowSwitchValue(console::Console& c, HeaderSwitch which, bool on, bool shown = true);
+// The memory line below the check area: how many contacts the log still takes.
+void ShowMemoryLine(console::Console& c, long long available);
 void DrawLogFrame(console::Console& c);
 void PaintField(console::Console& c, int column, int row, int width, std::string_view text);
 void DrawLogLine(console::Console& c, const core::ContestLog& log, int index, int row);
