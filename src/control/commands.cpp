@@ -29,6 +29,7 @@
 #include "screens/help_page.h"
 #include "screens/main_screen.h"
 #include "screens/notice_line.h"
+#include "screens/quit_prompt.h"
 
 namespace kal::control {
 namespace {
@@ -42,11 +43,6 @@ constexpr int kCheckAreaX1 = 1, kCheckAreaY1 = 19, kCheckAreaX2 = 60, kCheckArea
 
 // The notice of work that takes a while.
 constexpr std::string_view kWorkingNotice = "Working...";
-
-// The quit question.
-constexpr int kQuitX1 = 18, kQuitY1 = 22, kQuitX2 = 45, kQuitY2 = 24;
-constexpr console::TextAttribute kQuitTitleAttr = 12, kQuitFrameAttr = 14;
-constexpr int kCallFieldWidth = 14;
 
 // Switching off also saves when CALLS.DAT was removed while calls were held in memory:
 // releasing them unsaved would lose every call learned since.
@@ -192,32 +188,16 @@ std::vector<std::string_view> CommandWords() {
 }
 
 void ConfirmQuit(App& app) {
-  console::Console& c = app.console;
-  console::OpenPopup(c, kQuitX1, kQuitY1, kQuitX2, kQuitY2, " QUIT ", kQuitTitleAttr,
-                     kQuitFrameAttr);
-  console::ClearWindow(c);
-  console::MoveCursor(c, 2, 1);
-  console::WriteText(c, "  Are you sure ?  (Y/N) ");
-  console::MoveCursor(c, 21, 1);
-  uint8_t key = console::ReadRawKey(c);
-  // An extended key is no answer; its scan code must not reach the field editor as a letter.
-  if (key == 0) console::ReadRawKey(c);
-  console::ClosePopup(c);
-
+  // An extended key is no answer (0).
+  const uint8_t key = screens::AskQuit(app.console);
   if (std::toupper(key) == 'Y' || key == platform::kKeyEnter) {
     ReleaseTransmitter(app);
     control::RemoveClock(app);
-    console::SetTextColour(c, console::kLightGrey);
-    console::RestoreNormalAttribute(c);
-    console::SetWindow(c, 1, 1, 80, 25);
-    console::ClearWindow(c);
+    screens::ClearScreenForExit(app.console);
     SaveForQuit(app);
     throw ProgramEnd{0};
   }
-  screens::UseLogWindow(c);
-  console::MoveCursor(c, screens::kCallColumn, app.view.currentRow);
-  console::WriteText(c, std::string(kCallFieldWidth, ' '));
-  console::MoveCursor(c, screens::kCallColumn, app.view.currentRow);
+  screens::ClearCallField(app.console, app.view.currentRow);
 }
 
 void SelectArea(console::Console& c, int background, int textColour, int area, bool clear) {
