@@ -38,13 +38,11 @@ enum class Step { LineStart, RstSent, RstReceived, NumberReceived, District, Com
 
 // Writes text at a window column of the entry line's row.
 void DrawAt(App& app, int column, std::string_view text) {
-  console::MoveCursor(app.console, column, app.view.currentRow);
-  console::WriteText(app.console, text);
+  screens::WriteInRow(app.console, column, app.view.currentRow, text);
 }
 
 void DrawPoints(App& app) {
-  console::MoveCursor(app.console, col::kPointsColumn, app.view.currentRow);
-  console::WriteNumber(app.console, app.log.Current().points);
+  screens::ShowPoints(app.console, app.view.currentRow, app.log.Current().points);
 }
 
 void DrawCall(App& app, const core::QsoRecord& rec) {
@@ -232,8 +230,7 @@ Step District(App& app) {
 
 // Moves to the start of the next row of the log window; on the last row the window scrolls.
 void EndLogLine(App& app) {
-  console::MoveCursor(app.console, 1, app.view.currentRow);
-  console::WriteLineEnd(app.console);
+  screens::EndLogLine(app.console, app.view.currentRow);
 }
 
 // Enter in the district field of a line with a call: validate, stamp, score and save.

@@ -208,19 +208,16 @@ void FollowRadioBand(App& app) {
   core::QsoRecord& line = app.log.Current();
   console::Console& c = app.console;
   const int row = app.view.currentRow;
-  console::MoveCursor(c, screens::kBandColumn, row);
-  console::WriteText(c, line.band.view());
+  screens::WriteInRow(c, screens::kBandColumn, row, line.band.view());
   if (line.call.empty()) return;
   // The call as typed, without a duplicate mark of the old band; the check marks it again.
   std::string call = line.call.str();
   call.resize(kCallCells, ' ');
-  console::MoveCursor(c, screens::kCallColumn, row);
-  console::WriteText(c, call);
+  screens::WriteInRow(c, screens::kCallColumn, row, call);
   app.run.lastDupe = CheckDuplicate(app, line.call.view(), line.band.view(), line.period);
   screens::UseLogWindow(c);
   line.points = app.run.lastDupe || line.district == core::kInvalidMark ? 0 : 2;
-  console::MoveCursor(c, screens::kPointsColumn, row);
-  console::WriteNumber(c, line.points);
+  screens::ShowPoints(c, row, line.points);
 }
 
 void FollowRadioNow(App& app) {

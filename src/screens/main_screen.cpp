@@ -111,6 +111,21 @@ void ShowMemoryLine(Console& c, long long available) {
   WriteText(c, " QSO`s");
 }
 
+void WriteInRow(Console& c, int column, int row, std::string_view text) {
+  MoveCursor(c, column, row);
+  WriteText(c, text);
+}
+
+void ShowPoints(Console& c, int row, int points) {
+  MoveCursor(c, kPointsColumn, row);
+  WriteNumber(c, points);
+}
+
+void EndLogLine(Console& c, int row) {
+  MoveCursor(c, 1, row);
+  WriteLineEnd(c);
+}
+
 void DrawLogFrame(Console& c) {
   SetWindow(c, 1, 1, 80, 25);
   DrawDoubleBox(c, kFrameX1, kFrameY1, kFrameX2, kFrameY2, kLightGrey);

@@ -35,6 +35,12 @@ void ShowSwitchValue(console::Console& c, HeaderSwitch which, bool on, bool show
 void ShowMemoryLine(console::Console& c, long long available);
 void DrawLogFrame(console::Console& c);
 void PaintField(console::Console& c, int column, int row, int width, std::string_view text);
+// Writes text at a window column of a log window row, in the colours that stand.
+void WriteInRow(console::Console& c, int column, int row, std::string_view text);
+// The line's points on its row.
+void ShowPoints(console::Console& c, int row, int points);
+// Moves to the start of the row after `row`; on the last row the window scrolls.
+void EndLogLine(console::Console& c, int row);
 void DrawLogLine(console::Console& c, const core::ContestLog& log, int index, int row);
 // The page around the current line, which is on the top or the bottom row.
 void DrawLogPage(console::Console& c, const core::ContestLog& log, PageDirection direction);
