@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "screens/main_screen.h"
 #include "screens/notice_line.h"
+#include "screens/rig_status.h"
 
 namespace kal::control {
 namespace {
@@ -23,42 +24,6 @@ constexpr std::size_t kMaxKhzDecimals = 3;  // 1 Hz, the finest step a radio is 
 // Long enough for a call in progress, PTT off on the poller's connection and on one of its own.
 constexpr int kPttReleaseWaitMs = 3500;
 constexpr std::size_t kCallCells = 14;
-
-using Cells = std::array<platform::Cell, kRigStatusWidth>;
-
-void Put(Cells& cells, std::size_t at, std::string_view text, console::TextAttribute attr) {
-  for (std::size_t i = 0; i < text.size() && at + i < cells.size(); ++i) {
-    cells[at + i] = {static_cast<uint8_t>(text[i]), attr};
-  }
-}
-
-// kHz with one decimal, right-aligned in width.
-std::string KhzText(int64_t hz, int decimals, std::size_t width) {
-  int64_t tenths = (hz + 50) / 100;
-  std::string text = decimals > 0 ? std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)
-                                  : std::to_string((hz + 500) / 1000);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
-// What the port says of a radio that does not answer.
-std::string_view NoAnswerText(platform::RadioFault fault) {
-  switch (fault) {
-    case platform::RadioFault::NoSuchPort:
-      return " RIG: NO SUCH PORT";
-    case platform::RadioFault::PortDenied:
-      return " RIG: NO PERMISSION";
-    case platform::RadioFault::UnknownHost:
-      return " RIG: UNKNOWN HOST";
-    case platform::RadioFault::None:
-      break;
-  }
-  return " RIG: NO ANSWER   ";
-}
-
-bool SidebandMode(std::string_view mode) {
-  return mode == "LSB" || mode == "USB";
-}
 
 bool IsFresh(const platform::Radio& radio, const platform::RadioReading& reading) {
   return reading.state == platform::RadioState::Answering &&
@@ -71,39 +36,7 @@ bool StatusVisible(const App& app) {
   return app.console.popupStack.empty() && app.run.workedTimeRunning;
 }
 
-void DrawRigStatus(App& app, const Cells& cells) {
-  if (!StatusVisible(app)) return;
-  for (int i = 0; i < kRigStatusWidth; ++i) {
-    console::CellAt(app.console, kRigStatusColumn + i, kRigStatusRow) =
-        cells[static_cast<std::size_t>(i)];
-  }
-}
-
 }  // namespace
-
-Cells RigStatusCells(const platform::RadioReading& reading) {
-  Cells cells;
-  cells.fill({' ', kRigStatusAttr});
-  switch (reading.state) {
-    case platform::RadioState::Connecting:
-      Put(cells, 0, " RIG: CONNECTING", kRigStatusAttr);
-      return cells;
-    case platform::RadioState::NoAnswer:
-      Put(cells, 0, NoAnswerText(reading.fault), kRigWarningAttr);
-      return cells;
-    case platform::RadioState::Answering:
-      break;
-  }
-  if (core::BandOfFrequency(reading.frequencyHz) == 0) {
-    // "  14074 OUT OF BAND": the band stays as it was.
-    Put(cells, 0, KhzText(reading.frequencyHz, 0, 7) + " OUT OF BAND", kRigWarningAttr);
-    return cells;
-  }
-  Put(cells, 0, platform::Concat(" ", KhzText(reading.frequencyHz, 1, 7), " kHz "), kRigStatusAttr);
-  std::string mode = reading.mode.substr(0, 6);
-  Put(cells, 13, mode.empty() ? "?" : mode, SidebandMode(mode) ? kRigStatusAttr : kRigWarningAttr);
-  return cells;
-}
 
 bool LooksLikeFrequency(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
@@ -192,7 +125,7 @@ void RigTick(App& app) {
   } else if (reading.state != platform::RadioState::Answering) {
     rig.radioBand = 0;
   }
-  DrawRigStatus(app, RigStatusCells(reading));
+  if (StatusVisible(app)) screens::DrawRigStatus(app.console, RigStatusCells(reading));
 }
 
 void FollowRadioBand(App& app) {
@@ -311,8 +244,8 @@ void KeepContactFrequency(App& app, int slot, bool newContact) {
 }
 
 std::string OutOfBandNotice(int slot, int64_t hz) {
-  return platform::Concat("QSO ", std::to_string(slot), " OUT OF BAND: ", KhzText(hz, 0, 0),
-                          " kHz");
+  return platform::Concat("QSO ", std::to_string(slot),
+                          " OUT OF BAND: ", screens::KhzText(hz, 0, 0), " kHz");
 }
 
 }  // namespace kal::control

@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/ptt_switch.h"
 #include "platform/radio.h"
+#include "screens/rig_status.h"
 
 namespace kal {
 struct App;
@@ -19,10 +20,12 @@ struct App;
 
 namespace kal::control {
 
-// Screen row 25, columns 62-80: the row below the help hint, which the screen leaves empty.
-inline constexpr int kRigStatusColumn = 62, kRigStatusRow = 25, kRigStatusWidth = 19;
-inline constexpr console::TextAttribute kRigStatusAttr = 0x3F;   // white on cyan
-inline constexpr console::TextAttribute kRigWarningAttr = 0x4E;  // yellow on red
+using screens::kRigStatusAttr;
+using screens::kRigStatusColumn;
+using screens::kRigStatusRow;
+using screens::kRigStatusWidth;
+using screens::kRigWarningAttr;
+using screens::RigStatusCells;
 inline constexpr uint8_t kRadioBandScan = platform::scan::kRadioBand;
 // Where Alt-F1 / Alt-F2 tune before a frequency on the band is known (SSB parts of the bands).
 inline constexpr int64_t kDefaultBandHz[3] = {0, 3'650'000, 7'100'000};
@@ -35,8 +38,6 @@ struct RigState {
   std::array<int64_t, 3> cqHz{};        // per band index: where F1 last called CQ, 0 if never
 };
 
-// The rig status line for a reading: its text and the attribute of each cell.
-std::array<platform::Cell, kRigStatusWidth> RigStatusCells(const platform::RadioReading& reading);
 // A frequency typed into the call field: digits with at most one decimal point, in kHz, with
 // at most three decimals (1 Hz); only one inside the contest's bands is taken.
 bool LooksLikeFrequency(std::string_view text);
