@@ -106,7 +106,7 @@ std::string DistrictBytes() {
 
 void WriteFixture(const std::filesystem::path& dir, const FixtureOptions& options) {
   core::ParameterValues par;
-  par.header.ownCall.assign("S59ZZ");
+  par.header.ownCall.assign(kOwnCall);
   par.header.ownDistrict.assign("AA");
   par.header.operatorName.assign("BENCH OPERATOR");
   par.header.homeAddress.assign("LJUBLJANA");

@@ -11,6 +11,7 @@ inline constexpr const char* kLogName = "BENCH";
 // A station worked on 80 in periods 1 and 2: typed in period 3 it is listed
 // by the duplicate check without being a duplicate, and CALLS.DAT knows it.
 inline constexpr const char* kKnownCall = "S51ABC";
+inline constexpr const char* kOwnCall = "S59ZZ";  // the station's own call in the header
 // A valid district of the fixture's table.
 inline constexpr const char* kTypedDistrict = "CD";
 

@@ -1,6 +1,7 @@
 // The whole program in a pseudo-terminal: start-up time and peak memory of the process, and
 // the bytes it sends to the terminal for the operator's keys, as an ssh link would carry
-// them. Usage: kalderon_ptybench [--runs N] [--contacts N] [--idle-ms N] [--binary PATH]
+// them, and what the program costs while it sits idle. Usage: kalderon_ptybench [--runs N]
+// [--contacts N] [--idle-ms N] [--idle-seconds N] [--binary PATH]
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,13 +16,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "e2e/sound_fixture.h"
 #include "fixture.h"
 #include "rigctld_process.h"
+#include "screens/screen_saver.h"
 
 namespace kal::bench {
 namespace {
@@ -35,7 +41,8 @@ constexpr const char* kAltX = "\x1bx";
 struct Driver {
   std::string binary;
   int idleMs = 30;
-  std::string rigctld;  // HOST:PORT for --rigctld, or none
+  std::string rigctld;               // HOST:PORT for --rigctld, or none
+  std::vector<std::string> options;  // more options before the log name
 };
 constexpr int kTimeoutMs = 5000;
 
@@ -43,6 +50,13 @@ double NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 struct Exit {
@@ -68,12 +82,14 @@ class Pty {
       setenv("LANG", "C.UTF-8", 1);
       // The run's own directory holds no settings file: the user's settings stay out.
       setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-      if (driver.rigctld.empty()) {
-        execl(binary.c_str(), binary.c_str(), kLogName, static_cast<char*>(nullptr));
-      } else {
-        execl(binary.c_str(), binary.c_str(), "--rigctld", driver.rigctld.c_str(), kLogName,
-              static_cast<char*>(nullptr));
-      }
+      std::vector<std::string> args = {binary};
+      if (!driver.rigctld.empty()) args.insert(args.end(), {"--rigctld", driver.rigctld});
+      args.insert(args.end(), driver.options.begin(), driver.options.end());
+      args.emplace_back(kLogName);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(binary.c_str(), argv.data());
       _exit(127);
     }
   }
@@ -131,6 +147,13 @@ class Pty {
       if (NowMs() > deadline) throw std::runtime_error("the program did not end");
     }
   }
+  // Waits for the program's next output, then reads it until the program is quiet again.
+  std::string ReadNextBurst() {
+    std::string got;
+    if (!ReadSome(kTimeoutMs, got)) throw std::runtime_error("the program sent nothing");
+    got += ReadUntilIdle();
+    return got;
+  }
   // Sends the bytes; the ms until the program's first answer to them.
   double FirstAnswerMs(const std::string& bytes) {
     const double sent = NowMs();
@@ -142,6 +165,7 @@ class Pty {
     return NowMs() - sent;
   }
   void ForgetOutput() { output_.clear(); }
+  pid_t Pid() const { return pid_; }
   double SinceStart() const { return NowMs() - startMs_; }
   double LastByteAt() const { return lastByteMs_ - startMs_; }
 
@@ -270,6 +294,79 @@ void CountCompletionBytes(const Driver& driver, const std::filesystem::path& dir
   Quit(pty);
 }
 
+// The screen saver (Alt-M) over the main screen: its first frame, which turns every cell
+// black but the banner's, and the frames after it, each moving the banner a row down: its
+// old cells go black and its new ones show it (twice the banner's length of changed cells).
+void CountSaverBytes(const Driver& driver, const std::filesystem::path& dir, Figures& f) {
+  constexpr int kFrames = 6;
+  Pty pty(driver, dir);
+  OpenEntryLine(pty);
+  pty.Send("\x1bm");
+  const double first = static_cast<double>(pty.ReadNextBurst().size());
+  const double banner = static_cast<double>(kal::screens::SaverBanner(kOwnCall).size());
+  // The least that turns the screen black and shows the banner: colours, clear, one cursor
+  // move, the banner's colour and text.
+  const double clearFloor = 5 + 4 + 8 + 6 + banner;
+  f["bytes: saver, first frame"].push_back(first);
+  f["bytes: saver, first frame / its floor (x)"].push_back(first / clearFloor);
+  double sum = 0;
+  for (int i = 0; i < kFrames; ++i) sum += static_cast<double>(pty.ReadNextBurst().size());
+  f["bytes: saver, a later frame"].push_back(sum / kFrames);
+  f["bytes: saver, a later frame / its changed cells (x)"].push_back(sum / kFrames / (2 * banner));
+  // Ended by killing it: the fixture is written again for the next run.
+}
+
+// What the process has used so far, summed over its threads: the times it went to sleep of
+// its own accord (each one a wake-up later) and its processor time.
+struct Usage {
+  double wakeUps = 0;
+  double mainWakeUps = 0;  // of them, the main thread's
+  double cpuMs = 0;
+  int threads = 0;
+};
+
+Usage UsageOf(pid_t pid) {
+  Usage u;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    ++u.threads;
+    std::string status = ReadFile(task.path() / "status");
+    const std::string key = "\nvoluntary_ctxt_switches:";
+    const size_t at = status.find(key);
+    const double switches =
+        at == std::string::npos ? 0 : std::atof(status.c_str() + at + key.size());
+    u.wakeUps += switches;
+    if (task.path().filename() == std::to_string(pid)) u.mainWakeUps = switches;
+    // The first field of schedstat: nanoseconds on a processor.
+    u.cpuMs += std::atof(ReadFile(task.path() / "schedstat").c_str()) / 1e6;
+  }
+  return u;
+}
+
+// The program left alone on the entry line for `seconds`: wake-ups a second and processor
+// time a minute, after a settling second. `setUp` runs first (a message played, say).
+void IdleCost(const Driver& driver, const std::filesystem::path& dir, const std::string& label,
+              int seconds, Figures& f, const std::function<void(Pty&)>& setUp = {}) {
+  Pty pty(driver, dir);
+  OpenEntryLine(pty);
+  if (setUp) setUp(pty);
+  const double settleUntil = NowMs() + 1000;
+  while (NowMs() < settleUntil) pty.ReadUntilIdle(200);
+  const Usage before = UsageOf(pty.Pid());
+  const double start = NowMs();
+  // The output is read as it comes (the clock, once a second), as a terminal would.
+  while (NowMs() - start < seconds * 1000.0) pty.ReadUntilIdle(100);
+  const Usage after = UsageOf(pty.Pid());
+  const double elapsed = (NowMs() - start) / 1000;
+  f["idle, " + label + ": wake-ups a second, main thread"].push_back(
+      (after.mainWakeUps - before.mainWakeUps) / elapsed);
+  f["idle, " + label + ": wake-ups a second, all threads"].push_back(
+      (after.wakeUps - before.wakeUps) / elapsed);
+  f["idle, " + label + ": processor ms a minute"].push_back((after.cpuMs - before.cpuMs) / elapsed *
+                                                            60);
+  f["idle, " + label + ": threads"].push_back(after.threads);
+}
+
 // The echo of each call character: from the key's bytes to the program's first answer, with
 // the radio as the driver says (none, or a rigctld that accepts and never answers). The keys
 // are sent while the radio's poller hangs in its calls.
@@ -303,8 +400,9 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   using namespace kal::bench;
   int runs = 10;
+  int idleSeconds = 0;
   FixtureOptions options;
-  Driver driver{KALDERON_BINARY, 30, ""};
+  Driver driver{KALDERON_BINARY, 30, "", {}};
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
     if (arg == "--runs")
@@ -315,6 +413,8 @@ int main(int argc, char** argv) {
       driver.binary = argv[i + 1];
     else if (arg == "--idle-ms")
       driver.idleMs = std::max(1, std::atoi(argv[i + 1]));
+    else if (arg == "--idle-seconds")
+      idleSeconds = std::max(0, std::atoi(argv[i + 1]));
   }
   std::filesystem::path dir = MakeScratchDir("pty", false);
   Figures figures;
@@ -324,6 +424,7 @@ int main(int argc, char** argv) {
         options.chkOn = chkOn;
         WriteFixture(dir, options);
         CountBytes(driver, dir, chkOn, figures);
+        if (chkOn) CountSaverBytes(driver, dir, figures);
         FixtureOptions shorter = options;
         shorter.contacts = std::max(0, options.contacts - 2);
         WriteFixture(dir, shorter);
@@ -338,17 +439,34 @@ int main(int argc, char** argv) {
       withSilentRadio.rigctld = silent.Address();
       EchoLatency(withSilentRadio, dir, "silent radio", figures);
     }
+    if (idleSeconds > 0) {
+      options.chkOn = true;
+      WriteFixture(dir, options);
+      IdleCost(driver, dir, "plain", idleSeconds, figures);
+      kal::test::Rigctld rigctld(kal::test::FreeLoopbackPort());
+      Driver withRadio = driver;
+      withRadio.rigctld = rigctld.Address();
+      IdleCost(withRadio, dir, "radio (rigctld -m 1)", idleSeconds, figures);
+      // The keyer after a message: the sound thread and its libraries there, waiting.
+      std::ofstream(dir / "CQ.WAV") << kal::e2e::Wav(kal::e2e::Samples(2000, 1), 8000);
+      Driver withKeyer = driver;
+      withKeyer.options = {"--audio-device", "null"};
+      IdleCost(withKeyer, dir, "keyer, after a message", idleSeconds, figures, [](Pty& pty) {
+        pty.Send("\x1b[C\x1bOP");  // Right, so that F1 is no Alt-F1 after the Esc
+        pty.ReadUntilText("TX CQ");
+      });
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kalderon_ptybench: %s\n", e.what());
     std::filesystem::remove_all(dir);
     return 1;
   }
   std::filesystem::remove_all(dir);
-  std::printf("%d contacts, %d runs\n%-52s %10s %10s %10s\n", options.contacts, runs, "figure",
+  std::printf("%d contacts, %d runs\n%-62s %10s %10s %10s\n", options.contacts, runs, "figure",
               "median", "min", "max");
   for (const auto& [name, samples] : figures) {
     auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
-    std::printf("%-52s %10.1f %10.1f %10.1f\n", name.c_str(), Median(samples), *lo, *hi);
+    std::printf("%-62s %10.1f %10.1f %10.1f\n", name.c_str(), Median(samples), *lo, *hi);
   }
   return 0;
 }

@@ -5,7 +5,8 @@
 function(kalderon_library name root)
   # The radio is driven through hamlib (Debian: libhamlib-dev for its header), which is loaded
   # at run time only when a radio is asked for. Sound for the voice keyer: ALSA for the
-  # devices, libsndfile for the message files.
+  # devices, libsndfile for the message files, loaded at run time (their headers only here)
+  # when a message is first played or recorded.
   find_path(HAMLIB_INCLUDE_DIR hamlib/rig.h REQUIRED)
   find_package(Threads REQUIRED)
   find_package(PkgConfig REQUIRED)
@@ -35,7 +36,8 @@ function(kalderon_library name root)
     endif()
     target_link_libraries(${name} INTERFACE ${lib})
   endforeach()
-  target_include_directories(${name}_platform PRIVATE ${CURSES_INCLUDE_DIRS} ${HAMLIB_INCLUDE_DIR})
-  target_link_libraries(${name}_platform PUBLIC ${CURSES_LIBRARIES} PkgConfig::SOUND PkgConfig::NATS
+  target_include_directories(${name}_platform PRIVATE ${CURSES_INCLUDE_DIRS} ${HAMLIB_INCLUDE_DIR}
+                             ${SOUND_INCLUDE_DIRS})
+  target_link_libraries(${name}_platform PUBLIC ${CURSES_LIBRARIES} PkgConfig::NATS
                         Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()

@@ -62,10 +62,11 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
     }
   }
   // The radio's poller starts first, so that a reading is there when the screen is; it is
-  // stopped (PTT released) before the process ends, also when it ends as signalled.
+  // stopped (PTT released) before the process ends, also when it ends as signalled, and
+  // before the terminal it wakes goes.
+  std::optional<kal::platform::CursesTerminal> terminal;
   std::optional<kal::platform::HamlibRadio> radio;
   if (rig) radio.emplace(*rig);
-  std::optional<kal::platform::CursesTerminal> terminal;
   try {
     terminal.emplace();
   } catch (const kal::platform::TerminalUnavailable& e) {

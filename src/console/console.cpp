@@ -50,22 +50,53 @@ int64_t TicksDue(const Console& c) {
   return elapsed * kTicksPerHour / kMicrosPerHour;
 }
 
+// When a tick comes, counted from the console's start (one microsecond past its moment).
+int64_t TickMicros(uint64_t tick) {
+  return static_cast<int64_t>(tick) * kMicrosPerHour / kTicksPerHour + 1;
+}
+
 void RunDueTicks(Console& c) {
   int64_t due = TicksDue(c);
   if (!c.tickHandler) {
     c.ticksRun = static_cast<uint64_t>(due);
+    c.wakeTick = 0;
     return;
   }
+  bool ran = false;
   while (static_cast<int64_t>(c.ticksRun) < due) {
     ++c.ticksRun;
+    c.requestedWake = 0;
     c.tickHandler();
+    ran = true;
   }
+  if (!ran) return;
+  c.keyTakenSinceTick = false;
+  c.wakeTick = c.requestedWake > c.ticksRun ? c.requestedWake : c.ticksRun + 1;
 }
 
-int64_t MicrosToNextTick(const Console& c) {
-  int64_t nextTickAt = (static_cast<int64_t>(c.ticksRun) + 1) * kMicrosPerHour / kTicksPerHour + 1;
+// Wakes for the next tick, unless one is asked for sooner already.
+void WakeForNextTick(Console& c) {
+  if (c.wakeTick == 0 || c.wakeTick > c.ticksRun + 1) c.wakeTick = c.ticksRun + 1;
+}
+
+// A wait that starts after a key was handled runs the next tick as it comes: what the key
+// changed (a pop-up closed over the clock, the radio's status) is drawn by the tick in time.
+void BeginWait(Console& c) {
+  if (c.keyTakenSinceTick && c.tickHandler) WakeForNextTick(c);
+}
+
+// News posted by another thread is taken by the next tick, as it comes.
+void TakeThreadNews(Console& c) {
+  if (c.terminal->TakeWake() && c.tickHandler) WakeForNextTick(c);
+}
+
+// How long the wait may sleep: until the tick it wakes for, or a minute with none due.
+int64_t MicrosToWake(const Console& c) {
+  constexpr int64_t kLongestSleepMicros = 60'000'000;
+  if (c.wakeTick == 0) return kLongestSleepMicros;
   int64_t elapsed = c.clock->MonotonicMicros() - c.tickEpochMicros;
-  return std::max<int64_t>(nextTickAt - elapsed, 1);
+  uint64_t tick = std::max(c.wakeTick, c.ticksRun + 1);
+  return std::clamp<int64_t>(TickMicros(tick) - elapsed, 1, kLongestSleepMicros);
 }
 
 // A stop asked for from outside ends every wait at once; the caller unwinds to control.
@@ -73,24 +104,42 @@ void ThrowIfStopped(const Console& c) {
   if (int signalNumber = c.terminal->PendingStop()) throw platform::StopRequested{signalNumber};
 }
 
+KeyCode HandOut(Console& c, KeyCode key) {
+  c.keyTakenSinceTick = true;
+  return key;
+}
+
 // Waits for the next key, running the periodic tick and showing the cells meanwhile.
 KeyCode WaitForKey(Console& c) {
   if (c.lookahead) {
     KeyCode k = *c.lookahead;
     c.lookahead.reset();
-    return k;
+    return HandOut(c, k);
   }
+  BeginWait(c);
   for (;;) {
     ThrowIfStopped(c);
     RunDueTicks(c);
     if (c.tickKey) {
       KeyCode k = *c.tickKey;
       c.tickKey.reset();
-      return k;
+      return HandOut(c, k);
     }
     Refresh(c);
-    int timeoutMs = static_cast<int>(std::max<int64_t>(MicrosToNextTick(c) / 1000, 1));
-    if (auto key = c.terminal->ReadKey(timeoutMs)) return *key;
+    TakeThreadNews(c);
+    // Whole milliseconds, rounded up: the wait ends once the tick is due, not just before.
+    int timeoutMs = static_cast<int>((MicrosToWake(c) + 999) / 1000);
+    if (auto key = c.terminal->ReadKey(timeoutMs)) {
+      // The ticks that came while it slept run before the key is handled; a key a tick
+      // posts meanwhile goes first, as it would have had the tick woken the wait.
+      RunDueTicks(c);
+      if (c.tickKey) {
+        c.lookahead = *key;
+        key = *c.tickKey;
+        c.tickKey.reset();
+      }
+      return HandOut(c, *key);
+    }
   }
 }
 
@@ -135,11 +184,14 @@ void StartConsole(Console& c, platform::Terminal& terminal, platform::Clock& clo
   c.lookahead.reset();
   c.tickEpochMicros = clock.MonotonicMicros();
   c.ticksRun = 0;
+  c.wakeTick = 1;
+  c.keyTakenSinceTick = true;
 }
 
 void SetTickHandler(Console& c, std::function<void()> handler) {
   c.ticksRun = static_cast<uint64_t>(TicksDue(c));
   c.tickHandler = std::move(handler);
+  c.wakeTick = c.ticksRun + 1;
 }
 
 void ClearTickHandler(Console& c) {
@@ -148,6 +200,18 @@ void ClearTickHandler(Console& c) {
 
 void PostTickKey(Console& c, KeyCode key) {
   c.tickKey = key;
+}
+
+uint64_t CurrentTick(const Console& c) {
+  return c.ticksRun;
+}
+
+int64_t MicrosUntilTick(const Console& c, uint64_t tick) {
+  return TickMicros(tick) - (c.clock->MonotonicMicros() - c.tickEpochMicros);
+}
+
+void WakeAtTick(Console& c, uint64_t tick) {
+  if (c.requestedWake == 0 || tick < c.requestedWake) c.requestedWake = tick;
 }
 
 void SetWindow(Console& c, int x1, int y1, int x2, int y2) {
@@ -322,13 +386,15 @@ void FlushKeyboard(Console& c) {
 
 void Pause(Console& c, int milliseconds) {
   int64_t deadline = c.clock->MonotonicMicros() + static_cast<int64_t>(milliseconds) * 1000;
+  BeginWait(c);
   for (;;) {
     ThrowIfStopped(c);
     RunDueTicks(c);
     Refresh(c);
     int64_t left = deadline - c.clock->MonotonicMicros();
     if (left <= 0) return;
-    c.clock->SleepMicros(std::min(left, MicrosToNextTick(c)));
+    TakeThreadNews(c);
+    c.terminal->Sleep(*c.clock, std::min(left, MicrosToWake(c)));
   }
 }
 

@@ -86,10 +86,16 @@ struct Console {
   std::optional<uint8_t> pendingScanCode;
   std::optional<KeyCode> lookahead;
   std::optional<KeyCode> tickKey;  // posted by the tick handler to end the current key wait
-  // Runs about 18.2 times a second (65535 times an hour) during every wait.
+  // Runs about 18.2 times a second (65535 times an hour) during every wait: each tick due
+  // is run, in order, before the wait shows the screen or returns a key. A wait sleeps
+  // through the ticks that have nothing to show: the handler asks, with WakeAtTick, for the
+  // next tick it needs run as it comes (no request: the next one).
   std::function<void()> tickHandler;
   int64_t tickEpochMicros = 0;
   uint64_t ticksRun = 0;
+  uint64_t wakeTick = 1;          // the tick the current wait wakes for; 0: none
+  uint64_t requestedWake = 0;     // asked for by the handler during the tick it runs
+  bool keyTakenSinceTick = true;  // a key was handed out since the handler last ran
 };
 
 // Starts the console on a terminal and clock: whole screen as window, no pop-up open; the
@@ -99,6 +105,11 @@ void SetTickHandler(Console& c, std::function<void()> handler);
 void ClearTickHandler(Console& c);
 // From the tick handler: the key wait under way returns this key next.
 void PostTickKey(Console& c, KeyCode key);
+// From the tick handler: the number of the tick being run, the time until a later tick
+// comes, and the tick by which the wait must wake (the earliest asked for counts).
+uint64_t CurrentTick(const Console& c);
+int64_t MicrosUntilTick(const Console& c, uint64_t tick);
+void WakeAtTick(Console& c, uint64_t tick);
 
 // Windows, cursor, colours.
 void SetWindow(Console& c, int x1, int y1, int x2, int y2);

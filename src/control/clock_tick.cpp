@@ -13,6 +13,35 @@ namespace {
 
 // The clock is rewritten when more than this many ticks have passed (every sixth tick).
 constexpr uint8_t kTicksBetweenRefreshes = 5;
+// Rewrites looked at for one that changes the screen: the seconds change within four; all of
+// the clock is covered when none does, and the wait wakes for the last (a wait that nothing
+// asks to wake wakes for every tick).
+constexpr int kRewritesLookedAt = 8;
+
+// A tick run this late or later (the wait slept through it until a key came) writes the time
+// it was due at, as it would have on time.
+constexpr int64_t kLateMicros = 1000;
+
+std::string ClockTextAt(App& app, int64_t utcMicros) {
+  return core::ClockTextForTicks(
+      platform::TickCountSinceMidnightAt(utcMicros, app.clockState.programTime));
+}
+
+// Asks the wait to wake for the first rewrite of the clock that changes what shows: the
+// others write what is there already.
+void WakeForNextChange(App& app) {
+  console::Console& c = app.console;
+  const int64_t utcNow = app.clock.UtcMicros();
+  uint64_t tick =
+      console::CurrentTick(c) + (kTicksBetweenRefreshes + 1) - app.clockState.tickCounter;
+  for (int i = 0; i < kRewritesLookedAt; ++i, tick += kTicksBetweenRefreshes + 1) {
+    const std::string text = ClockTextAt(app, utcNow + console::MicrosUntilTick(c, tick));
+    if (screens::ClockWouldChange(c, text) || i == kRewritesLookedAt - 1) {
+      console::WakeAtTick(c, tick);
+      return;
+    }
+  }
+}
 
 }  // namespace
 
@@ -35,11 +64,15 @@ void ClockTick(App& app) {
   ++state.tickCounter;
   if (app.run.workedTimeRunning && app.run.workedTicks < INT32_MAX) ++app.run.workedTicks;
   if (state.tickCounter > kTicksBetweenRefreshes) {
-    screens::DrawClock(app.console, ClockText(app));
+    int64_t utc = app.clock.UtcMicros();
+    const int64_t late = -console::MicrosUntilTick(app.console, console::CurrentTick(app.console));
+    if (late >= kLateMicros) utc -= late;
+    screens::DrawClock(app.console, ClockTextAt(app, utc));
     state.tickCounter = 0;
     // A deleted lock file is made again at once, before a second program can start.
     platform::KeepLogLockOrFail(app.logLock, app.run.logName);
   }
+  WakeForNextChange(app);
 }
 
 std::string ClockText(App& app) {

@@ -52,9 +52,11 @@ bool RecountLog(App& app, int slot) {
 }
 
 void Rescore(App& app, int slot) {
+  // The tally is the count of the stored contacts: the new line is added to it.
+  const bool newLine = slot == app.log.nextIndex;
   CountShowingMarks(app, slot, [&] {
-    return scoring::Rescore(app.log, app.header.ownDistrict.view(), app.tally, app.worked,
-                            app.run.lastDupe, slot);
+    return (newLine ? scoring::CountNewContact : scoring::Rescore)(
+        app.log, app.header.ownDistrict.view(), app.tally, app.worked, app.run.lastDupe, slot);
   });
 }
 

@@ -300,6 +300,7 @@ void EntryCycle(App& app) {
     // A browse key may have moved onto the command line of a full log; only its call field
     // opens there.
     if (app.log.OnCommandLine()) step = Step::LineStart;
+    const bool beganOnStoredLine = !IsNewLine(app);
     switch (step) {
       case Step::LineStart:
         step = LineStart(app);
@@ -321,8 +322,9 @@ void EntryCycle(App& app) {
         break;
     }
     // Whatever the step changed in a stored contact (its call's points, district, band or
-    // period), the statistics show the log as it now stands.
-    if (RecountLog(app)) ShowStatistics(app);
+    // period), the statistics show the log as it now stands. A step on the new line changes
+    // no stored contact (storing it counts it), so the count stands.
+    if ((beganOnStoredLine || !IsNewLine(app)) && RecountLog(app)) ShowStatistics(app);
   }
 }
 

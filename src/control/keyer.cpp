@@ -182,6 +182,10 @@ void KeyerTick(App& app) {
   core::KeyerStep step = core::KeyerTick(app.keyer, Now(app));
   if (step.play != 0) PlayMessage(app, step.play, true);
   UpdateStatus(app);
+  // A message that plays and the repeat's countdown are followed tick by tick.
+  if (app.keyer.message != 0 || app.keyer.repeating) {
+    console::WakeAtTick(app.console, console::CurrentTick(app.console) + 1);
+  }
 }
 
 void PlayMessage(App& app, int message, bool onAir) {

@@ -160,10 +160,14 @@ std::string FrequencyRefusal(std::string_view text) {
 
 void InstallRigTick(App& app) {
   if (app.rig.radio == nullptr) return;
+  // A radio that tells when its reading changes wakes the wait; the next tick takes the news.
+  platform::Terminal* terminal = app.console.terminal;
+  const bool told = app.rig.radio->TellChanges([terminal] { terminal->PostWake(); });
   std::function<void()> clock = app.console.tickHandler;
-  console::SetTickHandler(app.console, [&app, clock] {
+  console::SetTickHandler(app.console, [&app, clock, told] {
     if (clock) clock();
     RigTick(app);
+    if (!told) console::WakeAtTick(app.console, console::CurrentTick(app.console) + 1);
   });
 }
 

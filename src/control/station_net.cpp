@@ -239,6 +239,8 @@ void InstallNetTick(App& app) {
   console::SetTickHandler(app.console, [&app, before] {
     if (before) before();
     NetTick(app);
+    // The link's news is looked for on every tick (the link does not wake the wait).
+    console::WakeAtTick(app.console, console::CurrentTick(app.console) + 1);
   });
 }
 

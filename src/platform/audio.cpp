@@ -6,6 +6,7 @@
 #include "platform/audio.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -29,12 +30,87 @@ constexpr unsigned kDeviceLatencyMicros = 200000;
 constexpr int kWaitStepMs = 10;
 constexpr int64_t kDrainLimitMicros = 2000000;
 
+// ALSA and libsndfile, with the codecs libsndfile brings, are loaded by the sound thread
+// for the first message played or recorded: a run that plays none never loads them.
+constexpr const char* kAlsaLibrary = "libasound.so.2";
+constexpr const char* kSndfileLibrary = "libsndfile.so.1";
+
+struct SoundApi {
+  decltype(&::snd_lib_error_set_handler) snd_lib_error_set_handler;
+  decltype(&::snd_pcm_open) snd_pcm_open;
+  decltype(&::snd_pcm_set_params) snd_pcm_set_params;
+  decltype(&::snd_pcm_close) snd_pcm_close;
+  decltype(&::snd_pcm_drop) snd_pcm_drop;
+  decltype(&::snd_pcm_writei) snd_pcm_writei;
+  decltype(&::snd_pcm_wait) snd_pcm_wait;
+  decltype(&::snd_pcm_recover) snd_pcm_recover;
+  decltype(&::snd_pcm_drain) snd_pcm_drain;
+  decltype(&::snd_pcm_state) snd_pcm_state;
+  decltype(&::snd_pcm_start) snd_pcm_start;
+  decltype(&::snd_pcm_readi) snd_pcm_readi;
+  decltype(&::sf_open) sf_open;
+  decltype(&::sf_open_virtual) sf_open_virtual;
+  decltype(&::sf_close) sf_close;
+  decltype(&::sf_readf_short) sf_readf_short;
+  decltype(&::sf_writef_short) sf_writef_short;
+};
+
+// Filled once by LoadSound, only read after.
+SoundApi& ApiTable() {
+  static SoundApi api;
+  return api;
+}
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Loads both libraries once; empty when they work, else why not.
+const std::string& LoadSound() {
+  static std::once_flag once;
+  static std::string problem;
+  std::call_once(once, [] {
+    void* alsa = dlopen(kAlsaLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* sndfile = alsa != nullptr ? dlopen(kSndfileLibrary, RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (sndfile == nullptr) {
+      problem = std::string("CANNOT LOAD ") + (alsa == nullptr ? kAlsaLibrary : kSndfileLibrary);
+      return;
+    }
+    SoundApi& a = ApiTable();
+    const bool bound = Bind(alsa, "snd_lib_error_set_handler", a.snd_lib_error_set_handler) &&
+                       Bind(alsa, "snd_pcm_open", a.snd_pcm_open) &&
+                       Bind(alsa, "snd_pcm_set_params", a.snd_pcm_set_params) &&
+                       Bind(alsa, "snd_pcm_close", a.snd_pcm_close) &&
+                       Bind(alsa, "snd_pcm_drop", a.snd_pcm_drop) &&
+                       Bind(alsa, "snd_pcm_writei", a.snd_pcm_writei) &&
+                       Bind(alsa, "snd_pcm_wait", a.snd_pcm_wait) &&
+                       Bind(alsa, "snd_pcm_recover", a.snd_pcm_recover) &&
+                       Bind(alsa, "snd_pcm_drain", a.snd_pcm_drain) &&
+                       Bind(alsa, "snd_pcm_state", a.snd_pcm_state) &&
+                       Bind(alsa, "snd_pcm_start", a.snd_pcm_start) &&
+                       Bind(alsa, "snd_pcm_readi", a.snd_pcm_readi) &&
+                       Bind(sndfile, "sf_open", a.sf_open) &&
+                       Bind(sndfile, "sf_open_virtual", a.sf_open_virtual) &&
+                       Bind(sndfile, "sf_close", a.sf_close) &&
+                       Bind(sndfile, "sf_readf_short", a.sf_readf_short) &&
+                       Bind(sndfile, "sf_writef_short", a.sf_writef_short);
+    if (!bound) problem = "SOUND LIBRARIES TOO OLD";
+  });
+  return problem;
+}
+
+const SoundApi& Api() {
+  return ApiTable();
+}
+
 // ALSA reports errors on stderr, which would land on the curses screen.
 extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 void SilenceAlsaOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { snd_lib_error_set_handler(QuietAlsa); });
+  std::call_once(once, [] { Api().snd_lib_error_set_handler(QuietAlsa); });
 }
 
 int64_t NowMicros() {
@@ -50,14 +126,14 @@ void SleepMs(int ms) {
 struct Pcm {
   snd_pcm_t* handle = nullptr;
   ~Pcm() {
-    if (handle != nullptr) snd_pcm_close(handle);
+    if (handle != nullptr) Api().snd_pcm_close(handle);
   }
 };
 
 struct SoundFile {
   SNDFILE* handle = nullptr;
   ~SoundFile() {
-    if (handle != nullptr) sf_close(handle);
+    if (handle != nullptr) Api().sf_close(handle);
   }
 };
 
@@ -65,12 +141,14 @@ struct SoundFile {
 constexpr sf_count_t kMaxSoundCheckFrames = sf_count_t{48000} * 600;
 
 bool FileHasSound(const std::string& file) {
+  // Without the libraries the message is played all the same, and its job tells why not.
+  if (!LoadSound().empty()) return true;
   SF_INFO info{};
-  SoundFile sound{sf_open(file.c_str(), SFM_READ, &info)};
+  SoundFile sound{Api().sf_open(file.c_str(), SFM_READ, &info)};
   if (sound.handle == nullptr || info.channels < 1 || info.samplerate < 1) return false;
   std::vector<int16_t> buffer(static_cast<size_t>(4096 * info.channels));
   for (sf_count_t frames = 0; frames < kMaxSoundCheckFrames;) {
-    sf_count_t got = sf_readf_short(sound.handle, buffer.data(), 4096);
+    sf_count_t got = Api().sf_readf_short(sound.handle, buffer.data(), 4096);
     if (got <= 0) return false;
     auto end = buffer.begin() + static_cast<std::ptrdiff_t>(got * info.channels);
     if (std::any_of(buffer.begin(), end, [](int16_t sample) { return sample != 0; })) return true;
@@ -122,11 +200,11 @@ std::string EncodeWav(const std::vector<int16_t>& samples, int rate) {
   info.samplerate = rate;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SoundFile out{sf_open_virtual(&io, SFM_WRITE, &info, &memory)};
+  SoundFile out{Api().sf_open_virtual(&io, SFM_WRITE, &info, &memory)};
   if (out.handle == nullptr) return {};
   auto count = static_cast<sf_count_t>(samples.size());
-  if (sf_writef_short(out.handle, samples.data(), count) != count) return {};
-  sf_close(out.handle);
+  if (Api().sf_writef_short(out.handle, samples.data(), count) != count) return {};
+  Api().sf_close(out.handle);
   out.handle = nullptr;
   return memory.bytes;
 }
@@ -141,22 +219,21 @@ std::string DeviceError(const std::string& device) {
 std::string OpenDevice(Pcm& pcm, const std::string& device, snd_pcm_stream_t stream, int channels,
                        int rate) {
   SilenceAlsaOnce();
-  int rc = snd_pcm_open(&pcm.handle, device.c_str(), stream, SND_PCM_NONBLOCK);
+  int rc = Api().snd_pcm_open(&pcm.handle, device.c_str(), stream, SND_PCM_NONBLOCK);
   if (rc < 0) {
     pcm.handle = nullptr;
     return "NO SOUND DEVICE " + device;
   }
-  rc = snd_pcm_set_params(pcm.handle, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
-                          static_cast<unsigned>(channels), static_cast<unsigned>(rate), 1,
-                          kDeviceLatencyMicros);
+  rc = Api().snd_pcm_set_params(pcm.handle, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                static_cast<unsigned>(channels), static_cast<unsigned>(rate), 1,
+                                kDeviceLatencyMicros);
   return rc < 0 ? DeviceError(device) : std::string();
 }
 
 class AlsaAudio final : public AudioPort {
  public:
-  explicit AlsaAudio(AudioDevices devices) : devices_(std::move(devices)) {
-    thread_ = std::thread([this] { Run(); });
-  }
+  // The thread starts with the first job.
+  explicit AlsaAudio(AudioDevices devices) : devices_(std::move(devices)) {}
   ~AlsaAudio() override {
     {
       std::lock_guard lock(mutex_);
@@ -164,7 +241,7 @@ class AlsaAudio final : public AudioPort {
       stop_ = true;
     }
     wake_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
   }
 
   uint64_t Play(const std::string& file, int leadMs) override {
@@ -224,6 +301,7 @@ class AlsaAudio final : public AudioPort {
       report_.error.clear();
       report_.framesDone = 0;
       pending_ = std::move(job);
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     wake_.notify_one();
     return number;
@@ -241,8 +319,11 @@ class AlsaAudio final : public AudioPort {
         stop_ = false;
         running_ = true;
       }
-      std::string error =
-          job.kind == JobKind::Play ? PlayFile(job.file, job.leadMs) : Capture(job.maxSeconds);
+      std::string error = LoadSound();
+      if (error.empty()) {
+        error =
+            job.kind == JobKind::Play ? PlayFile(job.file, job.leadMs) : Capture(job.maxSeconds);
+      }
       Finish(error);
     }
   }
@@ -272,7 +353,7 @@ class AlsaAudio final : public AudioPort {
 
   std::string PlayFile(const std::string& file, int leadMs) {
     SF_INFO info{};
-    SoundFile sound{sf_open(file.c_str(), SFM_READ, &info)};
+    SoundFile sound{Api().sf_open(file.c_str(), SFM_READ, &info)};
     if (sound.handle == nullptr || info.channels < 1 || info.samplerate < 1) {
       return "CANNOT READ " + file;
     }
@@ -282,7 +363,7 @@ class AlsaAudio final : public AudioPort {
     if (!error.empty()) return error;
     error = Stream(pcm, sound, info, leadMs);
     if (!error.empty() || stop_) {
-      snd_pcm_drop(pcm.handle);
+      Api().snd_pcm_drop(pcm.handle);
       return error;
     }
     return Drain(pcm);
@@ -306,18 +387,18 @@ class AlsaAudio final : public AudioPort {
         silence -= have;
         offset = 0;
       } else if (offset == have) {
-        have = sf_readf_short(sound.handle, buffer.data(), chunkFrames);
+        have = Api().sf_readf_short(sound.handle, buffer.data(), chunkFrames);
         offset = 0;
         if (have <= 0) break;
       }
       if (WaitWhileAhead(written, rate, start, kLeadMicros)) continue;
-      snd_pcm_sframes_t n = snd_pcm_writei(pcm.handle, buffer.data() + offset * info.channels,
-                                           static_cast<size_t>(have - offset));
+      snd_pcm_sframes_t n = Api().snd_pcm_writei(pcm.handle, buffer.data() + offset * info.channels,
+                                                 static_cast<size_t>(have - offset));
       if (n == -EAGAIN) {
-        snd_pcm_wait(pcm.handle, kWaitStepMs);
+        Api().snd_pcm_wait(pcm.handle, kWaitStepMs);
         continue;
       }
-      if (n < 0 && snd_pcm_recover(pcm.handle, static_cast<int>(n), 1) < 0) {
+      if (n < 0 && Api().snd_pcm_recover(pcm.handle, static_cast<int>(n), 1) < 0) {
         return DeviceError(devices_.playback);
       }
       if (n < 0) continue;
@@ -333,11 +414,11 @@ class AlsaAudio final : public AudioPort {
 
   // Lets the device play out what it holds, without blocking and for a bounded time.
   std::string Drain(Pcm& pcm) {
-    int rc = snd_pcm_drain(pcm.handle);
+    int rc = Api().snd_pcm_drain(pcm.handle);
     const int64_t limit = NowMicros() + kDrainLimitMicros;
-    while (rc == -EAGAIN && snd_pcm_state(pcm.handle) == SND_PCM_STATE_DRAINING) {
+    while (rc == -EAGAIN && Api().snd_pcm_state(pcm.handle) == SND_PCM_STATE_DRAINING) {
       if (stop_ || NowMicros() > limit) {
-        snd_pcm_drop(pcm.handle);
+        Api().snd_pcm_drop(pcm.handle);
         return {};
       }
       SleepMs(kWaitStepMs);
@@ -354,15 +435,15 @@ class AlsaAudio final : public AudioPort {
     std::vector<int16_t> buffer(kRecordRate / 50);
     const int64_t start = NowMicros();
     SetProgress(0, kRecordRate);
-    snd_pcm_start(pcm.handle);
+    Api().snd_pcm_start(pcm.handle);
     while (!stop_ && static_cast<int64_t>(samples.size()) < maxFrames) {
       if (WaitWhileAhead(static_cast<int64_t>(samples.size()), kRecordRate, start, 0)) continue;
-      snd_pcm_sframes_t n = snd_pcm_readi(pcm.handle, buffer.data(), buffer.size());
+      snd_pcm_sframes_t n = Api().snd_pcm_readi(pcm.handle, buffer.data(), buffer.size());
       if (n == -EAGAIN) {
-        snd_pcm_wait(pcm.handle, kWaitStepMs);
+        Api().snd_pcm_wait(pcm.handle, kWaitStepMs);
         continue;
       }
-      if (n < 0 && snd_pcm_recover(pcm.handle, static_cast<int>(n), 1) < 0) {
+      if (n < 0 && Api().snd_pcm_recover(pcm.handle, static_cast<int>(n), 1) < 0) {
         return DeviceError(devices_.capture);
       }
       if (n < 0) continue;
@@ -371,7 +452,7 @@ class AlsaAudio final : public AudioPort {
       samples.insert(samples.end(), buffer.begin(), buffer.begin() + static_cast<long>(take));
       SetProgress(static_cast<int64_t>(samples.size()), kRecordRate);
     }
-    snd_pcm_drop(pcm.handle);
+    Api().snd_pcm_drop(pcm.handle);
     std::string wav = samples.empty() ? std::string() : EncodeWav(samples, kRecordRate);
     std::lock_guard lock(mutex_);
     recording_ = std::move(wav);

@@ -85,7 +85,11 @@ void SystemClock::SleepMicros(int64_t micros) {
 }
 
 uint32_t TickCountSinceMidnight(Clock& clock, const ProgramTime& time) {
-  int64_t microsOfDay = FloorMod(ProgramMicros(clock, time), kMicrosPerDay);
+  return TickCountSinceMidnightAt(clock.UtcMicros(), time);
+}
+
+uint32_t TickCountSinceMidnightAt(int64_t utcMicros, const ProgramTime& time) {
+  int64_t microsOfDay = FloorMod(utcMicros + time.offsetMicros, kMicrosPerDay);
   return static_cast<uint32_t>(microsOfDay * kTicksPerHour / kMicrosPerHour);
 }
 

@@ -52,6 +52,8 @@ struct CalendarDate {
 
 // Timer ticks since midnight UTC: 65535 an hour (about 18.2 a second).
 uint32_t TickCountSinceMidnight(Clock& clock, const ProgramTime& time);
+// The same at a given moment of the machine's UTC clock.
+uint32_t TickCountSinceMidnightAt(int64_t utcMicros, const ProgramTime& time);
 // Today's date (UTC) on the program's clock.
 CalendarDate ProgramDate(Clock& clock, const ProgramTime& time);
 // Sets the program's clock; impossible values are refused (false) and change nothing.

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -150,6 +151,8 @@ struct CursesTerminal::State {
 
   KeyInput input;  // bytes read but not yet decoded
   int64_t lastByteAt = 0;
+  // Readable once another thread posted news; the waits poll it.
+  int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 };
 
 namespace {
@@ -219,7 +222,16 @@ void DrawCell(CursesTerminal::State& s, int index, const Cell& cell) {
   short pair;
   Rendition(s, cell.attr, attrs, pair);
   uint8_t ch = cell.ch;
-  if (s.colours == ColourMode::Eight && (cell.attr & 0x7F) == 0) ch = ' ';
+  // A character in its own background colour cannot be seen: it is sent as a blank, which
+  // the terminal can clear in a few bytes (the cell model keeps the character).
+  // Without colours only black on black is hidden, as on a monochrome PC display.
+  const bool hidden = s.colours == ColourMode::Sixteen
+                          ? (cell.attr & 0x0F) == ((cell.attr >> 4) & 0x07)
+                          : (cell.attr & 0x7F) == 0;
+  if (hidden) {
+    ch = ' ';
+    attrs &= ~static_cast<attr_t>(A_BLINK);
+  }
   if (s.utf8) {
     wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), L'\0'};
     cchar_t glyph;
@@ -375,18 +387,27 @@ void FollowResize(CursesTerminal::State& s) {
   OnResize(s);
 }
 
-enum class Input : uint8_t { Bytes, Nothing, Gone };
+enum class Input : uint8_t { Bytes, Nothing, News, Gone };
 
-// Waits at most waitMs for key bytes or a signal. End of input, a hang-up and a read error
-// all mean that the terminal went away.
+void DrainWake(const CursesTerminal::State& s) {
+  uint64_t count = 0;
+  ssize_t n = ::read(s.wakeFd, &count, sizeof count);
+  (void)n;
+}
+
+// Waits at most waitMs for key bytes, a signal or news from another thread. End of input, a
+// hang-up and a read error all mean that the terminal went away.
 Input WaitForInput(CursesTerminal::State& s, int waitMs) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
-  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+  pollfd fds[3] = {
+      {STDIN_FILENO, POLLIN, 0}, {s.wakeFd, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+  const nfds_t count = fds[2].fd >= 0 ? 3 : 2;
   if (::poll(fds, count, waitMs) < 0) return Input::Nothing;  // a signal: the caller looks
-  if (count == 2 && fds[1].revents != 0) {
+  if (count == 3 && fds[2].revents != 0) {
     DrainSignalWake();
     if (TakeResize()) FollowResize(s);
   }
+  const bool news = fds[1].revents != 0;
+  if (news) DrainWake(s);
   const short ready = fds[0].revents;
   if (ready & POLLIN) {
     char bytes[256];
@@ -400,7 +421,7 @@ Input WaitForInput(CursesTerminal::State& s, int waitMs) {
     return Input::Gone;
   }
   if (ready & (POLLHUP | POLLERR | POLLNVAL)) return Input::Gone;
-  return Input::Nothing;
+  return news ? Input::News : Input::Nothing;
 }
 
 }  // namespace
@@ -448,6 +469,8 @@ CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
+  // Every update is finished in one go: no look at the keyboard (two polls) on each.
+  typeahead(-1);
   s_->utf8 = LocaleIsUtf8();
   PrepareColours(*s_);
 
@@ -466,6 +489,7 @@ CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
 CursesTerminal::~CursesTerminal() {
   Restore();
   if (s_->screen != nullptr) delscreen(s_->screen);
+  if (s_->wakeFd >= 0) ::close(s_->wakeFd);
 }
 
 void CursesTerminal::Restore() {
@@ -514,11 +538,29 @@ std::optional<KeyCode> CursesTerminal::ReadKey(int timeoutMs) {
         // Nothing more can come: the run ends as on a hang-up, whether or not one was sent.
         RequestStop(SIGHUP);
         return std::nullopt;
+      case Input::News:
+        return TakeKey(s);
       case Input::Nothing:
         if (NowMicros() >= deadline && PendingStopSignal() == 0) return TakeKey(s);
         continue;
     }
   }
+}
+
+void CursesTerminal::PostWake() {
+  Terminal::PostWake();
+  const uint64_t one = 1;
+  ssize_t n = ::write(s_->wakeFd, &one, sizeof one);
+  (void)n;
+}
+
+void CursesTerminal::Sleep(Clock&, int64_t micros) {
+  if (WakePosted() || micros <= 0) return;
+  pollfd fd = {s_->wakeFd, POLLIN, 0};
+  timespec timeout{static_cast<time_t>(micros / 1'000'000),
+                   static_cast<long>(micros % 1'000'000 * 1000)};
+  // A signal ends the sleep as well: the caller looks for a stop.
+  if (::ppoll(&fd, 1, &timeout, nullptr) > 0) DrainWake(*s_);
 }
 
 int CursesTerminal::PendingStop() {

@@ -35,6 +35,8 @@ class CursesTerminal final : public Terminal {
   std::optional<KeyCode> ReadKey(int timeoutMs) override;
   void Beep() override;
   int PendingStop() override;
+  void PostWake() override;
+  void Sleep(Clock& clock, int64_t micros) override;
 
   // Gives the terminal back as it was (normal screen, cursor, colours, line mode). Safe to
   // call more than once; the destructor calls it too.

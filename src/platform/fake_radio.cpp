@@ -3,10 +3,13 @@
 namespace kal::platform {
 
 void FakeRadio::Answer(int64_t frequencyHz, std::string mode) {
-  std::lock_guard lock(mutex_);
-  reading_.state = RadioState::Answering;
-  reading_.frequencyHz = frequencyHz;
-  reading_.mode = std::move(mode);
+  {
+    std::lock_guard lock(mutex_);
+    reading_.state = RadioState::Answering;
+    reading_.frequencyHz = frequencyHz;
+    reading_.mode = std::move(mode);
+  }
+  Changed();
 }
 
 void FakeRadio::RefusePtt(bool refuse) {
@@ -15,8 +18,26 @@ void FakeRadio::RefusePtt(bool refuse) {
 }
 
 void FakeRadio::StopAnswering() {
+  {
+    std::lock_guard lock(mutex_);
+    reading_.state = RadioState::NoAnswer;
+  }
+  Changed();
+}
+
+bool FakeRadio::TellChanges(std::function<void()> changed) {
   std::lock_guard lock(mutex_);
-  reading_.state = RadioState::NoAnswer;
+  changed_ = std::move(changed);
+  return true;
+}
+
+void FakeRadio::Changed() {
+  std::function<void()> changed;
+  {
+    std::lock_guard lock(mutex_);
+    changed = changed_;
+  }
+  if (changed) changed();
 }
 
 void FakeRadio::LeaveReleaseUnconfirmed() {

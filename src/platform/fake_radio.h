@@ -23,13 +23,16 @@ class FakeRadio final : public Radio {
   uint64_t TunesRequested() const override;
   uint64_t PttRequested() const override;
   bool ReleasePttNow(int timeoutMs) override;
+  bool TellChanges(std::function<void()> changed) override;
 
   std::vector<int64_t> Tunes() const;
   bool Ptt() const;
   int PttReleases() const;
 
  private:
+  void Changed();
   mutable std::mutex mutex_;
+  std::function<void()> changed_;
   RadioReading reading_;
   std::vector<int64_t> tunes_;
   bool ptt_ = false;

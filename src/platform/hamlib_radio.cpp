@@ -202,6 +202,8 @@ struct HamlibRadio::Shared {
   std::condition_variable wake;                               // requests and stopping
   std::condition_variable pttReleased;
   RadioReading reading;
+  RadioReading readingTold;       // as `changed` was last called for
+  std::function<void()> changed;  // told of every new reading; empty once stopping
   std::optional<int64_t> pendingTune;
   uint64_t tunesRequested = 0;
   uint64_t tunesCarriedOut = 0;  // shown in the reading with the frequency read after them
@@ -226,11 +228,23 @@ struct HamlibRadio::Shared {
   void ReleaseBeforeClosing(RIG* rig);
   void NoteRelease(uint64_t releases, bool confirmed);
   void MarkSilent(RadioFault fault = RadioFault::None);
-  // Waits until the time passed, a request came or the poller is asked to stop.
+  // Calls `changed` when the reading is not the one last told of (with the mutex held).
+  void TellNews();
+  // Tells the news, then waits until the time passed, a request came or the poller is asked
+  // to stop.
   void Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval);
 };
 
+void HamlibRadio::Shared::TellNews() {
+  if (changed && reading != readingTold) {
+    readingTold = reading;
+    changed();
+  }
+}
+
 void HamlibRadio::Shared::Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval) {
+  // What the last round learnt is told before the poller sleeps.
+  TellNews();
   wake.wait_for(lock, interval, [this] { return stopping || pendingTune || pendingPtt; });
 }
 
@@ -356,6 +370,7 @@ void HamlibRadio::Shared::Run() {
         lock.lock();
         // A step that waited for rigctld goes on at once: it has taken its second.
         if (!waited) Sleep(lock, kRetryInterval);
+        if (waited) TellNews();
         continue;
       }
       lock.lock();
@@ -429,6 +444,7 @@ HamlibRadio::HamlibRadio(RigSettings settings)
 
 HamlibRadio::~HamlibRadio() {
   std::unique_lock lock(shared_->mutex);
+  shared_->changed = nullptr;
   shared_->stopping = true;
   shared_->wake.notify_all();
   shared_->pttReleased.wait_for(lock, kStopWait, [this] { return shared_->stopped; });
@@ -463,6 +479,13 @@ void HamlibRadio::SetPtt(bool on) {
     ArmCrashPttOff(true);
   }
   shared_->wake.notify_all();
+}
+
+bool HamlibRadio::TellChanges(std::function<void()> changed) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->changed = std::move(changed);
+  shared_->readingTold = shared_->reading;
+  return true;
 }
 
 uint64_t HamlibRadio::TunesRequested() const {

@@ -39,6 +39,7 @@ class HamlibRadio final : public Radio {
   uint64_t TunesRequested() const override;
   uint64_t PttRequested() const override;
   bool ReleasePttNow(int timeoutMs) override;
+  bool TellChanges(std::function<void()> changed) override;
 
   struct Shared;
 

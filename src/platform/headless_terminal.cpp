@@ -77,6 +77,8 @@ std::optional<KeyCode> HeadlessTerminal::NextKey(int timeoutMs) {
       idlePolls_ = 0;
       return k;
     }
+    // News from another thread ends the wait before the pause's time has passed.
+    if (WakePosted()) return std::nullopt;
     int64_t pause = std::get<int64_t>(script_.front());
     if (pause > budget) {
       clock_.Advance(budget);
@@ -87,6 +89,7 @@ std::optional<KeyCode> HeadlessTerminal::NextKey(int timeoutMs) {
     budget -= pause;
     script_.pop_front();
   }
+  if (timeoutMs > 0 && WakePosted()) return std::nullopt;
   if (timeoutMs > 0 || ++idlePolls_ > kMaxIdlePolls) throw ScriptExhausted();
   return std::nullopt;
 }

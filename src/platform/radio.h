@@ -2,6 +2,7 @@
 // The radio as the logger sees it: the latest reading of its frequency and mode, and requests
 // to tune it or key it. Nothing here ever waits for the radio; a poller of its own talks to it.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kal::platform {
@@ -33,6 +34,7 @@ struct RadioReading {
   uint64_t pttDone = 0;
   bool pttOn = false;
   bool pttRefused = false;
+  bool operator==(const RadioReading&) const = default;
 };
 
 class Radio {
@@ -52,6 +54,13 @@ class Radio {
   // waiting at most timeoutMs for the radio; true when the radio confirmed it (or nothing
   // was keyed). Not for signal handlers.
   virtual bool ReleasePttNow(int timeoutMs) = 0;
+  // Has `changed` called (from any thread, quickly, never during a call made here) each time
+  // the latest reading changes; true when the radio does so. One that cannot is looked at on
+  // every tick instead.
+  virtual bool TellChanges(std::function<void()> changed) {
+    (void)changed;
+    return false;
+  }
 };
 
 }  // namespace kal::platform

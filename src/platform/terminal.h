@@ -2,8 +2,11 @@
 // The screen and keyboard as the program sees them: an 80x25 model of PC text cells
 // shown on some terminal, and keys reported the PC way.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
+
+#include "platform/clock.h"
 
 namespace kal::platform {
 
@@ -47,6 +50,21 @@ class Terminal {
   // The signal that asked the run to end while it waited (SIGHUP when the terminal went
   // away), 0 while none did. ReadKey returns at once once there is one.
   virtual int PendingStop() { return 0; }
+  // News for the program from another thread (the radio's poller): a ReadKey that finds no
+  // key, or a Sleep, under way or next, returns early; TakeWake tells whether news came
+  // since it was last asked. PostWake is safe from any thread.
+  virtual void PostWake() { wakePosted_.store(true); }
+  virtual bool TakeWake() { return wakePosted_.exchange(false); }
+  // Sleeps for micros of the clock's time, less once news is posted.
+  virtual void Sleep(Clock& clock, int64_t micros) {
+    if (!WakePosted()) clock.SleepMicros(micros);
+  }
+
+ protected:
+  bool WakePosted() const { return wakePosted_.load(); }
+
+ private:
+  std::atomic<bool> wakePosted_{false};
 };
 
 }  // namespace kal::platform

@@ -150,4 +150,18 @@ bool Rescore(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& ta
   return RecountLog(log, ownDistrict, tally, worked, slot);
 }
 
+bool CountNewContact(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
+                     WorkedDistricts& worked, bool duplicate, int slot) {
+  if (!SlotExists(log, slot)) return false;
+  core::QsoRecord& r = log.Slot(slot);
+  if (duplicate) r.points = 0;
+  r.multiplier.clear();
+  const int p = r.period;
+  if (!IsContestPeriod(p)) return false;
+  tally.periodPoints[p] += r.points;
+  ++tally.qsoCount[p];
+  OpensMultiplier(r, ownDistrict, tally, worked);
+  return true;
+}
+
 }  // namespace kal::scoring

@@ -62,5 +62,9 @@ bool RecountLog(core::ContestLog& log, std::string_view ownDistrict, ScoreTally&
 // After contact `slot` changed: a duplicate loses its points, then the log is counted afresh.
 bool Rescore(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
              WorkedDistricts& worked, bool duplicate, int slot);
+// The same for a contact stored after all the counted ones, when the tally is the count of
+// those: the contact is added to it, without counting the others again.
+bool CountNewContact(core::ContestLog& log, std::string_view ownDistrict, ScoreTally& tally,
+                     WorkedDistricts& worked, bool duplicate, int slot);
 
 }  // namespace kal::scoring

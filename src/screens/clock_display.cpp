@@ -102,6 +102,17 @@ void DrawClock(Console& c, std::string_view text) {
   }
 }
 
+bool ClockWouldChange(const Console& c, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int column = kClockColumn + static_cast<int>(i);
+    if (CellCovered(c, column, kClockRow)) continue;
+    const size_t index =
+        static_cast<size_t>((kClockRow - 1) * platform::kScreenColumns + column - 1);
+    if (c.cells[index].ch != static_cast<uint8_t>(text[i])) return true;
+  }
+  return false;
+}
+
 void ConfirmTime(Console& c, platform::Clock& clock, platform::ProgramTime& time, bool& changed) {
   changed = false;
   std::string dateText = core::QsoDateText(clock, time);

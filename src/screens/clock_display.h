@@ -11,6 +11,8 @@ namespace kal::screens {
 // Writes the clock's characters into the cells without touching window, cursor or colours
 // (the periodic tick draws it); cells under a pop-up or the saver are left alone.
 void DrawClock(console::Console& c, std::string_view text);
+// Whether DrawClock would change a cell that shows.
+bool ClockWouldChange(const console::Console& c, std::string_view text);
 // Shows the program's time and date; a typed time or date sets the program clock. `changed`
 // tells whether the time was typed into.
 void ConfirmTime(console::Console& c, platform::Clock& clock, platform::ProgramTime& time,

@@ -112,6 +112,49 @@ TEST(ClockTick, NothingShowsThroughAPopupOverTheClock) {
   }
 }
 
+// Sleeping through the ticks that change nothing shows what waking for every tick shows,
+// key by key, and counts the same worked time, while waking about once a second.
+TEST(ClockTick, AnIdleWaitWakesForEachNewSecondAndShowsWhatEveryTickWouldShow) {
+  TestApp sleeping, everyTick;
+  for (TestApp* t : {&sleeping, &everyTick}) {
+    PrepareClockScreen(t->app);
+    InstallClock(t->app);
+    t->terminal.Wait(10'000).Type("a").Wait(2'345).Type("b").Wait(777).Type("c").Wait(61'000);
+    t->terminal.Type("d");
+  }
+  SetTickHandler(everyTick.app.console, [&everyTick] {
+    ClockTick(everyTick.app);
+    WakeAtTick(everyTick.app.console, CurrentTick(everyTick.app.console) + 1);
+  });
+  for (char key : std::string("abcd")) {
+    SCOPED_TRACE(key);
+    const int sleepingWakes = sleeping.terminal.Presents();
+    const int everyTickWakes = everyTick.terminal.Presents();
+    EXPECT_EQ(ReadRawKey(sleeping.app.console), key);
+    EXPECT_EQ(ReadRawKey(everyTick.app.console), key);
+    EXPECT_EQ(RowText(sleeping.app, 1), RowText(everyTick.app, 1));
+    EXPECT_EQ(sleeping.app.run.workedTicks, everyTick.app.run.workedTicks);
+    const double seconds = (everyTick.terminal.Presents() - everyTickWakes) / 18.2;
+    EXPECT_LE(sleeping.terminal.Presents() - sleepingWakes, seconds + 3);
+  }
+  EXPECT_EQ(sleeping.app.run.workedTicks, 1'349);  // 74.122 s of 18.2 ticks
+}
+
+// Under a pop-up that covers the clock nothing changes on the screen: the wait wakes
+// seldom, and the clock is right again as soon as the pop-up has closed.
+TEST(ClockTick, ACoveredClockWakesSeldom) {
+  TestApp t;
+  PrepareClockScreen(t.app);
+  InstallClock(t.app);
+  OpenPopup(t.app.console, 1, 1, 80, 25, " P ", 10, 11);
+  t.terminal.Wait(30'000).Type("a").Wait(400).Type("b");
+  EXPECT_EQ(ReadRawKey(t.app.console), 'a');
+  EXPECT_LE(t.terminal.Presents(), 15);
+  ClosePopup(t.app.console);
+  EXPECT_EQ(ReadRawKey(t.app.console), 'b');
+  EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app));
+}
+
 TEST(ClockTick, ReplacesThePreviousHandlerAndPutsItBack) {
   TestApp t;
   int previousTicks = 0;

@@ -58,6 +58,8 @@ class RadioScriptTerminal final : public platform::Terminal {
     return inner_.ReadKey(timeoutMs);
   }
   void Beep() override { inner_.Beep(); }
+  void PostWake() override { inner_.PostWake(); }
+  bool TakeWake() override { return inner_.TakeWake(); }
 
  private:
   platform::HeadlessTerminal& inner_;

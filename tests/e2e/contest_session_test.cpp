@@ -1019,8 +1019,9 @@ void ContestSession::PlayFullContest() {
   // The banner falls a row each frame and starts again at the top, and the first frame
   // hides the whole screen at once; the test waits for a capture that shows the banner whole
   // on the hidden screen, in whatever frame. The banner keeps to its columns, never the
-  // first two, so the corner of the log window at (1,6) is hidden in every frame (cells the
-  // banner passed keep its letters, hidden too).
+  // first two, so the corner of the log window at (1,6) is hidden in every frame. Hidden
+  // cells (the screen memory keeps their letters) reach the terminal as blanks: every row
+  // but the banner's is empty, and black where the terminal has colours.
   std::string notHidden;
   auto hiddenWithBanner = [&] {
     tmux->Capture();
@@ -1032,24 +1033,20 @@ void ContestSession::PlayFullContest() {
       notHidden = "no whole banner";
       return false;
     }
-    CellColours hidden = tmux->ColoursAt(1, 6);
-    if (term.colour && !term.eightColours) {
-      notHidden = "the corner at (1,6) is '" + tmux->Cell(1, 6).text + "' in " +
-                  std::to_string(hidden.fg) + " on " + std::to_string(hidden.bg);
-      return tmux->Cell(1, 6).text == corner && hidden.fg == kAnsiBlack && hidden.bg == kAnsiBlack;
+    for (int r = 1; r <= 25; ++r) {
+      std::string text = tmux->RowText(r);
+      if (r == bannerRow || text.find_first_not_of(' ') == std::string::npos) continue;
+      notHidden = "row " + std::to_string(r) + " shows: " + text;
+      return false;
     }
+    CellColours hidden = tmux->ColoursAt(1, 6);
+    notHidden =
+        "the corner at (1,6) in " + std::to_string(hidden.fg) + " on " + std::to_string(hidden.bg);
+    if (term.colour && !term.eightColours) return hidden.bg == kAnsiBlack;
     if (term.eightColours) {
       // Eight colours have no black on black apart from the default pair: the hidden
       // screen is drawn as blanks on black, in light grey, which ncurses sends as the
       // default foreground there.
-      for (int r = 1; r <= 25; ++r) {
-        std::string text = tmux->RowText(r);
-        if (r == bannerRow || text.find_first_not_of(' ') == std::string::npos) continue;
-        notHidden = "row " + std::to_string(r) + " shows: " + text;
-        return false;
-      }
-      notHidden = "the corner at (1,6) in " + std::to_string(hidden.fg) + " on " +
-                  std::to_string(hidden.bg);
       return hidden.fg == -1 && hidden.bg == kAnsiBlack;
     }
     return true;

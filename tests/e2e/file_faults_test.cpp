@@ -131,9 +131,10 @@ TEST(FileFaults, ReadOnlyDirectoryEndsWithError005AtStartUp) {
     WriteBytes(dir / "CALLS.DAT", "");
     if (lockFileThere) WriteBytes(dir / "TEST.LCK", "");
     Logger logger;
-    bool started = StartUnprivileged(logger, dir);
+    // Read-only before the logger starts: it must never get to write first.
     std::filesystem::permissions(
         dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    bool started = StartUnprivileged(logger, dir);
     if (!started) GTEST_SKIP() << "cannot run the logger as an ordinary user here";
     ExpectFatalReport(logger, 5);
     EXPECT_NE(logger.Screen().find("this directory cannot be written"), std::string::npos)

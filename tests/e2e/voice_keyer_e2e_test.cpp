@@ -100,6 +100,47 @@ TEST_F(VoiceKeyerE2e, PlaysAMessageSampleForSampleAndAKeyStopsTheNextAndIsTyped)
   EXPECT_EQ(part, exchange.substr(0, part.size()));
 }
 
+// The sound libraries named in the process's memory map, and its threads.
+std::string SoundLibrariesOf(int pid) {
+  const std::string maps = ReadBytes("/proc/" + std::to_string(pid) + "/maps");
+  std::string found;
+  for (const char* name : {"libasound", "libsndfile"}) {
+    if (maps.find(name) != std::string::npos) found += std::string(name) + " ";
+  }
+  return found;
+}
+
+size_t ThreadsOf(int pid) {
+  size_t n = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}
+
+// A run that plays no message loads no sound library and starts no sound thread; the first
+// message played loads them.
+TEST_F(VoiceKeyerE2e, SoundIsLoadedOnlyWhenAMessageIsFirstPlayed) {
+  const std::string cq = Samples(2000, 5);
+  WriteBytes(dir / "CQ.WAV", Wav(cq, 8000));
+  ASSERT_NO_FATAL_FAILURE(Start({}));
+  tmux.Send("s5");
+  ASSERT_TRUE(tmux.WaitForText("1       S5 ", kTimeoutMs)) << tmux.ScreenText();
+  const int pid = tmux.PanePid();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(SoundLibrariesOf(pid), "");
+  EXPECT_EQ(ThreadsOf(pid), 1u);
+
+  tmux.Send("\x7f\x7f");
+  tmux.Send(kF1);
+  ASSERT_TRUE(Eventually([&] { return PlayedSize() == cq.size(); })) << PlayedSize();
+  EXPECT_EQ(SoundLibrariesOf(pid), "libasound libsndfile ");
+  // The sound thread (a thread sanitizer adds one of its own with it).
+  EXPECT_GE(ThreadsOf(pid), 2u);
+}
+
 TEST_F(VoiceKeyerE2e, CqRepeatsAfterItsPauseUntilACallIsTyped) {
   const std::string cq = Samples(2000, 3);
   WriteBytes(dir / "CQ.WAV", Wav(cq, 8000));

@@ -148,6 +148,59 @@ TEST_F(Multipliers, RecountTakesTheLineBeingStoredAndTellsWhetherTheTallyChanged
   EXPECT_EQ(rec.tally.qsoCount[1], 2);
 }
 
+// Storing new lines one after the other, each added to the count, leaves what counting the
+// whole log afresh after each leaves: the tally, the lists, every contact's mark and points,
+// whatever the codes (the own district, the mark, empty, one letter, more codes than a list
+// holds), the period (outside 1..3 too) and the duplicates.
+TEST(CountNewContact, AddsWhatARecountOfTheWholeLogWouldFind) {
+  std::mt19937 random(11);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  core::ContestLog added, recounted;
+  uint32_t memory = 700 * 90;
+  core::CreateRecordSlots(added, memory);
+  memory = 700 * 90;
+  core::CreateRecordSlots(recounted, memory);
+  scoring::ScoreTally addedTally, recountedTally;
+  scoring::WorkedDistricts addedWorked, recountedWorked;
+  for (int n = 0; n < 600; ++n) {
+    test::Contact c;
+    c.call = "S5" + std::to_string(n);
+    const int kind = pick(16);
+    const int code = pick(150);
+    c.district = kind == 0   ? std::string(kInvalid)
+                 : kind == 1 ? "KB"
+                 : kind == 2 ? ""
+                 : kind == 3 ? std::string(1, static_cast<char>('A' + pick(3)))
+                             : std::string{static_cast<char>('A' + code / 26),
+                                           static_cast<char>('A' + code % 26)};
+    c.band = pick(5) == 0 ? "40" : "80";
+    c.period = pick(12) == 0 ? 0 : pick(2) == 0 ? 1 : 1 + pick(3);
+    c.points = 2;
+    const bool duplicate = pick(6) == 0;
+    const int slot = test::StoreContact(added, c);
+    test::StoreContact(recounted, c);
+    added.nextIndex = recounted.nextIndex = static_cast<uint16_t>(slot);
+    const bool addChanged =
+        scoring::CountNewContact(added, "KB", addedTally, addedWorked, duplicate, slot);
+    const bool recountChanged =
+        scoring::Rescore(recounted, "KB", recountedTally, recountedWorked, duplicate, slot);
+    added.nextIndex = recounted.nextIndex = static_cast<uint16_t>(slot + 1);
+    ASSERT_EQ(addChanged, recountChanged) << n;
+    ASSERT_EQ(addedTally, recountedTally) << n;
+    for (int s = 1; s <= slot; ++s) {
+      ASSERT_EQ(added.Slot(s).multiplier.str(), recounted.Slot(s).multiplier.str())
+          << n << " " << s;
+      ASSERT_EQ(added.Slot(s).points, recounted.Slot(s).points) << n << " " << s;
+    }
+  }
+  EXPECT_EQ(addedTally.multCount[1][1], scoring::kWorkedSlots);  // a list was filled
+  for (int p = 1; p <= 3; ++p) {
+    for (int b = 1; b <= 2; ++b) {
+      EXPECT_EQ(test::WorkedList(addedWorked, p, b), test::WorkedList(recountedWorked, p, b));
+    }
+  }
+}
+
 // The count of a whole log gives what checking its contacts one by one gives, whatever the
 // codes: two letters or one, empty, the mark, the own district, more codes than a list holds,
 // a period outside 1..3; and it clears the marks of contacts that open no multiplier.
