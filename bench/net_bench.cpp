@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "control/app.h"
 #include "control/contact_scoring.h"
@@ -31,19 +33,37 @@ constexpr int kWaitMs = 60'000;
 
 enum class Link { Off, On, Down };
 
+// The scratch directories of these figures, removed when the run ends (after the server,
+// whose store is in one of them, has stopped: this list is made first, so it goes last).
+struct Scratch {
+  std::vector<std::filesystem::path> dirs;
+  ~Scratch() {
+    std::error_code ignored;
+    for (const auto& dir : dirs) std::filesystem::remove_all(dir, ignored);
+  }
+};
+Scratch& Scratches() {
+  static Scratch scratch;
+  return scratch;
+}
+std::filesystem::path ScratchFor(const std::string& tag, bool memoryBacked = true) {
+  Scratches().dirs.push_back(MakeScratchDir(tag, memoryBacked));
+  return Scratches().dirs.back();
+}
+
 const std::filesystem::path& NetScratchDir() {
-  static const std::filesystem::path dir = MakeScratchDir("bench-net");
+  static const std::filesystem::path dir = ScratchFor("bench-net");
   return dir;
 }
 
 // One server for the whole run, its bucket holding stations 2-4, each with the fixture's 999
 // contacts and header.
 struct StationServer {
-  test::NatsServer server{MakeScratchDir("bench-nats", false) / "store"};
+  test::NatsServer server{ScratchFor("bench-nats", false) / "store"};
   std::string bucket;
 
   StationServer() {
-    const std::filesystem::path dir = MakeScratchDir("bench-net-fill");
+    const std::filesystem::path dir = ScratchFor("bench-net-fill");
     WriteFixture(dir, {});
     const std::string log = platform::ReadWholeFile((dir / "BENCH.LOG").string(), "bench");
     const std::string par = platform::ReadWholeFile((dir / "BENCH.PAR").string(), "bench");
@@ -64,6 +84,7 @@ struct StationServer {
 };
 
 StationServer& Server() {
+  Scratches();  // made before the server, so removed after it
   static StationServer server;
   return server;
 }
@@ -204,7 +225,7 @@ BENCHMARK(BM_NetTick)->ArgName("link")->Arg(1)->Arg(2)->Unit(benchmark::kMicrose
 // its having station 2's log and header written and every contact of the station in hand.
 void BM_SpareCatchesUp(benchmark::State& state) {
   Server();
-  const std::filesystem::path dir = MakeScratchDir("bench-spare");
+  const std::filesystem::path dir = ScratchFor("bench-spare");
   std::filesystem::current_path(dir);
   for (auto _ : state) {
     auto link = std::make_unique<platform::NatsStationLink>(Server().server.Url(), "2", "spare");

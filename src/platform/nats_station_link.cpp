@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace kal::platform {
 namespace {
@@ -107,16 +108,29 @@ void OnAsked(natsConnection* connection, natsSubscription*, natsMsg* message, vo
   natsMsg_Destroy(message);
 }
 
-// The link thread's own objects for one connection's bucket.
+// When the bucket's stream was made (0: it is not there or the server does not answer).
+int64_t StreamCreated(jsCtx* js, const std::string& bucket) {
+  jsStreamInfo* info = nullptr;
+  if (js_GetStreamInfo(&info, js, ("KV_" + bucket).c_str(), nullptr, nullptr) != NATS_OK) return 0;
+  const int64_t created = info->Created;
+  jsStreamInfo_Destroy(info);
+  return created;
+}
+
+// The link thread's own objects for the bucket. A watcher is never destroyed while the
+// connection is open: nats.c 3.4 resets a watcher's consumer on a thread of its own after a
+// reconnection, and destroying the watcher meanwhile reads memory that thread freed. A
+// watcher no longer used is kept aside and destroyed once the connection is closed.
 struct Bucket {
   jsCtx* js = nullptr;
   kvStore* kv = nullptr;
   kvWatcher* watcher = nullptr;
   natsSubscription* presence = nullptr;
+  int64_t created = 0;  // the stream's birth: another one means the server lost the bucket
   bool replayed = false;
 
-  void Close() {
-    if (watcher != nullptr) kvWatcher_Destroy(watcher);
+  void Close(std::vector<kvWatcher*>& retired) {
+    if (watcher != nullptr) retired.push_back(watcher);
     if (kv != nullptr) kvStore_Destroy(kv);
     if (js != nullptr) jsCtx_Destroy(js);
     if (presence != nullptr) natsSubscription_Destroy(presence);
@@ -159,6 +173,7 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
     config.StorageType = js_FileStorage;
     if (js_CreateKeyValue(&b.kv, b.js, &config) != NATS_OK) return false;
   }
+  b.created = StreamCreated(b.js, name);
   if (kvStore_WatchAll(&b.watcher, b.kv, nullptr) != NATS_OK) return false;
   const std::string subject = PresenceSubject(name, shared.station);
   if (natsConnection_Subscribe(&b.presence, connection, subject.c_str(), OnAsked, &shared) !=
@@ -240,6 +255,7 @@ void RunLink(std::shared_ptr<Shared> shared) {
     if (status != NATS_OK && status != NATS_NOT_YET_CONNECTED) connection = nullptr;
   }
   Bucket bucket;
+  std::vector<kvWatcher*> retired;
   uint64_t openedFor = 0;
   bool everConnected = false;
   for (;;) {
@@ -262,11 +278,25 @@ void RunLink(std::shared_ptr<Shared> shared) {
       continue;
     }
     const uint64_t generation = shared->connections.load();
-    if (bucket.kv == nullptr || generation != openedFor) {
-      bucket.Close();
+    if (bucket.kv != nullptr && generation != openedFor) {
+      // A new connection: the watcher goes on by itself while the server kept the bucket;
+      // a bucket made afresh (a server started without its store) is opened again, which
+      // puts this station's keys back.
+      openedFor = generation;
+      const int64_t created = StreamCreated(bucket.js, name);
+      if (created == 0 || created != bucket.created) {
+        bucket.Close(retired);
+        continue;
+      }
+      const std::string other =
+          AskWhoRuns(connection, PresenceSubject(name, shared->station), shared->self);
+      std::lock_guard lock(shared->mutex);
+      shared->news.sameStationRunning = other;
+    }
+    if (bucket.kv == nullptr) {
       openedFor = generation;
       if (!OpenBucket(*shared, connection, name, bucket)) {
-        bucket.Close();
+        bucket.Close(retired);
         SetState(*shared, LinkState::Down);
         std::unique_lock lock(shared->mutex);
         shared->changed.wait_for(lock, std::chrono::milliseconds(kReconnectWaitMs),
@@ -277,17 +307,16 @@ void RunLink(std::shared_ptr<Shared> shared) {
     bool working = DrainWatcher(*shared, bucket);
     if (working && bucket.replayed) working = PutUnsent(*shared, bucket);
     if (!working) {
-      bucket.Close();  // opened again, created when the server lost it
+      bucket.Close(retired);  // opened again, created when the server lost it
       SetState(*shared, LinkState::Down);
       continue;
     }
     SetState(*shared, LinkState::Connected);
   }
-  bucket.Close();
-  if (connection != nullptr) {
-    natsConnection_Close(connection);
-    natsConnection_Destroy(connection);
-  }
+  bucket.Close(retired);
+  if (connection != nullptr) natsConnection_Close(connection);
+  for (kvWatcher* watcher : retired) kvWatcher_Destroy(watcher);
+  if (connection != nullptr) natsConnection_Destroy(connection);
   if (options != nullptr) natsOptions_Destroy(options);
 }
 

@@ -40,7 +40,14 @@ struct Computer {
     std::filesystem::create_directories(dir);
   }
   bool Start(const test::NatsServer& server) {
-    return logger.Start(dir, {"--net", server.Url(), "--station", id, "TEST"});
+    Launch launch{KALDERON_BINARY,
+                  {"--net", server.Url(), "--station", id, "TEST"},
+                  {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
+    // A sanitizer's report goes where the test's own settings send it (not only the pane).
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+      launch.env.emplace_back("ASAN_OPTIONS", asan);
+    launch.workingDir = dir.string();
+    return logger.tmux.Start(launch);
   }
   // A log with the station's header: the help page and the time dialog, then the entry line.
   bool StartWithHeader(const test::NatsServer& server) {

@@ -69,6 +69,10 @@ TEST_F(NatsStationLinkTest, WhatWaitedWhileTheServerWasAwayGoesOutWhenItReturns)
   one.link.Join(kBucket);
   one.link.Put("1.1", "first");
   ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp(); }));
+  // A station that watches all along sees what comes after the server's restart too.
+  Station watching(server.Url(), "3", "three");
+  watching.link.Join(kBucket);
+  ASSERT_TRUE(WaitUntil([&] { return watching.Sees("1.1", "first"); }));
 
   server.Stop();
   ASSERT_TRUE(WaitUntil([&] {
@@ -84,6 +88,7 @@ TEST_F(NatsStationLinkTest, WhatWaitedWhileTheServerWasAwayGoesOutWhenItReturns)
   Station two(server.Url(), "2", "two");
   two.link.Join(kBucket);
   EXPECT_TRUE(WaitUntil([&] { return two.Sees("1.1", "first") && two.Sees("1.2", "second"); }));
+  EXPECT_TRUE(WaitUntil([&] { return watching.Sees("1.2", "second"); }));
 }
 
 TEST_F(NatsStationLinkTest, AServerStartedWithoutItsStoreGetsTheKeysBack) {
