@@ -43,6 +43,9 @@ int Refuse(const std::string& problem) {
 int Run(const std::optional<std::string>& logName, const kal::control::StationSettings& station) {
   const std::optional<kal::platform::RigSettings>& rig = station.rig;
   const std::optional<kal::control::NetSettings>& net = station.net;
+  // The terminal is made once the station is settled, but declared first: the radio and the
+  // link, whose threads wake it, always go before it.
+  std::optional<kal::platform::CursesTerminal> terminal;
   // The link to the other stations starts before the screen: a station it refuses, and a
   // spare computer taking over a station's log, are settled first.
   std::optional<kal::platform::NatsStationLink> link;
@@ -64,7 +67,6 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   // The radio's poller starts first, so that a reading is there when the screen is; it is
   // stopped (PTT released) before the process ends, also when it ends as signalled, and
   // before the terminal it wakes goes.
-  std::optional<kal::platform::CursesTerminal> terminal;
   std::optional<kal::platform::HamlibRadio> radio;
   if (rig) radio.emplace(*rig);
   try {

@@ -235,12 +235,14 @@ void StartNet(App& app) {
 
 void InstallNetTick(App& app) {
   if (app.net.link == nullptr) return;
+  // A link that tells when it has news wakes the wait; the next tick takes the news.
+  platform::Terminal* terminal = app.console.terminal;
+  const bool told = app.net.link->TellChanges([terminal] { terminal->PostWake(); });
   std::function<void()> before = app.console.tickHandler;
-  console::SetTickHandler(app.console, [&app, before] {
+  console::SetTickHandler(app.console, [&app, before, told] {
     if (before) before();
     NetTick(app);
-    // The link's news is looked for on every tick (the link does not wake the wait).
-    console::WakeAtTick(app.console, console::CurrentTick(app.console) + 1);
+    if (!told) console::WakeAtTick(app.console, console::CurrentTick(app.console) + 1);
   });
 }
 

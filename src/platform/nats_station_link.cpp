@@ -70,6 +70,7 @@ struct NatsStationLink::Shared {
   std::map<std::string, std::string> held;    // what the bucket is known to hold for them
   std::set<std::string> unsent;               // own keys whose value the bucket lacks
   LinkNews news;
+  std::function<void()> tell;  // wakes the program's wait when there is news (may be empty)
   bool caughtUp = false;
   // Counted on nats.c's threads: every new connection starts the bucket afresh.
   std::atomic<uint64_t> connections{0};
@@ -77,8 +78,14 @@ struct NatsStationLink::Shared {
   Shared(std::string u, std::string s, std::string me)
       : url(std::move(u)), station(std::move(s)), self(std::move(me)) {}
 
+  // Called with the mutex held, after news changed.
+  void Told() const {
+    if (tell) tell();
+  }
+
   void Note(const std::string& key, const std::string& value) {
     news.entries.push_back({key, value});
+    Told();
     if (!key.starts_with(station + ".")) return;
     held[key] = value;
     auto own = wanted.find(key);
@@ -183,6 +190,7 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
   natsConnection_FlushTimeout(connection, kRequestWaitMs);
   std::string other = AskWhoRuns(connection, subject, shared.self);
   std::lock_guard lock(shared.mutex);
+  if (shared.news.sameStationRunning != other) shared.Told();
   shared.news.sameStationRunning = other;
   // What the bucket holds is learnt again from the watcher's replay.
   shared.held.clear();
@@ -203,6 +211,7 @@ bool DrainWatcher(Shared& shared, Bucket& b) {
       shared.caughtUp = true;
       shared.news.caughtUp = true;
       shared.changed.notify_all();
+      shared.Told();
       continue;
     }
     if (kvEntry_Operation(entry) == kvOp_Put) {
@@ -232,7 +241,7 @@ bool PutUnsent(Shared& shared, Bucket& b) {
     }
     std::lock_guard lock(shared.mutex);
     shared.held[key] = value;
-    if (shared.wanted[key] == value) shared.unsent.erase(key);
+    if (shared.wanted[key] == value && shared.unsent.erase(key) > 0) shared.Told();
     shared.changed.notify_all();
   }
   return true;
@@ -240,8 +249,10 @@ bool PutUnsent(Shared& shared, Bucket& b) {
 
 void SetState(Shared& shared, LinkState state) {
   std::lock_guard lock(shared.mutex);
+  const bool changed = shared.news.state != state || shared.news.waiting != shared.unsent.size();
   shared.news.state = state;
   shared.news.waiting = shared.unsent.size();
+  if (changed) shared.Told();
 }
 
 void RunLink(std::shared_ptr<Shared> shared) {
@@ -291,6 +302,7 @@ void RunLink(std::shared_ptr<Shared> shared) {
       const std::string other =
           AskWhoRuns(connection, PresenceSubject(name, shared->station), shared->self);
       std::lock_guard lock(shared->mutex);
+      if (shared->news.sameStationRunning != other) shared->Told();
       shared->news.sameStationRunning = other;
     }
     if (bucket.kv == nullptr) {
@@ -354,6 +366,12 @@ void NatsStationLink::Put(const std::string& key, std::string value) {
   shared_->wanted[key] = std::move(value);
   shared_->news.waiting = shared_->unsent.size();
   shared_->changed.notify_all();
+}
+
+bool NatsStationLink::TellChanges(std::function<void()> changed) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->tell = std::move(changed);
+  return true;
 }
 
 LinkNews NatsStationLink::TakeNews() {

@@ -28,6 +28,7 @@ class NatsStationLink final : public StationLink {
                                           int timeoutMs) override;
   bool WaitCaughtUp(int timeoutMs) override;
   bool WaitAllOut(int timeoutMs) override;
+  bool TellChanges(std::function<void()> changed) override;
 
   struct Shared;
 

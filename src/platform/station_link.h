@@ -4,6 +4,7 @@
 // the network; a thread of the link's own talks to it and keeps what it learnt for the tick.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ class StationLink {
   // whole content has been seen, and once nothing waits to go out.
   virtual bool WaitCaughtUp(int timeoutMs) = 0;
   virtual bool WaitAllOut(int timeoutMs) = 0;
+  // Has `changed` called (from the link's own thread, quickly, never during a call made here)
+  // each time there is news to take; true when the link does so. One that cannot is looked
+  // at on every tick instead.
+  virtual bool TellChanges(std::function<void()> changed) {
+    (void)changed;
+    return false;
+  }
 };
 
 }  // namespace kal::platform

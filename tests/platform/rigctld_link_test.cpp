@@ -29,7 +29,8 @@ TEST(RigctldLink, AddressesSplitIntoHostAndPort) {
 TEST(RigctldLink, TheProbeTellsARunningAPausedAndAMissingRigctldApart) {
   test::Rigctld rigctld(test::FreeLoopbackPort());
   RigctldProbe probe(rigctld.Address());
-  EXPECT_EQ(probe.Step(2000), RigctldOutcome::Answered);
+  // A rigctld just started may take its time on a loaded machine: waited for, not timed.
+  ASSERT_TRUE(test::WaitUntil([&] { return probe.Step(200) == RigctldOutcome::Answered; }));
 
   rigctld.Pause();
   EXPECT_EQ(probe.Step(200), RigctldOutcome::Silent);
@@ -38,7 +39,7 @@ TEST(RigctldLink, TheProbeTellsARunningAPausedAndAMissingRigctldApart) {
   EXPECT_TRUE(test::WaitUntil([&] { return probe.Step(200) == RigctldOutcome::Answered; }));
 
   rigctld.Stop();
-  EXPECT_EQ(probe.Step(1000), RigctldOutcome::Refused);
+  EXPECT_TRUE(test::WaitUntil([&] { return probe.Step(200) == RigctldOutcome::Refused; }));
   test::SilentListener silent;
   RigctldProbe unanswered(silent.Address());
   EXPECT_EQ(unanswered.Step(200), RigctldOutcome::Silent);
