@@ -95,6 +95,14 @@ struct NetSession {
   std::unique_ptr<platform::NatsStationLink> link;
   std::unique_ptr<Session> session;
 
+  NetSession(const NetSession&) = delete;
+  NetSession& operator=(const NetSession&) = delete;
+  // The link's thread wakes the session's terminal: it is told to stop before the session
+  // (and its terminal) goes.
+  ~NetSession() {
+    if (link) link->TellChanges({});
+  }
+
   explicit NetSession(Link mode, int contacts = 999) {
     FixtureOptions options;
     options.contacts = contacts;
