@@ -26,6 +26,8 @@ constexpr std::string_view kDbaseLabel = "DBASE     :  ", kChkLabel = "CHK      
 constexpr int kMemoryX1 = 3, kMemoryX2 = 38, kMemoryRow = 25;
 constexpr std::string_view kTitleText = "K A L D E R O N   T E S T   L O G  ver ";
 
+// The whole terminal.
+constexpr int kScreenX1 = 1, kScreenY1 = 1, kScreenX2 = 80, kScreenY2 = 25;
 // The areas SelectArea picks: the header box and the check area below the log frame.
 constexpr int kHeaderArea = 1, kCheckArea = 2;
 constexpr int kCheckAreaX1 = 1, kCheckAreaY1 = 19, kCheckAreaX2 = 60, kCheckAreaY2 = 25;
@@ -215,6 +217,24 @@ void SelectArea(console::Console& c, int background, int textColour, int area, b
   }
   if (clear) console::ClearWindow(c);
   console::SetTextColour(c, textColour);
+}
+
+void ResumeEntryBackground(console::Console& c) {
+  console::SetBackground(c, console::kGreen);
+}
+
+void ResumeEntryColours(console::Console& c) {
+  console::SetBackground(c, console::kGreen);
+  console::SetTextColour(c, console::kWhite);
+}
+
+void PlaceCallCursor(console::Console& c, int row) {
+  console::MoveCursor(c, kCallColumn, row);
+}
+
+void ClearWholeScreen(console::Console& c) {
+  console::SetWindow(c, kScreenX1, kScreenY1, kScreenX2, kScreenY2);
+  console::ClearWindow(c);
 }
 
 }  // namespace kal::screens

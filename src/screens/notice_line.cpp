@@ -49,4 +49,11 @@ std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text) {
   return {first, first + std::min(text.size(), kMaxNotice) + 2};
 }
 
+int ShowNoticeOverKeepingWindow(console::Console& c, std::string_view text, int previousWidth) {
+  const console::WindowState saved = console::SaveWindowState(c);
+  const int width = ShowNoticeOver(c, text, previousWidth);
+  console::RestoreWindowState(c, saved);
+  return width;
+}
+
 }  // namespace kal::screens

@@ -16,6 +16,9 @@ void ShowNotice(console::Console& c, std::string_view text);
 // A notice as it stands (sound device names are case-sensitive), the cells a longer notice
 // left before it (`previousWidth`) cleared; the log window again. Returns the width drawn.
 int ShowNoticeOver(console::Console& c, std::string_view text, int previousWidth);
+// As ShowNoticeOver, but the window, cursor and colours are put back as they were, so that
+// it may draw in the middle of any other drawing.
+int ShowNoticeOverKeepingWindow(console::Console& c, std::string_view text, int previousWidth);
 // The cells of the screen (first, one past the last) that a notice of the text covers.
 std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text);
 
