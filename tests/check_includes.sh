@@ -54,6 +54,11 @@ for folder in "$@"; do
         echo "${file#"$src"/}:$hit: draws"
         status=1
       done < <(grep -noE "(^|[^:[:alnum:]_])(console::)?($drawing)[[:space:]]*\(" "$file" | cut -d: -f1)
+      # Nor does it touch the screen's cells itself.
+      while IFS= read -r hit; do
+        echo "${file#"$src"/}:$hit: touches the console's cells"
+        status=1
+      done < <(grep -noE "console(\.|->)cells\b" "$file" | cut -d: -f1)
     fi
   done < <(find "$src/$folder" -name '*.h' -o -name '*.cpp' | sort)
 done

@@ -195,18 +195,14 @@ void ConfirmQuit(App& app) {
   screens::ClearCallField(app.console, app.view.currentRow);
 }
 
-WorkingNotice::WorkingNotice(App& app) : app_(app) {
-  const auto [first, end] = screens::NoticeCells(kWorkingNotice);
-  under_.assign(app.console.cells.begin() + static_cast<std::ptrdiff_t>(first),
-                app.console.cells.begin() + static_cast<std::ptrdiff_t>(end));
+WorkingNotice::WorkingNotice(App& app)
+    : app_(app), under_(screens::CellsUnderNotice(app.console, kWorkingNotice)) {
   screens::ShowNotice(app.console, kWorkingNotice);
   console::Refresh(app.console);
 }
 
 WorkingNotice::~WorkingNotice() {
-  const auto [first, end] = screens::NoticeCells(kWorkingNotice);
-  std::copy(under_.begin(), under_.end(),
-            app_.console.cells.begin() + static_cast<std::ptrdiff_t>(first));
+  screens::PutBackUnderNotice(app_.console, kWorkingNotice, under_);
 }
 
 }  // namespace kal::control

@@ -56,4 +56,16 @@ int ShowNoticeOverKeepingWindow(console::Console& c, std::string_view text, int 
   return width;
 }
 
+std::vector<console::Cell> CellsUnderNotice(const console::Console& c, std::string_view text) {
+  const auto [first, end] = NoticeCells(text);
+  return {c.cells.begin() + static_cast<std::ptrdiff_t>(first),
+          c.cells.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+void PutBackUnderNotice(console::Console& c, std::string_view text,
+                        const std::vector<console::Cell>& under) {
+  const auto [first, end] = NoticeCells(text);
+  std::copy(under.begin(), under.end(), c.cells.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
 }  // namespace kal::screens

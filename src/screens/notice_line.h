@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 
@@ -21,5 +22,9 @@ int ShowNoticeOver(console::Console& c, std::string_view text, int previousWidth
 int ShowNoticeOverKeepingWindow(console::Console& c, std::string_view text, int previousWidth);
 // The cells of the screen (first, one past the last) that a notice of the text covers.
 std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text);
+// The cells a notice of the text would cover, as they are now, and those cells put back.
+std::vector<console::Cell> CellsUnderNotice(const console::Console& c, std::string_view text);
+void PutBackUnderNotice(console::Console& c, std::string_view text,
+                        const std::vector<console::Cell>& under);
 
 }  // namespace kal::screens
