@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a file in one of the given folders of src/ includes a folder below which it may not
 # reach, or names the whole-run aggregate (App, control/app.h) outside control/ and main.cpp;
-# a file at the top of src/ other than main.cpp is refused, as it would belong to no folder.
+# a file at the top of src/ other than main.cpp is refused, as it would belong to no folder;
+# a file in control/ that calls one of the console's drawing functions is refused too, as the
+# screens draw and control only tells them what to show (waiting, keys and the tick stay).
 #   tests/check_includes.sh SRC_DIR FOLDER...
 set -uo pipefail
 src="$1"
@@ -17,6 +19,14 @@ declare -A allowed=(
   [screens]="console scoring core"
   [control]="screens output scoring core console"
 )
+
+# The console's calls that draw or change what the next drawing does.
+drawing='SetWindow|ClearWindow|MoveCursor|SetTextColour|SetBackground|RestoreNormalAttribute'
+drawing+='|WriteChar|WriteText|WriteNumber|WriteLineEnd|ReadLine|ReadLineOrLeave|LineInput'
+drawing+='|SetCursorShape|HideCursor|ShowInsertCursor|ShowOverwriteCursor|ShowNormalCursor'
+drawing+='|WriteCellAtCursor|SaveWindowState|RestoreWindowState|DrawFrame|RemoveFrame'
+drawing+='|CopyWindowToScreen|WriteScreenMemory|OpenPopup|ClosePopup|DrawDoubleBox|InvertCell'
+drawing+='|HighlightRun|ChoicePrompt|CellAt|PutCell'
 
 status=0
 for folder in "$@"; do
@@ -36,6 +46,19 @@ for folder in "$@"; do
     if [ "$folder" != control ] && grep -qwE '\bApp\b' "$file"; then
       echo "${file#"$src"/}: names App"
       status=1
+    fi
+    # A call by the console's name, or unqualified (another folder's function of the same
+    # name is called by its own folder's name).
+    if [ "$folder" = control ]; then
+      while IFS= read -r hit; do
+        echo "${file#"$src"/}:$hit: draws"
+        status=1
+      done < <(grep -noE "(^|[^:[:alnum:]_])(console::)?($drawing)[[:space:]]*\(" "$file" | cut -d: -f1)
+      # Nor does it touch the screen's cells itself.
+      while IFS= read -r hit; do
+        echo "${file#"$src"/}:$hit: touches the console's cells"
+        status=1
+      done < <(grep -noE "console(\.|->)cells\b" "$file" | cut -d: -f1)
     fi
   done < <(find "$src/$folder" -name '*.h' -o -name '*.cpp' | sort)
 done

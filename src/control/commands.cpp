@@ -36,11 +36,6 @@ namespace {
 
 constexpr size_t kMaxCommandLength = 14;
 
-// Areas of SelectArea.
-constexpr int kHeaderArea = 1, kCheckArea = 2;
-constexpr int kHeaderX1 = 2, kHeaderY1 = 1, kHeaderX2 = 60, kHeaderY2 = 5;
-constexpr int kCheckAreaX1 = 1, kCheckAreaY1 = 19, kCheckAreaX2 = 60, kCheckAreaY2 = 25;
-
 // The notice of work that takes a while.
 constexpr std::string_view kWorkingNotice = "Working...";
 
@@ -200,29 +195,14 @@ void ConfirmQuit(App& app) {
   screens::ClearCallField(app.console, app.view.currentRow);
 }
 
-void SelectArea(console::Console& c, int background, int textColour, int area, bool clear) {
-  console::SetBackground(c, background);
-  if (area == kHeaderArea) {
-    console::SetWindow(c, kHeaderX1, kHeaderY1, kHeaderX2, kHeaderY2);
-  } else if (area == kCheckArea) {
-    console::SetWindow(c, kCheckAreaX1, kCheckAreaY1, kCheckAreaX2, kCheckAreaY2);
-  }
-  if (clear) console::ClearWindow(c);
-  console::SetTextColour(c, textColour);
-}
-
-WorkingNotice::WorkingNotice(App& app) : app_(app) {
-  const auto [first, end] = screens::NoticeCells(kWorkingNotice);
-  under_.assign(app.console.cells.begin() + static_cast<std::ptrdiff_t>(first),
-                app.console.cells.begin() + static_cast<std::ptrdiff_t>(end));
+WorkingNotice::WorkingNotice(App& app)
+    : app_(app), under_(screens::CellsUnderNotice(app.console, kWorkingNotice)) {
   screens::ShowNotice(app.console, kWorkingNotice);
   console::Refresh(app.console);
 }
 
 WorkingNotice::~WorkingNotice() {
-  const auto [first, end] = screens::NoticeCells(kWorkingNotice);
-  std::copy(under_.begin(), under_.end(),
-            app_.console.cells.begin() + static_cast<std::ptrdiff_t>(first));
+  screens::PutBackUnderNotice(app_.console, kWorkingNotice, under_);
 }
 
 }  // namespace kal::control

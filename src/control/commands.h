@@ -28,7 +28,6 @@ std::string_view CommandTypedOver(std::string_view text, std::string_view call);
 std::vector<std::string_view> CommandWords();
 // Asks " QUIT "; on yes saves everything and ends the run (throws ProgramEnd{0}).
 void ConfirmQuit(App& app);
-void SelectArea(console::Console& c, int background, int textColour, int area, bool clear);
 // The notice of work that can take more than a blink: shown on the terminal at once, before
 // the work starts, for as long as it lives; the cells under it come back when it ends.
 class WorkingNotice {

@@ -138,7 +138,7 @@ EditExit DateTimeKey(App& app, const OpenField&) {
   const core::ContestLog& log = app.log;
   if (log.currentIndex < log.nextIndex) {
     control::EditQsoDateTime(app);
-    console::SetBackground(app.console, console::kGreen);
+    screens::ResumeEntryBackground(app.console);
     return console::kExitReenter;
   }
   return console::kExitNone;
@@ -151,14 +151,14 @@ EditExit SearchKey(App& app, const OpenField&) {
 
 EditExit HelpKey(App& app, const OpenField& f) {
   screens::ShowHelp(app.console);
-  console::SetBackground(app.console, console::kGreen);
+  screens::ResumeEntryBackground(app.console);
   BackToField(app, f);
   return console::kExitKeepEditing;
 }
 
 EditExit RateKey(App& app, const OpenField& f) {
   ShowRate(app);
-  console::SetBackground(app.console, console::kGreen);
+  screens::ResumeEntryBackground(app.console);
   BackToField(app, f);
   return console::kExitKeepEditing;
 }
@@ -168,8 +168,7 @@ EditExit SaverKey(App& app, const OpenField& f) {
   screens::RunScreenSaver(app.console, app.random, app.run.workedTimeRunning,
                           screens::SaverBanner(app.header.ownCall.view()));
   app.run.workedTimeRunning = true;
-  console::SetBackground(app.console, console::kGreen);
-  console::SetTextColour(app.console, console::kWhite);
+  screens::ResumeEntryColours(app.console);
   BackToField(app, f);
   return console::kExitNone;
 }

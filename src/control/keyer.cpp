@@ -39,10 +39,8 @@ void KeyerNotice(App& app, const std::string& text) {
     app.keyerShown.pendingNotice = text;
     return;
   }
-  console::WindowState saved = console::SaveWindowState(c);
   app.keyerShown.noticeWidth =
-      screens::ShowNoticeOver(app.console, text, app.keyerShown.noticeWidth);
-  console::RestoreWindowState(c, saved);
+      screens::ShowNoticeOverKeepingWindow(c, text, app.keyerShown.noticeWidth);
 }
 
 void UpdateStatus(App& app) {

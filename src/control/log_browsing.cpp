@@ -59,7 +59,7 @@ void LineDown(App& app) {
 }
 
 void PageForward(App& app) {
-  HideCursor(app.console);
+  screens::HideEntryCursor(app.console);
   for (int step = 0; step < kLogRows && app.log.currentIndex < LastLine(app); ++step) {
     LineDown(app);
   }
@@ -67,13 +67,13 @@ void PageForward(App& app) {
 }
 
 void PageBack(App& app) {
-  HideCursor(app.console);
+  screens::HideEntryCursor(app.console);
   for (int step = 0; step < kLogRows && app.log.currentIndex > 1; ++step) LineUp(app);
   ShowModeCursor(app.console, app.editor);
 }
 
 void ScrollToEnd(App& app) {
-  HideCursor(app.console);
+  screens::HideEntryCursor(app.console);
   while (app.log.currentIndex < LastLine(app)) {
     LineDown(app);
     if (KeyWaiting(app.console)) break;
@@ -84,7 +84,7 @@ void ScrollToEnd(App& app) {
 }
 
 void ScrollToStart(App& app) {
-  HideCursor(app.console);
+  screens::HideEntryCursor(app.console);
   while (app.log.currentIndex > 1) {
     LineUp(app);
     if (KeyWaiting(app.console)) break;
@@ -99,7 +99,7 @@ void JumpToBegin(App& app) {
   app.log.currentIndex = 1;
   app.view.currentRow = 1;
   DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
-  MoveCursor(app.console, kCallColumn, 1);
+  screens::PlaceCallCursor(app.console, 1);
 }
 
 void JumpToEnd(App& app) {
@@ -107,7 +107,7 @@ void JumpToEnd(App& app) {
   app.log.currentIndex = static_cast<uint16_t>(LastLine(app));
   app.view.currentRow = kLogRows;
   DrawLogPage(app.console, app.log, PageDirection::CurrentAtBottom);
-  MoveCursor(app.console, kCallColumn, kLogRows);
+  screens::PlaceCallCursor(app.console, kLogRows);
 }
 
 void JumpToNumber(App& app) {
@@ -116,7 +116,7 @@ void JumpToNumber(App& app) {
   app.log.currentIndex = static_cast<uint16_t>(*n);
   app.view.currentRow = 1;
   DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
-  MoveCursor(app.console, kCallColumn, 1);
+  screens::PlaceCallCursor(app.console, 1);
 }
 
 // The line takes the new band or period at once, so that the check that follows the key runs

@@ -16,7 +16,7 @@ void SearchLog(App& app) {
   core::ContestLog& log = app.log;
   app.search.searchText.assign(console::UpperCase(screens::AskSearchText(c)));
 
-  console::HideCursor(c);
+  screens::HideEntryCursor(c);
   platform::KeyCode key = 0;
   do {
     while (log.currentIndex > 1) {
@@ -29,7 +29,7 @@ void SearchLog(App& app) {
 
   console::FlushKeyboard(c);
   screens::ShowModeCursor(c, app.editor);
-  console::MoveCursor(c, screens::kCallColumn, app.view.currentRow);
+  screens::PlaceCallCursor(c, app.view.currentRow);
 }
 
 bool MatchesSearch(App& app, int index) {

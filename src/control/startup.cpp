@@ -37,11 +37,6 @@ constexpr std::string_view kRejectedNameChars = "()*+,./:;<=>?[\\]";
 constexpr int kMaxLogName = 8;
 constexpr const char* kRefusedNote = " (none of ( ) * + , . / : ; < = > ? [ \\ ]), Esc leaves";
 
-void ClearWholeScreen(console::Console& c) {
-  console::SetWindow(c, 1, 1, 80, 25);
-  console::ClearWindow(c);
-}
-
 // The run's switches and tallies as a new run starts them.
 void ResetRunState(App& app) {
   app.run.currentPeriod = 1;
@@ -110,7 +105,7 @@ void KeepBandAndPeriodInRange(App& app) {
 }
 
 void DrawMainScreen(App& app) {
-  ClearWholeScreen(app.console);
+  screens::ClearWholeScreen(app.console);
   screens::DrawLogFrame(app.console);
   ReadParameterFile(app);
   if (platform::OwnFileExists(app.run.logFileName, "LoadLog")) {
@@ -165,7 +160,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   console::Console& c = app.console;
   ResetRunState(app);
   app.districts = core::LoadDistrictTable(core::kDistrictFile);
-  ClearWholeScreen(c);
+  screens::ClearWholeScreen(c);
   SizeMemoryTables(app);
   app.log.currentIndex = 1;
   app.log.nextIndex = 1;

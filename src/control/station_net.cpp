@@ -11,6 +11,7 @@
 #include "core/contest_log.h"
 #include "core/frequency_file.h"
 #include "platform/file_ops.h"
+#include "screens/main_screen.h"
 
 namespace kal::control {
 namespace {
@@ -94,21 +95,17 @@ bool StatusVisible(const App& app) {
 void DrawNetStatus(App& app) {
   if (!StatusVisible(app)) return;
   const auto cells = NetStatusCells(app.net);
-  for (int i = 0; i < kNetStatusWidth; ++i) {
-    console::CellAt(app.console, kNetStatusColumn + i, kNetStationRow) =
-        cells[static_cast<std::size_t>(i)];
-    console::CellAt(app.console, kNetStatusColumn + i, kNetCountRow) =
-        cells[static_cast<std::size_t>(kNetStatusWidth + i)];
-  }
+  screens::ShowStationStatus(app.console, cells);
   app.net.statusShown = cells;
 }
 
 // The statistics, redrawn from the tick, leave the window and cursor as they were.
 void RedrawStatistics(App& app) {
   if (!StatusVisible(app)) return;
-  const console::WindowState before = console::SaveWindowState(app.console);
-  ShowStatistics(app);
-  console::RestoreWindowState(app.console, before);
+  {
+    const screens::WindowKept kept(app.console);
+    ShowStatistics(app);
+  }
   app.net.statisticsStale = false;
 }
 

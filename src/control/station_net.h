@@ -16,6 +16,7 @@
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "scoring/station_tally.h"
+#include "screens/station_status.h"
 
 namespace kal {
 struct App;
@@ -24,8 +25,10 @@ struct App;
 namespace kal::control {
 
 // Header box rows 4 and 5, columns 51-60: right of the switches, which the box leaves empty.
-inline constexpr int kNetStatusColumn = 51, kNetStationRow = 4, kNetCountRow = 5;
-inline constexpr int kNetStatusWidth = 10;
+using screens::kNetCountRow;
+using screens::kNetStationRow;
+using screens::kNetStatusColumn;
+using screens::kNetStatusWidth;
 inline constexpr console::TextAttribute kNetStatusAttr = 0x4F;   // white on red, as the box
 inline constexpr console::TextAttribute kNetWarningAttr = 0x4E;  // yellow on red
 // How long start-up and the end of the run wait for the server at most.

@@ -302,4 +302,8 @@ void ShowModeCursor(Console& c, const EditorState& editor) {
   }
 }
 
+void HideEntryCursor(console::Console& c) {
+  console::HideCursor(c);
+}
+
 }  // namespace kal::screens

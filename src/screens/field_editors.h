@@ -65,5 +65,7 @@ void ShowWipedLine(console::Console& c, int row);
 void ShowInvalidMark(console::Console& c, int row);
 // The cursor shape of the editing mode (insert or overwrite).
 void ShowModeCursor(console::Console& c, const EditorState& editor);
+// No cursor, while the log window scrolls under it.
+void HideEntryCursor(console::Console& c);
 
 }  // namespace kal::screens

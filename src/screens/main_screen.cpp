@@ -26,6 +26,12 @@ constexpr std::string_view kDbaseLabel = "DBASE     :  ", kChkLabel = "CHK      
 constexpr int kMemoryX1 = 3, kMemoryX2 = 38, kMemoryRow = 25;
 constexpr std::string_view kTitleText = "K A L D E R O N   T E S T   L O G  ver ";
 
+// The whole terminal.
+constexpr int kScreenX1 = 1, kScreenY1 = 1, kScreenX2 = 80, kScreenY2 = 25;
+// The areas SelectArea picks: the header box and the check area below the log frame.
+constexpr int kHeaderArea = 1, kCheckArea = 2;
+constexpr int kCheckAreaX1 = 1, kCheckAreaY1 = 19, kCheckAreaX2 = 60, kCheckAreaY2 = 25;
+
 // The log frame around the log window, drawn on the whole screen.
 constexpr int kFrameX1 = 1, kFrameY1 = 6, kFrameX2 = 61, kFrameY2 = 18;
 constexpr int kTitleRowX = 7, kTitleRowY = 6;
@@ -200,6 +206,35 @@ int FillLogWindow(Console& c, const core::ContestLog& log) {
     }
   }
   return currentRow - 1;
+}
+
+void SelectArea(console::Console& c, int background, int textColour, int area, bool clear) {
+  console::SetBackground(c, background);
+  if (area == kHeaderArea) {
+    console::SetWindow(c, kHeaderX1, kHeaderY1, kHeaderX2, kHeaderY2);
+  } else if (area == kCheckArea) {
+    console::SetWindow(c, kCheckAreaX1, kCheckAreaY1, kCheckAreaX2, kCheckAreaY2);
+  }
+  if (clear) console::ClearWindow(c);
+  console::SetTextColour(c, textColour);
+}
+
+void ResumeEntryBackground(console::Console& c) {
+  console::SetBackground(c, console::kGreen);
+}
+
+void ResumeEntryColours(console::Console& c) {
+  console::SetBackground(c, console::kGreen);
+  console::SetTextColour(c, console::kWhite);
+}
+
+void PlaceCallCursor(console::Console& c, int row) {
+  console::MoveCursor(c, kCallColumn, row);
+}
+
+void ClearWholeScreen(console::Console& c) {
+  console::SetWindow(c, kScreenX1, kScreenY1, kScreenX2, kScreenY2);
+  console::ClearWindow(c);
 }
 
 }  // namespace kal::screens

@@ -34,6 +34,30 @@ void ShowSwitchValue(console::Console& c, HeaderSwitch which, bool on, bool show
 // The memory line below the check area: how many contacts the log still takes.
 void ShowMemoryLine(console::Console& c, long long available);
 void DrawLogFrame(console::Console& c);
+// Sets the background, makes the header (area 1) or the check area (area 2) the window (any
+// other area keeps the window), clears it when asked, then sets the text colour.
+// The entry's background again after a dialog over the entry line (green).
+void ResumeEntryBackground(console::Console& c);
+// The entry's colours again after a screen that took the whole terminal (white on green).
+void ResumeEntryColours(console::Console& c);
+// The cursor at the start of the call field on the log window's row.
+void PlaceCallCursor(console::Console& c, int row);
+// The whole screen made the window and cleared.
+void ClearWholeScreen(console::Console& c);
+// Keeps the window, cursor and colours while it lives and puts them back when it ends, so
+// that a redraw from the tick leaves whatever drawing it came in the middle of as it was.
+class WindowKept {
+ public:
+  explicit WindowKept(console::Console& c) : c_(c), saved_(console::SaveWindowState(c)) {}
+  ~WindowKept() { console::RestoreWindowState(c_, saved_); }
+  WindowKept(const WindowKept&) = delete;
+  WindowKept& operator=(const WindowKept&) = delete;
+
+ private:
+  console::Console& c_;
+  console::WindowState saved_;
+};
+void SelectArea(console::Console& c, int background, int textColour, int area, bool clear);
 void PaintField(console::Console& c, int column, int row, int width, std::string_view text);
 // Writes text at a window column of a log window row, in the colours that stand.
 void WriteInRow(console::Console& c, int column, int row, std::string_view text);

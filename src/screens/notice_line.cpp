@@ -49,4 +49,23 @@ std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text) {
   return {first, first + std::min(text.size(), kMaxNotice) + 2};
 }
 
+int ShowNoticeOverKeepingWindow(console::Console& c, std::string_view text, int previousWidth) {
+  const console::WindowState saved = console::SaveWindowState(c);
+  const int width = ShowNoticeOver(c, text, previousWidth);
+  console::RestoreWindowState(c, saved);
+  return width;
+}
+
+std::vector<console::Cell> CellsUnderNotice(const console::Console& c, std::string_view text) {
+  const auto [first, end] = NoticeCells(text);
+  return {c.cells.begin() + static_cast<std::ptrdiff_t>(first),
+          c.cells.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+void PutBackUnderNotice(console::Console& c, std::string_view text,
+                        const std::vector<console::Cell>& under) {
+  const auto [first, end] = NoticeCells(text);
+  std::copy(under.begin(), under.end(), c.cells.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
 }  // namespace kal::screens

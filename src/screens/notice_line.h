@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 
@@ -16,7 +17,14 @@ void ShowNotice(console::Console& c, std::string_view text);
 // A notice as it stands (sound device names are case-sensitive), the cells a longer notice
 // left before it (`previousWidth`) cleared; the log window again. Returns the width drawn.
 int ShowNoticeOver(console::Console& c, std::string_view text, int previousWidth);
+// As ShowNoticeOver, but the window, cursor and colours are put back as they were, so that
+// it may draw in the middle of any other drawing.
+int ShowNoticeOverKeepingWindow(console::Console& c, std::string_view text, int previousWidth);
 // The cells of the screen (first, one past the last) that a notice of the text covers.
 std::pair<std::size_t, std::size_t> NoticeCells(std::string_view text);
+// The cells a notice of the text would cover, as they are now, and those cells put back.
+std::vector<console::Cell> CellsUnderNotice(const console::Console& c, std::string_view text);
+void PutBackUnderNotice(console::Console& c, std::string_view text,
+                        const std::vector<console::Cell>& under);
 
 }  // namespace kal::screens

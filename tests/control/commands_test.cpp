@@ -112,24 +112,6 @@ TEST_F(CommandsTest, ChkTogglesAndShowsTheValueInTheHeader) {
   EXPECT_EQ(RowText(app, 5, 47, 49), "OFF");
 }
 
-TEST_F(CommandsTest, SelectAreaPicksTheHeaderOrTheCheckArea) {
-  SelectArea(app.console, 4, 15, 1, true);
-  EXPECT_EQ(app.console.x1, 2);
-  EXPECT_EQ(app.console.y2, 5);
-  EXPECT_EQ(AttrAt(app, 2, 1), 0x47);  // cleared before the text colour is set
-  EXPECT_EQ(AttrAt(app, 1, 1), 0x07);
-  EXPECT_EQ(app.console.attr, 0x4F);
-  SelectArea(app.console, 1, 14, 2, false);
-  EXPECT_EQ(app.console.x1, 1);
-  EXPECT_EQ(app.console.y1, 19);
-  EXPECT_EQ(app.console.x2, 60);
-  EXPECT_EQ(app.console.y2, 25);
-  EXPECT_EQ(app.console.attr, 0x1E);
-  SelectArea(app.console, 3, 15, 7, false);  // any other area keeps the window
-  EXPECT_EQ(app.console.y1, 19);
-  EXPECT_EQ(app.console.attr, 0x3F);
-}
-
 class FileCommandsTest : public test::InTempDir {
  protected:
   test::TestApp t;
