@@ -116,8 +116,8 @@ const OptionSpec kOptions[] = {
 constexpr std::string_view kHelp = "help", kVersionOption = "version";
 
 const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.name == name) return &spec;
+  for (const OptionSpec& entry : kOptions)
+    if (entry.name == name) return &entry;
   return nullptr;
 }
 
@@ -125,7 +125,7 @@ const OptionSpec* FindOption(std::string_view name) {
 // problem set when it names none or several.
 std::string MatchLongOption(std::string_view word, std::string& problem) {
   std::vector<std::string_view> names = {kHelp, kVersionOption};
-  for (const OptionSpec& spec : kOptions) names.push_back(spec.name);
+  for (const OptionSpec& entry : kOptions) names.push_back(entry.name);
   std::vector<std::string_view> matches;
   for (std::string_view name : names) {
     if (name == word) return std::string(name);
@@ -164,12 +164,12 @@ std::string Located(const std::string& problem, const OptionValues& values,
 std::string OptionLines(Group group) {
   constexpr std::size_t kHelpColumn = 25;
   std::string lines;
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.group != group) continue;
-    std::string left = platform::Concat("  --", spec.name, " ", spec.valueName);
+  for (const OptionSpec& entry : kOptions) {
+    if (entry.group != group) continue;
+    std::string left = platform::Concat("  --", entry.name, " ", entry.valueName);
     left += left.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - left.size(), ' ')
                                            : "\n" + std::string(kHelpColumn, ' ');
-    std::string_view help = spec.help;
+    std::string_view help = entry.help;
     for (std::size_t start = 0;;) {
       const std::size_t end = help.find('\n', start);
       lines += left + std::string(help.substr(start, end - start)) + "\n";
@@ -340,8 +340,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& parsed,
     const std::size_t equals = arg.find('=');
     const std::string name = MatchLongOption(arg.substr(2, equals - 2), problem);
     if (name.empty()) return false;
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) {  // --help or --version
+    const OptionSpec* entry = FindOption(name);
+    if (entry == nullptr) {  // --help or --version
       if (equals != std::string::npos) {
         problem = platform::Concat("option '--", name, "' takes no value");
         return false;
@@ -417,17 +417,17 @@ bool ResolveSettings(const OptionValues& commandLine, const OptionValues& file,
   // A radio of one kind on the command line replaces the file's radio of the other kind.
   bool namesSerial = false, namesRigctld = false;
   for (const auto& [name, value] : commandLine) {
-    const OptionSpec* spec = FindOption(name);
-    namesSerial |= spec != nullptr && spec->radio == RadioKind::Serial;
-    namesRigctld |= spec != nullptr && spec->radio == RadioKind::Rigctld;
+    const OptionSpec* entry = FindOption(name);
+    namesSerial |= entry != nullptr && entry->radio == RadioKind::Serial;
+    namesRigctld |= entry != nullptr && entry->radio == RadioKind::Rigctld;
   }
   // A bad value in the file is reported even where the command line replaces it (the radio's
   // values are checked together below).
   for (const auto& [name, value] : file) {
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr || spec->radio != RadioKind::None) continue;
+    const OptionSpec* entry = FindOption(name);
+    if (entry == nullptr || entry->radio != RadioKind::None) continue;
     SettingsInProgress scratch;
-    std::string wrong = spec->take(scratch, value.text);
+    std::string wrong = entry->take(scratch, value.text);
     if (!wrong.empty()) {
       problem = Located(platform::Concat("--", name, wrong), file, fileName);
       return false;
@@ -435,20 +435,20 @@ bool ResolveSettings(const OptionValues& commandLine, const OptionValues& file,
   }
   OptionValues values = commandLine;
   for (const auto& [name, value] : file) {
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) continue;
-    if ((namesSerial && spec->radio == RadioKind::Rigctld) ||
-        (namesRigctld && spec->radio == RadioKind::Serial))
+    const OptionSpec* entry = FindOption(name);
+    if (entry == nullptr) continue;
+    if ((namesSerial && entry->radio == RadioKind::Rigctld) ||
+        (namesRigctld && entry->radio == RadioKind::Serial))
       continue;
     values.emplace(name, value);  // the command line's value stays where there is one
   }
   SettingsInProgress taken;
-  for (const OptionSpec& spec : kOptions) {
-    auto found = values.find(spec.name);
+  for (const OptionSpec& entry : kOptions) {
+    auto found = values.find(entry.name);
     if (found == values.end()) continue;
-    std::string wrong = spec.take(taken, found->second.text);
+    std::string wrong = entry.take(taken, found->second.text);
     if (!wrong.empty()) {
-      problem = Located(platform::Concat("--", spec.name, wrong), values, fileName);
+      problem = Located(platform::Concat("--", entry.name, wrong), values, fileName);
       return false;
     }
   }
