@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "core/station_contacts.h"
+#include "platform/concat.h"
 
 namespace kal::control {
 namespace {
@@ -19,7 +20,7 @@ bool IsHostChar(char ch) {
 
 // nats://HOST[:PORT], the port 1-65535 (4222 when left out).
 std::string UrlProblem(std::string_view url) {
-  const std::string what = "--net: '" + std::string(url) + "' ";
+  const std::string what = platform::Concat("--net: '", url, "' ");
   if (!url.starts_with(kScheme)) return what + "is not nats://HOST[:PORT]";
   std::string_view rest = url.substr(kScheme.size());
   if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
@@ -47,8 +48,8 @@ bool IsNetOption(std::string_view argument) {
 std::string TakeNetOption(NetArguments& arguments, std::string_view option,
                           std::string_view value) {
   std::optional<std::string>* slot = option == "--net" ? &arguments.url : &arguments.station;
-  if (value.empty()) return std::string(option) + " needs a value";
-  if (*slot) return std::string(option) + " is given twice";
+  if (value.empty()) return platform::Concat(option, " needs a value");
+  if (*slot) return platform::Concat(option, " is given twice");
   *slot = std::string(value);
   return {};
 }
@@ -67,11 +68,12 @@ std::optional<NetSettings> NetSettingsFor(const NetArguments& arguments, bool ha
   if (settings.url.back() == '/') settings.url.pop_back();
   const std::size_t colon = settings.url.rfind(':');
   if (colon < kScheme.size() || settings.url.back() == ']') {
-    settings.url += ":" + std::to_string(kDefaultNatsPort);
+    settings.url.append(":").append(std::to_string(kDefaultNatsPort));
   }
   if (!core::IsStationId(settings.station)) {
-    problem = "--station: '" + *arguments.station +
-              "' is not a transmitter ID: one or two letters or digits (1, 2, R, M)";
+    problem =
+        platform::Concat("--station: '", *arguments.station,
+                         "' is not a transmitter ID: one or two letters or digits (1, 2, R, M)");
     return {};
   }
   if (!hasLogName) {

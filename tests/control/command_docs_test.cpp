@@ -176,14 +176,14 @@ Words KeyNames(const std::string& text) {
   }
   Words names;
   auto add = [&](std::string name) {
-    if (name.rfind("Ctr-", 0) == 0) name.insert(3, "l");
+    if (name.rfind("Ctr-", 0) == 0) name = std::string("Ctrl-").append(name, 4);
     if (name == "SPACE") name = "Space";
     names.insert(name);
   };
   // "Alt-1" .. "Alt-3" into Alt-1, Alt-2, Alt-3 (same prefix, one digit each).
   auto addRange = [&](const std::string& from, const std::string& to) {
     std::string prefix = from.substr(0, from.size() - 1);
-    for (char d = from.back(); d <= to.back(); ++d) add(prefix + d);
+    for (char d = from.back(); d <= to.back(); ++d) add(std::string(prefix).append(1, d));
   };
   for (size_t k = 0; k < tokens.size(); ++k) {
     const std::string& t = tokens[k];
@@ -192,7 +192,7 @@ Words KeyNames(const std::string& text) {
       addRange(tokens[k - 1], tokens[k + 1]);
     } else if (dots != std::string::npos && dots > 0 && dots + 2 < t.size()) {
       std::string from = t.substr(0, dots), to = t.substr(dots + 2);
-      addRange(from, from.substr(0, from.size() - 1) + to.back());
+      addRange(from, from.substr(0, from.size() - 1).append(1, to.back()));
     } else {
       add(t);
     }

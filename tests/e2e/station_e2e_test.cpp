@@ -211,7 +211,8 @@ void RandomWork(Computer& computer, std::mt19937& random, int operations) {
     } else if (kind < 9) {
       computer.tmux().Send(random() % 2 ? "\x1b[1;3P" : "\x1b[1;3Q");  // Alt-F1, Alt-F2
     } else {
-      computer.tmux().Send("\x1b" + std::to_string(1 + random() % 3));  // Alt-1..Alt-3
+      computer.tmux().Send(
+          std::string("\x1b").append(std::to_string(1 + random() % 3)));  // Alt-1..3
     }
     ASSERT_TRUE(computer.tmux().WaitUntilKeysTaken(kWaitMs));
   }

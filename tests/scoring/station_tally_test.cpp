@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,9 +17,10 @@ core::QsoRecord RandomContact(std::mt19937& random, int minute) {
   static const char* const kDistricts[] = {"AD", "KB", "BC", "UC", "", "\xFE\xFE", "ZZZ"};
   core::QsoRecord r;
   r.date.assign("211226");
-  r.time.assign((minute / 60 < 10 ? "0" : "") + std::to_string(minute / 60) +
-                (minute % 60 < 10 ? "0" : "") + std::to_string(minute % 60));
-  r.call.assign("S5" + std::to_string(random() % 50));
+  char hhmm[8];
+  std::snprintf(hhmm, sizeof hhmm, "%02d%02d", minute / 60 % 100, minute % 60);
+  r.time.assign(hhmm);
+  r.call.assign(std::string("S5").append(std::to_string(random() % 50)));
   r.band.assign(random() % 2 ? "80" : "40");
   r.district.assign(kDistricts[random() % 7]);
   r.points = static_cast<uint8_t>(random() % 3 == 0 ? 0 : 2);
