@@ -16,6 +16,7 @@ constexpr int kMaxCqRepeat = 3600;
 struct SettingsInProgress {
   RigArguments rig;
   NetArguments net;
+  std::optional<std::string> results;
   StationSettings station;
 };
 
@@ -110,6 +111,11 @@ const OptionSpec kOptions[] = {
     {"station", "ID", Group::Net, "this computer's transmitter: 1 or 2 letters or digits",
      RadioKind::None,
      [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.station, v); }},
+    {"results", "nats://HOST[:PORT]/SUBJECT", Group::Net,
+     "publish the claimed score every 2 minutes to the\nsponsor's NATS server, on SUBJECT.CALL "
+     "(CALL: the\ncontest call); with or without --net",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.results, v); }},
 };
 
 // The options without a value, for the command line only.
@@ -459,6 +465,11 @@ bool ResolveSettings(const OptionValues& commandLine, const OptionValues& file,
   }
   // The log name is checked by the caller, which knows it.
   taken.station.net = NetSettingsFor(taken.net, true, problem);
+  if (!problem.empty()) {
+    problem = Located(problem, values, fileName);
+    return false;
+  }
+  taken.station.results = ResultsSettingsFor(taken.results, problem);
   if (!problem.empty()) {
     problem = Located(problem, values, fileName);
     return false;
