@@ -43,9 +43,8 @@ std::string UrlProblem(std::string_view url) {
 bool IsPublishSubject(std::string_view subject) {
   if (subject.empty() || subject.front() == '.' || subject.back() == '.') return false;
   if (subject.find("..") != std::string_view::npos) return false;
-  return std::all_of(subject.begin(), subject.end(), [](char ch) {
-    return ch > ' ' && ch < 0x7F && ch != '*' && ch != '>';
-  });
+  return std::all_of(subject.begin(), subject.end(),
+                     [](char ch) { return ch > ' ' && ch < 0x7F && ch != '*' && ch != '>'; });
 }
 
 }  // namespace

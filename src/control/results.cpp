@@ -14,6 +14,9 @@
 namespace kal::control {
 namespace {
 
+constexpr int64_t kTicksPerHour = 65535;
+constexpr int64_t kMicrosPerHour = 3'600'000'000;
+
 // YYYY-MM-DDTHH:MM:SSZ on the program's clock.
 std::string ClaimTime(App& app) {
   const platform::ProgramTime& time = app.clockState.programTime;
@@ -59,7 +62,13 @@ void InstallResultsTick(App& app) {
   console::SetTickHandler(app.console, [&app, before] {
     if (before) before();
     const int64_t now = app.clock.MonotonicMicros();
-    if (now < app.results.nextMicros) return;
+    if (now < app.results.nextMicros) {
+      // The wait sleeps through ticks with nothing due: it is asked to wake for this one.
+      const int64_t ticks = (app.results.nextMicros - now) * kTicksPerHour / kMicrosPerHour + 1;
+      console::WakeAtTick(app.console,
+                          console::CurrentTick(app.console) + static_cast<uint64_t>(ticks));
+      return;
+    }
     PublishClaimedScore(app);
     app.results.nextMicros = now + kResultsIntervalMicros;
   });

@@ -35,13 +35,12 @@ std::string Field(std::string_view name, uint32_t value) {
 
 std::string ClaimedScoreText(const scoring::ClaimedScore& claim, const ClaimSource& source) {
   const scoring::ScoreTally& t = claim.tally;
-  std::string text = "{\"call\":" + JsonString(source.call) +
-                     ",\"station\":" + JsonString(source.station) +
-                     ",\"time\":" + JsonString(source.time) + "," +
-                     Field("qsos", scoring::TotalQsos(t)) + "," +
-                     Field("points", scoring::TotalPoints(t)) + "," +
-                     Field("multipliers", scoring::TotalMultipliers(t)) + "," +
-                     Field("score", scoring::Score(t)) + ",\"periods\":[";
+  std::string text =
+      "{\"call\":" + JsonString(source.call) + ",\"station\":" + JsonString(source.station) +
+      ",\"time\":" + JsonString(source.time) + "," + Field("qsos", scoring::TotalQsos(t)) + "," +
+      Field("points", scoring::TotalPoints(t)) + "," +
+      Field("multipliers", scoring::TotalMultipliers(t)) + "," + Field("score", scoring::Score(t)) +
+      ",\"periods\":[";
   constexpr std::array<std::string_view, 3> kBandTexts = {"", "80", "40"};
   for (std::size_t p = 1; p <= scoring::kPeriods; ++p) {
     if (p > 1) text += ",";

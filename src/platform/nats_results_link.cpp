@@ -72,12 +72,11 @@ void RunResults(std::shared_ptr<Shared> shared) {
     }
     // A publication made while nats.c reconnects would sit in its buffer unconfirmed: the
     // score waits here instead and goes out once the server answers.
-    const bool out =
-        connection != nullptr &&
-        natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED &&
-        natsConnection_Publish(connection, subject.c_str(), text.data(),
-                               static_cast<int>(text.size())) == NATS_OK &&
-        natsConnection_FlushTimeout(connection, kFlushWaitMs) == NATS_OK;
+    const bool out = connection != nullptr &&
+                     natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED &&
+                     natsConnection_Publish(connection, subject.c_str(), text.data(),
+                                            static_cast<int>(text.size())) == NATS_OK &&
+                     natsConnection_FlushTimeout(connection, kFlushWaitMs) == NATS_OK;
     std::unique_lock lock(shared->mutex);
     if (out) {
       shared->sent = offer;

@@ -22,17 +22,19 @@ inline ClaimFigures FiguresOfText(const std::string& text) {
   std::smatch m;
   if (std::regex_search(
           text, m,
-          std::regex(R"("time":"[^"]*","qsos":(\d+),"points":(\d+),"multipliers":(\d+),"score":(\d+))"))) {
+          std::regex(
+              R"("time":"[^"]*","qsos":(\d+),"points":(\d+),"multipliers":(\d+),"score":(\d+))"))) {
     f.qsos = std::stoi(m[1]);
     f.points = std::stoi(m[2]);
     f.multipliers = std::stoi(m[3]);
     f.score = std::stoi(m[4]);
   }
   const std::regex period(R"("period":(\d),"qsos":(\d+),"points":(\d+),"multipliers":(\d+))");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), period); it != std::sregex_iterator();
-       ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), period);
+       it != std::sregex_iterator(); ++it) {
     const int p = std::stoi((*it)[1]);
-    if (p >= 1 && p <= 3) f.periods[p] = {std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
+    if (p >= 1 && p <= 3)
+      f.periods[p] = {std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
   }
   return f;
 }
@@ -45,8 +47,7 @@ inline ClaimFigures FiguresOnScreen(const App& app) {
     std::sscanf(RowText(app, p + 6, 63, 80).c_str(), "%d %d %d %d", &shown, &f.periods[p][0],
                 &f.periods[p][1], &f.periods[p][2]);
   }
-  std::sscanf(RowText(app, 11, 63, 80).c_str(), "SUM %d %d %d", &f.qsos, &f.points,
-              &f.multipliers);
+  std::sscanf(RowText(app, 11, 63, 80).c_str(), "SUM %d %d %d", &f.qsos, &f.points, &f.multipliers);
   std::sscanf(RowText(app, 13, 63, 80).c_str(), "SCORE %d", &f.score);
   return f;
 }

@@ -11,6 +11,9 @@
 
 #include "control/command_line.h"
 #include "control/net_options.h"
+#include "nats_server_process.h"
+#include "platform/nats_results_link.h"
+#include "results_capture.h"
 #include "results_claim.h"
 #include "station_fixture.h"
 
@@ -146,17 +149,18 @@ TEST_F(ResultsTest, AStationAlonePublishesAtStartEveryTwoMinutesAndAtTheEnd) {
   // Three on 80 (the third a duplicate: no points), one on 40, all in period 1.
   const std::string last = std::regex_replace(
       results.offers[2].text, std::regex(R"("time":"2026-12-21T12:02:\d\dZ")"), R"("time":"T")");
-  EXPECT_EQ(last,
-            R"({"call":"YU1ABC","station":"","time":"T","qsos":4,"points":6,"multipliers":3,"score":18,"periods":[)"
-                R"({"period":1,"qsos":4,"points":6,"multipliers":3,"bands":[)"
-                R"({"band":"80","qsos":3,"points":4,"multipliers":2},)"
-                R"({"band":"40","qsos":1,"points":2,"multipliers":1}]},)"
-                R"({"period":2,"qsos":0,"points":0,"multipliers":0,"bands":[)"
-                R"({"band":"80","qsos":0,"points":0,"multipliers":0},)"
-                R"({"band":"40","qsos":0,"points":0,"multipliers":0}]},)"
-                R"({"period":3,"qsos":0,"points":0,"multipliers":0,"bands":[)"
-                R"({"band":"80","qsos":0,"points":0,"multipliers":0},)"
-                R"({"band":"40","qsos":0,"points":0,"multipliers":0}]}]})");
+  EXPECT_EQ(
+      last,
+      R"({"call":"YU1ABC","station":"","time":"T","qsos":4,"points":6,"multipliers":3,"score":18,"periods":[)"
+      R"({"period":1,"qsos":4,"points":6,"multipliers":3,"bands":[)"
+      R"({"band":"80","qsos":3,"points":4,"multipliers":2},)"
+      R"({"band":"40","qsos":1,"points":2,"multipliers":1}]},)"
+      R"({"period":2,"qsos":0,"points":0,"multipliers":0,"bands":[)"
+      R"({"band":"80","qsos":0,"points":0,"multipliers":0},)"
+      R"({"band":"40","qsos":0,"points":0,"multipliers":0}]},)"
+      R"({"period":3,"qsos":0,"points":0,"multipliers":0,"bands":[)"
+      R"({"band":"80","qsos":0,"points":0,"multipliers":0},)"
+      R"({"band":"40","qsos":0,"points":0,"multipliers":0}]}]})");
 }
 
 // A station of several computers claims the whole station's score, as its window shows it.
@@ -186,6 +190,37 @@ TEST_F(ResultsTest, AComputerOfAStationPublishesTheWholeStationsScore) {
                       R"({"band":"40","qsos":1,"points":2,"multipliers":1})"),
             std::string::npos)
       << text;
+}
+
+// Through a real nats-server: what the sponsor's stream keeps is the score the window shows.
+TEST_F(ResultsTest, TheSponsorReceivesTheScoreTheStatisticsWindowShows) {
+  test::NatsServer sponsor(dir / "sponsor");
+  const test::ScoreCapture capture(sponsor.Url(), "kal.live");
+  ASSERT_TRUE(capture.Ready());
+  platform::NatsResultsLink link(sponsor.Url());
+  test::StationRun run(server, "1");
+  run.app.results = {&link, "kal.live"};
+  run.app.net.link = nullptr;
+  test::ClaimFigures shown;
+  run.Open().Ticks().Contact("DL1ABC", "1", "AD").Type("40M\r").Contact("OK1XYZ", "7", "KB");
+  run.Contact("S51AA", "8", "BC");  // the own district: points, no multiplier
+  run.keys.Wait(2 * kMinuteMs + 500);
+  ++run.steps;
+  run.Ticks();
+  ASSERT_TRUE(run.Start());
+  shown = test::FiguresOnScreen(run.app);
+
+  ASSERT_TRUE(link.WaitAllOut(10'000));
+  // The server confirmed it; the stream stores it on a thread of its own.
+  std::vector<test::CapturedScore> scores;
+  EXPECT_TRUE(test::WaitUntil([&] {
+    scores = capture.Scores(sponsor.Url());
+    return scores.size() == 2;
+  }));
+  ASSERT_FALSE(scores.empty());
+  EXPECT_EQ(scores.back().subject, "kal.live.YU1ABC");
+  EXPECT_EQ(test::FiguresOfText(scores.back().text), shown) << scores.back().text;
+  EXPECT_EQ(shown, (test::ClaimFigures{{{{}, {3, 6, 2}, {}, {}}}, 3, 6, 2, 12}));
 }
 
 }  // namespace
