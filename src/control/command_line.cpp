@@ -193,6 +193,7 @@ constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N]
                 [--ptt-delay MS] [LOGNAME]
        kalderon --net nats://HOST[:PORT] --station ID LOGNAME
+       kalderon --results nats://HOST[:PORT]/SUBJECT [LOGNAME]
        kalderon --help | --version
 )";
 
@@ -224,6 +225,8 @@ and CABRILLO cover the whole station. Header box: the station ID, UP, DOWN or
 WAIT, and the contacts from the others (OTH) or those waiting to go out (OUT).
 A computer started with a station's ID in an empty directory takes that
 station's log from the server. NAME.NET keeps the others' contacts.
+With --results the claimed score (the statistics window's figures, per band
+too) goes to the sponsor's server as one line of JSON on SUBJECT.CALL.
 
 Files, all in the current directory (NAME is the log name in capitals):
   NAME.LOG    the contacts, each saved to disk as soon as it is completed
