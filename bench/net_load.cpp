@@ -163,9 +163,18 @@ std::string ScoreFor(const Station& s, int contacts) {
 bool MakeBuckets(const std::string& urls, const std::vector<std::string>& buckets, int replicas) {
   natsOptions* options = nullptr;
   natsOptions_Create(&options);
-  natsOptions_SetURL(options, urls.c_str());
+  std::vector<std::string> each;
+  for (std::size_t at = 0; at <= urls.size();) {
+    const std::size_t comma = std::min(urls.find(',', at), urls.size());
+    each.push_back(urls.substr(at, comma - at));
+    at = comma + 1;
+  }
+  std::vector<const char*> servers;
+  for (const std::string& url : each) servers.push_back(url.c_str());
+  natsOptions_SetServers(options, servers.data(), static_cast<int>(servers.size()));
   natsConnection* connection = nullptr;
   bool made = natsConnection_Connect(&connection, options) == NATS_OK;
+  if (!made) std::fprintf(stderr, "connect: %s\n", nats_GetLastError(nullptr));
   jsCtx* js = nullptr;
   jsOptions jsOpts;
   jsOptions_Init(&jsOpts);
@@ -179,7 +188,16 @@ bool MakeBuckets(const std::string& urls, const std::vector<std::string>& bucket
     config.StorageType = js_FileStorage;
     config.Replicas = replicas;
     kvStore* kv = nullptr;
-    made = js_CreateKeyValue(&kv, js, &config) == NATS_OK;
+    // A cluster just started may not have elected its leader yet: the first one is retried.
+    natsStatus status = NATS_OK;
+    for (int attempt = 0; attempt < (i == 0 ? 60 : 1); ++attempt) {
+      status = js_CreateKeyValue(&kv, js, &config);
+      if (status == NATS_OK) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    made = status == NATS_OK;
+    if (!made)
+      std::fprintf(stderr, "bucket %s: %s\n", buckets[i].c_str(), nats_GetLastError(nullptr));
     kvStore_Destroy(kv);
   }
   jsCtx_Destroy(js);
@@ -370,12 +388,20 @@ int Run(const Options& o) {
     return 1;
   }
   const double made = std::chrono::duration<double>(Steady::now() - joinStart).count();
+  // The stations spread over the cluster's servers, each talking to one of them.
+  std::vector<std::string> each;
+  for (std::size_t at = 0; at <= servers.urls.size();) {
+    const std::size_t comma = std::min(servers.urls.find(',', at), servers.urls.size());
+    each.push_back(servers.urls.substr(at, comma - at));
+    at = comma + 1;
+  }
   for (int i = 0; i < o.stations; ++i) {
     Station& s = *stations[static_cast<std::size_t>(i)];
-    s.link = std::make_unique<platform::NatsStationLink>(servers.urls, "1", "load " + s.call);
+    const std::string& url = each[static_cast<std::size_t>(i) % each.size()];
+    s.link = std::make_unique<platform::NatsStationLink>(url, "1", "load " + s.call);
     s.link->TellChanges([&s] { s.news = true; });
     s.link->Join(s.bucket);
-    s.results = std::make_unique<platform::NatsResultsLink>(servers.urls);
+    s.results = std::make_unique<platform::NatsResultsLink>(url);
   }
   for (auto& s : stations) {
     if (!s->link->WaitCaughtUp(60'000)) {
@@ -388,8 +414,8 @@ int Run(const Options& o) {
               o.stations, joined);
 
   // The measured station: the whole logger on a full log, its own link and results link.
-  platform::NatsStationLink ownLink(servers.urls, "1", "measured");
-  platform::NatsResultsLink ownResults(servers.urls);
+  platform::NatsStationLink ownLink(firstUrl, "1", "measured");
+  platform::NatsResultsLink ownResults(firstUrl);
   auto session = std::make_unique<Session>(home, [&](App& app) {
     app.net.link = &ownLink;
     app.net.station = "1";
