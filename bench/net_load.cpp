@@ -544,6 +544,7 @@ int Run(const Options& o) {
 }  // namespace kal::bench
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure shows as it is measured
   kal::bench::Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
