@@ -125,7 +125,7 @@ void ChangeBand(App& app, int band) {
   app.log.Current().band.assign(core::BandText(band));
   if (app.log.OnNewLine()) {
     app.run.currentBand = band;
-    control::ShowStatistics(app);
+    app.changed.statistics = true;
   }
 }
 
@@ -133,7 +133,7 @@ void ChangePeriod(App& app, int period) {
   app.log.Current().period = static_cast<uint8_t>(period);
   if (app.log.OnNewLine()) {
     app.run.currentPeriod = period;
-    control::ShowStatistics(app);
+    app.changed.statistics = true;
   }
 }
 

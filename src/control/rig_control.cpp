@@ -134,7 +134,7 @@ void FollowRadioBand(App& app) {
   if (!app.log.OnNewLine()) {
     // A saved contact keeps its band; the new line takes the radio's when it is opened.
     app.run.currentBand = band;
-    ShowStatistics(app);
+    app.changed.statistics = true;
     return;
   }
   control::ChangeBand(app, band);

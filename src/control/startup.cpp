@@ -119,7 +119,7 @@ void DrawMainScreen(App& app) {
     app.log.currentIndex = app.log.nextIndex;
   }
   LoadCallDatabase(app);
-  ShowStatistics(app);
+  app.changed.statistics = true;
   screens::DrawHeaderBox(app.console, app.run.logName, app.header.ownCall.view(), app.run.dbaseOn,
                          app.run.chkOn);
 }
@@ -186,10 +186,13 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   // rewrite at quit keeps them).
   if (app.log.OnCommandLine()) screens::ShowNotice(app.console, LogFullNotice(app));
   screens::UseLogWindow(c);
+  // The main screen is whole before the first wait.
+  ShowChangedStatistics(app);
   control::InstallClock(app);
   InstallRigTick(app);
   InstallNetTick(app);
   InstallKeyer(app);
+  InstallStatisticsTick(app);
   control::ConfirmTime(app);
   EntryCycle(app);
 }
