@@ -180,14 +180,14 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   DrawMainScreen(app);
   app.run.filesLoaded = true;
   StartNet(app);
+  // The main screen is whole before the help page opens over it.
+  ShowChangedStatistics(app);
   RunCommand(app, "HELP");
   CheckDuplicate(app, "", "20", 1);
   // A full log opens on its command line; records beyond the slots stay in the file (the
   // rewrite at quit keeps them).
   if (app.log.OnCommandLine()) screens::ShowNotice(app.console, LogFullNotice(app));
   screens::UseLogWindow(c);
-  // The main screen is whole before the first wait.
-  ShowChangedStatistics(app);
   control::InstallClock(app);
   InstallRigTick(app);
   InstallNetTick(app);
