@@ -279,9 +279,9 @@ Step CompleteLine(App& app) {
 
 }  // namespace
 
-std::string LogFullNotice(const App& app) {
-  if (app.log.recordsNotLoaded == 0) return kLogFullNotice;
-  return "Log full: " + std::to_string(app.log.recordsNotLoaded) + " QSOs not loaded";
+std::string LogFullNotice(const core::ContestLog& log) {
+  if (log.recordsNotLoaded == 0) return kLogFullNotice;
+  return "Log full: " + std::to_string(log.recordsNotLoaded) + " QSOs not loaded";
 }
 
 void CallCheck(App& app) {
