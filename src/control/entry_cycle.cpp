@@ -321,6 +321,7 @@ void EntryCycle(App& app) {
     if ((beganOnStoredLine || !app.log.OnNewLine()) && RecountLog(app)) {
       app.changed.statistics = true;
     }
+    // The step ends: what it changed in the statistics is drawn, once.
     ShowChangedStatistics(app);
   }
 }
