@@ -291,7 +291,11 @@ std::array<platform::Cell, 2 * kNetStatusWidth> NetStatusCells(const NetState& n
   } else if (net.state == LinkState::Connected) {
     put(kNetStatusWidth - 4, "  UP", kNetStatusAttr);
   } else {
-    put(kNetStatusWidth - 4, net.state == LinkState::Down ? "DOWN" : "WAIT", kNetWarningAttr);
+    put(kNetStatusWidth - 4,
+        net.state == LinkState::Down           ? "DOWN"
+        : net.state == LinkState::ClusterWaits ? "HOLD"
+                                               : "WAIT",
+        kNetWarningAttr);
   }
   const std::size_t row2 = kNetStatusWidth;
   auto count = [](std::size_t n) { return std::to_string(std::min(n, kMaxShownCount)); };
