@@ -112,7 +112,8 @@ struct App {
   platform::FileLock logLock;
   control::RigState rig;
   control::NetState net;  // the link to the other stations of a multi-operator station
-  control::ResultsState results;  // the claimed score published to a sponsor (--results)
+  // The claimed score published to a sponsor (--results).
+  control::ResultsState results;
   core::SlotFrequencies frequencies;
   core::VoiceKeyer keyer;
   KeyerPorts keyerPorts;
