@@ -110,6 +110,21 @@ const OptionSpec kOptions[] = {
     {"station", "ID", Group::Net, "this computer's transmitter: 1 or 2 letters or digits",
      RadioKind::None,
      [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.station, v); }},
+    {"net-creds", "FILE", Group::Net,
+     "a NATS credentials file to log in to the server with\n(only its owner may read it)",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.creds, v); }},
+    {"net-user", "NAME", Group::Net,
+     "the server's user for this station; needs\n--net-password-file", RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.user, v); }},
+    {"net-password-file", "FILE", Group::Net,
+     "the file whose first line is the user's password (only\nits owner may read it)",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.passwordFile, v); }},
+    {"net-ca", "FILE", Group::Net,
+     "the CA certificate (PEM) the server's TLS certificate is\nchecked with; turns TLS on",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.ca, v); }},
 };
 
 // The options without a value, for the command line only.
@@ -187,6 +202,8 @@ constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N]
                 [--ptt-delay MS] [LOGNAME]
        kalderon --net nats://HOST[:PORT] --station ID LOGNAME
+                [--net-creds FILE | --net-user NAME --net-password-file FILE]
+                [--net-ca FILE]
        kalderon --help | --version
 )";
 

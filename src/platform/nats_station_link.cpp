@@ -26,6 +26,10 @@ constexpr int kIdleWaitMs = 50;
 constexpr int kAskWaitMs = 300;
 constexpr int kEntriesPerRound = 500;
 constexpr int kPutsPerRound = 100;
+// A server that turned the station away is asked again this often; a put it refused (which
+// costs a whole request wait) less often.
+constexpr int kRefusedRetryMs = 5000;
+constexpr int kRefusedPutRetryMs = 30000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -33,12 +37,51 @@ std::string PresenceSubject(const std::string& bucket, const std::string& statio
   return "kalderon." + bucket + ".station." + station;
 }
 
+// The host of nats://HOST:PORT when it is a name, for the TLS certificate to carry; empty for
+// an address (the certificate is then checked against the CA only).
+std::string CertificateHost(const std::string& url) {
+  constexpr std::string_view kScheme = "nats://";
+  if (!url.starts_with(kScheme) || url.find(',') != std::string::npos) return {};
+  std::string host = url.substr(kScheme.size());
+  host = host.substr(0, host.rfind(':'));
+  const bool address = host.empty() || host.front() == '[' ||
+                       host.find_first_not_of("0123456789.") == std::string::npos;
+  return address ? std::string() : host;
+}
+
+// The login and TLS of the access; false (with nats.c's last error) when nats.c refuses them.
+bool ApplyAccess(natsOptions* options, const std::string& url, const NatsAccess& access) {
+  if (!access.credsFile.empty() && natsOptions_SetUserCredentialsFromFiles(
+                                       options, access.credsFile.c_str(), nullptr) != NATS_OK) {
+    return false;
+  }
+  if (!access.user.empty() &&
+      natsOptions_SetUserInfo(options, access.user.c_str(), access.password.c_str()) != NATS_OK) {
+    return false;
+  }
+  if (!access.caFile.empty()) {
+    if (natsOptions_SetSecure(options, true) != NATS_OK ||
+        natsOptions_LoadCATrustedCertificates(options, access.caFile.c_str()) != NATS_OK) {
+      return false;
+    }
+    const std::string host = CertificateHost(url);
+    if (!host.empty() && natsOptions_SetExpectedHostname(options, host.c_str()) != NATS_OK) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Connection options shared by the link and the start-up queries.
-natsOptions* MakeOptions(const std::string& url, bool retry) {
+natsOptions* MakeOptions(const std::string& url, bool retry, const NatsAccess& access) {
   natsOptions* options = nullptr;
   if (natsOptions_Create(&options) != NATS_OK) return nullptr;
   natsOptions_SetURL(options, url.c_str());
   natsOptions_SetTimeout(options, kConnectTimeoutMs);
+  if (!ApplyAccess(options, url, access)) {
+    natsOptions_Destroy(options);
+    return nullptr;
+  }
   if (retry) {
     natsOptions_SetAllowReconnect(options, true);
     natsOptions_SetMaxReconnect(options, -1);
@@ -62,6 +105,7 @@ jsCtx* MakeJetStream(natsConnection* connection) {
 
 struct NatsStationLink::Shared {
   const std::string url, station, self;
+  const NatsAccess access;
   std::mutex mutex;
   std::condition_variable changed;
   bool stop = false;
@@ -69,14 +113,23 @@ struct NatsStationLink::Shared {
   std::map<std::string, std::string> wanted;  // own keys and their values
   std::map<std::string, std::string> held;    // what the bucket is known to hold for them
   std::set<std::string> unsent;               // own keys whose value the bucket lacks
+  // Own keys the server refused to take (they share one prefix, so one refusal stands for
+  // all), tried again once kRefusedPutRetryMs have passed since the last refusal.
+  std::set<std::string> refused;
+  Clock::time_point refusedAt;
+  std::set<std::string> deniedSubjects;  // publications the server reported as not permitted
+  std::string connectRefusal, writeRefusal;
   LinkNews news;
   std::function<void()> tell;  // wakes the program's wait when there is news (may be empty)
   bool caughtUp = false;
   // Counted on nats.c's threads: every new connection starts the bucket afresh.
   std::atomic<uint64_t> connections{0};
 
-  Shared(std::string u, std::string s, std::string me)
-      : url(std::move(u)), station(std::move(s)), self(std::move(me)) {}
+  Shared(std::string u, std::string s, std::string me, NatsAccess a)
+      : url(std::move(u)), station(std::move(s)), self(std::move(me)), access(std::move(a)) {}
+
+  std::string Refusal() const { return connectRefusal.empty() ? writeRefusal : connectRefusal; }
+  std::size_t Waiting() const { return unsent.size() + refused.size(); }
 
   // Called with the mutex held, after news changed.
   void Told() const {
@@ -92,6 +145,7 @@ struct NatsStationLink::Shared {
     if (own == wanted.end()) return;
     if (own->second == value) {
       unsent.erase(key);
+      refused.erase(key);
     } else {
       unsent.insert(key);  // the bucket holds another value for the key: put ours again
     }
@@ -104,6 +158,65 @@ using Shared = NatsStationLink::Shared;
 
 void OnConnected(natsConnection*, void* closure) {
   static_cast<Shared*>(closure)->connections.fetch_add(1);
+}
+
+// Keeps the subject of a publication the server did not permit: nats.c reports it as
+// 'Permissions Violation for Publish to "SUBJECT"'.
+void OnError(natsConnection* connection, natsSubscription*, natsStatus status, void* closure) {
+  if (status != NATS_NOT_PERMITTED) return;
+  const char* text = nullptr;
+  natsConnection_GetLastError(connection, &text);
+  if (text == nullptr) return;
+  const std::string_view message(text);
+  constexpr std::string_view kPublishTo = "Publish to \"";
+  const std::size_t start = message.find(kPublishTo);
+  if (start == std::string_view::npos) return;
+  const std::size_t from = start + kPublishTo.size();
+  const std::size_t end = message.find('"', from);
+  if (end == std::string_view::npos) return;
+  auto& shared = *static_cast<Shared*>(closure);
+  std::lock_guard lock(shared.mutex);
+  shared.deniedSubjects.emplace(message.substr(from, end - from));
+}
+
+// What a server's refusal of the connection means for the operator, short enough for the
+// notice line; empty when the server is only not there (or not answering).
+std::string ConnectRefusal(natsStatus status, const NatsAccess& access) {
+  switch (status) {
+    case NATS_CONNECTION_AUTH_FAILED:
+      if (!access.credsFile.empty()) return "NET: credentials refused";
+      if (!access.user.empty()) return "NET: user or password refused";
+      return "NET: server wants a login";
+    case NATS_SECURE_CONNECTION_REQUIRED:
+      return "NET: server wants TLS (--net-ca)";
+    case NATS_SECURE_CONNECTION_WANTED:
+      return "NET: server offers no TLS";
+    case NATS_SSL_ERROR:
+      // nats.c takes up the TLS a server asks for, checking it against the system's CAs.
+      return access.caFile.empty() ? "NET: server wants TLS (--net-ca)"
+                                   : "NET: server's certificate refused";
+    case NATS_NOT_PERMITTED:
+      return "NET: server refused this user";
+    default:
+      return {};
+  }
+}
+
+// Connects at once when a server answers; while none does, nats.c goes on trying in the
+// background. A server that turns the station away leaves no connection and says why in
+// `refusal`.
+natsConnection* Connect(Shared& shared, natsOptions* options, std::string& refusal) {
+  natsConnection* connection = nullptr;
+  natsOptions_SetRetryOnFailedConnect(options, false, nullptr, nullptr);
+  natsStatus status = natsConnection_Connect(&connection, options);
+  refusal = ConnectRefusal(status, shared.access);
+  if (status == NATS_OK) shared.connections.fetch_add(1);
+  if (status == NATS_OK || !refusal.empty()) return status == NATS_OK ? connection : nullptr;
+  natsOptions_SetRetryOnFailedConnect(options, true, OnConnected, &shared);
+  status = natsConnection_Connect(&connection, options);
+  if (status == NATS_OK) shared.connections.fetch_add(1);
+  if (status != NATS_OK && status != NATS_NOT_YET_CONNECTED) return nullptr;
+  return connection;
 }
 
 // Answers a program that asks whether this station's ID runs.
@@ -192,8 +305,11 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
   std::lock_guard lock(shared.mutex);
   if (shared.news.sameStationRunning != other) shared.Told();
   shared.news.sameStationRunning = other;
-  // What the bucket holds is learnt again from the watcher's replay.
+  // What the bucket holds is learnt again from the watcher's replay; keys the server refused
+  // are tried again at once on the new connection.
   shared.held.clear();
+  shared.refused.clear();
+  shared.refusedAt = {};
   for (const auto& [key, value] : shared.wanted) shared.unsent.insert(key);
   return true;
 }
@@ -224,24 +340,47 @@ bool DrainWatcher(Shared& shared, Bucket& b) {
   return true;
 }
 
-// Puts own keys the bucket lacks; false when the server refused (the bucket is opened again).
-bool PutUnsent(Shared& shared, Bucket& b) {
+// Puts own keys the bucket lacks; false when a put failed (the bucket is opened again). A put
+// the server does not permit sets the station's keys aside until the next try.
+bool PutUnsent(Shared& shared, Bucket& b, const std::string& name) {
   for (int n = 0; n < kPutsPerRound; ++n) {
     std::string key, value;
     {
       std::lock_guard lock(shared.mutex);
       if (shared.unsent.empty()) return true;
+      if (!shared.refused.empty() &&
+          Clock::now() - shared.refusedAt < std::chrono::milliseconds(kRefusedPutRetryMs)) {
+        shared.refused.insert(shared.unsent.begin(), shared.unsent.end());
+        shared.unsent.clear();
+        shared.changed.notify_all();
+        return true;
+      }
       key = *shared.unsent.begin();
       value = shared.wanted[key];
     }
     uint64_t revision = 0;
     if (kvStore_Put(&revision, b.kv, key.c_str(), value.data(), static_cast<int>(value.size())) !=
         NATS_OK) {
-      return false;
+      std::lock_guard lock(shared.mutex);
+      if (shared.deniedSubjects.erase("$KV." + name + "." + key) == 0) return false;
+      shared.unsent.erase(key);
+      shared.refused.insert(key);
+      shared.refusedAt = Clock::now();
+      shared.writeRefusal = "NET: writing " + key + " refused";
+      shared.Told();
+      shared.changed.notify_all();
+      continue;
     }
     std::lock_guard lock(shared.mutex);
     shared.held[key] = value;
     if (shared.wanted[key] == value && shared.unsent.erase(key) > 0) shared.Told();
+    if (!shared.refused.empty() || !shared.writeRefusal.empty()) {
+      // The server takes the station's keys again: those set aside go out now.
+      shared.unsent.insert(shared.refused.begin(), shared.refused.end());
+      shared.refused.clear();
+      shared.writeRefusal.clear();
+      shared.Told();
+    }
     shared.changed.notify_all();
   }
   return true;
@@ -249,32 +388,59 @@ bool PutUnsent(Shared& shared, Bucket& b) {
 
 void SetState(Shared& shared, LinkState state) {
   std::lock_guard lock(shared.mutex);
-  const bool changed = shared.news.state != state || shared.news.waiting != shared.unsent.size();
+  const bool changed = shared.news.state != state || shared.news.waiting != shared.Waiting();
   shared.news.state = state;
-  shared.news.waiting = shared.unsent.size();
+  shared.news.waiting = shared.Waiting();
   if (changed) shared.Told();
 }
 
+void SetConnectRefusal(Shared& shared, const std::string& refusal) {
+  std::lock_guard lock(shared.mutex);
+  if (shared.connectRefusal == refusal) return;
+  shared.connectRefusal = refusal;
+  shared.changed.notify_all();
+  shared.Told();
+}
+
+// A connection nats.c gave up (the server turned the station away while it reconnected):
+// closed, with the watchers kept aside, which may go now.
+void DropConnection(natsConnection*& connection, Bucket& bucket, std::vector<kvWatcher*>& retired) {
+  bucket.Close(retired);
+  natsConnection_Close(connection);
+  for (kvWatcher* watcher : retired) kvWatcher_Destroy(watcher);
+  retired.clear();
+  natsConnection_Destroy(connection);
+  connection = nullptr;
+}
+
 void RunLink(std::shared_ptr<Shared> shared) {
-  natsOptions* options = MakeOptions(shared->url, true);
+  natsOptions* options = MakeOptions(shared->url, true, shared->access);
   natsConnection* connection = nullptr;
   if (options != nullptr) {
-    natsOptions_SetRetryOnFailedConnect(options, true, OnConnected, shared.get());
     natsOptions_SetReconnectedCB(options, OnConnected, shared.get());
-    natsStatus status = natsConnection_Connect(&connection, options);
-    if (status == NATS_OK) shared->connections.fetch_add(1);
-    if (status != NATS_OK && status != NATS_NOT_YET_CONNECTED) connection = nullptr;
+    natsOptions_SetErrorHandler(options, OnError, shared.get());
   }
   Bucket bucket;
   std::vector<kvWatcher*> retired;
   uint64_t openedFor = 0;
   bool everConnected = false;
+  Clock::time_point nextConnect = Clock::now();
   for (;;) {
     std::string name;
     {
       std::unique_lock lock(shared->mutex);
       if (shared->stop) break;
       name = shared->bucket;
+    }
+    if (connection != nullptr && natsConnection_Status(connection) == NATS_CONN_STATUS_CLOSED) {
+      DropConnection(connection, bucket, retired);
+    }
+    if (options != nullptr && connection == nullptr && Clock::now() >= nextConnect) {
+      std::string refusal;
+      connection = Connect(*shared, options, refusal);
+      SetConnectRefusal(*shared, refusal);
+      nextConnect = Clock::now() +
+                    std::chrono::milliseconds(refusal.empty() ? kReconnectWaitMs : kRefusedRetryMs);
     }
     const bool connected =
         connection != nullptr && natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED;
@@ -317,7 +483,7 @@ void RunLink(std::shared_ptr<Shared> shared) {
       }
     }
     bool working = DrainWatcher(*shared, bucket);
-    if (working && bucket.replayed) working = PutUnsent(*shared, bucket);
+    if (working && bucket.replayed) working = PutUnsent(*shared, bucket, name);
     if (!working) {
       bucket.Close(retired);  // opened again, created when the server lost it
       SetState(*shared, LinkState::Down);
@@ -334,8 +500,10 @@ void RunLink(std::shared_ptr<Shared> shared) {
 
 }  // namespace
 
-NatsStationLink::NatsStationLink(std::string url, std::string station, std::string self)
-    : shared_(std::make_shared<Shared>(std::move(url), std::move(station), std::move(self))) {
+NatsStationLink::NatsStationLink(std::string url, std::string station, std::string self,
+                                 NatsAccess access)
+    : shared_(std::make_shared<Shared>(std::move(url), std::move(station), std::move(self),
+                                       std::move(access))) {
   thread_ = std::thread(RunLink, shared_);
 }
 
@@ -360,11 +528,12 @@ void NatsStationLink::Put(const std::string& key, std::string value) {
   auto held = shared_->held.find(key);
   if (held != shared_->held.end() && held->second == value) {
     shared_->unsent.erase(key);
+    shared_->refused.erase(key);
   } else {
     shared_->unsent.insert(key);
   }
   shared_->wanted[key] = std::move(value);
-  shared_->news.waiting = shared_->unsent.size();
+  shared_->news.waiting = shared_->Waiting();
   shared_->changed.notify_all();
 }
 
@@ -377,7 +546,8 @@ bool NatsStationLink::TellChanges(std::function<void()> changed) {
 LinkNews NatsStationLink::TakeNews() {
   std::lock_guard lock(shared_->mutex);
   LinkNews news = shared_->news;
-  news.waiting = shared_->unsent.size();
+  news.waiting = shared_->Waiting();
+  news.refused = shared_->Refusal();
   shared_->news.entries.clear();
   return news;
 }
@@ -385,7 +555,7 @@ LinkNews NatsStationLink::TakeNews() {
 std::vector<std::string> NatsStationLink::BucketsHolding(const std::string& prefix,
                                                          const std::string& key, int timeoutMs) {
   std::vector<std::string> found;
-  natsOptions* options = MakeOptions(shared_->url, false);
+  natsOptions* options = MakeOptions(shared_->url, false, shared_->access);
   if (options == nullptr) return found;
   natsOptions_SetTimeout(options, timeoutMs);
   natsConnection* connection = nullptr;
@@ -420,14 +590,28 @@ std::vector<std::string> NatsStationLink::BucketsHolding(const std::string& pref
 
 bool NatsStationLink::WaitCaughtUp(int timeoutMs) {
   std::unique_lock lock(shared_->mutex);
-  return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [&] { return shared_->caughtUp; });
+  // A server that turns the station away ends the wait at once.
+  return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return shared_->caughtUp || !shared_->connectRefusal.empty();
+  }) && shared_->caughtUp;
 }
 
 bool NatsStationLink::WaitAllOut(int timeoutMs) {
   std::unique_lock lock(shared_->mutex);
   return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                    [&] { return shared_->unsent.empty(); });
+}
+
+std::string NatsAccessProblem(const NatsAccess& access) {
+  natsOptions* options = nullptr;
+  if (access.caFile.empty() || natsOptions_Create(&options) != NATS_OK) return {};
+  std::string problem;
+  if (natsOptions_SetSecure(options, true) != NATS_OK ||
+      natsOptions_LoadCATrustedCertificates(options, access.caFile.c_str()) != NATS_OK) {
+    problem = "--net-ca: '" + access.caFile + "' holds no CA certificate (PEM) that can be used";
+  }
+  natsOptions_Destroy(options);
+  return problem;
 }
 
 std::string ThisProgramText() {
