@@ -231,10 +231,11 @@ with JetStream (nats-server -js -sd DIR):
 constexpr const char* kUsageNet =
     R"(Each computer keeps its own NAME.LOG and puts every contact into the server's
 bucket for the contest call; the duplicate and partial checks, the statistics
-and CABRILLO cover the whole station. Header box: the station ID, UP, DOWN or
-WAIT, and the contacts from the others (OTH) or those waiting to go out (OUT).
-A computer started with a station's ID in an empty directory takes that
-station's log from the server. NAME.NET keeps the others' contacts.
+and CABRILLO cover the whole station. Header box: the station ID, UP, DOWN,
+WAIT or DENY (the server turned this computer away; the notice line says why
+and logging goes on), and the contacts from the others (OTH) or those waiting
+to go out (OUT). A computer started with a station's ID in an empty directory
+takes that station's log from the server. NAME.NET keeps the others' contacts.
 
 Files, all in the current directory (NAME is the log name in capitals):
   NAME.LOG    the contacts, each saved to disk as soon as it is completed

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -118,7 +119,7 @@ struct NatsStationLink::Shared {
   std::set<std::string> refused;
   Clock::time_point refusedAt;
   std::set<std::string> deniedSubjects;  // publications the server reported as not permitted
-  std::string connectRefusal, writeRefusal;
+  std::string connectRefusal, bucketRefusal, writeRefusal;
   LinkNews news;
   std::function<void()> tell;  // wakes the program's wait when there is news (may be empty)
   bool caughtUp = false;
@@ -128,7 +129,10 @@ struct NatsStationLink::Shared {
   Shared(std::string u, std::string s, std::string me, NatsAccess a)
       : url(std::move(u)), station(std::move(s)), self(std::move(me)), access(std::move(a)) {}
 
-  std::string Refusal() const { return connectRefusal.empty() ? writeRefusal : connectRefusal; }
+  std::string Refusal() const {
+    if (!connectRefusal.empty()) return connectRefusal;
+    return bucketRefusal.empty() ? writeRefusal : bucketRefusal;
+  }
   std::size_t Waiting() const { return unsent.size() + refused.size(); }
 
   // Called with the mutex held, after news changed.
@@ -394,6 +398,22 @@ void SetState(Shared& shared, LinkState state) {
   if (changed) shared.Told();
 }
 
+// After the bucket could not be opened, with the mutex held: true when the server did not
+// permit JetStream's questions about it (the user's rights name another contest's bucket).
+bool NoteBucketRefusal(Shared& shared) {
+  bool denied = false;
+  for (auto it = shared.deniedSubjects.begin(); it != shared.deniedSubjects.end();) {
+    denied = denied || it->starts_with("$JS.");
+    it = it->starts_with("$JS.") ? shared.deniedSubjects.erase(it) : std::next(it);
+  }
+  if (denied && shared.bucketRefusal.empty()) {
+    shared.bucketRefusal = "NET: this contest's bucket refused";
+    shared.changed.notify_all();
+    shared.Told();
+  }
+  return denied;
+}
+
 void SetConnectRefusal(Shared& shared, const std::string& refusal) {
   std::lock_guard lock(shared.mutex);
   if (shared.connectRefusal == refusal) return;
@@ -477,9 +497,16 @@ void RunLink(std::shared_ptr<Shared> shared) {
         bucket.Close(retired);
         SetState(*shared, LinkState::Down);
         std::unique_lock lock(shared->mutex);
-        shared->changed.wait_for(lock, std::chrono::milliseconds(kReconnectWaitMs),
-                                 [&] { return shared->stop; });
+        const bool refused = NoteBucketRefusal(*shared);
+        shared->changed.wait_for(
+            lock, std::chrono::milliseconds(refused ? kRefusedRetryMs : kReconnectWaitMs),
+            [&] { return shared->stop; });
         continue;
+      }
+      std::lock_guard lock(shared->mutex);
+      if (!shared->bucketRefusal.empty()) {
+        shared->bucketRefusal.clear();
+        shared->Told();
       }
     }
     bool working = DrainWatcher(*shared, bucket);
@@ -592,7 +619,7 @@ bool NatsStationLink::WaitCaughtUp(int timeoutMs) {
   std::unique_lock lock(shared_->mutex);
   // A server that turns the station away ends the wait at once.
   return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-    return shared_->caughtUp || !shared_->connectRefusal.empty();
+    return shared_->caughtUp || !shared_->connectRefusal.empty() || !shared_->bucketRefusal.empty();
   }) && shared_->caughtUp;
 }
 

@@ -85,6 +85,12 @@ TEST_F(NatsAccessTest, EachStationWritesOnlyItsOwnKeysAndReadsTheRest) {
   EXPECT_EQ(two.seen["2.1"], "other");
   EXPECT_FALSE(two.seen.contains("2.2"));
   EXPECT_NE(server.Log().find("Publish Violation"), std::string::npos);
+
+  // A user whose rights name another contest's bucket gets nowhere with this one.
+  Station elsewhere(server.Url(), "1", Login("one", "pw-of-one"));
+  elsewhere.link.Join("kalderon-OTHER");
+  EXPECT_FALSE(elsewhere.link.WaitCaughtUp(15000));
+  EXPECT_TRUE(elsewhere.Refused("NET: this contest's bucket refused")) << elsewhere.last.refused;
 }
 
 TEST_F(NatsAccessTest, AWrongPasswordOrUnknownUserIsRefusedAndToldAndNeverLogged) {
