@@ -54,9 +54,10 @@ inline std::string StationPermissions(const std::string& bucket, const std::stri
 }
 
 // The certificates of a TLS test: a CA and a server certificate it signed for localhost and
-// 127.0.0.1, and a second CA that signed nothing here.
+// 127.0.0.1, a second CA that signed nothing here, and a certificate the first CA signed for
+// 127.0.0.1 and another host name only.
 struct TestCertificates {
-  std::filesystem::path ca, serverCert, serverKey, otherCa;
+  std::filesystem::path ca, serverCert, serverKey, otherCa, elsewhereCert, elsewhereKey;
 };
 
 // Makes them with openssl in `dir`; false when openssl failed (its messages in dir/openssl.log).
@@ -65,6 +66,7 @@ inline bool MakeTestCertificates(const std::filesystem::path& dir, TestCertifica
   const std::string d = dir.string(), log = " >>'" + d + "/openssl.log' 2>&1";
   const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
   std::ofstream(dir / "server.ext") << "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
+  std::ofstream(dir / "elsewhere.ext") << "subjectAltName=DNS:elsewhere.example,IP:127.0.0.1\n";
   const std::vector<std::string> commands = {
       "openssl req -x509" + key + " -keyout '" + d + "/ca.key' -out '" + d +
           "/ca.pem' -days 2 -subj /CN=kalderon-test-ca" + log,
@@ -75,11 +77,17 @@ inline bool MakeTestCertificates(const std::filesystem::path& dir, TestCertifica
       "openssl x509 -req -in '" + d + "/server.csr' -CA '" + d + "/ca.pem' -CAkey '" + d +
           "/ca.key' -CAcreateserial -days 2 -extfile '" + d + "/server.ext' -out '" + d +
           "/server.pem'" + log,
+      "openssl req" + key + " -keyout '" + d + "/elsewhere.key' -out '" + d +
+          "/elsewhere.csr' -subj /CN=elsewhere.example" + log,
+      "openssl x509 -req -in '" + d + "/elsewhere.csr' -CA '" + d + "/ca.pem' -CAkey '" + d +
+          "/ca.key' -CAcreateserial -days 2 -extfile '" + d + "/elsewhere.ext' -out '" + d +
+          "/elsewhere.pem'" + log,
   };
   for (const std::string& command : commands) {
     if (std::system(command.c_str()) != 0) return false;
   }
-  made = {dir / "ca.pem", dir / "server.pem", dir / "server.key", dir / "other.pem"};
+  made = {dir / "ca.pem",    dir / "server.pem",    dir / "server.key",
+          dir / "other.pem", dir / "elsewhere.pem", dir / "elsewhere.key"};
   return true;
 }
 
@@ -92,19 +100,22 @@ inline std::filesystem::path WriteFileWithMode(const std::filesystem::path& path
 }
 
 // A nats-server with JetStream from a configuration file: the users of the stations given
-// (none: anybody may connect), TLS when certificates are given.
+// (none: anybody may connect), TLS when certificates are given (with the certificate for
+// the other host name when `elsewhere`).
 class ConfiguredNatsServer {
  public:
   ConfiguredNatsServer(const std::filesystem::path& dir, const std::string& bucket,
-                       const std::vector<StationUser>& users, const TestCertificates* tls = nullptr)
+                       const std::vector<StationUser>& users, const TestCertificates* tls = nullptr,
+                       bool elsewhere = false)
       : port_(FreeLoopbackPort()), dir_(dir) {
     std::filesystem::create_directories(dir_);
     std::ofstream config(dir_ / "server.conf");
     config << "host: 127.0.0.1\nport: " << port_ << "\n"
            << "jetstream { store_dir: \"" << (dir_ / "store").string() << "\" }\n";
     if (tls != nullptr) {
-      config << "tls { cert_file: \"" << tls->serverCert.string() << "\", key_file: \""
-             << tls->serverKey.string() << "\" }\n";
+      config << "tls { cert_file: \"" << (elsewhere ? tls->elsewhereCert : tls->serverCert).string()
+             << "\", key_file: \"" << (elsewhere ? tls->elsewhereKey : tls->serverKey).string()
+             << "\" }\n";
     }
     if (!users.empty()) {
       config << "authorization {\n  users = [\n";

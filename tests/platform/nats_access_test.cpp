@@ -152,6 +152,15 @@ TEST_F(NatsAccessTest, TlsIsCheckedWithTheStationsCa) {
     EXPECT_FALSE(station.link.WaitCaughtUp(15000)) << why;
     EXPECT_TRUE(station.Refused(why)) << station.last.refused;
   }
+  // A certificate for another name is good by address but refused by name.
+  test::ConfiguredNatsServer elsewhere(dir / "elsewhere", kBucket, kUsers, &certificates, true);
+  Station byAddress(elsewhere.Url(), "1", access);
+  byAddress.link.Join(kBucket);
+  EXPECT_TRUE(byAddress.link.WaitCaughtUp(15000));
+  Station byName(elsewhere.Url("localhost"), "1", access);
+  byName.link.Join(kBucket);
+  EXPECT_FALSE(byName.link.WaitCaughtUp(15000));
+  EXPECT_TRUE(byName.Refused("NET: server's certificate refused")) << byName.last.refused;
   // A station asking for TLS from a server without it.
   test::ConfiguredNatsServer plain(dir / "plain", kBucket, {});
   Station station(plain.Url(), "1", NatsAccess{"", "", "", certificates.ca});
