@@ -201,6 +201,9 @@ std::string ConnectRefusal(natsStatus status, const NatsAccess& access) {
                                    : "NET: server's certificate refused";
     case NATS_NOT_PERMITTED:
       return "NET: server refused this user";
+    case NATS_ERR:
+      // nats.c reads the credentials file at every connection.
+      return access.credsFile.empty() ? std::string() : "NET: credentials file unusable";
     default:
       return {};
   }

@@ -93,7 +93,7 @@ TEST_F(NatsAccessTest, EachStationWritesOnlyItsOwnKeysAndReadsTheRest) {
   EXPECT_TRUE(elsewhere.Refused("NET: this contest's bucket refused")) << elsewhere.last.refused;
 }
 
-TEST_F(NatsAccessTest, AWrongPasswordOrUnknownUserIsRefusedAndToldAndNeverLogged) {
+TEST_F(NatsAccessTest, AWrongLoginIsRefusedAndToldAndNeverLogged) {
   test::ConfiguredNatsServer server(dir / "server", kBucket, kUsers);
   struct Case {
     NatsAccess access;
@@ -115,6 +115,14 @@ TEST_F(NatsAccessTest, AWrongPasswordOrUnknownUserIsRefusedAndToldAndNeverLogged
     station.Take();
     EXPECT_EQ(station.last.waiting, 1u);
   }
+  // A credentials file goes to nats.c, which finds no user in this one.
+  NatsAccess creds;
+  creds.credsFile = test::WriteFileWithMode(dir / "station.creds", "no user here\n", 0600);
+  test::ConfiguredNatsServer plain(dir / "plain", kBucket, {});
+  Station withCreds(plain.Url(), "1", creds);
+  withCreds.link.Join(kBucket);
+  EXPECT_FALSE(withCreds.link.WaitCaughtUp(15000));
+  EXPECT_TRUE(withCreds.Refused("NET: credentials file unusable")) << withCreds.last.refused;
   // The right password gets in afterwards, with what it put while refused.
   Station right(server.Url(), "1", Login("one", "pw-of-one"));
   right.link.Join(kBucket);
