@@ -628,8 +628,12 @@ bool NatsStationLink::WaitCaughtUp(int timeoutMs) {
 
 bool NatsStationLink::WaitAllOut(int timeoutMs) {
   std::unique_lock lock(shared_->mutex);
-  return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [&] { return shared_->unsent.empty(); });
+  // A server that turns the station away takes nothing: the end of the run is not held up.
+  shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return shared_->unsent.empty() || !shared_->connectRefusal.empty() ||
+           !shared_->bucketRefusal.empty();
+  });
+  return shared_->unsent.empty();
 }
 
 std::string NatsAccessProblem(const NatsAccess& access) {
