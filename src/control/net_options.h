@@ -1,7 +1,8 @@
 #pragma once
-// The command-line options of multi-operator logging: --net URL --station ID, the NATS server
-// the stations share and this station's transmitter ID, and how it logs in to the server
-// (--net-creds, or --net-user with --net-password-file) and checks it (--net-ca).
+// The command-line options of multi-operator logging: --net URL[,URL...] --station ID, the
+// NATS server (or the servers of one cluster) the stations share and this station's
+// transmitter ID, and how it logs in to the server (--net-creds, or --net-user with
+// --net-password-file) and checks it (--net-ca).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ struct NetArguments {
 };
 
 struct NetSettings {
-  std::string url;                   // nats://host:port
+  std::string url;                   // nats://host:port, or several of them comma-separated
   std::string station;               // one or two letters or digits, upper case
   platform::NatsAccess access = {};  // the password read from its file, never printed
 };

@@ -108,13 +108,9 @@ void DrawNetStatus(App& app) {
   net.refusedShown = net.refused;
 }
 
-// The statistics, redrawn from the tick, leave the window and cursor as they were.
+// The statistics are redrawn at the end of the tick.
 void RedrawStatistics(App& app) {
-  if (!StatusVisible(app)) return;
-  {
-    const screens::WindowKept kept(app.console);
-    ShowStatistics(app);
-  }
+  app.changed.statistics = true;
   app.net.statisticsStale = false;
 }
 
@@ -235,7 +231,7 @@ void StartNet(App& app) {
   scoring::RefreshIndex(net.index, net.others);
   net.link->Put(core::HeaderKey(net.station), ParameterText(app));
   ShareChanges(app, 0);
-  ShowStatistics(app);
+  app.changed.statistics = true;
   DrawNetStatus(app);
 }
 
@@ -316,7 +312,11 @@ std::array<platform::Cell, 2 * kNetStatusWidth> NetStatusCells(const NetState& n
   } else if (net.state == LinkState::Connected) {
     put(kNetStatusWidth - 4, "  UP", kNetStatusAttr);
   } else {
-    put(kNetStatusWidth - 4, net.state == LinkState::Down ? "DOWN" : "WAIT", kNetWarningAttr);
+    put(kNetStatusWidth - 4,
+        net.state == LinkState::Down           ? "DOWN"
+        : net.state == LinkState::ClusterWaits ? "HOLD"
+                                               : "WAIT",
+        kNetWarningAttr);
   }
   const std::size_t row2 = kNetStatusWidth;
   auto count = [](std::size_t n) { return std::to_string(std::min(n, kMaxShownCount)); };

@@ -238,6 +238,7 @@ TEST(NetStatusCellsTest, EachStateShowsItsWordsAndColours) {
       {platform::LinkState::Connected, 12, "", "STN R   UP", "OUT     12", false},
       {platform::LinkState::Down, 3, "", "STN R DOWN", "OUT      3", true},
       {platform::LinkState::Connecting, 0, "", "STN R WAIT", "OTH      2", true},
+      {platform::LinkState::ClusterWaits, 4, "", "STN R HOLD", "OUT      4", true},
       {platform::LinkState::Connected, 0, "pc, pid 1", "STN R SAME", "OTH      2", true},
   };
   for (const Case& c : cases) {
