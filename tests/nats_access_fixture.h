@@ -23,34 +23,35 @@ struct StationUser {
   std::string station, user, password;
 };
 
-// The permissions of one station's user in the contest's bucket: it writes only its own keys
-// and the plain subjects it sends from, asks JetStream only about the bucket, and reads the
-// whole bucket and every station's plain subjects. The same configuration stands in README.
-inline std::string StationPermissions(const std::string& bucket, const std::string& station) {
+// The rights of one station's user in the contest's bucket: it writes only its own keys and
+// the plain subjects it sends from, asks JetStream only about the bucket, and reads the whole
+// bucket and every station's plain subjects. The same configuration stands in README.
+struct StationRights {
+  std::vector<std::string> publish, subscribe;
+};
+
+inline StationRights StationUserRights(const std::string& bucket, const std::string& station) {
   const std::string stream = "KV_" + bucket;
-  return "permissions: {\n"
-         "  publish: { allow: [\"$KV." +
-         bucket + "." + station + ".>\", \"kalderon." + bucket + ".*." + station +
-         "\",\n"
-         "    \"$JS.API.INFO\", \"$JS.API.STREAM.NAMES\", \"$JS.API.STREAM.INFO." +
-         stream +
-         "\",\n"
-         "    \"$JS.API.STREAM.CREATE." +
-         stream + "\", \"$JS.API.CONSUMER.CREATE." + stream +
-         "\",\n"
-         "    \"$JS.API.CONSUMER.CREATE." +
-         stream + ".>\", \"$JS.API.CONSUMER.DELETE." + stream +
-         ".>\",\n"
-         "    \"$JS.API.DIRECT.GET." +
-         stream + ".>\", \"$JS.API.STREAM.MSG.GET." + stream +
-         "\",\n"
-         "    \"$JS.FC." +
-         stream +
-         ".>\", \"_INBOX.>\"] }\n"
-         "  subscribe: { allow: [\"kalderon." +
-         bucket +
-         ".>\", \"_INBOX.>\"] }\n"
-         "}";
+  return {{"$KV." + bucket + "." + station + ".>", "kalderon." + bucket + ".*." + station,
+           "$JS.API.INFO", "$JS.API.STREAM.NAMES", "$JS.API.STREAM.INFO." + stream,
+           "$JS.API.STREAM.CREATE." + stream, "$JS.API.CONSUMER.CREATE." + stream,
+           "$JS.API.CONSUMER.CREATE." + stream + ".>", "$JS.API.CONSUMER.DELETE." + stream + ".>",
+           "$JS.API.DIRECT.GET." + stream + ".>", "$JS.API.STREAM.MSG.GET." + stream,
+           "$JS.FC." + stream + ".>", "_INBOX.>"},
+          {"kalderon." + bucket + ".>", "_INBOX.>"}};
+}
+
+// The same as a user's permissions in the server's configuration file.
+inline std::string StationPermissions(const std::string& bucket, const std::string& station) {
+  const StationRights rights = StationUserRights(bucket, station);
+  auto list = [](const std::vector<std::string>& subjects) {
+    std::string text;
+    for (const std::string& subject : subjects)
+      text += (text.empty() ? "\"" : ", \"") + subject + "\"";
+    return "[" + text + "]";
+  };
+  return "permissions: { publish: { allow: " + list(rights.publish) +
+         " }, subscribe: { allow: " + list(rights.subscribe) + " } }";
 }
 
 // The certificates of a TLS test: a CA and a server certificate it signed for localhost and
@@ -101,12 +102,12 @@ inline std::filesystem::path WriteFileWithMode(const std::filesystem::path& path
 
 // A nats-server with JetStream from a configuration file: the users of the stations given
 // (none: anybody may connect), TLS when certificates are given (with the certificate for
-// the other host name when `elsewhere`).
+// the other host name when `elsewhere`), and more lines of configuration when given.
 class ConfiguredNatsServer {
  public:
   ConfiguredNatsServer(const std::filesystem::path& dir, const std::string& bucket,
                        const std::vector<StationUser>& users, const TestCertificates* tls = nullptr,
-                       bool elsewhere = false)
+                       bool elsewhere = false, const std::string& moreLines = "")
       : port_(FreeLoopbackPort()), dir_(dir) {
     std::filesystem::create_directories(dir_);
     std::ofstream config(dir_ / "server.conf");
@@ -117,6 +118,7 @@ class ConfiguredNatsServer {
              << "\", key_file: \"" << (elsewhere ? tls->elsewhereKey : tls->serverKey).string()
              << "\" }\n";
     }
+    config << moreLines;
     if (!users.empty()) {
       config << "authorization {\n  users = [\n";
       for (const StationUser& u : users) {

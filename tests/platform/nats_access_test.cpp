@@ -7,6 +7,7 @@
 #include <string>
 
 #include "nats_access_fixture.h"
+#include "nats_creds_fixture.h"
 #include "platform/nats_station_link.h"
 #include "test_support.h"
 
@@ -175,6 +176,34 @@ TEST_F(NatsAccessTest, TlsIsCheckedWithTheStationsCa) {
   station.link.Join(kBucket);
   EXPECT_FALSE(station.link.WaitCaughtUp(15000));
   EXPECT_TRUE(station.Refused("NET: server offers no TLS")) << station.last.refused;
+}
+
+TEST_F(NatsAccessTest, CredentialsFilesGiveEachStationOnlyItsOwnKeys) {
+  test::OperatorSetup setup;
+  ASSERT_TRUE(test::MakeOperatorSetup(dir / "operator", kBucket, {"1", "2"}, setup));
+  test::ConfiguredNatsServer server(dir / "server", kBucket, {}, nullptr, false, setup.serverLines);
+  NatsAccess one, two;
+  one.credsFile = setup.creds[0];
+  two.credsFile = setup.creds[1];
+  Station first(server.Url(), "1", one);
+  Station second(server.Url(), "2", two);
+  first.link.Join(kBucket);
+  first.link.Put("1.1", "first");
+  ASSERT_TRUE(first.link.WaitAllOut(15000)) << first.last.refused << server.Log();
+  second.link.Join(kBucket);
+  second.link.Put("2.1", "other");
+  EXPECT_TRUE(WaitUntil([&] { return second.Sees("1.1", "first") && first.Sees("2.1", "other"); }));
+  // Station 3 with station 1's credentials reads but cannot write.
+  Station third(server.Url(), "3", one);
+  third.link.Join(kBucket);
+  third.link.Put("3.1", "refused");
+  EXPECT_TRUE(WaitUntil([&] { return third.Refused("NET: writing 3.1 refused"); }));
+  EXPECT_TRUE(third.Sees("2.1", "other"));
+  // Without credentials the server in operator mode lets nobody in.
+  Station none(server.Url(), "4", NatsAccess{});
+  none.link.Join(kBucket);
+  EXPECT_FALSE(none.link.WaitCaughtUp(15000));
+  EXPECT_TRUE(none.Refused("NET: server wants a login")) << none.last.refused;
 }
 
 }  // namespace
