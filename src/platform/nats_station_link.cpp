@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/nats_access.h"
+
 namespace kal::platform {
 namespace {
 
@@ -39,41 +41,6 @@ using Clock = std::chrono::steady_clock;
 
 std::string PresenceSubject(const std::string& bucket, const std::string& station) {
   return "kalderon." + bucket + ".station." + station;
-}
-
-// The host of nats://HOST:PORT when it is a name, for the TLS certificate to carry; empty for
-// an address or several servers (the certificate is then checked against the CA only).
-std::string CertificateHost(const std::string& url) {
-  constexpr std::string_view kScheme = "nats://";
-  if (!url.starts_with(kScheme) || url.find(',') != std::string::npos) return {};
-  std::string host = url.substr(kScheme.size());
-  host = host.substr(0, host.rfind(':'));
-  const bool address = host.empty() || host.front() == '[' ||
-                       host.find_first_not_of("0123456789.") == std::string::npos;
-  return address ? std::string() : host;
-}
-
-// The login and TLS of the access; false (with nats.c's last error) when nats.c refuses them.
-bool ApplyAccess(natsOptions* options, const std::string& url, const NatsAccess& access) {
-  if (!access.credsFile.empty() && natsOptions_SetUserCredentialsFromFiles(
-                                       options, access.credsFile.c_str(), nullptr) != NATS_OK) {
-    return false;
-  }
-  if (!access.user.empty() &&
-      natsOptions_SetUserInfo(options, access.user.c_str(), access.password.c_str()) != NATS_OK) {
-    return false;
-  }
-  if (!access.caFile.empty()) {
-    if (natsOptions_SetSecure(options, true) != NATS_OK ||
-        natsOptions_LoadCATrustedCertificates(options, access.caFile.c_str()) != NATS_OK) {
-      return false;
-    }
-    const std::string host = CertificateHost(url);
-    if (!host.empty() && natsOptions_SetExpectedHostname(options, host.c_str()) != NATS_OK) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // Connection options shared by the link and the start-up queries; `urls` are one server's
@@ -176,49 +143,16 @@ void OnConnected(natsConnection*, void* closure) {
   static_cast<Shared*>(closure)->connections.fetch_add(1);
 }
 
-// Keeps the subject of a publication the server did not permit: nats.c reports it as
-// 'Permissions Violation for Publish to "SUBJECT"'.
+// Keeps the subject of a publication the server did not permit.
 void OnError(natsConnection* connection, natsSubscription*, natsStatus status, void* closure) {
   if (status != NATS_NOT_PERMITTED) return;
   const char* text = nullptr;
   natsConnection_GetLastError(connection, &text);
-  if (text == nullptr) return;
-  const std::string_view message(text);
-  constexpr std::string_view kPublishTo = "Publish to \"";
-  const std::size_t start = message.find(kPublishTo);
-  if (start == std::string_view::npos) return;
-  const std::size_t from = start + kPublishTo.size();
-  const std::size_t end = message.find('"', from);
-  if (end == std::string_view::npos) return;
+  const std::string subject = DeniedSubject(text == nullptr ? "" : text);
+  if (subject.empty()) return;
   auto& shared = *static_cast<Shared*>(closure);
   std::lock_guard lock(shared.mutex);
-  shared.deniedSubjects.emplace(message.substr(from, end - from));
-}
-
-// What a server's refusal of the connection means for the operator, short enough for the
-// notice line; empty when the server is only not there (or not answering).
-std::string ConnectRefusal(natsStatus status, const NatsAccess& access) {
-  switch (status) {
-    case NATS_CONNECTION_AUTH_FAILED:
-      if (!access.credsFile.empty()) return "NET: credentials refused";
-      if (!access.user.empty()) return "NET: user or password refused";
-      return "NET: server wants a login";
-    case NATS_SECURE_CONNECTION_REQUIRED:
-      return "NET: server wants TLS (--net-ca)";
-    case NATS_SECURE_CONNECTION_WANTED:
-      return "NET: server offers no TLS";
-    case NATS_SSL_ERROR:
-      // nats.c takes up the TLS a server asks for, checking it against the system's CAs.
-      return access.caFile.empty() ? "NET: server wants TLS (--net-ca)"
-                                   : "NET: server's certificate refused";
-    case NATS_NOT_PERMITTED:
-      return "NET: server refused this user";
-    case NATS_ERR:
-      // nats.c reads the credentials file at every connection.
-      return access.credsFile.empty() ? std::string() : "NET: credentials file unusable";
-    default:
-      return {};
-  }
+  shared.deniedSubjects.insert(subject);
 }
 
 // Connects at once when a server answers; while none does, nats.c goes on trying in the
@@ -688,18 +622,6 @@ bool NatsStationLink::WaitAllOut(int timeoutMs) {
            !shared_->bucketRefusal.empty();
   });
   return shared_->unsent.empty();
-}
-
-std::string NatsAccessProblem(const NatsAccess& access) {
-  natsOptions* options = nullptr;
-  if (access.caFile.empty() || natsOptions_Create(&options) != NATS_OK) return {};
-  std::string problem;
-  if (natsOptions_SetSecure(options, true) != NATS_OK ||
-      natsOptions_LoadCATrustedCertificates(options, access.caFile.c_str()) != NATS_OK) {
-    problem = "--net-ca: '" + access.caFile + "' holds no CA certificate (PEM) that can be used";
-  }
-  natsOptions_Destroy(options);
-  return problem;
 }
 
 std::string ThisProgramText() {
