@@ -43,7 +43,7 @@ struct Station {
 class NatsStationLinkTest : public test::InTempDir {};
 
 // A cluster's steps (a server gone, the leaders elected again) take some seconds.
-constexpr int kClusterWaitMs = 60000;
+constexpr int kClusterWaitMs = 90000;
 
 // How many servers keep the bucket, asked of the servers at `url` apart from the link; 0 when
 // they do not answer.
