@@ -16,6 +16,7 @@ constexpr int kMaxCqRepeat = 3600;
 struct SettingsInProgress {
   RigArguments rig;
   NetArguments net;
+  std::optional<std::string> results;
   StationSettings station;
 };
 
@@ -125,6 +126,11 @@ const OptionSpec kOptions[] = {
      "the CA certificate (PEM) the server's TLS certificate is\nchecked with; turns TLS on",
      RadioKind::None,
      [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.ca, v); }},
+    {"results", "nats://HOST[:PORT]/SUBJECT", Group::Net,
+     "publish the claimed score every 2 minutes to the\nsponsor's NATS server, on SUBJECT.CALL "
+     "(CALL: the\ncontest call); with or without --net",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.results, v); }},
 };
 
 // The options without a value, for the command line only.
@@ -204,6 +210,7 @@ constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --net nats://HOST[:PORT][,...] --station ID LOGNAME
                 [--net-creds FILE | --net-user NAME --net-password-file FILE]
                 [--net-ca FILE]
+       kalderon --results nats://HOST[:PORT]/SUBJECT [LOGNAME]
        kalderon --help | --version
 )";
 
@@ -238,6 +245,8 @@ goes on), and the contacts from the others (OTH) or those waiting to go out
 (OUT). On a cluster of three servers the bucket is kept by three: any one of
 them may stop. A computer started with a station's ID in an empty directory
 takes that station's log from the server. NAME.NET keeps the others' contacts.
+With --results the claimed score (the statistics window's figures, per band
+too) goes to the sponsor's server as one line of JSON on SUBJECT.CALL.
 
 Files, all in the current directory (NAME is the log name in capitals):
   NAME.LOG    the contacts, each saved to disk as soon as it is completed
@@ -479,6 +488,11 @@ bool ResolveSettings(const OptionValues& commandLine, const OptionValues& file,
   }
   // The log name is checked by the caller, which knows it.
   taken.station.net = NetSettingsFor(taken.net, true, problem);
+  if (!problem.empty()) {
+    problem = Located(problem, values, fileName);
+    return false;
+  }
+  taken.station.results = ResultsSettingsFor(taken.results, problem);
   if (!problem.empty()) {
     problem = Located(problem, values, fileName);
     return false;

@@ -43,6 +43,14 @@ std::string UrlProblem(std::string_view url) {
   return {};
 }
 
+// The sponsor's subject: tokens of printable characters joined by '.', none a wildcard.
+bool IsPublishSubject(std::string_view subject) {
+  if (subject.empty() || subject.front() == '.' || subject.back() == '.') return false;
+  if (subject.find("..") != std::string_view::npos) return false;
+  return std::all_of(subject.begin(), subject.end(),
+                     [](char ch) { return ch > ' ' && ch < 0x7F && ch != '*' && ch != '>'; });
+}
+
 // The problem of a file an access option names: the option and the file, then what is wrong.
 // The password file's name is not repeated when there is no such file: it may be the password
 // itself, typed where the file's name belongs.
@@ -160,6 +168,43 @@ std::optional<NetSettings> NetSettingsFor(const NetArguments& arguments, bool ha
   settings.access = AccessFor(arguments, problem);
   if (!problem.empty()) return {};
   return settings;
+}
+
+}  // namespace kal::control
+
+namespace kal::control {
+
+std::optional<ResultsSettings> ResultsSettingsFor(const std::optional<std::string>& results,
+                                                  std::string& problem) {
+  problem.clear();
+  if (!results) return {};
+  const std::string& url = *results;
+  const std::size_t slash =
+      url.starts_with(kScheme) ? url.find('/', kScheme.size()) : std::string::npos;
+  const std::string server = url.substr(0, slash);
+  const std::string subject = slash == std::string::npos ? "" : url.substr(slash + 1);
+  if (!UrlProblem(server).empty() || !IsPublishSubject(subject)) {
+    problem = platform::Concat("--results: '", url,
+                               "' is not nats://HOST[:PORT]/SUBJECT (the subject the sponsor "
+                               "names: words joined by '.', no '*' or '>')");
+    return {};
+  }
+  ResultsSettings settings{server, subject};
+  const std::size_t colon = settings.url.rfind(':');
+  if (colon < kScheme.size() || settings.url.back() == ']') {
+    settings.url.append(":").append(std::to_string(kDefaultNatsPort));
+  }
+  return settings;
+}
+
+std::string ResultsSubject(std::string_view subject, std::string_view call) {
+  std::string last(call);
+  for (char& ch : last) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte <= ' ' || byte >= 0x7F || ch == '.' || ch == '*' || ch == '>') ch = '_';
+  }
+  if (last.empty()) last = "_";
+  return platform::Concat(subject, ".", last);
 }
 
 }  // namespace kal::control

@@ -24,6 +24,13 @@ struct NetSettings {
   platform::NatsAccess access = {};  // the password read from its file, never printed
 };
 
+// --results: the sponsor's server and the subject it names; the station publishes its claimed
+// score on SUBJECT.CALL (the contest call).
+struct ResultsSettings {
+  std::string url;      // nats://host:port
+  std::string subject;  // tokens joined by '.', no wildcard
+};
+
 bool IsNetOption(std::string_view argument);
 // Takes the value of one option; "" or what is wrong with it.
 std::string TakeNetOption(NetArguments& arguments, std::string_view option, std::string_view value);
@@ -31,5 +38,11 @@ std::string TakeNetOption(NetArguments& arguments, std::string_view option, std:
 // `hasLogName`: a log name was given on the command line, which the link needs.
 std::optional<NetSettings> NetSettingsFor(const NetArguments& arguments, bool hasLogName,
                                           std::string& problem);
+// The publication `--results URL` asks for (none without it), or what is wrong in `problem`.
+std::optional<ResultsSettings> ResultsSettingsFor(const std::optional<std::string>& url,
+                                                  std::string& problem);
+// The subject of a station's claimed score: the sponsor's subject and the contest call, each
+// character a subject cannot hold ('.', '*', '>', blanks, controls) as '_'.
+std::string ResultsSubject(std::string_view subject, std::string_view call);
 
 }  // namespace kal::control

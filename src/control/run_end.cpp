@@ -8,6 +8,7 @@
 #include "control/call_lookup.h"
 #include "control/keyer.h"
 #include "control/parameter_file.h"
+#include "control/results.h"
 #include "control/rig_control.h"
 #include "control/startup.h"
 #include "control/station_net.h"
@@ -66,6 +67,7 @@ void SaveForQuit(App& app) {
                                     app.log.records, app.log.nextIndex - 1);
   if (app.run.dbaseOn) SaveCallDatabase(app.db, app.run.logName);
   FinishNet(app);
+  FinishResults(app);
 }
 
 void StopRunActivities(App& app) {
