@@ -52,7 +52,7 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   std::optional<kal::platform::NatsStationLink> link;
   kal::control::StationStart stationStart;
   if (net) {
-    link.emplace(net->url, net->station, kal::platform::ThisProgramText());
+    link.emplace(net->url, net->station, kal::platform::ThisProgramText(), net->access);
     try {
       stationStart =
           kal::control::PrepareStation(*link, *net, kal::console::UpperCase(logName->substr(0, 8)));

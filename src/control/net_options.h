@@ -1,20 +1,27 @@
 #pragma once
 // The command-line options of multi-operator logging: --net URL[,URL...] --station ID, the
 // NATS server (or the servers of one cluster) the stations share and this station's
-// transmitter ID.
+// transmitter ID, and how it logs in to the server (--net-creds, or --net-user with
+// --net-password-file) and checks it (--net-ca).
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/nats_station_link.h"
 
 namespace kal::control {
 
 struct NetArguments {
   std::optional<std::string> url, station;
+  // --net-creds FILE, --net-user NAME, --net-password-file FILE, --net-ca FILE
+  std::optional<std::string> creds = std::nullopt, user = std::nullopt, passwordFile = std::nullopt,
+                             ca = std::nullopt;
 };
 
 struct NetSettings {
-  std::string url;      // nats://host:port, or several of them comma-separated
-  std::string station;  // one or two letters or digits, upper case
+  std::string url;                   // nats://host:port, or several of them comma-separated
+  std::string station;               // one or two letters or digits, upper case
+  platform::NatsAccess access = {};  // the password read from its file, never printed
 };
 
 // --results: the sponsor's server and the subject it names; the station publishes its claimed

@@ -80,6 +80,9 @@ RunOutcome RunToEnd(App& app, const std::optional<std::string>& logNameArgument)
   RunOutcome outcome = RunUntilItEnds(app, logNameArgument);
   StopRunActivities(app);
   if (app.rig.pttReleaseUnconfirmed) outcome.warning = std::string(kPttUnconfirmedWarning);
+  if (const std::string refused = NetRefusalWarning(app); !refused.empty()) {
+    outcome.warning += (outcome.warning.empty() ? "" : "\n") + refused;
+  }
   // Only now, with everything saved, may another run take the log.
   app.logLock.Release();
   return outcome;
