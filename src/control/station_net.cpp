@@ -10,8 +10,10 @@
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/frequency_file.h"
+#include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "screens/main_screen.h"
+#include "screens/notice_line.h"
 
 namespace kal::control {
 namespace {
@@ -97,6 +99,13 @@ void DrawNetStatus(App& app) {
   const auto cells = NetStatusCells(app.net);
   screens::ShowStationStatus(app.console, cells);
   app.net.statusShown = cells;
+  // A new refusal is told once on the notice line; the status keeps showing DENY.
+  NetState& net = app.net;
+  if (!net.refused.empty() && net.refused != net.refusedShown) {
+    net.refusedNoticeWidth =
+        screens::ShowNoticeOverKeepingWindow(app.console, net.refused, net.refusedNoticeWidth);
+  }
+  net.refusedShown = net.refused;
 }
 
 // The statistics are redrawn at the end of the tick.
@@ -248,6 +257,7 @@ void NetTick(App& app) {
   net.state = news.state;
   net.waiting = news.waiting;
   net.sameStationRunning = news.sameStationRunning;
+  net.refused = news.refused;
   const std::string appended = TakeEntries(app, news.entries);
   scoring::RefreshIndex(net.index, net.others);
   if (news.caughtUp || net.netFileWhole) WriteNetFile(app, appended);
@@ -261,6 +271,15 @@ void FinishNet(App& app) {
   ShareChanges(app, 0);
   net.link->Put(core::HeaderKey(net.station), ParameterText(app));
   net.link->WaitAllOut(kNetEndWaitMs);
+}
+
+std::string NetRefusalWarning(const App& app) {
+  const NetState& net = app.net;
+  if (net.link == nullptr || net.refused.empty()) return {};
+  std::string why = net.refused.starts_with("NET: ") ? net.refused.substr(5) : net.refused;
+  return platform::Concat("kalderon: the server turned this station away (", why,
+                          "): its contacts are in ", app.run.logFileName,
+                          ", not all of them in the station's bucket");
 }
 
 void CountWholeStation(App& app) {
@@ -288,6 +307,8 @@ std::array<platform::Cell, 2 * kNetStatusWidth> NetStatusCells(const NetState& n
   put(0, "STN " + net.station, kNetStatusAttr);
   if (!net.sameStationRunning.empty()) {
     put(kNetStatusWidth - 4, "SAME", kNetWarningAttr);
+  } else if (!net.refused.empty()) {
+    put(kNetStatusWidth - 4, "DENY", kNetWarningAttr);
   } else if (net.state == LinkState::Connected) {
     put(kNetStatusWidth - 4, "  UP", kNetStatusAttr);
   } else {

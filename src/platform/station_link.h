@@ -32,6 +32,9 @@ struct LinkNews {
   bool caughtUp = false;           // the bucket's whole content has been seen once
   // Another running program that uses this station's ID ("host, pid N"); empty when none.
   std::string sameStationRunning;
+  // Why the server turns this station away (its login, its TLS, or writing its keys), short
+  // enough for the notice line; empty when it does not.
+  std::string refused;
 };
 
 class StationLink {
