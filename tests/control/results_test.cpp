@@ -211,12 +211,15 @@ TEST_F(ResultsTest, TheSponsorReceivesTheScoreTheStatisticsWindowShows) {
   shown = test::FiguresOnScreen(run.app);
 
   ASSERT_TRUE(link.WaitAllOut(10'000));
-  // The server confirmed it; the stream stores it on a thread of its own.
+  // The server confirmed it; the stream stores it on a thread of its own. The start's score
+  // may have been overtaken by the later one while the link was still connecting (only the
+  // latest waits), so the stream holds one or two: the last is the window's.
   std::vector<test::CapturedScore> scores;
   EXPECT_TRUE(test::WaitUntil([&] {
     scores = capture.Scores(sponsor.Url());
-    return scores.size() == 2;
+    return !scores.empty() && test::FiguresOfText(scores.back().text) == shown;
   }));
+  EXPECT_LE(scores.size(), 2U);
   ASSERT_FALSE(scores.empty());
   EXPECT_EQ(scores.back().subject, "kal.live.YU1ABC");
   EXPECT_EQ(test::FiguresOfText(scores.back().text), shown) << scores.back().text;
