@@ -152,7 +152,7 @@ class ConfiguredNatsServer {
              static_cast<char*>(nullptr));
       _exit(127);
     }
-    return WaitUntil([this] { return Accepts(port_); });
+    return WaitListening(pid_, port_);
   }
   void Stop() {
     if (pid_ <= 0) return;

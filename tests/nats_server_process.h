@@ -66,7 +66,21 @@ class NatsServer {
   pid_t Pid() const { return pid_; }
 
   // Started and accepting clients (for a cluster member: not yet necessarily in the cluster).
+  // A first start whose client or monitor port another process took meanwhile is tried again
+  // on other ports; a later start keeps its URL.
   bool Start() {
+    if (pid_ > 0) return true;
+    for (int tries = 0; !everStarted_ && tries < 5; ++tries) {
+      if (StartOnce()) return everStarted_ = true;
+      End(SIGKILL);  // one that never came to accept
+      port_ = FreeLoopbackPort();
+      if (monitorPort_ > 0) monitorPort_ = FreeLoopbackPort();
+    }
+    return StartOnce();
+  }
+  void Stop() { End(SIGTERM); }
+  // One start on the ports it has now.
+  bool StartOnce() {
     if (pid_ > 0) return true;
     std::filesystem::create_directories(store_);
     // Its messages go to a file beside the store, not into the test's output.
@@ -85,9 +99,8 @@ class NatsServer {
       execvp("nats-server", argv.data());
       _exit(127);
     }
-    return WaitUntil([this] { return Accepts(port_); });
+    return WaitListening(pid_, port_);
   }
-  void Stop() { End(SIGTERM); }
   // Killed at once, as a computer that loses its power: no goodbye to the cluster.
   void Kill() { End(SIGKILL); }
   // Stopped, its store removed, started again: a new, empty server on the same port.
@@ -127,6 +140,7 @@ class NatsServer {
   std::string name_;
   std::vector<std::string> extra_;
   pid_t pid_ = -1;
+  bool everStarted_ = false;
 };
 
 // Servers "n1", "n2", ... on the loopback address, each routed to all the others, forming the

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,15 +32,25 @@ inline sockaddr_in Loopback(int port) {
   return address;
 }
 
-// A port on 127.0.0.1 that nothing listens on now.
-inline int FreeLoopbackPort() {
+inline bool CanBind(int port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  sockaddr_in address = Loopback(port);
+  bool ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   close(fd);
-  return ntohs(address.sin_port);
+  return ok;
+}
+
+// A port on 127.0.0.1 that nothing listens on now, picked below the range the kernel hands
+// to the outgoing end of connections: the many clients of tests running side by side never
+// take it before the server that is started on it.
+inline int FreeLoopbackPort() {
+  static std::mt19937 pick(std::random_device{}());
+  std::uniform_int_distribution<int> range(12000, 32000);
+  for (int tries = 0; tries < 500; ++tries) {
+    const int port = range(pick);
+    if (CanBind(port)) return port;
+  }
+  return 0;
 }
 
 inline bool Accepts(int port) {
@@ -60,6 +71,18 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 15
   return condition();
 }
 
+// Waits until the child `pid` accepts on the port. False, the child reaped and `pid` -1, as
+// soon as it has ended instead (its port taken by another, say): never the other's server.
+inline bool WaitListening(pid_t& pid, int port) {
+  bool ended = false;
+  const bool done = WaitUntil([&] {
+    ended = waitpid(pid, nullptr, WNOHANG) == pid;
+    return ended || Accepts(port);
+  });
+  if (ended) pid = -1;
+  return done && !ended;
+}
+
 // rigctld -m 1 (PTT through the radio itself) on 127.0.0.1:port, for the life of this object.
 class Rigctld {
  public:
@@ -77,7 +100,7 @@ class Rigctld {
              portText.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    return WaitUntil([this] { return Accepts(port_); });
+    return WaitListening(pid_, port_);
   }
   // SIGSTOP and SIGCONT: the process stands still with its sockets open, as a hung one does.
   void Pause() { kill(pid_, SIGSTOP); }
