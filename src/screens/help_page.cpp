@@ -61,6 +61,7 @@ const std::vector<std::string>& HelpText() {
       "CHECKLOG        -  calls, dupes, serials, times to check (NAME.CHK)",
       "RATE (Alt-R)    -  QSO rate and QSOs per clock hour",
       "TIME (Alt-T)    -  check / set the program's TIME and DATE",
+      "TALK (Alt-K)    -  line / pass FREQ to the other stations (--net)",
       "",
       "  V O I C E   K E Y E R",
       " =======================",
