@@ -61,7 +61,6 @@ const std::vector<std::string>& HelpText() {
       "CHECKLOG        -  calls, dupes, serials, times to check (NAME.CHK)",
       "RATE (Alt-R)    -  QSO rate and QSOs per clock hour",
       "TIME (Alt-T)    -  check / set the program's TIME and DATE",
-      "TALK (Alt-K)    -  line / pass FREQ to the other stations (--net)",
       "",
       "  V O I C E   K E Y E R",
       " =======================",
@@ -79,6 +78,10 @@ const std::vector<std::string>& HelpText() {
       "WIPE            -  as Alt-F8: over a saved call, mark it \"unvalid\"",
       "3650, 7085.5    -  with a radio: tune there (3500-3800, 7000-7200)",
       "Alt-Q           -  with a radio: back to the band's last CQ frequency",
+      "",
+      "  N E T W O R K   C O M M A N D S",
+      " =================================",
+      "TALK (Alt-K)    -  line / pass FREQ to the other stations (--net)",
   };
   return lines;
 }
