@@ -1,17 +1,45 @@
 #pragma once
-// Test helper for the link to the other stations: a nats-server with JetStream on a free
+// Test helpers for the link to the other stations: a nats-server with JetStream on a free
 // port of the loopback address, its store in a directory of its own, started and stopped by
-// its own pid.
+// its own pid; and a cluster of three (or more) such servers routed to one another, whose
+// JetStream replicates the bucket.
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "rigctld_process.h"
 
 namespace kal::test {
+
+// One HTTP GET on the loopback address; the whole answer (status line, headers and body), or
+// "" when nothing answered within the time.
+inline std::string HttpGet(int port, const std::string& path, int timeoutMs = 1000) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = Loopback(port);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(request.size())) {
+      pollfd ready{fd, POLLIN, 0};
+      char buffer[4096];
+      while (poll(&ready, 1, timeoutMs) == 1) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  close(fd);
+  return answer;
+}
 
 class NatsServer {
  public:
@@ -19,6 +47,13 @@ class NatsServer {
       : port_(FreeLoopbackPort()), store_(std::move(store)) {
     Start();
   }
+  // Not started yet: a member of a cluster, given its name and the arguments for the routes.
+  NatsServer(std::filesystem::path store, std::string name, std::vector<std::string> extra)
+      : port_(FreeLoopbackPort()),
+        monitorPort_(FreeLoopbackPort()),
+        store_(std::move(store)),
+        name_(std::move(name)),
+        extra_(std::move(extra)) {}
   ~NatsServer() { Stop(); }
   NatsServer(const NatsServer&) = delete;
   NatsServer& operator=(const NatsServer&) = delete;
@@ -26,38 +61,112 @@ class NatsServer {
   std::string Url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
   int Port() const { return port_; }
   const std::filesystem::path& Store() const { return store_; }
+  bool Running() const { return pid_ > 0; }
 
+  // Started and accepting clients (for a cluster member: not yet necessarily in the cluster).
   bool Start() {
     if (pid_ > 0) return true;
     std::filesystem::create_directories(store_);
     // Its messages go to a file beside the store, not into the test's output.
     const std::string portText = std::to_string(port_), storeText = store_.string(),
-                      logText = storeText + ".log";
+                      logText = storeText + ".log", monitorText = std::to_string(monitorPort_);
+    std::vector<std::string> args = {"nats-server", "-js", "-sd",    storeText, "-a",
+                                     "127.0.0.1",   "-p",  portText, "-l",      logText};
+    if (monitorPort_ > 0) args.insert(args.end(), {"-m", monitorText});
+    if (!name_.empty()) args.insert(args.end(), {"-n", name_});
+    args.insert(args.end(), extra_.begin(), extra_.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-      execlp("nats-server", "nats-server", "-js", "-sd", storeText.c_str(), "-a", "127.0.0.1", "-p",
-             portText.c_str(), "-l", logText.c_str(), static_cast<char*>(nullptr));
+      execvp("nats-server", argv.data());
       _exit(127);
     }
     return WaitUntil([this] { return Accepts(port_); });
   }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  void Stop() { End(SIGTERM); }
+  // Killed at once, as a computer that loses its power: no goodbye to the cluster.
+  void Kill() { End(SIGKILL); }
   // Stopped, its store removed, started again: a new, empty server on the same port.
   bool StartAfresh() {
     Stop();
     std::filesystem::remove_all(store_);
     return Start();
   }
+  // For a cluster member: true once it says it is healthy, JetStream in contact with the
+  // cluster's leader and its copies of the streams current.
+  bool Healthy() const {
+    return monitorPort_ > 0 && pid_ > 0 &&
+           HttpGet(monitorPort_, "/healthz").find("\"status\":\"ok\"") != std::string::npos;
+  }
 
  private:
+  void End(int signal) {
+    if (pid_ <= 0) return;
+    kill(pid_, signal);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
   int port_;
+  int monitorPort_ = 0;
   std::filesystem::path store_;
+  std::string name_;
+  std::vector<std::string> extra_;
   pid_t pid_ = -1;
+};
+
+// Servers "n1", "n2", ... on the loopback address, each routed to all the others, forming the
+// JetStream cluster "kalderon"; each server's store is dir/nN, its messages in dir/nN.log.
+class NatsCluster {
+ public:
+  explicit NatsCluster(const std::filesystem::path& dir, int size = 3) {
+    std::vector<int> routePorts;
+    for (int i = 0; i < size; ++i) routePorts.push_back(FreeLoopbackPort());
+    for (int i = 0; i < size; ++i) {
+      std::string routes;
+      for (int j = 0; j < size; ++j) {
+        if (j == i) continue;
+        routes += (routes.empty() ? "" : ",") + RouteUrl(routePorts[j]);
+      }
+      const std::string name = "n" + std::to_string(i + 1);
+      servers_.push_back(std::make_unique<NatsServer>(
+          dir / name, name,
+          std::vector<std::string>{"--cluster_name", "kalderon", "--cluster",
+                                   RouteUrl(routePorts[i]), "--routes", routes}));
+    }
+    for (auto& server : servers_) server->Start();
+    WaitHealthy();
+  }
+  NatsCluster(const NatsCluster&) = delete;
+  NatsCluster& operator=(const NatsCluster&) = delete;
+
+  int Size() const { return static_cast<int>(servers_.size()); }
+  NatsServer& Server(int i) { return *servers_[static_cast<std::size_t>(i)]; }
+  // Every server's URL, comma-separated, as --net takes them.
+  std::string Urls() const {
+    std::string urls;
+    for (const auto& server : servers_) urls += (urls.empty() ? "" : ",") + server->Url();
+    return urls;
+  }
+  // True once every running server is healthy, which a JetStream cluster is only with a
+  // quorum of its servers running: its leader elected and every stream's copies current.
+  bool WaitHealthy(int timeoutMs = 30000) {
+    return WaitUntil(
+        [this] {
+          for (const auto& server : servers_) {
+            if (server->Running() && !server->Healthy()) return false;
+          }
+          return true;
+        },
+        timeoutMs);
+  }
+
+ private:
+  static std::string RouteUrl(int port) { return "nats://127.0.0.1:" + std::to_string(port); }
+
+  std::vector<std::unique_ptr<NatsServer>> servers_;
 };
 
 }  // namespace kal::test

@@ -1,6 +1,6 @@
 // The link to the other stations through a real nats-server started by the test: sharing a
 // bucket, the server going away and coming back with or without its store, and a second
-// program with the same station ID.
+// program with the same station ID; and through a real three-server cluster.
 #include "platform/nats_station_link.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +163,18 @@ TEST_F(NatsStationLinkTest, StatusesAndTalkLinesReachTheOtherStationsAndTalkWait
   one.link.Send(LinkTopic::Talk, "hz=0 text=BACK SOON");
   ASSERT_TRUE(server.Start());
   EXPECT_TRUE(WaitUntil([&] { return one.Heard(LinkTopic::Talk, "1", "hz=0 text=BACK SOON"); }));
+}
+
+TEST_F(NatsStationLinkTest, StationsOnDifferentServersOfAClusterShareTheBucket) {
+  test::NatsCluster cluster(dir / "cluster");
+  Station one(cluster.Server(0).Url(), "1", "one");
+  Station two(cluster.Server(2).Url(), "2", "two");
+  one.link.Join(kBucket);
+  two.link.Join(kBucket);
+  one.link.Put("1.1", "first");
+  two.link.Put("2.1", "other");
+  ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp() && two.AllOutAndUp(); }));
+  EXPECT_TRUE(WaitUntil([&] { return one.Sees("2.1", "other") && two.Sees("1.1", "first"); }));
 }
 
 }  // namespace
