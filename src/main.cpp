@@ -84,7 +84,7 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
     app.rig.radio = &*radio;
     // The voice keyer keys the transmitter through the radio; without one it relies on VOX.
     app.keyerPorts.ptt = [&app](bool on) { kal::control::SetRadioPtt(app.rig, on); };
-    app.keyerPorts.pttState = [&app] { return kal::control::RadioPttState(app); };
+    app.keyerPorts.pttState = [&app] { return kal::control::RadioPttState(app.rig); };
   }
   if (link) {
     app.net.link = &*link;

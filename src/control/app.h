@@ -43,6 +43,11 @@ struct LogView {
   uint8_t lastExit = 255;
 };
 
+// What a step changed on screen, drawn once at the step's end.
+struct ScreenChanges {
+  bool statistics = false;  // the STATISTICS window shows what no longer stands
+};
+
 // Single values shared across the program for the whole run.
 struct RunState {
   int currentBand = 1;
@@ -101,6 +106,7 @@ struct App {
   core::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs
   RunState run;
   LogView view;
+  ScreenChanges changed;
   // The log's lock, held until the whole run (its saving at the end included) is over.
   platform::FileLock logLock;
   control::RigState rig;

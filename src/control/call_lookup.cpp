@@ -38,31 +38,30 @@ void SearchCallDatabase(App& app) {
   screens::ShowModeCursor(app.console, app.editor);
 }
 
-void LoadCallDatabase(App& app) {
-  core::LoadCallDatabase(app.db, app.run.dbaseOn, core::kCallDatabaseFile);
+void LoadCallDatabase(core::CallDatabase& db, bool dbaseOn) {
+  core::LoadCallDatabase(db, dbaseOn, core::kCallDatabaseFile);
 }
 
 // The calls this log taught are listed before CALLS.DAT takes them, so that a stop between
 // the two leaves a listed call that CALLS.DAT does not hold, never the other way round. The
 // list is a companion file: a failure to keep it (no plain file under its name, a full disk)
 // never stops CALLS.DAT from being saved.
-void SaveCallDatabase(App& app) {
-  if (!app.db.taught.empty()) {
-    const std::string file = core::TaughtCallsFileName(app.run.logName);
+void SaveCallDatabase(core::CallDatabase& db, const std::string& logName) {
+  if (!db.taught.empty()) {
+    const std::string file = core::TaughtCallsFileName(logName);
     if (platform::NotAFileKind(file).empty()) {
       const std::optional<std::string> old =
           platform::FileExists(file) ? platform::ReadCompanionFile(file, core::kMaxTaughtCallsBytes)
                                      : std::optional<std::string>("");
       try {
         if (old)
-          platform::ReplaceFile(file, core::TaughtCallsText(*old, app.db.taught),
-                                "SaveCallDatabase");
+          platform::ReplaceFile(file, core::TaughtCallsText(*old, db.taught), "SaveCallDatabase");
       } catch (const platform::FatalError&) {
       }
     }
-    app.db.taught.clear();
+    db.taught.clear();
   }
-  core::SaveCallDatabase(app.db, core::kCallDatabaseFile);
+  core::SaveCallDatabase(db, core::kCallDatabaseFile);
 }
 
 }  // namespace kal::control

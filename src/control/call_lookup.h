@@ -1,7 +1,10 @@
 #pragma once
 // The call database during the run: the lookup of the typed call, learning the stored one,
 // the Alt-D search, and the file read and written with DBASE.
+#include <string>
 #include <string_view>
+
+#include "core/call_database.h"
 
 namespace kal {
 struct App;
@@ -16,7 +19,9 @@ void LookUpCall(App& app, std::string_view call);
 void LearnCall(App& app, std::string_view call, std::string_view district);
 // Alt-D while DBASE is on.
 void SearchCallDatabase(App& app);
-void LoadCallDatabase(App& app);
-void SaveCallDatabase(App& app);
+// CALLS.DAT, read when DBASE is on.
+void LoadCallDatabase(core::CallDatabase& db, bool dbaseOn);
+// CALLS.DAT written, after the calls this log taught are listed in its NAME.LRN.
+void SaveCallDatabase(core::CallDatabase& db, const std::string& logName);
 
 }  // namespace kal::control

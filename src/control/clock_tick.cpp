@@ -23,9 +23,8 @@ constexpr int kRewritesLookedAt = 8;
 // it was due at, as it would have on time.
 constexpr int64_t kLateMicros = 1000;
 
-std::string ClockTextAt(App& app, int64_t utcMicros) {
-  return core::ClockTextForTicks(
-      platform::TickCountSinceMidnightAt(utcMicros, app.clockState.programTime));
+std::string ClockTextAt(const ClockState& state, int64_t utcMicros) {
+  return core::ClockTextForTicks(platform::TickCountSinceMidnightAt(utcMicros, state.programTime));
 }
 
 // Asks the wait to wake for the first rewrite of the clock that changes what shows: the
@@ -36,7 +35,8 @@ void WakeForNextChange(App& app) {
   uint64_t tick =
       console::CurrentTick(c) + (kTicksBetweenRefreshes + 1) - app.clockState.tickCounter;
   for (int i = 0; i < kRewritesLookedAt; ++i, tick += kTicksBetweenRefreshes + 1) {
-    const std::string text = ClockTextAt(app, utcNow + console::MicrosUntilTick(c, tick));
+    const std::string text =
+        ClockTextAt(app.clockState, utcNow + console::MicrosUntilTick(c, tick));
     if (screens::ClockWouldChange(c, text) || i == kRewritesLookedAt - 1) {
       console::WakeAtTick(c, tick);
       return;
@@ -68,7 +68,7 @@ void ClockTick(App& app) {
     int64_t utc = app.clock.UtcMicros();
     const int64_t late = -console::MicrosUntilTick(app.console, console::CurrentTick(app.console));
     if (late >= kLateMicros) utc -= late;
-    screens::DrawClock(app.console, ClockTextAt(app, utc));
+    screens::DrawClock(app.console, ClockTextAt(state, utc));
     state.tickCounter = 0;
     // A deleted lock file is made again at once, before a second program can start.
     platform::KeepLogLockOrFail(app.logLock, app.run.logName);

@@ -102,9 +102,9 @@ const OptionSpec kOptions[] = {
      "with a radio, a message starts MS ms after the radio\nconfirmed PTT (0-2000, default 50); "
      "PTT the radio\nrefuses is told at once and nothing plays",
      RadioKind::None, TakePttDelay},
-    {"net", "nats://HOST[:PORT]", Group::Net,
-     "the NATS server (JetStream) the station's computers\nshare (port 4222 when left out); "
-     "needs --station\nand LOGNAME",
+    {"net", "nats://HOST[:PORT][,...]", Group::Net,
+     "the NATS server (JetStream) the station's computers\nshare (port 4222 when left out), or "
+     "the servers of\none cluster comma-separated; needs --station\nand LOGNAME",
      RadioKind::None,
      [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.url, v); }},
     {"station", "ID", Group::Net, "this computer's transmitter: 1 or 2 letters or digits",
@@ -186,7 +186,7 @@ constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --rigctld HOST[:PORT] [LOGNAME]
        kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N]
                 [--ptt-delay MS] [LOGNAME]
-       kalderon --net nats://HOST[:PORT] --station ID LOGNAME
+       kalderon --net nats://HOST[:PORT][,...] --station ID LOGNAME
        kalderon --help | --version
 )";
 
@@ -214,8 +214,10 @@ with JetStream (nats-server -js -sd DIR):
 constexpr const char* kUsageNet =
     R"(Each computer keeps its own NAME.LOG and puts every contact into the server's
 bucket for the contest call; the duplicate and partial checks, the statistics
-and CABRILLO cover the whole station. Header box: the station ID, UP, DOWN or
-WAIT, and the contacts from the others (OTH) or those waiting to go out (OUT).
+and CABRILLO cover the whole station. Header box: the station ID, UP, DOWN,
+WAIT or HOLD (the cluster takes no writes: too few of its servers run), and the
+contacts from the others (OTH) or those waiting to go out (OUT). On a cluster of
+three servers the bucket is kept by three: any one of them may stop.
 A computer started with a station's ID in an empty directory takes that
 station's log from the server. NAME.NET keeps the others' contacts.
 

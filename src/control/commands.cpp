@@ -46,9 +46,9 @@ void SwitchDatabase(App& app) {
   app.run.dbaseOn = !app.run.dbaseOn;
   bool fileThere = platform::OwnFileExists(core::kCallDatabaseFile, "DBASE");
   bool saving = !app.run.dbaseOn && (fileThere || !app.db.dbEntry.empty());
-  if (app.run.dbaseOn && fileThere) LoadCallDatabase(app);
+  if (app.run.dbaseOn && fileThere) LoadCallDatabase(app.db, app.run.dbaseOn);
   if (saving) {
-    SaveCallDatabase(app);
+    SaveCallDatabase(app.db, app.run.logName);
     core::ReleaseCallDatabase(app.db);
   }
   screens::ShowSwitchValue(app.console, screens::HeaderSwitch::Dbase, app.run.dbaseOn,
@@ -197,14 +197,14 @@ void ConfirmQuit(App& app) {
   screens::ClearCallField(app.console, app.view.currentRow);
 }
 
-WorkingNotice::WorkingNotice(App& app)
-    : app_(app), under_(screens::CellsUnderNotice(app.console, kWorkingNotice)) {
-  screens::ShowNotice(app.console, kWorkingNotice);
-  console::Refresh(app.console);
+WorkingNotice::WorkingNotice(console::Console& c)
+    : console_(c), under_(screens::CellsUnderNotice(c, kWorkingNotice)) {
+  screens::ShowNotice(c, kWorkingNotice);
+  console::Refresh(c);
 }
 
 WorkingNotice::~WorkingNotice() {
-  screens::PutBackUnderNotice(app_.console, kWorkingNotice, under_);
+  screens::PutBackUnderNotice(console_, kWorkingNotice, under_);
 }
 
 }  // namespace kal::control

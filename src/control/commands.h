@@ -32,13 +32,13 @@ void ConfirmQuit(App& app);
 // the work starts, for as long as it lives; the cells under it come back when it ends.
 class WorkingNotice {
  public:
-  explicit WorkingNotice(App& app);
+  explicit WorkingNotice(console::Console& c);
   ~WorkingNotice();
   WorkingNotice(const WorkingNotice&) = delete;
   WorkingNotice& operator=(const WorkingNotice&) = delete;
 
  private:
-  App& app_;
+  console::Console& console_;
   std::vector<platform::Cell> under_;
 };
 

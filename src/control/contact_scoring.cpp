@@ -1,10 +1,13 @@
 #include "control/contact_scoring.h"
 
+#include <functional>
+
 #include "control/app.h"
 #include "control/station_net.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "screens/check_window.h"
+#include "screens/main_screen.h"
 #include "screens/mult_list.h"
 #include "screens/multiplier_column.h"
 #include "screens/statistics_window.h"
@@ -72,6 +75,21 @@ void ShowStatistics(App& app) {
                                         .currentBand = app.run.currentBand,
                                         .currentPeriod = app.run.currentPeriod,
                                         .workedTicks = app.run.workedTicks});
+}
+
+void ShowChangedStatistics(App& app) {
+  if (!app.changed.statistics) return;
+  app.changed.statistics = false;
+  const screens::WindowKept kept(app.console);
+  ShowStatistics(app);
+}
+
+void InstallStatisticsTick(App& app) {
+  std::function<void()> before = app.console.tickHandler;
+  console::SetTickHandler(app.console, [&app, before] {
+    if (before) before();
+    if (app.console.popupStack.empty() && app.run.workedTimeRunning) ShowChangedStatistics(app);
+  });
 }
 
 void ShowWorkedDistricts(App& app) {

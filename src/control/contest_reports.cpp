@@ -49,16 +49,15 @@ core::CabrilloSettings StartingSettings(App& app) {
 
 // The calls of CALLS.DAT on disk that stand for real stations: those this log taught it
 // (NAME.LRN) are left out, so that a slip learned at the last quit is still told.
-std::vector<std::string> KnownStations(const App& app) {
+std::vector<std::string> KnownStations(const std::string& logName) {
   std::vector<std::string> known;
   if (platform::FileExists(core::kCallDatabaseFile)) {
     known = core::DatabaseCalls(platform::ReadWholeFile(core::kCallDatabaseFile, "CheckLog"));
   }
   if (known.empty()) return known;
-  const std::vector<std::string> listed =
-      core::DatabaseCalls(platform::ReadCompanionFile(core::TaughtCallsFileName(app.run.logName),
-                                                      core::kMaxTaughtCallsBytes)
-                              .value_or(""));
+  const std::vector<std::string> listed = core::DatabaseCalls(
+      platform::ReadCompanionFile(core::TaughtCallsFileName(logName), core::kMaxTaughtCallsBytes)
+          .value_or(""));
   const std::unordered_set<std::string> taught(listed.begin(), listed.end());
   std::erase_if(known, [&taught](const std::string& call) { return taught.count(call) != 0; });
   return known;
@@ -88,9 +87,9 @@ bool CheckLogCommand(App& app) {
   std::string text;
   bool written = false;
   {
-    WorkingNotice working(app);
+    WorkingNotice working(app.console);
     const std::vector<core::CheckFinding> findings =
-        core::CheckLog(app.log, KnownStations(app), app.frequencies);
+        core::CheckLog(app.log, KnownStations(app.run.logName), app.frequencies);
     text = core::CheckFileText(app.run.logName, findings);
     written = ReplaceCompanionFile(app.run.logName + ".CHK", text, "CheckLog");
   }
@@ -131,7 +130,7 @@ bool CabrilloCommand(App& app) {
       ReplaceCompanionFile(core::CabrilloSettingsFileName(app.run.logName),
                            core::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
   {
-    WorkingNotice working(app);
+    WorkingNotice working(app.console);
     ExportCabrillo(app);
   }
   const std::vector<int> notWritten = output::ContactsNotWritten(app.log);

@@ -270,7 +270,7 @@ Step CompleteLine(App& app) {
   KeepContactFrequency(app, log.currentIndex, newLine);
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
-  ShowStatistics(app);
+  app.changed.statistics = true;
   if (newLine && log.OnCommandLine()) screens::ShowNotice(app.console, kLogFullNotice);
   if (app.view.currentRow < screens::kLogRows) ++app.view.currentRow;
   app.run.lastDupe = false;
@@ -279,9 +279,9 @@ Step CompleteLine(App& app) {
 
 }  // namespace
 
-std::string LogFullNotice(const App& app) {
-  if (app.log.recordsNotLoaded == 0) return kLogFullNotice;
-  return "Log full: " + std::to_string(app.log.recordsNotLoaded) + " QSOs not loaded";
+std::string LogFullNotice(const core::ContestLog& log) {
+  if (log.recordsNotLoaded == 0) return kLogFullNotice;
+  return "Log full: " + std::to_string(log.recordsNotLoaded) + " QSOs not loaded";
 }
 
 void CallCheck(App& app) {
@@ -318,7 +318,11 @@ void EntryCycle(App& app) {
     // Whatever the step changed in a stored contact (its call's points, district, band or
     // period), the statistics show the log as it now stands. A step on the new line changes
     // no stored contact (storing it counts it), so the count stands.
-    if ((beganOnStoredLine || !app.log.OnNewLine()) && RecountLog(app)) ShowStatistics(app);
+    if ((beganOnStoredLine || !app.log.OnNewLine()) && RecountLog(app)) {
+      app.changed.statistics = true;
+    }
+    // The step ends: what it changed in the statistics is drawn, once.
+    ShowChangedStatistics(app);
   }
 }
 

@@ -2,6 +2,8 @@
 // The cycle that takes one contact after another.
 #include <string>
 
+#include "core/contest_log.h"
+
 namespace kal {
 struct App;
 }
@@ -14,6 +16,6 @@ void CallCheck(App& app);
 // What the operator is told when a call is typed on the command line below a full log.
 inline constexpr const char* kLogFullNotice = "Log full - no more QSOs";
 // What the operator is told at start-up about a full log.
-std::string LogFullNotice(const App& app);
+std::string LogFullNotice(const core::ContestLog& log);
 
 }  // namespace kal::control

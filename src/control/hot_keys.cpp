@@ -338,7 +338,10 @@ screens::EditorState NewEditorState() {
 
 EditExit CarryOutHotKey(App& app, const OpenField& field, platform::KeyCode key) {
   const KeyEntry* entry = FindHotKey(field.kind, static_cast<uint8_t>(key >> 8));
-  return entry != nullptr ? entry->action(app, field) : console::kExitNone;
+  const EditExit exit = entry != nullptr ? entry->action(app, field) : console::kExitNone;
+  // The key's step ends here: what it changed shows before the field goes on or is left.
+  ShowChangedStatistics(app);
+  return exit;
 }
 
 EditExit EditCallField(App& app, core::CountedString<14>& call) {
@@ -387,7 +390,7 @@ void WipeOrMarkInvalid(App& app, int slot) {
   r.points = 0;
   screens::ShowInvalidMark(app.console, app.view.currentRow);
   Rescore(app, slot);
-  ShowStatistics(app);
+  app.changed.statistics = true;
 }
 
 }  // namespace kal::control

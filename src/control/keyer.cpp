@@ -24,8 +24,7 @@ std::string MessageFile(int message) {
   return std::string(core::kMessageFiles[static_cast<size_t>(message - 1)]);
 }
 
-void SetPtt(App& app, bool on) {
-  KeyerPorts& ports = app.keyerPorts;
+void SetPtt(KeyerPorts& ports, bool on) {
   if (ports.pttOn == on) return;
   ports.pttOn = on;
   if (ports.ptt) ports.ptt(on);
@@ -75,7 +74,7 @@ void StopMessage(App& app) {
   if (app.keyer.message == 0) return;
   app.keyerPorts.waitingFile.clear();
   if (app.keyerPorts.audio) app.keyerPorts.audio->Stop();
-  SetPtt(app, false);
+  SetPtt(app.keyerPorts, false);
   core::MessageEnded(app.keyer, app.clock.MonotonicMicros(), false);
 }
 
@@ -88,7 +87,7 @@ std::string PttNotice(platform::PttState state) {
 // frequency as its band's run frequency.
 void StartSound(App& app, const std::string& file, int delayMs) {
   app.keyerPorts.job = app.keyerPorts.audio->Play(file, delayMs);
-  if (app.keyer.onAir && app.keyer.message == core::kCqMessage) NoteCqFrequency(app);
+  if (app.keyer.onAir && app.keyer.message == core::kCqMessage) NoteCqFrequency(app.rig);
 }
 
 // A message waits for the transmitter: it plays, after the lead, once the radio confirmed
@@ -105,7 +104,7 @@ void PlayWhenKeyed(App& app) {
     return;
   }
   ports.waitingFile.clear();
-  SetPtt(app, false);
+  SetPtt(app.keyerPorts, false);
   core::MessageEnded(app.keyer, app.clock.MonotonicMicros(), true);
   KeyerNotice(app, PttNotice(state));
 }
@@ -115,9 +114,7 @@ std::string ErrorNotice(const std::string& error) {
 }
 
 // Waits for the recording to end: a key, the full length, or a failure.
-void WaitWhileRecording(App& app, uint64_t job) {
-  console::Console& c = app.console;
-  platform::AudioPort& audio = *app.keyerPorts.audio;
+void WaitWhileRecording(console::Console& c, platform::AudioPort& audio, uint64_t job) {
   int shown = 0;
   while (!console::KeyWaiting(c)) {
     platform::AudioReport report = audio.Report();
@@ -170,7 +167,7 @@ void KeyerTick(App& app) {
   } else if (ports.audio && app.keyer.message != 0) {
     platform::AudioReport report = ports.audio->Report();
     if (report.jobsFinished >= ports.job) {
-      SetPtt(app, false);
+      SetPtt(app.keyerPorts, false);
       core::MessageEnded(app.keyer, app.clock.MonotonicMicros(), !report.error.empty());
       if (!report.error.empty()) KeyerNotice(app, ErrorNotice(report.error));
     }
@@ -201,7 +198,7 @@ void PlayMessage(App& app, int message, bool onAir) {
   }
   core::MessageStarted(app.keyer, message, onAir);
   if (onAir && ports.ptt) {
-    SetPtt(app, true);
+    SetPtt(app.keyerPorts, true);
     ports.waitingFile = file;
     PlayWhenKeyed(app);
   } else {
@@ -221,7 +218,7 @@ void RecordMessage(App& app, int message) {
   }
   uint64_t job = ports.audio->Record(kMaxRecordSeconds);
   screens::OpenRecordingWindow(app.console, message);
-  WaitWhileRecording(app, job);
+  WaitWhileRecording(app.console, *ports.audio, job);
   screens::CloseRecordingWindow(app.console);
   platform::AudioReport report = ports.audio->Report();
   std::string wav = ports.audio->TakeRecording();
@@ -248,7 +245,7 @@ void ReleaseTransmitter(App& app) noexcept {
     ports.waitingFile.clear();
     app.keyer.message = 0;
     app.keyer.repeating = false;
-    SetPtt(app, false);
+    SetPtt(app.keyerPorts, false);
   } catch (...) {
     // A switch that fails on the way out has nothing left to tell.
   }

@@ -30,8 +30,8 @@ std::optional<long long> WholeNumber(std::string_view word) {
 }
 
 // The last line the operator can reach: the new line, or the command line below a full log.
-int LastLine(const App& app) {
-  return app.log.nextIndex;
+int LastLine(const core::ContestLog& log) {
+  return log.nextIndex;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void LineUp(App& app) {
 
 void LineDown(App& app) {
   core::ContestLog& log = app.log;
-  if (log.currentIndex >= LastLine(app)) return;
+  if (log.currentIndex >= LastLine(log)) return;
   ++log.currentIndex;
   if (app.view.currentRow < kLogRows) {
     ++app.view.currentRow;
@@ -60,7 +60,7 @@ void LineDown(App& app) {
 
 void PageForward(App& app) {
   screens::HideEntryCursor(app.console);
-  for (int step = 0; step < kLogRows && app.log.currentIndex < LastLine(app); ++step) {
+  for (int step = 0; step < kLogRows && app.log.currentIndex < LastLine(app.log); ++step) {
     LineDown(app);
   }
   ShowModeCursor(app.console, app.editor);
@@ -74,7 +74,7 @@ void PageBack(App& app) {
 
 void ScrollToEnd(App& app) {
   screens::HideEntryCursor(app.console);
-  while (app.log.currentIndex < LastLine(app)) {
+  while (app.log.currentIndex < LastLine(app.log)) {
     LineDown(app);
     if (KeyWaiting(app.console)) break;
   }
@@ -104,7 +104,7 @@ void JumpToBegin(App& app) {
 
 void JumpToEnd(App& app) {
   if (app.log.nextIndex <= 10) return;
-  app.log.currentIndex = static_cast<uint16_t>(LastLine(app));
+  app.log.currentIndex = static_cast<uint16_t>(LastLine(app.log));
   app.view.currentRow = kLogRows;
   DrawLogPage(app.console, app.log, PageDirection::CurrentAtBottom);
   screens::PlaceCallCursor(app.console, kLogRows);
@@ -125,7 +125,7 @@ void ChangeBand(App& app, int band) {
   app.log.Current().band.assign(core::BandText(band));
   if (app.log.OnNewLine()) {
     app.run.currentBand = band;
-    control::ShowStatistics(app);
+    app.changed.statistics = true;
   }
 }
 
@@ -133,7 +133,7 @@ void ChangePeriod(App& app, int period) {
   app.log.Current().period = static_cast<uint8_t>(period);
   if (app.log.OnNewLine()) {
     app.run.currentPeriod = period;
-    control::ShowStatistics(app);
+    app.changed.statistics = true;
   }
 }
 

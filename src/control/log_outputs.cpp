@@ -2,8 +2,8 @@
 
 #include "control/app.h"
 #include "control/clock_tick.h"
-#include "control/station_net.h"
 #include "control/commands.h"
+#include "control/station_net.h"
 #include "output/adif.h"
 #include "output/cabrillo.h"
 #include "output/print_file.h"
@@ -17,13 +17,13 @@ output::ContestRecords ContestRecordsOf(const App& app) {
 
 void PrintContestLog(App& app) {
   screens::AskPrintSettings(app.console, app.print);
-  WorkingNotice working(app);
+  WorkingNotice working(app.console);
   const platform::CalendarDate today = platform::ProgramDate(app.clock, app.clockState.programTime);
   output::PrintContestLog(ContestRecordsOf(app), app.print, today, app.run.logName + ".FIL");
 }
 
 void ExportAdif(App& app) {
-  WorkingNotice working(app);
+  WorkingNotice working(app.console);
   output::ExportAdif(ContestRecordsOf(app), QsoDateText(app.clock, app.clockState),
                      app.run.logName + ".ADI");
 }

@@ -62,13 +62,22 @@ std::optional<NetSettings> NetSettingsFor(const NetArguments& arguments, bool ha
     problem = "--net URL and --station ID go together";
     return {};
   }
-  problem = UrlProblem(*arguments.url);
-  if (!problem.empty()) return {};
-  NetSettings settings{*arguments.url, console::UpperCase(*arguments.station)};
-  if (settings.url.back() == '/') settings.url.pop_back();
-  const std::size_t colon = settings.url.rfind(':');
-  if (colon < kScheme.size() || settings.url.back() == ']') {
-    settings.url.append(":").append(std::to_string(kDefaultNatsPort));
+  NetSettings settings{"", console::UpperCase(*arguments.station)};
+  // Several servers of one cluster, comma-separated: each checked and given its port.
+  std::string_view urls = *arguments.url;
+  for (;;) {
+    const std::size_t comma = urls.find(',');
+    std::string url(urls.substr(0, comma));
+    problem = UrlProblem(url);
+    if (!problem.empty()) return {};
+    if (url.back() == '/') url.pop_back();
+    const std::size_t colon = url.rfind(':');
+    if (colon < kScheme.size() || url.back() == ']') {
+      url.append(":").append(std::to_string(kDefaultNatsPort));
+    }
+    settings.url += (settings.url.empty() ? "" : ",") + url;
+    if (comma == std::string_view::npos) break;
+    urls.remove_prefix(comma + 1);
   }
   if (!core::IsStationId(settings.station)) {
     problem =

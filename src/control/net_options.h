@@ -1,6 +1,7 @@
 #pragma once
-// The command-line options of multi-operator logging: --net URL --station ID, the NATS server
-// the stations share and this station's transmitter ID.
+// The command-line options of multi-operator logging: --net URL[,URL...] --station ID, the
+// NATS server (or the servers of one cluster) the stations share and this station's
+// transmitter ID.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@ struct NetArguments {
 };
 
 struct NetSettings {
-  std::string url;      // nats://host:port
+  std::string url;      // nats://host:port, or several of them comma-separated
   std::string station;  // one or two letters or digits, upper case
 };
 

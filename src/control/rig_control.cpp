@@ -134,7 +134,7 @@ void FollowRadioBand(App& app) {
   if (!app.log.OnNewLine()) {
     // A saved contact keeps its band; the new line takes the radio's when it is opened.
     app.run.currentBand = band;
-    ShowStatistics(app);
+    app.changed.statistics = true;
     return;
   }
   control::ChangeBand(app, band);
@@ -185,9 +185,9 @@ void SetRadioPtt(RigState& rig, bool on) {
   if (rig.radio != nullptr) rig.radio->SetPtt(on);
 }
 
-platform::PttState RadioPttState(const App& app) {
+platform::PttState RadioPttState(const RigState& rig) {
   using platform::PttState;
-  const platform::Radio* radio = app.rig.radio;
+  const platform::Radio* radio = rig.radio;
   if (radio == nullptr) return PttState::Off;
   const platform::RadioReading reading = radio->Latest();
   if (reading.state == platform::RadioState::NoAnswer) return PttState::NoAnswer;

@@ -66,7 +66,7 @@ bool RunFrequencyCommand(App& app, std::string_view text);
 // same run does not wait again for a radio that did not answer). Nothing without a radio.
 void SetRadioPtt(RigState& rig, bool on);
 // What the radio said to the last PTT request.
-platform::PttState RadioPttState(const App& app);
+platform::PttState RadioPttState(const RigState& rig);
 void ReleaseRadioPttNow(RigState& rig);
 // The radio's frequency when its latest reading is fresh (answering, every tune carried out).
 std::optional<int64_t> FreshFrequencyHz(const platform::Radio& radio);

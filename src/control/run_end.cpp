@@ -64,7 +64,7 @@ void SaveForQuit(App& app) {
   core::RewriteLog(app.log, app.run.logFileName);
   core::KeepFrequenciesWithContacts(core::FrequencyFileName(app.run.logName), app.frequencies,
                                     app.log.records, app.log.nextIndex - 1);
-  if (app.run.dbaseOn) SaveCallDatabase(app);
+  if (app.run.dbaseOn) SaveCallDatabase(app.db, app.run.logName);
   FinishNet(app);
 }
 

@@ -11,8 +11,7 @@
 
 namespace kal::control {
 
-void NoteCqFrequency(App& app) {
-  RigState& rig = app.rig;
+void NoteCqFrequency(RigState& rig) {
   if (rig.radio == nullptr) return;
   const std::optional<int64_t> hz = FreshFrequencyHz(*rig.radio);
   if (!hz) return;

@@ -70,17 +70,17 @@ TypedName TypedLogName(std::string_view line) {
 
 // The log name from the prompt; Ctrl-C, Ctrl-D or Esc on an empty line there ends the run,
 // nothing written.
-std::string AskLogName(App& app) {
-  screens::ShowLogNamePrompt(app.console);
+std::string AskLogName(console::Console& c) {
+  screens::ShowLogNamePrompt(c);
   std::string offered;  // a name cut to 8 characters, taken by an empty line
   for (;;) {
-    std::optional<std::string> line = screens::ReadLogNameLine(app.console);
+    std::optional<std::string> line = screens::ReadLogNameLine(c);
     if (!line) throw ProgramEnd{0};
     if (line->empty() && !offered.empty()) return offered;
     TypedName typed = TypedLogName(*line);
     if (!typed.name.empty()) return typed.name;
     offered = typed.cut;
-    screens::ShowLogNameNote(app.console, typed.note);
+    screens::ShowLogNameNote(c, typed.note);
   }
 }
 
@@ -99,9 +99,9 @@ void SizeMemoryTables(App& app) {
 }
 
 // A damaged log file can leave a band or period that indexes nothing.
-void KeepBandAndPeriodInRange(App& app) {
-  if (app.run.currentBand < 1 || app.run.currentBand > 2) app.run.currentBand = 1;
-  if (app.run.currentPeriod < 1 || app.run.currentPeriod > 3) app.run.currentPeriod = 1;
+void KeepBandAndPeriodInRange(RunState& run) {
+  if (run.currentBand < 1 || run.currentBand > 2) run.currentBand = 1;
+  if (run.currentPeriod < 1 || run.currentPeriod > 3) run.currentPeriod = 1;
 }
 
 void DrawMainScreen(App& app) {
@@ -114,12 +114,12 @@ void DrawMainScreen(App& app) {
     scoring::RecountLog(app.log, app.header.ownDistrict.view(), app.tally, app.worked);
     app.frequencies = core::ReadFrequencies(core::FrequencyFileName(app.run.logName),
                                             app.log.records, app.log.nextIndex - 1);
-    KeepBandAndPeriodInRange(app);
+    KeepBandAndPeriodInRange(app.run);
     app.view.currentRow = static_cast<uint8_t>(screens::FillLogWindow(app.console, app.log));
     app.log.currentIndex = app.log.nextIndex;
   }
-  LoadCallDatabase(app);
-  ShowStatistics(app);
+  LoadCallDatabase(app.db, app.run.dbaseOn);
+  app.changed.statistics = true;
   screens::DrawHeaderBox(app.console, app.run.logName, app.header.ownCall.view(), app.run.dbaseOn,
                          app.run.chkOn);
 }
@@ -167,7 +167,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   app.view.currentRow = 1;
 
   std::string name = logNameArgument ? CommandLineName(*logNameArgument) : std::string();
-  if (name.empty()) name = AskLogName(app);
+  if (name.empty()) name = AskLogName(c);
   app.run.currentBand = 1;
   app.run.logName = name;
   app.run.parFileName = name + ".PAR";
@@ -180,16 +180,19 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   DrawMainScreen(app);
   app.run.filesLoaded = true;
   StartNet(app);
+  // The main screen is whole before the help page opens over it.
+  ShowChangedStatistics(app);
   RunCommand(app, "HELP");
   CheckDuplicate(app, "", "20", 1);
   // A full log opens on its command line; records beyond the slots stay in the file (the
   // rewrite at quit keeps them).
-  if (app.log.OnCommandLine()) screens::ShowNotice(app.console, LogFullNotice(app));
+  if (app.log.OnCommandLine()) screens::ShowNotice(app.console, LogFullNotice(app.log));
   screens::UseLogWindow(c);
   control::InstallClock(app);
   InstallRigTick(app);
   InstallNetTick(app);
   InstallKeyer(app);
+  InstallStatisticsTick(app);
   control::ConfirmTime(app);
   EntryCycle(app);
 }

@@ -144,13 +144,9 @@ void ShareStatus(App& app, bool newcomer, int64_t now) {
   if (due || newcomer) SendStatus(app, now);
 }
 
-// The statistics, redrawn from the tick, leave the window and cursor as they were.
+// The statistics are redrawn at the end of the tick.
 void RedrawStatistics(App& app) {
-  if (!StatusVisible(app)) return;
-  {
-    const screens::WindowKept kept(app.console);
-    ShowStatistics(app);
-  }
+  app.changed.statistics = true;
   app.net.statisticsStale = false;
 }
 
@@ -275,7 +271,7 @@ void StartNet(App& app) {
   scoring::RefreshIndex(net.index, net.others);
   net.link->Put(core::HeaderKey(net.station), ParameterText(app));
   ShareChanges(app, 0);
-  ShowStatistics(app);
+  app.changed.statistics = true;
   DrawNetStatus(app);
 }
 

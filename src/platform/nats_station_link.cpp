@@ -3,6 +3,7 @@
 #include <nats/nats.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +28,8 @@ constexpr int kWatchWaitMs = 20;
 constexpr int kIdleWaitMs = 50;
 constexpr int kAskWaitMs = 300;
 constexpr int kEntriesPerRound = 500;
+// A bucket on a cluster of three or more servers is kept by three of them: any one may stop.
+constexpr int64_t kClusterReplicas = 3;
 constexpr int kPutsPerRound = 100;
 // Talk lines kept while the server is away; the oldest go first beyond this.
 constexpr std::size_t kMaxTalkWaiting = 32;
@@ -46,11 +49,20 @@ std::string MessageSubject(const std::string& bucket, LinkTopic topic, const std
   return "kalderon." + bucket + "." + TopicWord(topic) + "." + station;
 }
 
-// Connection options shared by the link and the start-up queries.
-natsOptions* MakeOptions(const std::string& url, bool retry) {
+// Connection options shared by the link and the start-up queries; `urls` are one server's
+// or several, comma-separated.
+natsOptions* MakeOptions(const std::string& urls, bool retry) {
   natsOptions* options = nullptr;
   if (natsOptions_Create(&options) != NATS_OK) return nullptr;
-  natsOptions_SetURL(options, url.c_str());
+  std::vector<std::string> servers;
+  for (std::size_t at = 0; at <= urls.size();) {
+    const std::size_t comma = std::min(urls.find(',', at), urls.size());
+    servers.push_back(urls.substr(at, comma - at));
+    at = comma + 1;
+  }
+  std::vector<const char*> list;
+  for (const std::string& server : servers) list.push_back(server.c_str());
+  natsOptions_SetServers(options, list.data(), static_cast<int>(list.size()));
   natsOptions_SetTimeout(options, kConnectTimeoutMs);
   if (retry) {
     natsOptions_SetAllowReconnect(options, true);
@@ -152,13 +164,47 @@ void OnHeard(natsConnection*, natsSubscription*, natsMsg* message, void* closure
   natsMsg_Destroy(message);
 }
 
-// When the bucket's stream was made (0: it is not there or the server does not answer).
-int64_t StreamCreated(jsCtx* js, const std::string& bucket) {
+struct StreamFacts {
+  int64_t created = 0;  // when it was made (0: it is not there or the server does not answer)
+  int64_t replicas = 0;
+};
+
+StreamFacts BucketStream(jsCtx* js, const std::string& bucket) {
   jsStreamInfo* info = nullptr;
-  if (js_GetStreamInfo(&info, js, ("KV_" + bucket).c_str(), nullptr, nullptr) != NATS_OK) return 0;
-  const int64_t created = info->Created;
+  if (js_GetStreamInfo(&info, js, ("KV_" + bucket).c_str(), nullptr, nullptr) != NATS_OK) return {};
+  const StreamFacts facts{info->Created, info->Config != nullptr ? info->Config->Replicas : 0};
   jsStreamInfo_Destroy(info);
-  return created;
+  return facts;
+}
+
+// How many servers are to keep a bucket made now: three on a cluster the connection knows three
+// or more servers of (those given and those the servers told of), one on a single server.
+int64_t ReplicasWanted(natsConnection* connection) {
+  char** servers = nullptr;
+  int count = 0;
+  if (natsConnection_GetServers(connection, &servers, &count) != NATS_OK) return 1;
+  for (int i = 0; i < count; ++i) free(servers[i]);
+  free(servers);
+  return count >= kClusterReplicas ? kClusterReplicas : 1;
+}
+
+// Creates the bucket kept by `replicas` servers. Servers that are not one cluster (each its own
+// store, a station's mistake) take only one: then the bucket is made on the one answering.
+bool CreateBucket(jsCtx* js, const std::string& name, int64_t replicas, kvStore*& kv) {
+  kvConfig config;
+  kvConfig_Init(&config);
+  config.Bucket = name.c_str();
+  config.History = 1;
+  config.StorageType = js_FileStorage;
+  config.Replicas = replicas;
+  if (js_CreateKeyValue(&kv, js, &config) == NATS_OK) return true;
+  const char* error = nats_GetLastError(nullptr);
+  if (replicas == 1 || error == nullptr ||
+      std::string_view(error).find("non-clustered") == std::string_view::npos) {
+    return false;
+  }
+  config.Replicas = 1;
+  return js_CreateKeyValue(&kv, js, &config) == NATS_OK;
 }
 
 // The link thread's own objects for the bucket. A watcher is never destroyed while the
@@ -172,7 +218,8 @@ struct Bucket {
   natsSubscription* presence = nullptr;
   natsSubscription* statuses = nullptr;
   natsSubscription* talk = nullptr;
-  int64_t created = 0;  // the stream's birth: another one means the server lost the bucket
+  int64_t created = 0;   // the stream's birth: another one means the server lost the bucket
+  int64_t replicas = 0;  // how many servers keep it, once known
   bool replayed = false;
 
   void Close(std::vector<kvWatcher*>& retired) {
@@ -182,7 +229,9 @@ struct Bucket {
     if (presence != nullptr) natsSubscription_Destroy(presence);
     if (statuses != nullptr) natsSubscription_Destroy(statuses);
     if (talk != nullptr) natsSubscription_Destroy(talk);
+    const int64_t keptBy = replicas;
     *this = {};
+    replicas = keptBy;  // a bucket made again is kept by as many servers as before
   }
 };
 
@@ -213,15 +262,13 @@ std::string AskWhoRuns(natsConnection* connection, const std::string& subject,
 bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& name, Bucket& b) {
   b.js = MakeJetStream(connection);
   if (b.js == nullptr) return false;
-  if (js_KeyValue(&b.kv, b.js, name.c_str()) != NATS_OK) {
-    kvConfig config;
-    kvConfig_Init(&config);
-    config.Bucket = name.c_str();
-    config.History = 1;
-    config.StorageType = js_FileStorage;
-    if (js_CreateKeyValue(&b.kv, b.js, &config) != NATS_OK) return false;
+  if (js_KeyValue(&b.kv, b.js, name.c_str()) != NATS_OK &&
+      !CreateBucket(b.js, name, std::max(b.replicas, ReplicasWanted(connection)), b.kv)) {
+    return false;
   }
-  b.created = StreamCreated(b.js, name);
+  const StreamFacts facts = BucketStream(b.js, name);
+  b.created = facts.created;
+  b.replicas = std::max(b.replicas, facts.replicas);
   if (kvStore_WatchAll(&b.watcher, b.kv, nullptr) != NATS_OK) return false;
   const std::string subject = PresenceSubject(name, shared.station);
   if (natsConnection_Subscribe(&b.presence, connection, subject.c_str(), OnAsked, &shared) !=
@@ -332,6 +379,13 @@ void SetState(Shared& shared, LinkState state) {
   if (changed) shared.Told();
 }
 
+// After JetStream did not answer or refused: down when the connection is gone too, otherwise
+// the server's cluster does not take writes now.
+LinkState FailedState(natsConnection* connection) {
+  return natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED ? LinkState::ClusterWaits
+                                                                         : LinkState::Down;
+}
+
 void RunLink(std::shared_ptr<Shared> shared) {
   natsOptions* options = MakeOptions(shared->url, true);
   natsConnection* connection = nullptr;
@@ -371,7 +425,7 @@ void RunLink(std::shared_ptr<Shared> shared) {
       // a bucket made afresh (a server started without its store) is opened again, which
       // puts this station's keys back.
       openedFor = generation;
-      const int64_t created = StreamCreated(bucket.js, name);
+      const int64_t created = BucketStream(bucket.js, name).created;
       if (created == 0 || created != bucket.created) {
         bucket.Close(retired);
         continue;
@@ -386,7 +440,7 @@ void RunLink(std::shared_ptr<Shared> shared) {
       openedFor = generation;
       if (!OpenBucket(*shared, connection, name, bucket)) {
         bucket.Close(retired);
-        SetState(*shared, LinkState::Down);
+        SetState(*shared, FailedState(connection));
         std::unique_lock lock(shared->mutex);
         shared->changed.wait_for(lock, std::chrono::milliseconds(kReconnectWaitMs),
                                  [&] { return shared->stop; });
@@ -397,7 +451,7 @@ void RunLink(std::shared_ptr<Shared> shared) {
     if (working && bucket.replayed) working = PutUnsent(*shared, bucket);
     if (!working) {
       bucket.Close(retired);  // opened again, created when the server lost it
-      SetState(*shared, LinkState::Down);
+      SetState(*shared, FailedState(connection));
       continue;
     }
     SetState(*shared, LinkState::Connected);

@@ -1,9 +1,9 @@
 #pragma once
-// The link to the other stations through a NATS server with JetStream: the bucket is a
-// JetStream key-value store. A thread of the link's own owns the connection, which nats.c
-// opens again by itself whenever it is lost; after every new connection the bucket is opened
-// (created when the server lost it), watched afresh, and the station's own keys the bucket
-// does not hold are put again.
+// The link to the other stations through a NATS server with JetStream, or a cluster of them:
+// the bucket is a JetStream key-value store, kept by three servers of a cluster. A thread of the
+// link's own owns the connection, which nats.c opens again by itself whenever it is lost; after
+// every new connection the bucket is opened (created when the server lost it), watched afresh, and
+// the station's own keys the bucket does not hold are put again.
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,7 +14,8 @@ namespace kal::platform {
 
 class NatsStationLink final : public StationLink {
  public:
-  // url: nats://host:port; station: this station's ID, answered to programs that ask whether
+  // url: nats://host:port, or the servers of one cluster comma-separated (the connection moves
+  // between them); station: this station's ID, answered to programs that ask whether
   // it runs, with `self` ("host, pid N") as the answer.
   NatsStationLink(std::string url, std::string station, std::string self);
   ~NatsStationLink() override;

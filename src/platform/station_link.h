@@ -13,7 +13,10 @@ namespace kal::platform {
 enum class LinkState : uint8_t {
   Connecting,  // not yet reached since the start
   Connected,   // the server answers and the bucket is watched
-  Down         // the server or the network went away; tried again by itself
+  Down,        // the server or the network went away; tried again by itself
+  // A server answers but its cluster takes no writes (too few of its servers run, no quorum):
+  // own keys wait and go out by themselves once the cluster can take them.
+  ClusterWaits
 };
 
 // A value seen in the bucket, the station's own keys included.

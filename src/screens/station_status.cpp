@@ -55,7 +55,11 @@ StationStatusCells StationStatusCellsOf(const StationStatus& status) {
   } else if (status.state == LinkState::Connected) {
     put(kNetStatusWidth - 4, "  UP", kNetStatusAttr);
   } else {
-    put(kNetStatusWidth - 4, status.state == LinkState::Down ? "DOWN" : "WAIT", kNetWarningAttr);
+    put(kNetStatusWidth - 4,
+        status.state == LinkState::Down           ? "DOWN"
+        : status.state == LinkState::ClusterWaits ? "HOLD"
+                                                  : "WAIT",
+        kNetWarningAttr);
   }
   const std::size_t row2 = kNetStatusWidth;
   auto count = [](std::size_t n) { return std::to_string(std::min(n, kMaxShownCount)); };

@@ -37,7 +37,7 @@ class CallLookupTest : public test::InTempDir {
   void LoadWith(std::string_view fileBytes, bool dbaseOn) {
     WriteFileBytes("CALLS.DAT", fileBytes);
     app.run.dbaseOn = dbaseOn;
-    LoadCallDatabase(app);
+    LoadCallDatabase(app.db, app.run.dbaseOn);
   }
 
   std::vector<std::string> Entries() const {

@@ -196,5 +196,52 @@ TEST_F(DuplicateListing, StartUpCallClearsTheAreaAndMarksNothing) {
   for (int col = 15; col <= 28; ++col) EXPECT_NE(CharAt(app, col, 7), 219) << col;
 }
 
+// What a step or a tick changed in the statistics is marked and drawn once at its end; from
+// the tick only on the main screen itself, the mark waiting meanwhile.
+class ChangedStatistics : public ScoringTest {
+ protected:
+  bool Shown() { return RowText(app, 15, 62, 80) == "  BAND(m)   PERIOD "; }
+};
+
+TEST_F(ChangedStatistics, TheTickDrawsTheMarkOnTheMainScreenOnlyAndKeepsTheWindow) {
+  int earlierTicks = 0;
+  console::SetTickHandler(app.console, [&] { ++earlierTicks; });
+  control::InstallStatisticsTick(app);
+  auto tick = [&] { app.console.tickHandler(); };
+  tick();
+  EXPECT_EQ(earlierTicks, 1);
+  EXPECT_FALSE(Shown());  // nothing marked
+
+  app.changed.statistics = true;
+  console::OpenPopup(app.console, 20, 5, 40, 10, "", 0x1F, 0x1F);
+  tick();
+  EXPECT_FALSE(Shown());
+  EXPECT_TRUE(app.changed.statistics);
+  console::ClosePopup(app.console);
+  app.run.workedTimeRunning = false;  // the screen saver owns the screen
+  tick();
+  EXPECT_FALSE(Shown());
+  app.run.workedTimeRunning = true;
+
+  console::MoveCursor(app.console, 5, 3);
+  const console::WindowState before = console::SaveWindowState(app.console);
+  tick();
+  EXPECT_TRUE(Shown());
+  EXPECT_FALSE(app.changed.statistics);
+  EXPECT_EQ(console::SaveWindowState(app.console), before);
+  EXPECT_EQ(earlierTicks, 4);
+}
+
+TEST_F(ChangedStatistics, TheStepEndDrawsOnlyWhatWasMarked) {
+  control::ShowChangedStatistics(app);
+  EXPECT_FALSE(Shown());
+  app.changed.statistics = true;
+  const console::WindowState before = console::SaveWindowState(app.console);
+  control::ShowChangedStatistics(app);
+  EXPECT_TRUE(Shown());
+  EXPECT_FALSE(app.changed.statistics);
+  EXPECT_EQ(console::SaveWindowState(app.console), before);
+}
+
 }  // namespace
 }  // namespace kal::test

@@ -70,9 +70,9 @@ TEST_F(ContestReportsTest, ACallThisLogTaughtCallsDatIsStillCheckedAgainstIt) {
   app.log.nextIndex = 2;
   app.run.dbaseOn = true;
   app.db.dbCapacity = core::kMaxDatabaseEntries;
-  control::LoadCallDatabase(app);
+  control::LoadCallDatabase(app.db, app.run.dbaseOn);
   control::LearnCall(app, "S51ABD", "LJ");
-  control::SaveCallDatabase(app);
+  control::SaveCallDatabase(app.db, app.run.logName);
   ASSERT_EQ(ReadFileBytes("CALLS.DAT"), "S51ABC  LJ\r\nS51ABD  LJ\r\n");
   EXPECT_EQ(ReadFileBytes("TEST.LRN"), "S51ABD\r\n");
 
@@ -85,9 +85,9 @@ TEST_F(ContestReportsTest, ACallThisLogTaughtCallsDatIsStillCheckedAgainstIt) {
   EXPECT_EQ(ReadFileBytes("TEST.CHK"), expected);
 
   // Learned again in a later run (the call is held, nothing more is taught): still told.
-  control::LoadCallDatabase(app);
+  control::LoadCallDatabase(app.db, app.run.dbaseOn);
   control::LearnCall(app, "S51ABD", "LJ");
-  control::SaveCallDatabase(app);
+  control::SaveCallDatabase(app.db, app.run.logName);
   EXPECT_EQ(ReadFileBytes("TEST.LRN"), "S51ABD\r\n");
   t.terminal.Press(kKeyEnter);
   control::CheckLogCommand(app);
@@ -116,7 +116,7 @@ TEST_F(ContestReportsTest, TheWorkingNoticeIsOnTheTerminalWhileTheWorkRuns) {
   screens::ShowNotice(app.console, "Cabrillo ready -> TEST.CBR");
   const platform::ScreenCells before = app.console.cells;
   {
-    control::WorkingNotice working(app);
+    control::WorkingNotice working(app.console);
     EXPECT_EQ(shownText(19, 14, 25), " WORKING... ");
     EXPECT_EQ(RowText(app, 19, 14, 25), " WORKING... ");
   }
@@ -132,9 +132,9 @@ TEST_F(ContestReportsTest, ATaughtCallsFileThatIsNoPlainFileNeverStopsTheSave) {
   FillSampleLog(app);
   app.run.dbaseOn = true;
   app.db.dbCapacity = core::kMaxDatabaseEntries;
-  control::LoadCallDatabase(app);
+  control::LoadCallDatabase(app.db, app.run.dbaseOn);
   control::LearnCall(app, "S51ABD", "LJ");
-  control::SaveCallDatabase(app);
+  control::SaveCallDatabase(app.db, app.run.logName);
   EXPECT_EQ(ReadFileBytes("CALLS.DAT"), "S51ABC  LJ\r\nS51ABD  LJ\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink("TEST.LRN"));
   EXPECT_EQ(ReadFileBytes("ELSEWHERE"), "kept\r\n");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "control/contact_scoring.h"
 #include "log_fixture.h"
 
 namespace kal::control {
@@ -196,7 +197,12 @@ TEST_F(BrowsingTest, BandAndPeriodKeysOnTheEntryLineSetTheRunValues) {
   // The line itself takes them at once, so the check after the key runs for them.
   EXPECT_EQ(log.Slot(41).band, "40");
   EXPECT_EQ(log.Slot(41).period, 3);
-  // The statistics window is redrawn with the period-3 row highlighted (screen row 9).
+  // The statistics window is redrawn once, at the end of the key's step, with the period-3
+  // row highlighted (screen row 9).
+  EXPECT_TRUE(app.changed.statistics);
+  EXPECT_EQ(test::RowText(app, 15, 62, 80), std::string(19, ' '));
+  ShowChangedStatistics(app);
+  EXPECT_FALSE(app.changed.statistics);
   EXPECT_EQ(test::RowText(app, 15, 62, 80), "  BAND(m)   PERIOD ");
   EXPECT_EQ(test::AttrAt(app, 63, 9), 0x3F ^ 0x50);
   EXPECT_EQ(test::AttrAt(app, 63, 7), 0x3F);
@@ -217,6 +223,7 @@ TEST_F(BrowsingTest, BandAndPeriodKeysOnAnOldLineChangeOnlyThatRecord) {
   EXPECT_EQ(log.Slot(11).period, 1);
   EXPECT_EQ(app.run.currentBand, 1);
   EXPECT_EQ(app.run.currentPeriod, 1);
+  ShowChangedStatistics(app);
   EXPECT_EQ(test::RowText(app, 15, 62, 80), std::string(19, ' '));  // no statistics drawn
   ChangeBand(app, 1);
   EXPECT_EQ(log.Slot(12).band, "80");

@@ -1,4 +1,5 @@
-// The options --net and --station: their values and what is wrong with them.
+// The options --net (one server or several) and --station: their values and what is wrong
+// with them.
 #include "control/net_options.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,12 @@ TEST(NetOptionsTest, SettingsOrTheProblemForEachCommandLine) {
       {"nats://shack/", "M2", true, "", "nats://shack:4222", "M2"},
       {"nats://[::1]", "2", true, "", "nats://[::1]:4222", "2"},
       {"nats://[::1]:5000", "2", true, "", "nats://[::1]:5000", "2"},
+      {"nats://a,nats://b:5000/,nats://[::1]", "1", true, "",
+       "nats://a:4222,nats://b:5000,nats://[::1]:4222", "1"},
+      {"nats://a,,nats://b", "1", true, "--net: '' is not nats://HOST[:PORT]", "", ""},
+      {"nats://a,", "1", true, "--net: '' is not", "", ""},
+      {"nats://a,nats://b:0", "1", true, "--net: 'nats://b:0' has a port", "", ""},
+      {"nats://a, nats://b", "1", true, "--net: ' nats://b' is not", "", ""},
       {"nats://shack", std::nullopt, true, "--net URL and --station ID go together", "", ""},
       {std::nullopt, "1", true, "--net URL and --station ID go together", "", ""},
       {"http://shack", "1", true, "--net: 'http://shack' is not nats://HOST[:PORT]", "", ""},

@@ -1,8 +1,9 @@
 // Multi-operator logging in the real binary through a real nats-server that each test starts
 // on a free port with a store directory of its own and stops by its pid: stations sharing the
 // log, the server going away and coming back with and without its store, a spare computer
-// taking over a gone station, the same ID twice, and two stations logging seeded random keys
-// while the server stops and starts.
+// taking over a gone station, the same ID twice, two stations logging seeded random keys
+// while the server stops and starts, and two stations on a three-server cluster that loses
+// one server and then a second.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,9 +43,10 @@ struct Computer {
       : dir(scratch / name), id(std::move(station)) {
     std::filesystem::create_directories(dir);
   }
-  bool Start(const test::NatsServer& server) {
+  bool Start(const test::NatsServer& server) { return Start(server.Url()); }
+  bool Start(const std::string& urls) {
     Launch launch{KALDERON_BINARY,
-                  {"--net", server.Url(), "--station", id, "TEST"},
+                  {"--net", urls, "--station", id, "TEST"},
                   {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
     // A sanitizer's report goes where the test's own settings send it (not only the pane).
     if (const char* asan = std::getenv("ASAN_OPTIONS"))
@@ -53,9 +55,10 @@ struct Computer {
     return logger.tmux.Start(launch);
   }
   // A log with the station's header: the help page and the time dialog, then the entry line.
-  bool StartWithHeader(const test::NatsServer& server) {
+  bool StartWithHeader(const test::NatsServer& server) { return StartWithHeader(server.Url()); }
+  bool StartWithHeader(const std::string& urls) {
     reliability::WriteBytes(dir / "TEST.PAR", reliability::ParameterFile(false));
-    return Start(server) && logger.Open();
+    return Start(urls) && logger.Open();
   }
   PtyHarness& tmux() { return logger.tmux; }
   bool Shows(const std::string& text) { return tmux().WaitForText(text, kWaitMs); }
@@ -183,6 +186,42 @@ TEST(StationE2e, ASpareComputerTakesOverAGoneStationAndTheSameIdTwiceIsRefused) 
   ASSERT_EQ(spare.Log().size(), 4 * kRecord);
   EXPECT_EQ(FieldText(spare.Log().substr(3 * kRecord)).substr(0, 5), "   4|");
   EXPECT_TRUE(spare.Quit());
+}
+
+// A cluster's steps (a server gone, its leaders elected again) take some seconds.
+constexpr int kClusterWaitMs = 60000;
+
+TEST(StationE2e, OnAClusterLosingOneServerThenASecondLoggingGoesOnAndNothingIsLost) {
+  ScratchDir scratch;
+  test::NatsCluster cluster(scratch / "cluster");
+  Computer one(scratch, "one", "1"), two(scratch, "two", "2");
+  ASSERT_TRUE(one.StartWithHeader(cluster.Urls()));
+  ASSERT_TRUE(two.StartWithHeader(cluster.Urls()));
+  ASSERT_TRUE(one.SavedContact("DL1ABC"));
+  ASSERT_TRUE(two.tmux().WaitForText("OTH      1", kClusterWaitMs)) << two.logger.Screen();
+
+  cluster.Server(0).Kill();
+  ASSERT_TRUE(one.SavedContact("OK1XYZ"));
+  ASSERT_TRUE(two.SavedContact("YT2BB"));
+  EXPECT_TRUE(two.tmux().WaitForText("OTH      2", kClusterWaitMs)) << two.logger.Screen();
+  EXPECT_TRUE(one.tmux().WaitForText("OTH      1", kClusterWaitMs)) << one.logger.Screen();
+
+  // No quorum: the contacts are saved as ever and wait, the status says so.
+  cluster.Server(1).Kill();
+  ASSERT_TRUE(one.SavedContact("S51AA"));
+  EXPECT_TRUE(one.tmux().WaitForText("STN 1 HOLD", kClusterWaitMs)) << one.logger.Screen();
+  ASSERT_TRUE(one.SavedContact("HA5CC"));
+  EXPECT_TRUE(one.Shows("OUT      2")) << one.logger.Screen();
+
+  ASSERT_TRUE(cluster.Server(0).Start());
+  EXPECT_TRUE(one.tmux().WaitForText("STN 1   UP", kClusterWaitMs)) << one.logger.Screen();
+  EXPECT_TRUE(two.tmux().WaitForText("OTH      4", kClusterWaitMs)) << two.logger.Screen();
+  ASSERT_TRUE(cluster.Server(1).Start());
+  ASSERT_TRUE(one.Quit());
+  ASSERT_TRUE(two.Quit());
+  EXPECT_EQ(KnownOf(two, "1"), LogOf(one));
+  EXPECT_EQ(KnownOf(one, "2"), LogOf(two));
+  EXPECT_EQ(LogOf(one).size(), 4u);
 }
 
 // Seeded random work on one computer: new contacts (from a small pool of calls, so that

@@ -4,6 +4,7 @@
 #include "platform/nats_station_link.h"
 
 #include <gtest/gtest.h>
+#include <nats/nats.h>
 
 #include <map>
 #include <string>
@@ -51,6 +52,27 @@ struct Station {
 
 class NatsStationLinkTest : public test::InTempDir {};
 
+// A cluster's steps (a server gone, the leaders elected again) take some seconds.
+constexpr int kClusterWaitMs = 60000;
+
+// How many servers keep the bucket, asked of the servers at `url` apart from the link; 0 when
+// they do not answer.
+int64_t BucketReplicas(const std::string& url) {
+  natsConnection* connection = nullptr;
+  int64_t replicas = 0;
+  if (natsConnection_ConnectTo(&connection, url.c_str()) != NATS_OK) return 0;
+  jsCtx* js = nullptr;
+  jsStreamInfo* info = nullptr;
+  if (natsConnection_JetStream(&js, connection, nullptr) == NATS_OK &&
+      js_GetStreamInfo(&info, js, ("KV_" + kBucket).c_str(), nullptr, nullptr) == NATS_OK) {
+    replicas = info->Config->Replicas;
+    jsStreamInfo_Destroy(info);
+  }
+  jsCtx_Destroy(js);
+  natsConnection_Destroy(connection);
+  return replicas;
+}
+
 TEST_F(NatsStationLinkTest, StationsShareTheBucketAndFindIt) {
   test::NatsServer server(dir / "store");
   Station one(server.Url(), "1", "one");
@@ -59,6 +81,7 @@ TEST_F(NatsStationLinkTest, StationsShareTheBucketAndFindIt) {
   one.link.Put("1.header", "header");
   ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp(); }));
   EXPECT_TRUE(one.Sees("1.1", "first"));  // a station's watch shows its own keys too
+  EXPECT_EQ(BucketReplicas(server.Url()), 1);
 
   Station two(server.Url(), "2", "two");
   EXPECT_EQ(two.link.BucketsHolding("kalderon-", "1.header", 3000),
@@ -175,6 +198,56 @@ TEST_F(NatsStationLinkTest, StationsOnDifferentServersOfAClusterShareTheBucket) 
   two.link.Put("2.1", "other");
   ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp() && two.AllOutAndUp(); }));
   EXPECT_TRUE(WaitUntil([&] { return one.Sees("2.1", "other") && two.Sees("1.1", "first"); }));
+  // Told of the cluster by the one server it was given, the link makes the bucket kept by three.
+  EXPECT_EQ(BucketReplicas(cluster.Urls()), 3);
+}
+
+// One server killed mid-contest, then a second (no quorum left), then both back: the keys put
+// meanwhile wait, the status says the cluster holds them, and all of them reach the bucket.
+TEST_F(NatsStationLinkTest, AClusterLosingServersLosesNothing) {
+  test::NatsCluster cluster(dir / "cluster");
+  Station one(cluster.Urls(), "1", "one");
+  Station two(cluster.Urls(), "2", "two");
+  one.link.Join(kBucket);
+  two.link.Join(kBucket);
+  one.link.Put("1.1", "first");
+  ASSERT_TRUE(
+      WaitUntil([&] { return one.AllOutAndUp() && two.Sees("1.1", "first"); }, kClusterWaitMs));
+  EXPECT_EQ(BucketReplicas(cluster.Urls()), 3);
+
+  cluster.Server(0).Kill();
+  one.link.Put("1.2", "second");
+  one.link.Put("1.1", "corrected");
+  EXPECT_TRUE(WaitUntil([&] { return one.AllOutAndUp(); }, kClusterWaitMs));
+  EXPECT_TRUE(WaitUntil([&] { return two.Sees("1.2", "second") && two.Sees("1.1", "corrected"); },
+                        kClusterWaitMs));
+
+  cluster.Server(1).Kill();
+  one.link.Put("1.3", "third");
+  two.link.Put("2.1", "other");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        one.Take();
+        return one.last.state == LinkState::ClusterWaits;
+      },
+      kClusterWaitMs));
+  one.Take();
+  EXPECT_EQ(one.last.waiting, 1u);
+
+  ASSERT_TRUE(cluster.Server(0).Start());
+  EXPECT_TRUE(WaitUntil([&] { return one.AllOutAndUp() && two.AllOutAndUp(); }, kClusterWaitMs));
+  EXPECT_TRUE(WaitUntil([&] { return two.Sees("1.3", "third") && one.Sees("2.1", "other"); },
+                        kClusterWaitMs));
+  ASSERT_TRUE(cluster.Server(1).Start());
+  // A station starting now, on the server that was away longest, finds every key.
+  Station three(cluster.Server(1).Url(), "3", "three");
+  three.link.Join(kBucket);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return three.Sees("1.1", "corrected") && three.Sees("1.2", "second") &&
+               three.Sees("1.3", "third") && three.Sees("2.1", "other");
+      },
+      kClusterWaitMs));
 }
 
 }  // namespace

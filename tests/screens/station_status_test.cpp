@@ -37,6 +37,7 @@ TEST(StationStatusTest, EachStateShowsItsWordsAndColours) {
       {LinkState::Connected, 12, false, {}, "STN R   UP", "OUT     12", false, true},
       {LinkState::Down, 3, false, {}, "STN R DOWN", "OUT      3", true, true},
       {LinkState::Connecting, 0, false, {}, "STN R WAIT", "OTH      2", true, false},
+      {LinkState::ClusterWaits, 4, false, {}, "STN R HOLD", "OUT      4", true, true},
       {LinkState::Connected, 0, true, {}, "STN R SAME", "OTH      2", true, false},
       // The clock out of step comes before the contacts waiting to go out.
       {LinkState::Connected, 4, false, 5 * kMinute + 29'000'000, "STN R   UP", "CLK  +5MIN", false,
