@@ -91,7 +91,7 @@ std::string QsoDateText(platform::Clock& clock, const ClockState& state) {
 void ConfirmTime(App& app) {
   const int64_t now = app.clock.MonotonicMicros();
   screens::ConfirmTime(app.console, app.clock, app.clockState.programTime, app.editor.inputChanged,
-                       OthersClockAhead(app.net, now, app.clockState.programTime.offsetMicros),
+                       StationClockAhead(app.net, now, app.clockState.programTime.offsetMicros),
                        kClockToleranceMicros);
 }
 

@@ -339,22 +339,23 @@ screens::StationStatus NetStatusOf(const NetState& net, int64_t now, int64_t pro
   return status;
 }
 
-std::optional<int64_t> OthersClockAhead(const NetState& net, int64_t now, int64_t programOffset) {
-  std::vector<int64_t> ahead;
+std::optional<int64_t> StationClockAhead(const NetState& net, int64_t now, int64_t programOffset) {
+  std::vector<int64_t> ahead{0};  // this computer's own
   for (const auto& [station, clock] : net.clocks) {
     if (now - clock.heardAt <= kClockHeardForMicros) {
       ahead.push_back(clock.aheadOfMachineMicros - programOffset);
     }
   }
-  if (ahead.empty()) return std::nullopt;
+  if (ahead.size() == 1) return std::nullopt;
   std::sort(ahead.begin(), ahead.end());
   const std::size_t middle = ahead.size() / 2;
   if (ahead.size() % 2 == 1) return ahead[middle];
-  return ahead[middle - 1] + (ahead[middle] - ahead[middle - 1]) / 2;
+  const int64_t low = ahead[middle - 1], high = ahead[middle];
+  return -low > high ? low : high;
 }
 
 std::optional<int64_t> ClockOutOfStep(const NetState& net, int64_t now, int64_t programOffset) {
-  const std::optional<int64_t> others = OthersClockAhead(net, now, programOffset);
+  const std::optional<int64_t> others = StationClockAhead(net, now, programOffset);
   if (!others || (*others <= kClockToleranceMicros && *others >= -kClockToleranceMicros)) {
     return std::nullopt;
   }

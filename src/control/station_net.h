@@ -114,11 +114,13 @@ void CountWholeStation(App& app);
 // What the header box says about the station on the network at the monotonic moment `now`,
 // the program's clock set `programOffset` from the computer's.
 screens::StationStatus NetStatusOf(const NetState& net, int64_t now, int64_t programOffset);
-// How far the other stations' clocks are ahead of the program's (the middle of those heard
-// lately); none when no other station was heard lately.
-std::optional<int64_t> OthersClockAhead(const NetState& net, int64_t now, int64_t programOffset);
-// How far the program's clock is ahead of the others' when that is more than a minute either
-// way: the station's clock is out of step.
+// How far the station's clock is ahead of the program's: the middle one of every computer's
+// clock, this one's and those heard lately (of two in the middle, the one further from this
+// one's, so that of two computers each learns the other's); none when no other was heard
+// lately. A computer whose clock is off shows so while the others, in step, do not.
+std::optional<int64_t> StationClockAhead(const NetState& net, int64_t now, int64_t programOffset);
+// How far the program's clock is ahead of the station's when that is more than a minute either
+// way: this computer's clock is out of step.
 std::optional<int64_t> ClockOutOfStep(const NetState& net, int64_t now, int64_t programOffset);
 // Sends a talk line to every station (nothing without a network).
 void SendTalk(App& app, const core::TalkLine& line);

@@ -120,7 +120,7 @@ void ConfirmTime(Console& c, platform::Clock& clock, platform::ProgramTime& time
   changed = false;
   std::string dateText = core::QsoDateText(clock, time);
   std::string timeText = core::QsoTimeText(clock, time);
-  // The other stations' clock: the program's moved by how far theirs is ahead.
+  // The station's clock: the program's moved by how far the station's is ahead.
   platform::ProgramTime others = time;
   if (othersAheadMicros) others.offsetMicros += *othersAheadMicros;
   const bool offered = othersAheadMicros && (*othersAheadMicros > toleranceMicros ||
@@ -147,7 +147,7 @@ void ConfirmTime(Console& c, platform::Clock& clock, platform::ProgramTime& time
     if (timeExit == kExitAccept && changed) {
       SetTimeFromText(clock, time, timeText);
     } else if (timeExit == kExitAccept && offered) {
-      time.offsetMicros = others.offsetMicros;  // the others' clock, seconds and all
+      time.offsetMicros = others.offsetMicros;  // the station's clock, seconds and all
     }
 
     EditExit dateExit = LineInput(c, kInputColumn, kDateRow, kDateInputLength, dateText, changed);

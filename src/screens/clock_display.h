@@ -16,10 +16,10 @@ void DrawClock(console::Console& c, std::string_view text);
 // Whether DrawClock would change a cell that shows.
 bool ClockWouldChange(const console::Console& c, std::string_view text);
 // Shows the program's time and date; a typed time or date sets the program clock. `changed`
-// tells whether the time was typed into. With the other stations' clock known (how far it is
-// ahead of the program's), a third row shows their time; when it is more than `tolerance`
-// away the fields offer their time and date, and Enter on the untouched time takes their
-// clock to the second.
+// tells whether the time was typed into. With the station's clock known (how far the other
+// computers put it ahead of the program's), a third row shows its time; when it is more than
+// `tolerance` away the fields offer its time and date, and Enter on the untouched time takes
+// it to the second.
 void ConfirmTime(console::Console& c, platform::Clock& clock, platform::ProgramTime& time,
                  bool& changed, std::optional<int64_t> othersAheadMicros = std::nullopt,
                  int64_t toleranceMicros = 0);

@@ -40,19 +40,25 @@ class StationClockTalkTest : public test::InTempDir {
   }
 };
 
-TEST(StationClockTest, TheMiddleOfTheOthersClocksHeardLatelyCounts) {
+TEST(StationClockTest, TheMiddleOfEveryComputersClockHeardLatelyCounts) {
   struct Case {
     std::vector<int64_t> ahead;  // the others' clocks, heard at 0
     int64_t now;
-    std::optional<int64_t> others, outOfStep;
+    std::optional<int64_t> station, outOfStep;
   };
   const Case cases[] = {
       {{}, 0, {}, {}},
+      // Two computers: each learns the other's clock.
       {{5 * kMinute}, 0, 5 * kMinute, -5 * kMinute},
+      {{-5 * kMinute}, 0, -5 * kMinute, 5 * kMinute},
       {{kMinute}, 0, kMinute, {}},  // a minute exactly is in step
       {{-kMinute - 1}, 0, -kMinute - 1, kMinute + 1},
-      {{0, 10 * kMinute, 20'000'000}, 0, 20'000'000, {}},  // one other off: this one in step
-      {{0, 10 * kMinute}, 0, 5 * kMinute, -5 * kMinute},
+      // Three: the one that is off is told, the two in step are not.
+      {{0, 10 * kMinute}, 0, 0, {}},
+      {{10 * kMinute, 10 * kMinute + 20'000'000}, 0, 10 * kMinute, -10 * kMinute},
+      // Four: of the two in the middle, the one further from this clock.
+      {{0, 10 * kMinute, 20'000'000}, 0, 20'000'000, {}},
+      {{0, 10 * kMinute, 10 * kMinute}, 0, 10 * kMinute, -10 * kMinute},
       {{5 * kMinute}, kClockHeardForMicros + 1, {}, {}},  // not heard lately
   };
   for (const Case& c : cases) {
@@ -60,12 +66,11 @@ TEST(StationClockTest, TheMiddleOfTheOthersClocksHeardLatelyCounts) {
     for (std::size_t i = 0; i < c.ahead.size(); ++i) {
       net.clocks[std::to_string(i)] = {c.ahead[i], 0};
     }
-    EXPECT_EQ(OthersClockAhead(net, c.now, 0), c.others);
+    EXPECT_EQ(StationClockAhead(net, c.now, 0), c.station);
     EXPECT_EQ(ClockOutOfStep(net, c.now, 0), c.outOfStep);
-    // The program's clock set forward by as much as the others' middle: in step.
-    if (c.others) {
-      EXPECT_EQ(OthersClockAhead(net, c.now, *c.others), 0);
-      EXPECT_FALSE(ClockOutOfStep(net, c.now, *c.others).has_value());
+    // The program's clock set to the station's: in step.
+    if (c.station) {
+      EXPECT_FALSE(ClockOutOfStep(net, c.now, *c.station).has_value());
     }
   }
 }

@@ -129,7 +129,7 @@ TEST_F(ConfirmTimeTest, RestoresTheScreenAndTheWindow) {
   EXPECT_EQ(QsoDateText(t.app.clock, t.app.clockState), "211226");
 }
 
-// The dialog with the other stations' clock known: `ahead` of the program's.
+// The dialog with the station's clock known: `ahead` of the program's.
 TEST_F(ConfirmTimeTest, OffersTheOtherStationsClockWhenItIsMoreThanAMinuteAway) {
   constexpr int64_t kTolerance = 60 * kSecond;
   struct Case {
