@@ -89,6 +89,7 @@ std::string QsoDateText(platform::Clock& clock, const ClockState& state) {
 }
 
 void ConfirmTime(App& app) {
+  NetTick(app);  // the others' latest statuses (nothing without a network)
   const int64_t now = app.clock.MonotonicMicros();
   screens::ConfirmTime(app.console, app.clock, app.clockState.programTime, app.editor.inputChanged,
                        StationClockAhead(app.net, now, app.clockState.programTime.offsetMicros),

@@ -264,8 +264,12 @@ void StartNet(App& app) {
   }
   TakeEntries(app, net.startEntries);
   net.startEntries.clear();
-  TakeHeard(app, net.startHeard, app.clock.MonotonicMicros());
+  // The others answer this station's first status with theirs while the help page shows, so
+  // that the start-up "TIME OK?" dialog knows the station's clock.
+  const int64_t now = app.clock.MonotonicMicros();
+  TakeHeard(app, net.startHeard, now);
   net.startHeard.clear();
+  SendStatus(app, now);
   net.index = {};
   net.countedChanges = UINT64_MAX;
   scoring::RefreshIndex(net.index, net.others);

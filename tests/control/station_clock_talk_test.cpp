@@ -123,6 +123,24 @@ TEST_F(StationClockTalkTest, TheTimeDialogOffersTheOthersClockAndTheWarningGoes)
   EXPECT_GE(lastClock, test::kTestUtcMicros + expected);
 }
 
+TEST_F(StationClockTalkTest, TheStartUpTimeDialogKnowsTheStationsClock) {
+  StationRun run(server, "1");
+  // Another station's status, heard while this one starts.
+  server.SendDirect(kBucket, {LinkTopic::Status, "2",
+                              core::StatusText((test::kTestUtcMicros + 10 * kMinute) / 1000)});
+  std::string offered, net;
+  run.Type(test::kStationHeaderForm).Press(platform::kKeyEsc).Then([&] {
+    offered = test::RowText(run.app, 11, 46, 57);
+    net = test::RowText(run.app, 13, 46, 57);
+  });
+  run.Press(platform::kKeyEsc).Ticks();
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(offered, " TIME : 1210");
+  EXPECT_EQ(net, " NET  : 1210");
+  // This station's first status went out before the dialog, for the others to answer.
+  EXPECT_FALSE(SentBy("1", LinkTopic::Status).empty());
+}
+
 TEST_F(StationClockTalkTest, TwoStationsWithClocksFiveMinutesApartAreBothTold) {
   StationRun two(server, "2");
   {
