@@ -24,6 +24,7 @@
 #include "platform/curses_terminal.h"
 #include "platform/file_ops.h"
 #include "platform/hamlib_radio.h"
+#include "platform/nats_results_link.h"
 #include "platform/nats_station_link.h"
 #include "platform/signal_events.h"
 
@@ -51,7 +52,7 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   std::optional<kal::platform::NatsStationLink> link;
   kal::control::StationStart stationStart;
   if (net) {
-    link.emplace(net->url, net->station, kal::platform::ThisProgramText());
+    link.emplace(net->url, net->station, kal::platform::ThisProgramText(), net->access);
     try {
       stationStart =
           kal::control::PrepareStation(*link, *net, kal::console::UpperCase(logName->substr(0, 8)));
@@ -69,6 +70,9 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   // before the terminal it wakes goes.
   std::optional<kal::platform::HamlibRadio> radio;
   if (rig) radio.emplace(*rig);
+  // The claimed score for the sponsor goes out on a connection of its own.
+  std::optional<kal::platform::NatsResultsLink> results;
+  if (station.results) results.emplace(station.results->url);
   try {
     terminal.emplace();
   } catch (const kal::platform::TerminalUnavailable& e) {
@@ -92,6 +96,10 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
     app.net.startEntries = std::move(stationStart.entries);
     app.net.startHeard = std::move(stationStart.heard);
   }
+  if (results) {
+    app.results.link = &*results;
+    app.results.subject = station.results->subject;
+  }
   kal::console::StartConsole(app.console, *terminal, clock);
   const kal::control::RunOutcome end = kal::control::RunToEnd(app, logName);
   // Reports go to the normal screen once the terminal is given back.
@@ -104,6 +112,8 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   radio.reset();
   app.net.link = nullptr;
   link.reset();
+  app.results.link = nullptr;
+  results.reset();
   if (end.signalNumber != 0) kal::platform::EndAsSignalled(end.signalNumber);
   return end.exitCode;
 }

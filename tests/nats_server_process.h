@@ -62,6 +62,7 @@ class NatsServer {
   int Port() const { return port_; }
   const std::filesystem::path& Store() const { return store_; }
   bool Running() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
   // Started and accepting clients (for a cluster member: not yet necessarily in the cluster).
   bool Start() {

@@ -10,6 +10,7 @@
 #include "control/clock_tick.h"
 #include "control/hot_keys.h"
 #include "control/log_search.h"
+#include "control/results.h"
 #include "control/rig_control.h"
 #include "control/station_net.h"
 #include "core/cabrillo_settings.h"
@@ -111,6 +112,8 @@ struct App {
   platform::FileLock logLock;
   control::RigState rig;
   control::NetState net;  // the link to the other stations of a multi-operator station
+  // The claimed score published to a sponsor (--results).
+  control::ResultsState results;
   core::SlotFrequencies frequencies;
   core::VoiceKeyer keyer;
   KeyerPorts keyerPorts;

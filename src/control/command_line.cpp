@@ -16,6 +16,7 @@ constexpr int kMaxCqRepeat = 3600;
 struct SettingsInProgress {
   RigArguments rig;
   NetArguments net;
+  std::optional<std::string> results;
   StationSettings station;
 };
 
@@ -110,6 +111,26 @@ const OptionSpec kOptions[] = {
     {"station", "ID", Group::Net, "this computer's transmitter: 1 or 2 letters or digits",
      RadioKind::None,
      [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.station, v); }},
+    {"net-creds", "FILE", Group::Net,
+     "a NATS credentials file to log in to the server with\n(only its owner may read it)",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.creds, v); }},
+    {"net-user", "NAME", Group::Net,
+     "the server's user for this station; needs\n--net-password-file", RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.user, v); }},
+    {"net-password-file", "FILE", Group::Net,
+     "the file whose first line is the user's password (only\nits owner may read it)",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.passwordFile, v); }},
+    {"net-ca", "FILE", Group::Net,
+     "the CA certificate (PEM) the server's TLS certificate is\nchecked with; turns TLS on",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.net.ca, v); }},
+    {"results", "nats://HOST[:PORT]/SUBJECT", Group::Net,
+     "publish the claimed score every 2 minutes to the\nsponsor's NATS server, on SUBJECT.CALL "
+     "(CALL: the\ncontest call); with or without --net",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.results, v); }},
 };
 
 // The options without a value, for the command line only.
@@ -187,6 +208,9 @@ constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N]
                 [--ptt-delay MS] [LOGNAME]
        kalderon --net nats://HOST[:PORT][,...] --station ID LOGNAME
+                [--net-creds FILE | --net-user NAME --net-password-file FILE]
+                [--net-ca FILE]
+       kalderon --results nats://HOST[:PORT]/SUBJECT [LOGNAME]
        kalderon --help | --version
 )";
 
@@ -215,11 +239,14 @@ constexpr const char* kUsageNet =
     R"(Each computer keeps its own NAME.LOG and puts every contact into the server's
 bucket for the contest call; the duplicate and partial checks, the statistics
 and CABRILLO cover the whole station. Header box: the station ID, UP, DOWN,
-WAIT or HOLD (the cluster takes no writes: too few of its servers run), and the
-contacts from the others (OTH) or those waiting to go out (OUT). On a cluster of
-three servers the bucket is kept by three: any one of them may stop.
-A computer started with a station's ID in an empty directory takes that
-station's log from the server. NAME.NET keeps the others' contacts.
+WAIT, HOLD (the cluster takes no writes: too few of its servers run) or DENY
+(the server turned this computer away; the notice line says why and logging
+goes on), and the contacts from the others (OTH) or those waiting to go out
+(OUT). On a cluster of three servers the bucket is kept by three: any one of
+them may stop. A computer started with a station's ID in an empty directory
+takes that station's log from the server. NAME.NET keeps the others' contacts.
+With --results the claimed score (the statistics window's figures, per band
+too) goes to the sponsor's server as one line of JSON on SUBJECT.CALL.
 
 Files, all in the current directory (NAME is the log name in capitals):
   NAME.LOG    the contacts, each saved to disk as soon as it is completed
@@ -464,6 +491,11 @@ bool ResolveSettings(const OptionValues& commandLine, const OptionValues& file,
   }
   // The log name is checked by the caller, which knows it.
   taken.station.net = NetSettingsFor(taken.net, true, problem);
+  if (!problem.empty()) {
+    problem = Located(problem, values, fileName);
+    return false;
+  }
+  taken.station.results = ResultsSettingsFor(taken.results, problem);
   if (!problem.empty()) {
     problem = Located(problem, values, fileName);
     return false;

@@ -22,6 +22,8 @@ struct StationSettings {
   int cqRepeat = 0;
   int pttDelayMs = core::kDefaultPttDelayMs;
   std::optional<NetSettings> net = std::nullopt;  // none: the station logs alone
+  // None: no score is published.
+  std::optional<ResultsSettings> results = std::nullopt;
 };
 
 // A value as typed, with the line of the settings file it stands on (0: the command line).

@@ -6,12 +6,16 @@
 #include "console/console.h"
 #include "core/station_contacts.h"
 #include "platform/concat.h"
+#include "platform/key_file.h"
 
 namespace kal::control {
 namespace {
 
 constexpr std::string_view kScheme = "nats://";
 constexpr int kDefaultNatsPort = 4222;
+constexpr std::size_t kMaxPasswordBytes = 1024;
+constexpr std::size_t kMaxCredsBytes = 64 * 1024;
+constexpr std::size_t kMaxCaBytes = 1024 * 1024;
 
 bool IsHostChar(char ch) {
   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
@@ -37,6 +41,78 @@ std::string UrlProblem(std::string_view url) {
   if (ec != std::errc() || end != port.data() + port.size() || number < 1 || number > 65535)
     return what + "has a port that is not a number 1-65535";
   return {};
+}
+
+// The sponsor's subject: tokens of printable characters joined by '.', none a wildcard.
+bool IsPublishSubject(std::string_view subject) {
+  if (subject.empty() || subject.front() == '.' || subject.back() == '.') return false;
+  if (subject.find("..") != std::string_view::npos) return false;
+  return std::all_of(subject.begin(), subject.end(),
+                     [](char ch) { return ch > ' ' && ch < 0x7F && ch != '*' && ch != '>'; });
+}
+
+// The problem of a file an access option names: the option and the file, then what is wrong.
+// The password file's name is not repeated when there is no such file: it may be the password
+// itself, typed where the file's name belongs.
+std::string KeyFileProblem(std::string_view option, const std::string& path,
+                           platform::KeyFileKind kind, std::size_t maxBytes, std::string& bytes) {
+  const std::string problem = platform::ReadKeyFile(path, kind, maxBytes, bytes);
+  if (problem.empty()) return {};
+  if (option == "--net-password-file" && problem == platform::kKeyFileMissing) {
+    return "--net-password-file: no such file (it names the file that holds the password, "
+           "never the password itself)";
+  }
+  return platform::Concat(option, ": '", path, "' ", problem);
+}
+
+// How the station logs in and checks the server, the password read from its file; or what is
+// wrong in `problem`.
+platform::NatsAccess AccessFor(const NetArguments& arguments, std::string& problem) {
+  platform::NatsAccess access;
+  if (arguments.creds && arguments.user) {
+    problem = "--net-creds and --net-user are two ways to log in: give one of them";
+    return access;
+  }
+  if (arguments.user && !arguments.passwordFile) {
+    problem =
+        "--net-user needs --net-password-file FILE (a password is never given on the "
+        "command line or in the settings)";
+    return access;
+  }
+  if (arguments.passwordFile && !arguments.user) {
+    problem = "--net-password-file needs --net-user NAME";
+    return access;
+  }
+  std::string bytes;
+  if (arguments.creds) {
+    problem = KeyFileProblem("--net-creds", *arguments.creds, platform::KeyFileKind::Secret,
+                             kMaxCredsBytes, bytes);
+    if (!problem.empty()) return access;
+    access.credsFile = *arguments.creds;
+  }
+  if (arguments.user) {
+    problem = KeyFileProblem("--net-password-file", *arguments.passwordFile,
+                             platform::KeyFileKind::Secret, kMaxPasswordBytes, bytes);
+    if (!problem.empty()) return access;
+    // The password is the file's first line.
+    access.password = bytes.substr(0, bytes.find_first_of("\r\n"));
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    if (access.password.empty()) {
+      problem = platform::Concat("--net-password-file: '", *arguments.passwordFile,
+                                 "' holds no password on its first line");
+      return access;
+    }
+    access.user = *arguments.user;
+  }
+  if (arguments.ca) {
+    problem = KeyFileProblem("--net-ca", *arguments.ca, platform::KeyFileKind::Public, kMaxCaBytes,
+                             bytes);
+    if (!problem.empty()) return access;
+    access.caFile = *arguments.ca;
+  }
+  const std::string wrong = platform::NatsAccessProblem(access);
+  if (!wrong.empty()) problem = wrong;
+  return access;
 }
 
 }  // namespace
@@ -89,7 +165,46 @@ std::optional<NetSettings> NetSettingsFor(const NetArguments& arguments, bool ha
     problem = "--net needs the log name on the command line";
     return {};
   }
+  settings.access = AccessFor(arguments, problem);
+  if (!problem.empty()) return {};
   return settings;
+}
+
+}  // namespace kal::control
+
+namespace kal::control {
+
+std::optional<ResultsSettings> ResultsSettingsFor(const std::optional<std::string>& results,
+                                                  std::string& problem) {
+  problem.clear();
+  if (!results) return {};
+  const std::string& url = *results;
+  const std::size_t slash =
+      url.starts_with(kScheme) ? url.find('/', kScheme.size()) : std::string::npos;
+  const std::string server = url.substr(0, slash);
+  const std::string subject = slash == std::string::npos ? "" : url.substr(slash + 1);
+  if (!UrlProblem(server).empty() || !IsPublishSubject(subject)) {
+    problem = platform::Concat("--results: '", url,
+                               "' is not nats://HOST[:PORT]/SUBJECT (the subject the sponsor "
+                               "names: words joined by '.', no '*' or '>')");
+    return {};
+  }
+  ResultsSettings settings{server, subject};
+  const std::size_t colon = settings.url.rfind(':');
+  if (colon < kScheme.size() || settings.url.back() == ']') {
+    settings.url.append(":").append(std::to_string(kDefaultNatsPort));
+  }
+  return settings;
+}
+
+std::string ResultsSubject(std::string_view subject, std::string_view call) {
+  std::string last(call);
+  for (char& ch : last) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte <= ' ' || byte >= 0x7F || ch == '.' || ch == '*' || ch == '>') ch = '_';
+  }
+  if (last.empty()) last = "_";
+  return platform::Concat(subject, ".", last);
 }
 
 }  // namespace kal::control

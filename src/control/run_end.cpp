@@ -8,6 +8,7 @@
 #include "control/call_lookup.h"
 #include "control/keyer.h"
 #include "control/parameter_file.h"
+#include "control/results.h"
 #include "control/rig_control.h"
 #include "control/startup.h"
 #include "control/station_net.h"
@@ -66,6 +67,7 @@ void SaveForQuit(App& app) {
                                     app.log.records, app.log.nextIndex - 1);
   if (app.run.dbaseOn) SaveCallDatabase(app.db, app.run.logName);
   FinishNet(app);
+  FinishResults(app);
 }
 
 void StopRunActivities(App& app) {
@@ -78,6 +80,9 @@ RunOutcome RunToEnd(App& app, const std::optional<std::string>& logNameArgument)
   RunOutcome outcome = RunUntilItEnds(app, logNameArgument);
   StopRunActivities(app);
   if (app.rig.pttReleaseUnconfirmed) outcome.warning = std::string(kPttUnconfirmedWarning);
+  if (const std::string refused = NetRefusalWarning(app); !refused.empty()) {
+    outcome.warning += (outcome.warning.empty() ? "" : "\n") + refused;
+  }
   // Only now, with everything saved, may another run take the log.
   app.logLock.Release();
   return outcome;

@@ -14,6 +14,7 @@
 #include "control/entry_cycle.h"
 #include "control/keyer.h"
 #include "control/parameter_file.h"
+#include "control/results.h"
 #include "control/rig_control.h"
 #include "control/station_net.h"
 #include "core/cabrillo_settings.h"
@@ -191,6 +192,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   control::InstallClock(app);
   InstallRigTick(app);
   InstallNetTick(app);
+  InstallResultsTick(app);
   InstallKeyer(app);
   InstallStatisticsTick(app);
   control::ConfirmTime(app);

@@ -10,8 +10,10 @@
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/frequency_file.h"
+#include "platform/concat.h"
 #include "platform/file_ops.h"
 #include "screens/main_screen.h"
+#include "screens/notice_line.h"
 
 namespace kal::control {
 namespace {
@@ -96,8 +98,15 @@ void DrawNetStatus(App& app) {
       NetStatusOf(app.net, app.clock.MonotonicMicros(), app.clockState.programTime.offsetMicros));
   screens::ShowStationStatus(app.console, cells);
   app.net.statusShown = cells;
-  if (app.net.talk && !screens::TalkLineShows(app.console, *app.net.talk)) {
-    screens::ShowTalkLine(app.console, *app.net.talk);
+  // A new refusal is told once on the notice line; the status keeps showing DENY.
+  NetState& net = app.net;
+  if (!net.refused.empty() && net.refused != net.refusedShown) {
+    net.refusedNoticeWidth =
+        screens::ShowNoticeOverKeepingWindow(app.console, net.refused, net.refusedNoticeWidth);
+  }
+  net.refusedShown = net.refused;
+  if (net.talk && !screens::TalkLineShows(app.console, *net.talk)) {
+    screens::ShowTalkLine(app.console, *net.talk);
   }
 }
 
@@ -301,6 +310,7 @@ void NetTick(App& app) {
   net.state = news.state;
   net.waiting = news.waiting;
   net.sameStationRunning = news.sameStationRunning;
+  net.refused = news.refused;
   const std::string appended = TakeEntries(app, news.entries);
   const int64_t now = app.clock.MonotonicMicros();
   ShareStatus(app, TakeHeard(app, news.heard, now), now);
@@ -316,6 +326,15 @@ void FinishNet(App& app) {
   ShareChanges(app, 0);
   net.link->Put(core::HeaderKey(net.station), ParameterText(app));
   net.link->WaitAllOut(kNetEndWaitMs);
+}
+
+std::string NetRefusalWarning(const App& app) {
+  const NetState& net = app.net;
+  if (net.link == nullptr || net.refused.empty()) return {};
+  std::string why = net.refused.starts_with("NET: ") ? net.refused.substr(5) : net.refused;
+  return platform::Concat("kalderon: the server turned this station away (", why,
+                          "): its contacts are in ", app.run.logFileName,
+                          ", not all of them in the station's bucket");
 }
 
 void CountWholeStation(App& app) {
@@ -337,6 +356,7 @@ screens::StationStatus NetStatusOf(const NetState& net, int64_t now, int64_t pro
   status.station = net.station;
   status.state = net.state;
   status.sameStationRunning = !net.sameStationRunning.empty();
+  status.refused = !net.refused.empty();
   status.waiting = net.waiting;
   status.otherContacts = OtherContactCount(net);
   status.clockAheadMicros = ClockOutOfStep(net, now, programOffset);

@@ -59,6 +59,10 @@ struct NetState {
   platform::LinkState state = platform::LinkState::Connecting;
   std::size_t waiting = 0;
   std::string sameStationRunning;
+  // Why the server turns the station away (empty: it does not), and the refusal the notice
+  // line last showed with the width it drew.
+  std::string refused, refusedShown;
+  int refusedNoticeWidth = 0;
   // What start-up learnt before the screen, handed to the first tick.
   std::vector<platform::LinkEntry> startEntries;
   std::vector<platform::LinkMessage> startHeard;
@@ -108,6 +112,9 @@ void InstallNetTick(App& app);
 void NetTick(App& app);
 // At the end of the run, after the log was written: everything shared, waiting a short time.
 void FinishNet(App& app);
+// For standard error at the end of the run: the server's refusal and what it left unshared;
+// empty when the server did not turn the station away.
+std::string NetRefusalWarning(const App& app);
 // The whole station's totals into stationTally and stationWorked, counted afresh only when
 // the own contacts or the others' changed since the last count.
 void CountWholeStation(App& app);

@@ -8,12 +8,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "platform/nats_access.h"
 
 namespace kal::platform {
 namespace {
@@ -33,6 +36,10 @@ constexpr int64_t kClusterReplicas = 3;
 constexpr int kPutsPerRound = 100;
 // Talk lines kept while the server is away; the oldest go first beyond this.
 constexpr std::size_t kMaxTalkWaiting = 32;
+// A server that turned the station away is asked again this often; a put it refused (which
+// costs a whole request wait) less often.
+constexpr int kRefusedRetryMs = 5000;
+constexpr int kRefusedPutRetryMs = 30000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,7 +58,7 @@ std::string MessageSubject(const std::string& bucket, LinkTopic topic, const std
 
 // Connection options shared by the link and the start-up queries; `urls` are one server's
 // or several, comma-separated.
-natsOptions* MakeOptions(const std::string& urls, bool retry) {
+natsOptions* MakeOptions(const std::string& urls, bool retry, const NatsAccess& access) {
   natsOptions* options = nullptr;
   if (natsOptions_Create(&options) != NATS_OK) return nullptr;
   std::vector<std::string> servers;
@@ -64,6 +71,10 @@ natsOptions* MakeOptions(const std::string& urls, bool retry) {
   for (const std::string& server : servers) list.push_back(server.c_str());
   natsOptions_SetServers(options, list.data(), static_cast<int>(list.size()));
   natsOptions_SetTimeout(options, kConnectTimeoutMs);
+  if (!ApplyAccess(options, urls, access)) {
+    natsOptions_Destroy(options);
+    return nullptr;
+  }
   if (retry) {
     natsOptions_SetAllowReconnect(options, true);
     natsOptions_SetMaxReconnect(options, -1);
@@ -87,6 +98,7 @@ jsCtx* MakeJetStream(natsConnection* connection) {
 
 struct NatsStationLink::Shared {
   const std::string url, station, self;
+  const NatsAccess access;
   std::mutex mutex;
   std::condition_variable changed;
   bool stop = false;
@@ -96,14 +108,26 @@ struct NatsStationLink::Shared {
   std::set<std::string> unsent;               // own keys whose value the bucket lacks
   std::optional<std::string> statusOut;       // the status to send, the newest only
   std::deque<std::string> talkOut;            // talk lines to send, in order
+  // Own keys the server refused to take (they share one prefix, so one refusal stands for
+  // all), tried again once kRefusedPutRetryMs have passed since the last refusal.
+  std::set<std::string> refused;
+  Clock::time_point refusedAt;
+  std::set<std::string> deniedSubjects;  // publications the server reported as not permitted
+  std::string connectRefusal, bucketRefusal, writeRefusal;
   LinkNews news;
   std::function<void()> tell;  // wakes the program's wait when there is news (may be empty)
   bool caughtUp = false;
   // Counted on nats.c's threads: every new connection starts the bucket afresh.
   std::atomic<uint64_t> connections{0};
 
-  Shared(std::string u, std::string s, std::string me)
-      : url(std::move(u)), station(std::move(s)), self(std::move(me)) {}
+  Shared(std::string u, std::string s, std::string me, NatsAccess a)
+      : url(std::move(u)), station(std::move(s)), self(std::move(me)), access(std::move(a)) {}
+
+  std::string Refusal() const {
+    if (!connectRefusal.empty()) return connectRefusal;
+    return bucketRefusal.empty() ? writeRefusal : bucketRefusal;
+  }
+  std::size_t Waiting() const { return unsent.size() + refused.size(); }
 
   // Called with the mutex held, after news changed.
   void Told() const {
@@ -119,6 +143,7 @@ struct NatsStationLink::Shared {
     if (own == wanted.end()) return;
     if (own->second == value) {
       unsent.erase(key);
+      refused.erase(key);
     } else {
       unsent.insert(key);  // the bucket holds another value for the key: put ours again
     }
@@ -131,6 +156,35 @@ using Shared = NatsStationLink::Shared;
 
 void OnConnected(natsConnection*, void* closure) {
   static_cast<Shared*>(closure)->connections.fetch_add(1);
+}
+
+// Keeps the subject of a publication the server did not permit.
+void OnError(natsConnection* connection, natsSubscription*, natsStatus status, void* closure) {
+  if (status != NATS_NOT_PERMITTED) return;
+  const char* text = nullptr;
+  natsConnection_GetLastError(connection, &text);
+  const std::string subject = DeniedSubject(text == nullptr ? "" : text);
+  if (subject.empty()) return;
+  auto& shared = *static_cast<Shared*>(closure);
+  std::lock_guard lock(shared.mutex);
+  shared.deniedSubjects.insert(subject);
+}
+
+// Connects at once when a server answers; while none does, nats.c goes on trying in the
+// background. A server that turns the station away leaves no connection and says why in
+// `refusal`.
+natsConnection* Connect(Shared& shared, natsOptions* options, std::string& refusal) {
+  natsConnection* connection = nullptr;
+  natsOptions_SetRetryOnFailedConnect(options, false, nullptr, nullptr);
+  natsStatus status = natsConnection_Connect(&connection, options);
+  refusal = ConnectRefusal(status, shared.access);
+  if (status == NATS_OK) shared.connections.fetch_add(1);
+  if (status == NATS_OK || !refusal.empty()) return status == NATS_OK ? connection : nullptr;
+  natsOptions_SetRetryOnFailedConnect(options, true, OnConnected, &shared);
+  status = natsConnection_Connect(&connection, options);
+  if (status == NATS_OK) shared.connections.fetch_add(1);
+  if (status != NATS_OK && status != NATS_NOT_YET_CONNECTED) return nullptr;
+  return connection;
 }
 
 // Answers a program that asks whether this station's ID runs.
@@ -288,8 +342,11 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
   std::lock_guard lock(shared.mutex);
   if (shared.news.sameStationRunning != other) shared.Told();
   shared.news.sameStationRunning = other;
-  // What the bucket holds is learnt again from the watcher's replay.
+  // What the bucket holds is learnt again from the watcher's replay; keys the server refused
+  // are tried again at once on the new connection.
   shared.held.clear();
+  shared.refused.clear();
+  shared.refusedAt = {};
   for (const auto& [key, value] : shared.wanted) shared.unsent.insert(key);
   return true;
 }
@@ -320,24 +377,47 @@ bool DrainWatcher(Shared& shared, Bucket& b) {
   return true;
 }
 
-// Puts own keys the bucket lacks; false when the server refused (the bucket is opened again).
-bool PutUnsent(Shared& shared, Bucket& b) {
+// Puts own keys the bucket lacks; false when a put failed (the bucket is opened again). A put
+// the server does not permit sets the station's keys aside until the next try.
+bool PutUnsent(Shared& shared, Bucket& b, const std::string& name) {
   for (int n = 0; n < kPutsPerRound; ++n) {
     std::string key, value;
     {
       std::lock_guard lock(shared.mutex);
       if (shared.unsent.empty()) return true;
+      if (!shared.refused.empty() &&
+          Clock::now() - shared.refusedAt < std::chrono::milliseconds(kRefusedPutRetryMs)) {
+        shared.refused.insert(shared.unsent.begin(), shared.unsent.end());
+        shared.unsent.clear();
+        shared.changed.notify_all();
+        return true;
+      }
       key = *shared.unsent.begin();
       value = shared.wanted[key];
     }
     uint64_t revision = 0;
     if (kvStore_Put(&revision, b.kv, key.c_str(), value.data(), static_cast<int>(value.size())) !=
         NATS_OK) {
-      return false;
+      std::lock_guard lock(shared.mutex);
+      if (shared.deniedSubjects.erase("$KV." + name + "." + key) == 0) return false;
+      shared.unsent.erase(key);
+      shared.refused.insert(key);
+      shared.refusedAt = Clock::now();
+      shared.writeRefusal = "NET: writing " + key + " refused";
+      shared.Told();
+      shared.changed.notify_all();
+      continue;
     }
     std::lock_guard lock(shared.mutex);
     shared.held[key] = value;
     if (shared.wanted[key] == value && shared.unsent.erase(key) > 0) shared.Told();
+    if (!shared.refused.empty() || !shared.writeRefusal.empty()) {
+      // The server takes the station's keys again: those set aside go out now.
+      shared.unsent.insert(shared.refused.begin(), shared.refused.end());
+      shared.refused.clear();
+      shared.writeRefusal.clear();
+      shared.Told();
+    }
     shared.changed.notify_all();
   }
   return true;
@@ -373,10 +453,45 @@ bool SendMessages(Shared& shared, natsConnection* connection, const std::string&
 
 void SetState(Shared& shared, LinkState state) {
   std::lock_guard lock(shared.mutex);
-  const bool changed = shared.news.state != state || shared.news.waiting != shared.unsent.size();
+  const bool changed = shared.news.state != state || shared.news.waiting != shared.Waiting();
   shared.news.state = state;
-  shared.news.waiting = shared.unsent.size();
+  shared.news.waiting = shared.Waiting();
   if (changed) shared.Told();
+}
+
+// After the bucket could not be opened, with the mutex held: true when the server did not
+// permit JetStream's questions about it (the user's rights name another contest's bucket).
+bool NoteBucketRefusal(Shared& shared) {
+  bool denied = false;
+  for (auto it = shared.deniedSubjects.begin(); it != shared.deniedSubjects.end();) {
+    denied = denied || it->starts_with("$JS.");
+    it = it->starts_with("$JS.") ? shared.deniedSubjects.erase(it) : std::next(it);
+  }
+  if (denied && shared.bucketRefusal.empty()) {
+    shared.bucketRefusal = "NET: this contest's bucket refused";
+    shared.changed.notify_all();
+    shared.Told();
+  }
+  return denied;
+}
+
+void SetConnectRefusal(Shared& shared, const std::string& refusal) {
+  std::lock_guard lock(shared.mutex);
+  if (shared.connectRefusal == refusal) return;
+  shared.connectRefusal = refusal;
+  shared.changed.notify_all();
+  shared.Told();
+}
+
+// A connection nats.c gave up (the server turned the station away while it reconnected):
+// closed, with the watchers kept aside, which may go now.
+void DropConnection(natsConnection*& connection, Bucket& bucket, std::vector<kvWatcher*>& retired) {
+  bucket.Close(retired);
+  natsConnection_Close(connection);
+  for (kvWatcher* watcher : retired) kvWatcher_Destroy(watcher);
+  retired.clear();
+  natsConnection_Destroy(connection);
+  connection = nullptr;
 }
 
 // After JetStream did not answer or refused: down when the connection is gone too, otherwise
@@ -387,25 +502,33 @@ LinkState FailedState(natsConnection* connection) {
 }
 
 void RunLink(std::shared_ptr<Shared> shared) {
-  natsOptions* options = MakeOptions(shared->url, true);
+  natsOptions* options = MakeOptions(shared->url, true, shared->access);
   natsConnection* connection = nullptr;
   if (options != nullptr) {
-    natsOptions_SetRetryOnFailedConnect(options, true, OnConnected, shared.get());
     natsOptions_SetReconnectedCB(options, OnConnected, shared.get());
-    natsStatus status = natsConnection_Connect(&connection, options);
-    if (status == NATS_OK) shared->connections.fetch_add(1);
-    if (status != NATS_OK && status != NATS_NOT_YET_CONNECTED) connection = nullptr;
+    natsOptions_SetErrorHandler(options, OnError, shared.get());
   }
   Bucket bucket;
   std::vector<kvWatcher*> retired;
   uint64_t openedFor = 0;
   bool everConnected = false;
+  Clock::time_point nextConnect = Clock::now();
   for (;;) {
     std::string name;
     {
       std::unique_lock lock(shared->mutex);
       if (shared->stop) break;
       name = shared->bucket;
+    }
+    if (connection != nullptr && natsConnection_Status(connection) == NATS_CONN_STATUS_CLOSED) {
+      DropConnection(connection, bucket, retired);
+    }
+    if (options != nullptr && connection == nullptr && Clock::now() >= nextConnect) {
+      std::string refusal;
+      connection = Connect(*shared, options, refusal);
+      SetConnectRefusal(*shared, refusal);
+      nextConnect = Clock::now() +
+                    std::chrono::milliseconds(refusal.empty() ? kReconnectWaitMs : kRefusedRetryMs);
     }
     const bool connected =
         connection != nullptr && natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED;
@@ -442,13 +565,20 @@ void RunLink(std::shared_ptr<Shared> shared) {
         bucket.Close(retired);
         SetState(*shared, FailedState(connection));
         std::unique_lock lock(shared->mutex);
-        shared->changed.wait_for(lock, std::chrono::milliseconds(kReconnectWaitMs),
-                                 [&] { return shared->stop; });
+        const bool refused = NoteBucketRefusal(*shared);
+        shared->changed.wait_for(
+            lock, std::chrono::milliseconds(refused ? kRefusedRetryMs : kReconnectWaitMs),
+            [&] { return shared->stop; });
         continue;
+      }
+      std::lock_guard lock(shared->mutex);
+      if (!shared->bucketRefusal.empty()) {
+        shared->bucketRefusal.clear();
+        shared->Told();
       }
     }
     bool working = SendMessages(*shared, connection, name) && DrainWatcher(*shared, bucket);
-    if (working && bucket.replayed) working = PutUnsent(*shared, bucket);
+    if (working && bucket.replayed) working = PutUnsent(*shared, bucket, name);
     if (!working) {
       bucket.Close(retired);  // opened again, created when the server lost it
       SetState(*shared, FailedState(connection));
@@ -465,8 +595,10 @@ void RunLink(std::shared_ptr<Shared> shared) {
 
 }  // namespace
 
-NatsStationLink::NatsStationLink(std::string url, std::string station, std::string self)
-    : shared_(std::make_shared<Shared>(std::move(url), std::move(station), std::move(self))) {
+NatsStationLink::NatsStationLink(std::string url, std::string station, std::string self,
+                                 NatsAccess access)
+    : shared_(std::make_shared<Shared>(std::move(url), std::move(station), std::move(self),
+                                       std::move(access))) {
   thread_ = std::thread(RunLink, shared_);
 }
 
@@ -491,11 +623,12 @@ void NatsStationLink::Put(const std::string& key, std::string value) {
   auto held = shared_->held.find(key);
   if (held != shared_->held.end() && held->second == value) {
     shared_->unsent.erase(key);
+    shared_->refused.erase(key);
   } else {
     shared_->unsent.insert(key);
   }
   shared_->wanted[key] = std::move(value);
-  shared_->news.waiting = shared_->unsent.size();
+  shared_->news.waiting = shared_->Waiting();
   shared_->changed.notify_all();
 }
 
@@ -519,7 +652,8 @@ bool NatsStationLink::TellChanges(std::function<void()> changed) {
 LinkNews NatsStationLink::TakeNews() {
   std::lock_guard lock(shared_->mutex);
   LinkNews news = shared_->news;
-  news.waiting = shared_->unsent.size();
+  news.waiting = shared_->Waiting();
+  news.refused = shared_->Refusal();
   shared_->news.entries.clear();
   shared_->news.heard.clear();
   return news;
@@ -528,7 +662,7 @@ LinkNews NatsStationLink::TakeNews() {
 std::vector<std::string> NatsStationLink::BucketsHolding(const std::string& prefix,
                                                          const std::string& key, int timeoutMs) {
   std::vector<std::string> found;
-  natsOptions* options = MakeOptions(shared_->url, false);
+  natsOptions* options = MakeOptions(shared_->url, false, shared_->access);
   if (options == nullptr) return found;
   natsOptions_SetTimeout(options, timeoutMs);
   natsConnection* connection = nullptr;
@@ -563,14 +697,20 @@ std::vector<std::string> NatsStationLink::BucketsHolding(const std::string& pref
 
 bool NatsStationLink::WaitCaughtUp(int timeoutMs) {
   std::unique_lock lock(shared_->mutex);
-  return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [&] { return shared_->caughtUp; });
+  // A server that turns the station away ends the wait at once.
+  return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return shared_->caughtUp || !shared_->connectRefusal.empty() || !shared_->bucketRefusal.empty();
+  }) && shared_->caughtUp;
 }
 
 bool NatsStationLink::WaitAllOut(int timeoutMs) {
   std::unique_lock lock(shared_->mutex);
-  return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [&] { return shared_->unsent.empty(); });
+  // A server that turns the station away takes nothing: the end of the run is not held up.
+  shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return shared_->unsent.empty() || !shared_->connectRefusal.empty() ||
+           !shared_->bucketRefusal.empty();
+  });
+  return shared_->unsent.empty();
 }
 
 std::string ThisProgramText() {

@@ -12,12 +12,24 @@
 
 namespace kal::platform {
 
+// How the link logs in to the server and checks it: a NATS credentials file, or a user and
+// its password, and a CA certificate that turns TLS on (all empty: none of it).
+struct NatsAccess {
+  std::string credsFile;
+  std::string user, password;
+  std::string caFile;
+};
+
+// What is wrong with the access as nats.c would take it (a CA file it cannot load), to
+// follow the option's name; empty when nothing is.
+std::string NatsAccessProblem(const NatsAccess& access);
+
 class NatsStationLink final : public StationLink {
  public:
   // url: nats://host:port, or the servers of one cluster comma-separated (the connection moves
   // between them); station: this station's ID, answered to programs that ask whether
-  // it runs, with `self` ("host, pid N") as the answer.
-  NatsStationLink(std::string url, std::string station, std::string self);
+  // it runs, with `self` ("host, pid N") as the answer; access: how it logs in.
+  NatsStationLink(std::string url, std::string station, std::string self, NatsAccess access = {});
   ~NatsStationLink() override;
   NatsStationLink(const NatsStationLink&) = delete;
   NatsStationLink& operator=(const NatsStationLink&) = delete;

@@ -45,6 +45,9 @@ struct LinkNews {
   // The messages heard since the last TakeNews, in the order heard; the station's own talk
   // lines come back too once the server has them.
   std::vector<LinkMessage> heard;
+  // Why the server turns this station away (its login, its TLS, or writing its keys), short
+  // enough for the notice line; empty when it does not.
+  std::string refused;
 };
 
 class StationLink {

@@ -52,6 +52,8 @@ StationStatusCells StationStatusCellsOf(const StationStatus& status) {
   put(0, "STN " + status.station, kNetStatusAttr);
   if (status.sameStationRunning) {
     put(kNetStatusWidth - 4, "SAME", kNetWarningAttr);
+  } else if (status.refused) {
+    put(kNetStatusWidth - 4, "DENY", kNetWarningAttr);
   } else if (status.state == LinkState::Connected) {
     put(kNetStatusWidth - 4, "  UP", kNetStatusAttr);
   } else {

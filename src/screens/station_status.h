@@ -24,6 +24,7 @@ struct StationStatus {
   std::string station;
   platform::LinkState state = platform::LinkState::Connecting;
   bool sameStationRunning = false;
+  bool refused = false;     // the server turns the station away (its login, TLS, keys)
   std::size_t waiting = 0;  // own contacts not yet in the bucket
   std::size_t otherContacts = 0;
   // How far this station's clock is ahead of the others' (behind when negative), when it is

@@ -64,7 +64,7 @@ TEST(CommandLineParse, EveryProblemNamesTheOption) {
       {{"--rig-x=1"}, "unknown option '--rig-x'"},
       {{"--r", "1"},
        "option '--r' is ambiguous; possibilities: '--rig' '--rig-port' '--rig-speed' "
-       "'--rigctld'"},
+       "'--rigctld' '--results'"},
       {{"--audio-device"}, "--audio-device needs a value"},
       {{"--capture-device"}, "--capture-device needs a value"},
       {{"--cq-repeat"}, "--cq-repeat needs a value"},

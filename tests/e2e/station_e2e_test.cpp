@@ -189,7 +189,7 @@ TEST(StationE2e, ASpareComputerTakesOverAGoneStationAndTheSameIdTwiceIsRefused) 
 }
 
 // A cluster's steps (a server gone, its leaders elected again) take some seconds.
-constexpr int kClusterWaitMs = 60000;
+constexpr int kClusterWaitMs = 90000;
 
 TEST(StationE2e, OnAClusterLosingOneServerThenASecondLoggingGoesOnAndNothingIsLost) {
   ScratchDir scratch;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <nats/nats.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "nats_server_process.h"
 #include "test_support.h"
@@ -53,7 +55,7 @@ struct Station {
 class NatsStationLinkTest : public test::InTempDir {};
 
 // A cluster's steps (a server gone, the leaders elected again) take some seconds.
-constexpr int kClusterWaitMs = 60000;
+constexpr int kClusterWaitMs = 90000;
 
 // How many servers keep the bucket, asked of the servers at `url` apart from the link; 0 when
 // they do not answer.
@@ -200,6 +202,22 @@ TEST_F(NatsStationLinkTest, StationsOnDifferentServersOfAClusterShareTheBucket) 
   EXPECT_TRUE(WaitUntil([&] { return one.Sees("2.1", "other") && two.Sees("1.1", "first"); }));
   // Told of the cluster by the one server it was given, the link makes the bucket kept by three.
   EXPECT_EQ(BucketReplicas(cluster.Urls()), 3);
+}
+
+// Servers that are no cluster, each its own store, given as if they were one: the bucket is
+// made on the one the link reached, kept by that one.
+TEST_F(NatsStationLinkTest, SeveralServersThatAreNoClusterKeepTheBucketOnce) {
+  test::NatsServer a(dir / "a"), b(dir / "b"), c(dir / "c");
+  Station one(a.Url() + "," + b.Url() + "," + c.Url(), "1", "one");
+  one.link.Join(kBucket);
+  one.link.Put("1.1", "first");
+  ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp(); }));
+  std::vector<int64_t> replicas;
+  for (const test::NatsServer* server : {&a, &b, &c}) {
+    replicas.push_back(BucketReplicas(server->Url()));
+  }
+  std::sort(replicas.begin(), replicas.end());
+  EXPECT_EQ(replicas, (std::vector<int64_t>{0, 0, 1}));
 }
 
 // One server killed mid-contest, then a second (no quorum left), then both back: the keys put

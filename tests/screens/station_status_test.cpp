@@ -31,6 +31,7 @@ TEST(StationStatusTest, EachStateShowsItsWordsAndColours) {
     std::optional<int64_t> ahead;
     std::string top, bottom;
     bool linkWarning, bottomWarning;
+    bool refused = false;
   };
   const Case cases[] = {
       {LinkState::Connected, 0, false, {}, "STN R   UP", "OTH      2", false, false},
@@ -39,6 +40,7 @@ TEST(StationStatusTest, EachStateShowsItsWordsAndColours) {
       {LinkState::Connecting, 0, false, {}, "STN R WAIT", "OTH      2", true, false},
       {LinkState::ClusterWaits, 4, false, {}, "STN R HOLD", "OUT      4", true, true},
       {LinkState::Connected, 0, true, {}, "STN R SAME", "OTH      2", true, false},
+      {LinkState::Connected, 3, false, {}, "STN R DENY", "OUT      3", true, true, true},
       // The clock out of step comes before the contacts waiting to go out.
       {LinkState::Connected, 4, false, 5 * kMinute + 29'000'000, "STN R   UP", "CLK  +5MIN", false,
        true},
@@ -55,6 +57,7 @@ TEST(StationStatusTest, EachStateShowsItsWordsAndColours) {
     status.sameStationRunning = c.same;
     status.otherContacts = 2;
     status.clockAheadMicros = c.ahead;
+    status.refused = c.refused;
     const StationStatusCells cells = StationStatusCellsOf(status);
     EXPECT_EQ(RowOf(cells, 0), c.top);
     EXPECT_EQ(RowOf(cells, 1), c.bottom);

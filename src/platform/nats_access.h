@@ -1,0 +1,25 @@
+#pragma once
+// How the link logs in to the NATS server and checks it (the options nats.c takes for it),
+// and what the server's refusals mean for the operator.
+#include <nats/nats.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/nats_station_link.h"
+
+namespace kal::platform {
+
+// The login and TLS of the access on the options; `urls` as the link's. False (with nats.c's
+// last error) when nats.c refuses them.
+bool ApplyAccess(natsOptions* options, const std::string& urls, const NatsAccess& access);
+
+// What a server's refusal of the connection means for the operator, short enough for the
+// notice line; empty when the server is only not there (or not answering).
+std::string ConnectRefusal(natsStatus status, const NatsAccess& access);
+
+// The subject of a publication nats.c reports as not permitted ('Permissions Violation for
+// Publish to "SUBJECT"'); empty for any other report.
+std::string DeniedSubject(std::string_view report);
+
+}  // namespace kal::platform

@@ -1,0 +1,126 @@
+#include "platform/nats_results_link.h"
+
+#include <nats/nats.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace kal::platform {
+namespace {
+
+constexpr int kReconnectWaitMs = 250;
+constexpr int kConnectTimeoutMs = 1000;
+constexpr int kPingIntervalMs = 1000;
+constexpr int kMaxPingsOut = 2;
+// How long the server has to confirm a publication before it is sent again.
+constexpr int kFlushWaitMs = 2000;
+// While the server is away the waiting score is tried again this often.
+constexpr int kRetryWaitMs = 250;
+
+}  // namespace
+
+struct NatsResultsLink::Shared {
+  const std::string url;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stop = false;
+  std::string subject, text;  // the latest score offered
+  uint64_t offered = 0;       // counts the offers
+  uint64_t sent = 0;          // the offer the server last confirmed
+
+  explicit Shared(std::string u) : url(std::move(u)) {}
+};
+
+namespace {
+
+using Shared = NatsResultsLink::Shared;
+
+natsConnection* Connect(const std::string& url, natsOptions*& options) {
+  if (natsOptions_Create(&options) != NATS_OK) {
+    options = nullptr;
+    return nullptr;
+  }
+  natsOptions_SetURL(options, url.c_str());
+  natsOptions_SetTimeout(options, kConnectTimeoutMs);
+  natsOptions_SetAllowReconnect(options, true);
+  natsOptions_SetMaxReconnect(options, -1);
+  natsOptions_SetReconnectWait(options, kReconnectWaitMs);
+  natsOptions_SetPingInterval(options, kPingIntervalMs);
+  natsOptions_SetMaxPingsOut(options, kMaxPingsOut);
+  natsOptions_SetRetryOnFailedConnect(options, true, nullptr, nullptr);
+  natsConnection* connection = nullptr;
+  const natsStatus status = natsConnection_Connect(&connection, options);
+  if (status != NATS_OK && status != NATS_NOT_YET_CONNECTED) return nullptr;
+  return connection;
+}
+
+void RunResults(std::shared_ptr<Shared> shared) {
+  natsOptions* options = nullptr;
+  natsConnection* connection = Connect(shared->url, options);
+  for (;;) {
+    std::string subject, text;
+    uint64_t offer = 0;
+    {
+      std::unique_lock lock(shared->mutex);
+      shared->changed.wait(lock, [&] { return shared->stop || shared->sent != shared->offered; });
+      if (shared->stop) break;
+      subject = shared->subject;
+      text = shared->text;
+      offer = shared->offered;
+    }
+    // A publication made while nats.c reconnects would sit in its buffer unconfirmed: the
+    // score waits here instead and goes out once the server answers.
+    const bool out = connection != nullptr &&
+                     natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED &&
+                     natsConnection_Publish(connection, subject.c_str(), text.data(),
+                                            static_cast<int>(text.size())) == NATS_OK &&
+                     natsConnection_FlushTimeout(connection, kFlushWaitMs) == NATS_OK;
+    std::unique_lock lock(shared->mutex);
+    if (out) {
+      shared->sent = offer;
+      shared->changed.notify_all();
+    } else {
+      shared->changed.wait_for(lock, std::chrono::milliseconds(kRetryWaitMs),
+                               [&] { return shared->stop; });
+    }
+  }
+  if (connection != nullptr) {
+    natsConnection_Close(connection);
+    natsConnection_Destroy(connection);
+  }
+  if (options != nullptr) natsOptions_Destroy(options);
+}
+
+}  // namespace
+
+NatsResultsLink::NatsResultsLink(std::string url)
+    : shared_(std::make_shared<Shared>(std::move(url))) {
+  thread_ = std::thread(RunResults, shared_);
+}
+
+NatsResultsLink::~NatsResultsLink() {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stop = true;
+  }
+  shared_->changed.notify_all();
+  thread_.join();
+}
+
+void NatsResultsLink::Offer(const std::string& subject, std::string text) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->subject = subject;
+  shared_->text = std::move(text);
+  ++shared_->offered;
+  shared_->changed.notify_all();
+}
+
+bool NatsResultsLink::WaitAllOut(int timeoutMs) {
+  std::unique_lock lock(shared_->mutex);
+  return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return shared_->sent == shared_->offered; });
+}
+
+}  // namespace kal::platform
