@@ -478,6 +478,7 @@ int Run(const Options& o) {
     while (NowMicros() < end - 1'000'000) TimeKeys(*session, 10, keys);
     load.join();
     const auto after = ServerUse(servers);
+    std::lock_guard lock(gathered.mutex);
     PrintPhase("contest rate", static_cast<double>(NowMicros() - start) / 1e6, gathered, 0, 0,
                before, after, keys);
   }

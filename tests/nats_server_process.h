@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -101,6 +102,16 @@ class NatsServer {
     return monitorPort_ > 0 && pid_ > 0 &&
            HttpGet(monitorPort_, "/healthz").find("\"status\":\"ok\"") != std::string::npos;
   }
+  // For a cluster member: how many other servers it is routed to now (-1: no answer).
+  int Routes() const {
+    if (monitorPort_ <= 0 || pid_ <= 0) return -1;
+    const std::string answer = HttpGet(monitorPort_, "/routez");
+    const std::string field = "\"num_routes\":";
+    std::size_t at = answer.find(field);
+    if (at == std::string::npos) return -1;
+    at = answer.find_first_not_of(' ', at + field.size());
+    return at == std::string::npos ? -1 : std::atoi(answer.c_str() + at);
+  }
 
  private:
   void End(int signal) {
@@ -137,12 +148,15 @@ class NatsCluster {
           std::vector<std::string>{"--cluster_name", "kalderon", "--cluster",
                                    RouteUrl(routePorts[i]), "--routes", routes}));
     }
-    for (auto& server : servers_) server->Start();
-    WaitHealthy();
+    started_ = true;
+    for (auto& server : servers_) started_ = server->Start() && started_;
+    started_ = started_ && WaitHealthy();
   }
   NatsCluster(const NatsCluster&) = delete;
   NatsCluster& operator=(const NatsCluster&) = delete;
 
+  // Every server started, routed to the others and healthy.
+  bool Started() const { return started_; }
   int Size() const { return static_cast<int>(servers_.size()); }
   NatsServer& Server(int i) { return *servers_[static_cast<std::size_t>(i)]; }
   // Every server's URL, comma-separated, as --net takes them.
@@ -151,13 +165,17 @@ class NatsCluster {
     for (const auto& server : servers_) urls += (urls.empty() ? "" : ",") + server->Url();
     return urls;
   }
-  // True once every running server is healthy, which a JetStream cluster is only with a
-  // quorum of its servers running: its leader elected and every stream's copies current.
+  // True once every running server is routed to every other running one and healthy, which
+  // a JetStream cluster is only with a quorum of its servers running: its leader elected and
+  // every stream's copies current. (A client then learns of every running server.)
   bool WaitHealthy(int timeoutMs = 30000) {
     return WaitUntil(
         [this] {
+          int running = 0;
+          for (const auto& server : servers_) running += server->Running() ? 1 : 0;
           for (const auto& server : servers_) {
-            if (server->Running() && !server->Healthy()) return false;
+            if (!server->Running()) continue;
+            if (server->Routes() < running - 1 || !server->Healthy()) return false;
           }
           return true;
         },
@@ -168,6 +186,7 @@ class NatsCluster {
   static std::string RouteUrl(int port) { return "nats://127.0.0.1:" + std::to_string(port); }
 
   std::vector<std::unique_ptr<NatsServer>> servers_;
+  bool started_ = false;
 };
 
 }  // namespace kal::test

@@ -194,6 +194,7 @@ constexpr int kClusterWaitMs = 90000;
 TEST(StationE2e, OnAClusterLosingOneServerThenASecondLoggingGoesOnAndNothingIsLost) {
   ScratchDir scratch;
   test::NatsCluster cluster(scratch / "cluster");
+  ASSERT_TRUE(cluster.Started());
   Computer one(scratch, "one", "1"), two(scratch, "two", "2");
   ASSERT_TRUE(one.StartWithHeader(cluster.Urls()));
   ASSERT_TRUE(two.StartWithHeader(cluster.Urls()));

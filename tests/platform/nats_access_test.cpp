@@ -83,12 +83,13 @@ TEST_F(NatsAccessTest, EachStationWritesOnlyItsOwnKeysAndReadsTheRest) {
   wrong.link.Join(kBucket);
   wrong.link.Put("2.1", "overwritten");
   wrong.link.Put("2.2", "added");
-  ASSERT_TRUE(WaitUntil(
-      [&] { return wrong.Refused("NET: writing 2.1 refused") && wrong.last.waiting == 2; }));
+  // Reading goes on, and nothing it can send waits: the end of its run is not held up.
+  ASSERT_TRUE(WaitUntil([&] {
+    return wrong.Refused("NET: writing 2.1 refused") && wrong.last.waiting == 2 &&
+           wrong.last.state == LinkState::Connected && wrong.link.WaitAllOut(0);
+  }));
   EXPECT_TRUE(wrong.Sees("1.1", "first"));
   EXPECT_TRUE(wrong.Sees("2.1", "other"));
-  EXPECT_EQ(wrong.last.state, LinkState::Connected);  // reading goes on
-  EXPECT_TRUE(wrong.link.WaitAllOut(1));  // nothing it can send waits: the end is not held up
   // The bucket kept station 2's own value and never got the other one.
   one.link.Put("1.2", "second");
   ASSERT_TRUE(WaitUntil([&] { return two.Sees("1.2", "second"); }));

@@ -192,6 +192,7 @@ TEST_F(NatsStationLinkTest, StatusesAndTalkLinesReachTheOtherStationsAndTalkWait
 
 TEST_F(NatsStationLinkTest, StationsOnDifferentServersOfAClusterShareTheBucket) {
   test::NatsCluster cluster(dir / "cluster");
+  ASSERT_TRUE(cluster.Started());
   Station one(cluster.Server(0).Url(), "1", "one");
   Station two(cluster.Server(2).Url(), "2", "two");
   one.link.Join(kBucket);
@@ -224,6 +225,7 @@ TEST_F(NatsStationLinkTest, SeveralServersThatAreNoClusterKeepTheBucketOnce) {
 // meanwhile wait, the status says the cluster holds them, and all of them reach the bucket.
 TEST_F(NatsStationLinkTest, AClusterLosingServersLosesNothing) {
   test::NatsCluster cluster(dir / "cluster");
+  ASSERT_TRUE(cluster.Started());
   Station one(cluster.Urls(), "1", "one");
   Station two(cluster.Urls(), "2", "two");
   one.link.Join(kBucket);
