@@ -94,6 +94,7 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
     app.net.link = &*link;
     app.net.station = net->station;
     app.net.startEntries = std::move(stationStart.entries);
+    app.net.startHeard = std::move(stationStart.heard);
   }
   if (results) {
     app.results.link = &*results;

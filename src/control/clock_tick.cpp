@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "control/app.h"
+#include "control/station_net.h"
 #include "core/qso_time.h"
 #include "platform/file_lock.h"
 #include "screens/clock_display.h"
@@ -88,7 +89,11 @@ std::string QsoDateText(platform::Clock& clock, const ClockState& state) {
 }
 
 void ConfirmTime(App& app) {
-  screens::ConfirmTime(app.console, app.clock, app.clockState.programTime, app.editor.inputChanged);
+  NetTick(app);  // the others' latest statuses (nothing without a network)
+  const int64_t now = app.clock.MonotonicMicros();
+  screens::ConfirmTime(app.console, app.clock, app.clockState.programTime, app.editor.inputChanged,
+                       StationClockAhead(app.net, now, app.clockState.programTime.offsetMicros),
+                       kClockToleranceMicros);
 }
 
 void EditQsoDateTime(App& app) {

@@ -274,6 +274,8 @@ Commands, typed into the call field and ended with Enter:
   LIST        the district list
   MULT        the districts worked on the current band and period
   TIME        the TIME OK? dialog: check or set the program's time and date
+  TALK        with --net: a line and a frequency (kHz) to pass a multiplier
+              to, shown on the other stations' screens (also Alt-K)
   ADIF        write the ADIF export NAME.ADI
   CABRILLO    write the Cabrillo 3.0 export NAME.CBR; asks CATEGORY-POWER,
               OPERATORS and EMAIL
@@ -315,6 +317,7 @@ Keys:
   Alt-F, Alt-T           correct a contact's time and date; the TIME OK? dialog
   Ins                    duplicate check of the typed call
   Alt-R                  the rate pop-up (as RATE)
+  Alt-K                  talk to the other stations (as TALK)
   Alt-H  help page       Alt-M  screen saver   Alt-X  quit (saves everything)
   Esc                    closes the help page, a dialog or a list
 

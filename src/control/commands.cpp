@@ -18,6 +18,7 @@
 #include "control/log_outputs.h"
 #include "control/rig_control.h"
 #include "control/run_end.h"
+#include "control/station_talk.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -118,6 +119,7 @@ constexpr Command kCommands[] = {
     {"RATE", ShowRate},
     {"CHECKLOG", CheckLog},
     {"MEM", ShowMemoryLine},
+    {"TALK", TalkToStations},
     {"80M", [](App& a) { BandCommand(a, 1); }, true},
     {"40M", [](App& a) { BandCommand(a, 2); }, true},
     // Alt-F8 as a word, for a console that keeps the key: typed over a saved contact's call

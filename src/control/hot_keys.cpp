@@ -9,6 +9,7 @@
 #include "control/log_search.h"
 #include "control/rig_control.h"
 #include "control/run_frequency.h"
+#include "control/station_talk.h"
 #include "core/call_database.h"
 #include "platform/keys.h"
 #include "screens/help_page.h"
@@ -163,6 +164,13 @@ EditExit RateKey(App& app, const OpenField& f) {
   return console::kExitKeepEditing;
 }
 
+EditExit TalkKey(App& app, const OpenField& f) {
+  TalkToStations(app);
+  screens::ResumeEntryBackground(app.console);
+  BackToField(app, f);
+  return console::kExitKeepEditing;
+}
+
 EditExit SaverKey(App& app, const OpenField& f) {
   app.run.workedTimeRunning = false;
   screens::RunScreenSaver(app.console, app.random, app.run.workedTimeRunning,
@@ -261,6 +269,10 @@ const KeyEntry kKeys[] = {
      "screen saver; any key brings the screen back", true},
     {ExtendedKey(scan::kAltR), "Alt-R", kCallOnly, kHot, RateKey,
      "the rate pop-up (as the RATE command)", true},
+    {ExtendedKey(scan::kAltK), "Alt-K", kCallOnly, kHot, TalkKey,
+     "on the station network: a line of text and a frequency to pass a multiplier to, shown on "
+     "the other stations' screens (as the TALK command)",
+     true},
     {ExtendedKey(scan::kAltQ), "Alt-Q", kCallOnly, kHot, CqFrequencyKey,
      "with rig control: the radio back to the last CQ frequency of the current band", true},
     {ExtendedKey(scan::kF1), "F1", kEveryField, kKeyer, nullptr, kKeyerPlays, true},

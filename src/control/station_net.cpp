@@ -20,8 +20,6 @@ namespace {
 
 using platform::LinkState;
 
-constexpr std::size_t kMaxShownCount = 9999;
-
 std::string ParameterText(const App& app) {
   core::ParameterValues values;
   values.header = app.header;
@@ -96,7 +94,8 @@ bool StatusVisible(const App& app) {
 
 void DrawNetStatus(App& app) {
   if (!StatusVisible(app)) return;
-  const auto cells = NetStatusCells(app.net);
+  const auto cells = screens::StationStatusCellsOf(
+      NetStatusOf(app.net, app.clock.MonotonicMicros(), app.clockState.programTime.offsetMicros));
   screens::ShowStationStatus(app.console, cells);
   app.net.statusShown = cells;
   // A new refusal is told once on the notice line; the status keeps showing DENY.
@@ -106,6 +105,52 @@ void DrawNetStatus(App& app) {
         screens::ShowNoticeOverKeepingWindow(app.console, net.refused, net.refusedNoticeWidth);
   }
   net.refusedShown = net.refused;
+  if (net.talk && !screens::TalkLineShows(app.console, *net.talk)) {
+    screens::ShowTalkLine(app.console, *net.talk);
+  }
+}
+
+int64_t ProgramMicros(App& app) {
+  return app.clock.UtcMicros() + app.clockState.programTime.offsetMicros;
+}
+
+void SendStatus(App& app, int64_t now) {
+  NetState& net = app.net;
+  net.link->Send(platform::LinkTopic::Status, core::StatusText(ProgramMicros(app) / 1000));
+  net.statusSentAt = now;
+  net.statusSentOffset = app.clockState.programTime.offsetMicros;
+}
+
+// Takes the statuses and talk lines heard; true when a station not heard lately spoke, which
+// is answered with this station's status at once.
+bool TakeHeard(App& app, const std::vector<platform::LinkMessage>& heard, int64_t now) {
+  NetState& net = app.net;
+  bool newcomer = false;
+  for (const platform::LinkMessage& message : heard) {
+    if (message.topic == platform::LinkTopic::Talk) {
+      if (auto line = core::ParseTalk(message.text)) {
+        net.talk = screens::TalkShown{message.station, line->hz, line->text};
+      }
+      continue;
+    }
+    if (message.station == net.station) continue;
+    const std::optional<int64_t> clockMillis = core::StatusClock(message.text);
+    if (!clockMillis) continue;
+    auto known = net.clocks.find(message.station);
+    newcomer =
+        newcomer || known == net.clocks.end() || now - known->second.heardAt > kClockHeardForMicros;
+    net.clocks[message.station] = {*clockMillis * 1000 - app.clock.UtcMicros(), now};
+  }
+  return newcomer;
+}
+
+// The status goes out every few seconds, and at once when the program's clock was set or a
+// station that was not heard lately needs to learn this one's clock.
+void ShareStatus(App& app, bool newcomer, int64_t now) {
+  NetState& net = app.net;
+  const bool due = !net.statusSentAt || now - *net.statusSentAt >= kStatusEveryMicros ||
+                   net.statusSentOffset != app.clockState.programTime.offsetMicros;
+  if (due || newcomer) SendStatus(app, now);
 }
 
 // The statistics are redrawn at the end of the tick.
@@ -202,6 +247,7 @@ StationStart PrepareStation(platform::StationLink& link, const NetSettings& sett
         }
         TakeOverStation(news.entries, settings, logName);
         start.entries = std::move(news.entries);
+        start.heard = std::move(news.heard);
       }
     }
   }
@@ -212,6 +258,7 @@ StationStart PrepareStation(platform::StationLink& link, const NetSettings& sett
   platform::LinkNews news = link.TakeNews();
   start.refusal = RefusalFor(news, settings, parText);
   start.entries.insert(start.entries.end(), news.entries.begin(), news.entries.end());
+  start.heard.insert(start.heard.end(), news.heard.begin(), news.heard.end());
   return start;
 }
 
@@ -226,6 +273,12 @@ void StartNet(App& app) {
   }
   TakeEntries(app, net.startEntries);
   net.startEntries.clear();
+  // The others answer this station's first status with theirs while the help page shows, so
+  // that the start-up "TIME OK?" dialog knows the station's clock.
+  const int64_t now = app.clock.MonotonicMicros();
+  TakeHeard(app, net.startHeard, now);
+  net.startHeard.clear();
+  SendStatus(app, now);
   net.index = {};
   net.countedChanges = UINT64_MAX;
   scoring::RefreshIndex(net.index, net.others);
@@ -259,6 +312,8 @@ void NetTick(App& app) {
   net.sameStationRunning = news.sameStationRunning;
   net.refused = news.refused;
   const std::string appended = TakeEntries(app, news.entries);
+  const int64_t now = app.clock.MonotonicMicros();
+  ShareStatus(app, TakeHeard(app, news.heard, now), now);
   scoring::RefreshIndex(net.index, net.others);
   if (news.caughtUp || net.netFileWhole) WriteNetFile(app, appended);
   if (net.statisticsStale) RedrawStatistics(app);
@@ -296,40 +351,44 @@ void CountWholeStation(App& app) {
   net.countedChanges = net.others.changes;
 }
 
-std::array<platform::Cell, 2 * kNetStatusWidth> NetStatusCells(const NetState& net) {
-  std::array<platform::Cell, 2 * kNetStatusWidth> cells;
-  cells.fill({' ', kNetStatusAttr});
-  auto put = [&](std::size_t at, std::string_view text, console::TextAttribute attr) {
-    for (std::size_t i = 0; i < text.size() && at + i < cells.size(); ++i) {
-      cells[at + i] = {static_cast<uint8_t>(text[i]), attr};
+screens::StationStatus NetStatusOf(const NetState& net, int64_t now, int64_t programOffset) {
+  screens::StationStatus status;
+  status.station = net.station;
+  status.state = net.state;
+  status.sameStationRunning = !net.sameStationRunning.empty();
+  status.refused = !net.refused.empty();
+  status.waiting = net.waiting;
+  status.otherContacts = OtherContactCount(net);
+  status.clockAheadMicros = ClockOutOfStep(net, now, programOffset);
+  return status;
+}
+
+std::optional<int64_t> StationClockAhead(const NetState& net, int64_t now, int64_t programOffset) {
+  std::vector<int64_t> ahead{0};  // this computer's own
+  for (const auto& [station, clock] : net.clocks) {
+    if (now - clock.heardAt <= kClockHeardForMicros) {
+      ahead.push_back(clock.aheadOfMachineMicros - programOffset);
     }
-  };
-  put(0, "STN " + net.station, kNetStatusAttr);
-  if (!net.sameStationRunning.empty()) {
-    put(kNetStatusWidth - 4, "SAME", kNetWarningAttr);
-  } else if (!net.refused.empty()) {
-    put(kNetStatusWidth - 4, "DENY", kNetWarningAttr);
-  } else if (net.state == LinkState::Connected) {
-    put(kNetStatusWidth - 4, "  UP", kNetStatusAttr);
-  } else {
-    put(kNetStatusWidth - 4,
-        net.state == LinkState::Down           ? "DOWN"
-        : net.state == LinkState::ClusterWaits ? "HOLD"
-                                               : "WAIT",
-        kNetWarningAttr);
   }
-  const std::size_t row2 = kNetStatusWidth;
-  auto count = [](std::size_t n) { return std::to_string(std::min(n, kMaxShownCount)); };
-  if (net.waiting > 0) {
-    std::string n = count(net.waiting);
-    put(row2, "OUT", kNetWarningAttr);
-    put(row2 + kNetStatusWidth - n.size(), n, kNetWarningAttr);
-  } else {
-    std::string n = count(OtherContactCount(net));
-    put(row2, "OTH", kNetStatusAttr);
-    put(row2 + kNetStatusWidth - n.size(), n, kNetStatusAttr);
+  if (ahead.size() == 1) return std::nullopt;
+  std::sort(ahead.begin(), ahead.end());
+  const std::size_t middle = ahead.size() / 2;
+  if (ahead.size() % 2 == 1) return ahead[middle];
+  const int64_t low = ahead[middle - 1], high = ahead[middle];
+  return -low > high ? low : high;
+}
+
+std::optional<int64_t> ClockOutOfStep(const NetState& net, int64_t now, int64_t programOffset) {
+  const std::optional<int64_t> others = StationClockAhead(net, now, programOffset);
+  if (!others || (*others <= kClockToleranceMicros && *others >= -kClockToleranceMicros)) {
+    return std::nullopt;
   }
-  return cells;
+  return -*others;  // this clock ahead of the others' by as much as theirs is behind it
+}
+
+void SendTalk(App& app, const core::TalkLine& line) {
+  if (app.net.link == nullptr) return;
+  app.net.link->Send(platform::LinkTopic::Talk, core::TalkText(line));
 }
 
 std::size_t OtherContactCount(const NetState& net) {

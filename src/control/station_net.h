@@ -5,6 +5,8 @@
 // the periodic tick, from what the link's own thread learnt: the link never delays a key.
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "control/net_options.h"
 #include "core/qso_record.h"
 #include "core/station_contacts.h"
+#include "core/station_messages.h"
 #include "platform/station_link.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
@@ -29,11 +32,24 @@ using screens::kNetCountRow;
 using screens::kNetStationRow;
 using screens::kNetStatusColumn;
 using screens::kNetStatusWidth;
-inline constexpr console::TextAttribute kNetStatusAttr = 0x4F;   // white on red, as the box
-inline constexpr console::TextAttribute kNetWarningAttr = 0x4E;  // yellow on red
 // How long start-up and the end of the run wait for the server at most.
 inline constexpr int kNetStartWaitMs = 5000;
 inline constexpr int kNetEndWaitMs = 3000;
+// A station sends its status with its clock this often, and at once when its clock was set or
+// a station it had not heard lately speaks; a station not heard for longer than kClockHeardFor
+// no longer counts for the clock.
+inline constexpr int64_t kStatusEveryMicros = 10'000'000;
+inline constexpr int64_t kClockHeardForMicros = 35'000'000;
+// A clock further than this from the others' is out of step.
+inline constexpr int64_t kClockToleranceMicros = 60'000'000;
+
+// What a station's status told about its clock.
+struct OtherClock {
+  // How far its clock is ahead of this computer's UTC clock (not of the program's, which the
+  // "TIME OK?" dialog moves).
+  int64_t aheadOfMachineMicros = 0;
+  int64_t heardAt = 0;  // monotonic, when heard
+};
 
 struct NetState {
   platform::StationLink* link = nullptr;  // none: the station logs alone
@@ -49,6 +65,7 @@ struct NetState {
   int refusedNoticeWidth = 0;
   // What start-up learnt before the screen, handed to the first tick.
   std::vector<platform::LinkEntry> startEntries;
+  std::vector<platform::LinkMessage> startHeard;
   // The own contacts as last put (by slot), so that only changes go out.
   std::vector<core::QsoRecord> put;
   std::vector<uint32_t> putHz;
@@ -64,13 +81,21 @@ struct NetState {
   // What the totals were last counted from: the own contacts and the others' changes.
   std::vector<core::QsoRecord> countedOwn;
   uint64_t countedChanges = UINT64_MAX;
-  std::array<platform::Cell, 2 * kNetStatusWidth> statusShown{};
+  screens::StationStatusCells statusShown{};
+  // The other stations' clocks, by station ID.
+  std::map<std::string, OtherClock> clocks;
+  // The last status sent: when (monotonic) and with which setting of the program's clock.
+  std::optional<int64_t> statusSentAt;
+  int64_t statusSentOffset = 0;
+  // The last talk line heard (the station's own included), shown on the log frame.
+  std::optional<screens::TalkShown> talk;
 };
 
 // What start-up before the screen found: a refusal, or the entries seen so far.
 struct StationStart {
   std::string refusal;
   std::vector<platform::LinkEntry> entries;
+  std::vector<platform::LinkMessage> heard;
 };
 
 // Before the screen starts, in the current directory: a station without NAME.PAR and NAME.LOG
@@ -93,8 +118,19 @@ std::string NetRefusalWarning(const App& app);
 // The whole station's totals into stationTally and stationWorked, counted afresh only when
 // the own contacts or the others' changed since the last count.
 void CountWholeStation(App& app);
-// The status cells of header box rows 4 and 5.
-std::array<platform::Cell, 2 * kNetStatusWidth> NetStatusCells(const NetState& net);
+// What the header box says about the station on the network at the monotonic moment `now`,
+// the program's clock set `programOffset` from the computer's.
+screens::StationStatus NetStatusOf(const NetState& net, int64_t now, int64_t programOffset);
+// How far the station's clock is ahead of the program's: the middle one of every computer's
+// clock, this one's and those heard lately (of two in the middle, the one further from this
+// one's, so that of two computers each learns the other's); none when no other was heard
+// lately. A computer whose clock is off shows so while the others, in step, do not.
+std::optional<int64_t> StationClockAhead(const NetState& net, int64_t now, int64_t programOffset);
+// How far the program's clock is ahead of the station's when that is more than a minute either
+// way: this computer's clock is out of step.
+std::optional<int64_t> ClockOutOfStep(const NetState& net, int64_t now, int64_t programOffset);
+// Sends a talk line to every station (nothing without a network).
+void SendTalk(App& app, const core::TalkLine& line);
 // How many of the other stations' contacts this station knows.
 std::size_t OtherContactCount(const NetState& net);
 

@@ -29,8 +29,32 @@ void FakeStationServer::PutDirect(const std::string& bucket, const std::string& 
   buckets_[bucket][key] = {value, ++revision_};
 }
 
+void FakeStationServer::SendDirect(const std::string& bucket, const LinkMessage& message) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back({bucket, message});
+}
+
+std::vector<LinkMessage> FakeStationServer::Sent(const std::string& bucket) const {
+  std::lock_guard lock(mutex_);
+  std::vector<LinkMessage> sent;
+  for (const Sending& sending : messages_) {
+    if (sending.bucket == bucket) sent.push_back(sending.message);
+  }
+  return sent;
+}
+
 FakeStationLink::FakeStationLink(FakeStationServer& server, std::string station, std::string self)
-    : server_(server), station_(std::move(station)), self_(std::move(self)) {}
+    : server_(server), station_(std::move(station)), self_(std::move(self)) {
+  std::lock_guard lock(server_.mutex_);
+  heardUpTo_ = server_.messages_.size();
+}
+
+void FakeStationLink::Send(LinkTopic topic, std::string text) {
+  if (topic == LinkTopic::Status) {
+    std::erase_if(outgoing_, [](const LinkMessage& m) { return m.topic == LinkTopic::Status; });
+  }
+  outgoing_.push_back({topic, station_, std::move(text)});
+}
 
 FakeStationLink::~FakeStationLink() {
   std::lock_guard lock(server_.mutex_);
@@ -70,6 +94,15 @@ void FakeStationLink::Exchange() {
     seen_ = revision;
   }
   caughtUp_ = true;
+  for (LinkMessage& message : outgoing_) server_.messages_.push_back({bucket_, std::move(message)});
+  outgoing_.clear();
+  for (; heardUpTo_ < server_.messages_.size(); ++heardUpTo_) {
+    const FakeStationServer::Sending& sending = server_.messages_[heardUpTo_];
+    if (sending.bucket != bucket_) continue;
+    const LinkMessage& message = sending.message;
+    if (message.topic == LinkTopic::Status && message.station == station_) continue;
+    heard_.push_back(message);
+  }
 }
 
 LinkNews FakeStationLink::TakeNews() {
@@ -84,6 +117,8 @@ LinkNews FakeStationLink::TakeNews() {
   news.waiting = unsent_.size();
   news.caughtUp = caughtUp_;
   news.sameStationRunning = sameStation_;
+  news.heard = std::move(heard_);
+  heard_.clear();
   return news;
 }
 

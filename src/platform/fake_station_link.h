@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/station_link.h"
 
@@ -20,6 +21,10 @@ class FakeStationServer {
   // What a bucket holds now.
   std::map<std::string, std::string> Bucket(const std::string& name) const;
   void PutDirect(const std::string& bucket, const std::string& key, const std::string& value);
+  // A message as another station's program would send it to the bucket's stations.
+  void SendDirect(const std::string& bucket, const LinkMessage& message);
+  // The messages sent to a bucket's stations, in order.
+  std::vector<LinkMessage> Sent(const std::string& bucket) const;
 
  private:
   friend class FakeStationLink;
@@ -33,6 +38,11 @@ class FakeStationServer {
   uint64_t revision_ = 0;
   std::map<std::string, std::map<std::string, Held>> buckets_;
   std::map<std::pair<std::string, std::string>, std::string> running_;  // (bucket, station) -> self
+  struct Sending {
+    std::string bucket;
+    LinkMessage message;
+  };
+  std::vector<Sending> messages_;  // everything sent, heard by the links made before it
 };
 
 class FakeStationLink final : public StationLink {
@@ -42,6 +52,9 @@ class FakeStationLink final : public StationLink {
 
   void Join(const std::string& bucket) override;
   void Put(const std::string& key, std::string value) override;
+  // Messages go out at the next exchange with the server up; a link hears those sent after
+  // it was made (as a program hears what is sent while it runs).
+  void Send(LinkTopic topic, std::string text) override;
   LinkNews TakeNews() override;
   std::vector<std::string> BucketsHolding(const std::string& prefix, const std::string& key,
                                           int timeoutMs) override;
@@ -62,6 +75,9 @@ class FakeStationLink final : public StationLink {
   bool everUp_ = false;
   std::string sameStation_;
   std::vector<LinkEntry> entries_;
+  std::vector<LinkMessage> outgoing_;
+  std::size_t heardUpTo_ = 0;  // messages_ already looked at
+  std::vector<LinkMessage> heard_;
 };
 
 }  // namespace kal::platform

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -32,6 +34,8 @@ constexpr int kEntriesPerRound = 500;
 // A bucket on a cluster of three or more servers is kept by three of them: any one may stop.
 constexpr int64_t kClusterReplicas = 3;
 constexpr int kPutsPerRound = 100;
+// Talk lines kept while the server is away; the oldest go first beyond this.
+constexpr std::size_t kMaxTalkWaiting = 32;
 // A server that turned the station away is asked again this often; a put it refused (which
 // costs a whole request wait) less often.
 constexpr int kRefusedRetryMs = 5000;
@@ -41,6 +45,15 @@ using Clock = std::chrono::steady_clock;
 
 std::string PresenceSubject(const std::string& bucket, const std::string& station) {
   return "kalderon." + bucket + ".station." + station;
+}
+
+std::string TopicWord(LinkTopic topic) {
+  return topic == LinkTopic::Status ? "status" : "talk";
+}
+
+// Where a station sends its messages of a topic; "*" for every station's.
+std::string MessageSubject(const std::string& bucket, LinkTopic topic, const std::string& station) {
+  return "kalderon." + bucket + "." + TopicWord(topic) + "." + station;
 }
 
 // Connection options shared by the link and the start-up queries; `urls` are one server's
@@ -93,6 +106,8 @@ struct NatsStationLink::Shared {
   std::map<std::string, std::string> wanted;  // own keys and their values
   std::map<std::string, std::string> held;    // what the bucket is known to hold for them
   std::set<std::string> unsent;               // own keys whose value the bucket lacks
+  std::optional<std::string> statusOut;       // the status to send, the newest only
+  std::deque<std::string> talkOut;            // talk lines to send, in order
   // Own keys the server refused to take (they share one prefix, so one refusal stands for
   // all), tried again once kRefusedPutRetryMs have passed since the last refusal.
   std::set<std::string> refused;
@@ -181,6 +196,28 @@ void OnAsked(natsConnection* connection, natsSubscription*, natsMsg* message, vo
   natsMsg_Destroy(message);
 }
 
+// A status or talk line from a station of the bucket (the station's own status is not news).
+void OnHeard(natsConnection*, natsSubscription*, natsMsg* message, void* closure) {
+  auto& shared = *static_cast<Shared*>(closure);
+  const std::string subject = natsMsg_GetSubject(message);
+  const std::size_t last = subject.rfind('.');
+  const std::size_t before = last == std::string::npos ? last : subject.rfind('.', last - 1);
+  if (before != std::string::npos) {
+    LinkMessage heard;
+    heard.station = subject.substr(last + 1);
+    heard.topic = subject.compare(before + 1, last - before - 1, "status") == 0 ? LinkTopic::Status
+                                                                                : LinkTopic::Talk;
+    heard.text.assign(natsMsg_GetData(message),
+                      static_cast<std::size_t>(natsMsg_GetDataLength(message)));
+    std::lock_guard lock(shared.mutex);
+    if (heard.topic == LinkTopic::Talk || heard.station != shared.station) {
+      shared.news.heard.push_back(std::move(heard));
+      shared.Told();
+    }
+  }
+  natsMsg_Destroy(message);
+}
+
 struct StreamFacts {
   int64_t created = 0;  // when it was made (0: it is not there or the server does not answer)
   int64_t replicas = 0;
@@ -233,6 +270,8 @@ struct Bucket {
   kvStore* kv = nullptr;
   kvWatcher* watcher = nullptr;
   natsSubscription* presence = nullptr;
+  natsSubscription* statuses = nullptr;
+  natsSubscription* talk = nullptr;
   int64_t created = 0;   // the stream's birth: another one means the server lost the bucket
   int64_t replicas = 0;  // how many servers keep it, once known
   bool replayed = false;
@@ -242,6 +281,8 @@ struct Bucket {
     if (kv != nullptr) kvStore_Destroy(kv);
     if (js != nullptr) jsCtx_Destroy(js);
     if (presence != nullptr) natsSubscription_Destroy(presence);
+    if (statuses != nullptr) natsSubscription_Destroy(statuses);
+    if (talk != nullptr) natsSubscription_Destroy(talk);
     const int64_t keptBy = replicas;
     *this = {};
     replicas = keptBy;  // a bucket made again is kept by as many servers as before
@@ -286,6 +327,14 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
   const std::string subject = PresenceSubject(name, shared.station);
   if (natsConnection_Subscribe(&b.presence, connection, subject.c_str(), OnAsked, &shared) !=
       NATS_OK) {
+    return false;
+  }
+  if (natsConnection_Subscribe(&b.statuses, connection,
+                               MessageSubject(name, LinkTopic::Status, "*").c_str(), OnHeard,
+                               &shared) != NATS_OK ||
+      natsConnection_Subscribe(&b.talk, connection,
+                               MessageSubject(name, LinkTopic::Talk, "*").c_str(), OnHeard,
+                               &shared) != NATS_OK) {
     return false;
   }
   natsConnection_FlushTimeout(connection, kRequestWaitMs);
@@ -372,6 +421,34 @@ bool PutUnsent(Shared& shared, Bucket& b, const std::string& name) {
     shared.changed.notify_all();
   }
   return true;
+}
+
+// Sends the waiting status and talk lines; false when the connection refused them.
+bool SendMessages(Shared& shared, natsConnection* connection, const std::string& bucket) {
+  for (;;) {
+    LinkTopic topic = LinkTopic::Status;
+    std::string text;
+    {
+      std::lock_guard lock(shared.mutex);
+      if (shared.statusOut) {
+        text = std::move(*shared.statusOut);
+        shared.statusOut.reset();
+      } else if (!shared.talkOut.empty()) {
+        topic = LinkTopic::Talk;
+        text = std::move(shared.talkOut.front());
+        shared.talkOut.pop_front();
+      } else {
+        return true;
+      }
+    }
+    const std::string subject = MessageSubject(bucket, topic, shared.station);
+    if (natsConnection_Publish(connection, subject.c_str(), text.data(),
+                               static_cast<int>(text.size())) != NATS_OK) {
+      std::lock_guard lock(shared.mutex);
+      if (topic == LinkTopic::Talk) shared.talkOut.push_front(std::move(text));
+      return false;
+    }
+  }
 }
 
 void SetState(Shared& shared, LinkState state) {
@@ -500,7 +577,7 @@ void RunLink(std::shared_ptr<Shared> shared) {
         shared->Told();
       }
     }
-    bool working = DrainWatcher(*shared, bucket);
+    bool working = SendMessages(*shared, connection, name) && DrainWatcher(*shared, bucket);
     if (working && bucket.replayed) working = PutUnsent(*shared, bucket, name);
     if (!working) {
       bucket.Close(retired);  // opened again, created when the server lost it
@@ -555,6 +632,17 @@ void NatsStationLink::Put(const std::string& key, std::string value) {
   shared_->changed.notify_all();
 }
 
+void NatsStationLink::Send(LinkTopic topic, std::string text) {
+  std::lock_guard lock(shared_->mutex);
+  if (topic == LinkTopic::Status) {
+    shared_->statusOut = std::move(text);
+  } else {
+    shared_->talkOut.push_back(std::move(text));
+    if (shared_->talkOut.size() > kMaxTalkWaiting) shared_->talkOut.pop_front();
+  }
+  shared_->changed.notify_all();
+}
+
 bool NatsStationLink::TellChanges(std::function<void()> changed) {
   std::lock_guard lock(shared_->mutex);
   shared_->tell = std::move(changed);
@@ -567,6 +655,7 @@ LinkNews NatsStationLink::TakeNews() {
   news.waiting = shared_->Waiting();
   news.refused = shared_->Refusal();
   shared_->news.entries.clear();
+  shared_->news.heard.clear();
   return news;
 }
 

@@ -36,6 +36,7 @@ class NatsStationLink final : public StationLink {
 
   void Join(const std::string& bucket) override;
   void Put(const std::string& key, std::string value) override;
+  void Send(LinkTopic topic, std::string text) override;
   LinkNews TakeNews() override;
   std::vector<std::string> BucketsHolding(const std::string& prefix, const std::string& key,
                                           int timeoutMs) override;

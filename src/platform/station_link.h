@@ -25,6 +25,16 @@ struct LinkEntry {
   std::string value;
 };
 
+// The short messages the stations send one another beside the bucket: each station's status
+// with its clock, and the talk lines the operators type.
+enum class LinkTopic : uint8_t { Status, Talk };
+
+struct LinkMessage {
+  LinkTopic topic = LinkTopic::Status;
+  std::string station;  // who sent it
+  std::string text;
+};
+
 struct LinkNews {
   LinkState state = LinkState::Connecting;
   std::vector<LinkEntry> entries;  // in the order seen, since the last TakeNews
@@ -32,6 +42,9 @@ struct LinkNews {
   bool caughtUp = false;           // the bucket's whole content has been seen once
   // Another running program that uses this station's ID ("host, pid N"); empty when none.
   std::string sameStationRunning;
+  // The messages heard since the last TakeNews, in the order heard; the station's own talk
+  // lines come back too once the server has them.
+  std::vector<LinkMessage> heard;
   // Why the server turns this station away (its login, its TLS, or writing its keys), short
   // enough for the notice line; empty when it does not.
   std::string refused;
@@ -46,6 +59,9 @@ class StationLink {
   // Asks for the key to hold the value; returns at once. The link puts it again by itself
   // whenever the bucket loses it (a server started afresh).
   virtual void Put(const std::string& key, std::string value) = 0;
+  // Sends a message to every station of the bucket; returns at once. A status waits only
+  // for the next connection (a newer one replaces it), talk lines are kept until sent.
+  virtual void Send(LinkTopic topic, std::string text) = 0;
   // What was learnt since the last call; returns at once.
   virtual LinkNews TakeNews() = 0;
   // For start-up only, waiting at most timeoutMs: the buckets on the server whose names begin

@@ -20,6 +20,8 @@ constexpr int kClockColumn = 71;
 
 // The " TIME OK? " dialog.
 constexpr int kTimeX1 = 45, kTimeY1 = 10, kTimeX2 = 72, kTimeY2 = 13;
+// One row more for the other stations' time, on its third interior row.
+constexpr int kNetTimeY2 = 14, kNetRow = 3;
 // The QSO date/time correction, titled with the contact's call.
 constexpr int kQsoX1 = 35, kQsoY1 = 10, kQsoX2 = 62, kQsoY2 = 13;
 constexpr TextAttribute kDialogTitleAttr = 10, kDialogFrameAttr = 11;
@@ -113,20 +115,40 @@ bool ClockWouldChange(const Console& c, std::string_view text) {
   return false;
 }
 
-void ConfirmTime(Console& c, platform::Clock& clock, platform::ProgramTime& time, bool& changed) {
+void ConfirmTime(Console& c, platform::Clock& clock, platform::ProgramTime& time, bool& changed,
+                 std::optional<int64_t> othersAheadMicros, int64_t toleranceMicros) {
   changed = false;
   std::string dateText = core::QsoDateText(clock, time);
   std::string timeText = core::QsoTimeText(clock, time);
+  // The station's clock: the program's moved by how far the station's is ahead.
+  platform::ProgramTime others = time;
+  if (othersAheadMicros) others.offsetMicros += *othersAheadMicros;
+  const bool offered = othersAheadMicros && (*othersAheadMicros > toleranceMicros ||
+                                             *othersAheadMicros < -toleranceMicros);
+  const std::string othersTime = core::QsoTimeText(clock, others);
+  if (offered) {
+    timeText = othersTime;
+    dateText = core::QsoDateText(clock, others);
+  }
 
   SetBackground(c, kGreen);
-  OpenPopup(c, kTimeX1, kTimeY1, kTimeX2, kTimeY2, " TIME OK? ", kDialogTitleAttr,
-            kDialogFrameAttr);
+  OpenPopup(c, kTimeX1, kTimeY1, kTimeX2, othersAheadMicros ? kNetTimeY2 : kTimeY2, " TIME OK? ",
+            kDialogTitleAttr, kDialogFrameAttr);
   ShowTimeAndDate(c, timeText, dateText);
+  if (othersAheadMicros) {
+    MoveCursor(c, kLabelColumn, kNetRow);
+    WriteText(c, "NET  : ");
+    WriteText(c, othersTime);
+  }
 
   for (;;) {
     EditExit timeExit = LineInput(c, kInputColumn, kTimeRow, kTimeInputLength, timeText, changed);
     if (timeExit == kExitCancel) break;
-    if (timeExit == kExitAccept && changed) SetTimeFromText(clock, time, timeText);
+    if (timeExit == kExitAccept && changed) {
+      SetTimeFromText(clock, time, timeText);
+    } else if (timeExit == kExitAccept && offered) {
+      time.offsetMicros = others.offsetMicros;  // the station's clock, seconds and all
+    }
 
     EditExit dateExit = LineInput(c, kInputColumn, kDateRow, kDateInputLength, dateText, changed);
     if (dateExit == kExitReenter || dateExit == kExitKeepEditing) continue;  // Up, Down

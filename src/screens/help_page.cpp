@@ -78,6 +78,10 @@ const std::vector<std::string>& HelpText() {
       "WIPE            -  as Alt-F8: over a saved call, mark it \"unvalid\"",
       "3650, 7085.5    -  with a radio: tune there (3500-3800, 7000-7200)",
       "Alt-Q           -  with a radio: back to the band's last CQ frequency",
+      "",
+      "  N E T W O R K   C O M M A N D S",
+      " =================================",
+      "TALK (Alt-K)    -  line / pass FREQ to the other stations (--net)",
   };
   return lines;
 }

@@ -117,6 +117,7 @@ struct StationRun {
       if (refusal.empty()) {
         started = true;
         app.net.startEntries = std::move(start.entries);
+        app.net.startHeard = std::move(start.heard);
         control::RunLogger(app, "TEST");
       }
     } catch (const platform::ScriptExhausted&) {

@@ -225,43 +225,5 @@ TEST_F(StationNetTest, ContactsArrivingWhileAKeyIsAwaitedRedrawTheTotalsAndLeave
   EXPECT_EQ(test::RowText(two.app, 7, 15, 18), "OK1 ");
 }
 
-TEST(NetStatusCellsTest, EachStateShowsItsWordsAndColours) {
-  struct Case {
-    platform::LinkState state;
-    std::size_t waiting;
-    std::string same;
-    std::string top, bottom;
-    bool warning;
-  };
-  const Case cases[] = {
-      {platform::LinkState::Connected, 0, "", "STN R   UP", "OTH      2", false},
-      {platform::LinkState::Connected, 12, "", "STN R   UP", "OUT     12", false},
-      {platform::LinkState::Down, 3, "", "STN R DOWN", "OUT      3", true},
-      {platform::LinkState::Connecting, 0, "", "STN R WAIT", "OTH      2", true},
-      {platform::LinkState::ClusterWaits, 4, "", "STN R HOLD", "OUT      4", true},
-      {platform::LinkState::Connected, 0, "pc, pid 1", "STN R SAME", "OTH      2", true},
-  };
-  for (const Case& c : cases) {
-    NetState net;
-    net.station = "R";
-    net.state = c.state;
-    net.waiting = c.waiting;
-    net.sameStationRunning = c.same;
-    core::QsoRecord record;
-    net.others.contacts[{"1", 1}] = {record, 0};
-    net.others.contacts[{"2", 1}] = {record, 0};
-    const auto cells = NetStatusCells(net);
-    std::string top, bottom;
-    for (int i = 0; i < kNetStatusWidth; ++i) {
-      top += static_cast<char>(cells[static_cast<std::size_t>(i)].ch);
-      bottom += static_cast<char>(cells[static_cast<std::size_t>(kNetStatusWidth + i)].ch);
-    }
-    EXPECT_EQ(top, c.top);
-    EXPECT_EQ(bottom, c.bottom);
-    EXPECT_EQ(cells[kNetStatusWidth - 1].attr, c.warning ? kNetWarningAttr : kNetStatusAttr)
-        << c.top;
-  }
-}
-
 }  // namespace
 }  // namespace kal::control

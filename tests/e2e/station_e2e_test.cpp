@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -303,6 +306,64 @@ TEST(StationE2e, AfterSeededRandomWorkWithTheServerStoppedEveryViewEqualsTheLogF
   }
   EXPECT_GT(LogOf(one).size(), 10u);
   EXPECT_GT(LogOf(two).size(), 10u);
+}
+
+// "hhmm" six minutes from now (UTC), on the same day: ahead when that is still today, else
+// behind; `ahead` tells which.
+std::string SixMinutesAway(bool& ahead) {
+  const auto now = std::chrono::system_clock::now();
+  auto text = [](std::chrono::system_clock::time_point at, std::tm& utc) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+    gmtime_r(&seconds, &utc);
+    char hhmm[8];
+    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", utc.tm_hour % 100, utc.tm_min % 100);
+    return std::string(hhmm);
+  };
+  std::tm today{}, later{};
+  text(now, today);
+  const std::string after = text(now + std::chrono::minutes(6), later);
+  ahead = later.tm_mday == today.tm_mday;
+  return ahead ? after : text(now - std::chrono::minutes(6), later);
+}
+
+TEST(StationE2e, AClockOutOfStepIsToldAndSetFromTheOthersAndTalkLeavesTheEntryLine) {
+  ScratchDir scratch;
+  test::NatsServer server(scratch / "store");
+  Computer one(scratch, "one", "1"), two(scratch, "two", "2");
+  ASSERT_TRUE(two.StartWithHeader(server));
+  // Station 1's operator sets its clock six minutes off in the start-up "TIME OK?" dialog.
+  reliability::WriteBytes(one.dir / "TEST.PAR", reliability::ParameterFile(false));
+  ASSERT_TRUE(one.Start(server));
+  ASSERT_TRUE(one.Shows("H E L P"));
+  one.tmux().Send("\x1b");
+  ASSERT_TRUE(one.Shows("TIME OK?"));
+  bool ahead = true;
+  one.tmux().Send(SixMinutesAway(ahead) + "\r\r");
+  const std::string oneSign = ahead ? "+" : "-", twoSign = ahead ? "-" : "+";
+  EXPECT_TRUE(one.Shows("CLK  " + oneSign)) << one.logger.Screen();
+  EXPECT_TRUE(two.Shows("CLK  " + twoSign)) << two.logger.Screen();
+
+  // Alt-T offers the others' clock: Enter twice takes it, and both warnings go.
+  one.tmux().Send("\x1bt");
+  ASSERT_TRUE(one.Shows("NET  : ")) << one.logger.Screen();
+  one.tmux().Send("\r\r");
+  EXPECT_TRUE(one.Shows("OTH      0")) << one.logger.Screen();
+  EXPECT_TRUE(two.Shows("OTH      0")) << two.logger.Screen();
+
+  // A pass from station 1 while station 2's operator types a call.
+  two.tmux().Send("OH2");
+  ASSERT_TRUE(two.tmux().WaitUntilKeysTaken(kWaitMs));
+  const std::string cursor = two.tmux().PaneFormat("#{cursor_x},#{cursor_y}");
+  one.tmux().Send("\x1bk");
+  ASSERT_TRUE(one.Shows(" TALK ")) << one.logger.Screen();
+  one.tmux().Send("OH2ABC mult\r7055\r");
+  EXPECT_TRUE(two.Shows("\u255a\u2550 1: 7055 OH2ABC MULT \u2550")) << two.logger.Screen();
+  EXPECT_TRUE(one.Shows(" 1: 7055 OH2ABC MULT ")) << one.logger.Screen();
+  EXPECT_EQ(two.tmux().PaneFormat("#{cursor_x},#{cursor_y}"), cursor);
+  ASSERT_TRUE(two.SavedContact("ABC"));  // the call typed on: OH2ABC
+  EXPECT_NE(two.Log().find("OH2ABC"), std::string::npos);
+  EXPECT_TRUE(one.Quit());
+  EXPECT_TRUE(two.Quit());
 }
 
 }  // namespace

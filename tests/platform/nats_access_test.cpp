@@ -30,10 +30,19 @@ struct Station {
   void Take() {
     last = link.TakeNews();
     for (const LinkEntry& entry : last.entries) seen[entry.key] = entry.value;
+    heard.insert(heard.end(), last.heard.begin(), last.heard.end());
   }
   bool Sees(const std::string& key, const std::string& value) {
     Take();
     return seen.contains(key) && seen[key] == value;
+  }
+  std::vector<LinkMessage> heard;
+  bool Heard(LinkTopic topic, const std::string& from, const std::string& text) {
+    Take();
+    for (const LinkMessage& m : heard) {
+      if (m.topic == topic && m.station == from && m.text == text) return true;
+    }
+    return false;
   }
   bool Refused(const std::string& why) {
     Take();
@@ -93,6 +102,38 @@ TEST_F(NatsAccessTest, EachStationWritesOnlyItsOwnKeysAndReadsTheRest) {
   elsewhere.link.Join("kalderon-OTHER");
   EXPECT_FALSE(elsewhere.link.WaitCaughtUp(15000));
   EXPECT_TRUE(elsewhere.Refused("NET: this contest's bucket refused")) << elsewhere.last.refused;
+}
+
+TEST_F(NatsAccessTest, StatusesAndTalkLinesGoOutWithEachStationsRightsAndNoOneSpeaksForAnother) {
+  test::ConfiguredNatsServer server(dir / "server", kBucket, kUsers);
+  Station one(server.Url(), "1", Login("one", "pw-of-one"));
+  Station two(server.Url(), "2", Login("two", "pw-of-two"));
+  one.link.Join(kBucket);
+  ASSERT_TRUE(one.link.WaitCaughtUp(15000));
+  two.link.Join(kBucket);
+  ASSERT_TRUE(two.link.WaitCaughtUp(15000));
+  ASSERT_TRUE(WaitUntil([&] {
+    one.link.Send(LinkTopic::Status, "clock=1");
+    return two.Heard(LinkTopic::Status, "1", "clock=1");
+  }));
+  two.link.Send(LinkTopic::Talk, "hz=0 text=FROM TWO");
+  EXPECT_TRUE(WaitUntil([&] { return one.Heard(LinkTopic::Talk, "2", "hz=0 text=FROM TWO"); }));
+  EXPECT_EQ(one.last.refused, "");
+  EXPECT_EQ(two.last.refused, "");
+
+  // Station 2's ID with station 1's user: its talk line is not permitted and reaches no one,
+  // itself included.
+  Station wrong(server.Url(), "2", Login("one", "pw-of-one"));
+  wrong.link.Join(kBucket);
+  ASSERT_TRUE(wrong.link.WaitCaughtUp(15000));
+  wrong.link.Send(LinkTopic::Talk, "hz=0 text=FAKE");
+  ASSERT_TRUE(WaitUntil([&] {
+    return server.Log().find("kalderon." + kBucket + ".talk.2") != std::string::npos;
+  })) << server.Log();
+  one.link.Send(LinkTopic::Talk, "hz=0 text=AFTER");
+  ASSERT_TRUE(WaitUntil([&] { return wrong.Heard(LinkTopic::Talk, "1", "hz=0 text=AFTER"); }));
+  EXPECT_FALSE(wrong.Heard(LinkTopic::Talk, "2", "hz=0 text=FAKE"));
+  EXPECT_FALSE(two.Heard(LinkTopic::Talk, "2", "hz=0 text=FAKE"));
 }
 
 TEST_F(NatsAccessTest, AWrongLoginIsRefusedAndToldAndNeverLogged) {

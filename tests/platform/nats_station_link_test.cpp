@@ -25,12 +25,22 @@ const std::string kBucket = "kalderon-TEST";
 struct Station {
   NatsStationLink link;
   std::map<std::string, std::string> seen;
+  std::vector<LinkMessage> heard;
   LinkNews last;
   Station(const std::string& url, const std::string& id, const std::string& self)
       : link(url, id, self) {}
   void Take() {
     last = link.TakeNews();
     for (const LinkEntry& entry : last.entries) seen[entry.key] = entry.value;
+    heard.insert(heard.end(), last.heard.begin(), last.heard.end());
+  }
+  // Whether the station heard this message (taking what the link has).
+  bool Heard(LinkTopic topic, const std::string& from, const std::string& text) {
+    Take();
+    for (const LinkMessage& m : heard) {
+      if (m.topic == topic && m.station == from && m.text == text) return true;
+    }
+    return false;
   }
   bool Sees(const std::string& key, const std::string& value) {
     Take();
@@ -146,6 +156,38 @@ TEST_F(NatsStationLinkTest, ASecondProgramWithTheSameIdLearnsWhichOneRuns) {
   EXPECT_EQ(second.last.sameStationRunning, "host A, pid 10");
   first.Take();
   EXPECT_TRUE(first.last.sameStationRunning.empty());
+}
+
+TEST_F(NatsStationLinkTest, StatusesAndTalkLinesReachTheOtherStationsAndTalkWaitsForTheServer) {
+  test::NatsServer server(dir / "store");
+  Station one(server.Url(), "1", "one");
+  Station two(server.Url(), "2", "two");
+  one.link.Join(kBucket);
+  two.link.Join(kBucket);
+  ASSERT_TRUE(one.link.WaitCaughtUp(5000) && two.link.WaitCaughtUp(5000));
+  // Until both listen, a status may be sent to nobody: it is sent again until heard.
+  ASSERT_TRUE(WaitUntil([&] {
+    one.link.Send(LinkTopic::Status, "clock=1");
+    return two.Heard(LinkTopic::Status, "1", "clock=1");
+  }));
+  one.link.Send(LinkTopic::Talk, "hz=7055000 text=OH2ABC MULT");
+  EXPECT_TRUE(
+      WaitUntil([&] { return two.Heard(LinkTopic::Talk, "1", "hz=7055000 text=OH2ABC MULT"); }));
+  // The sender hears its own talk line back from the server, never its own status.
+  EXPECT_TRUE(
+      WaitUntil([&] { return one.Heard(LinkTopic::Talk, "1", "hz=7055000 text=OH2ABC MULT"); }));
+  for (const LinkMessage& m : one.heard) EXPECT_NE(m.topic, LinkTopic::Status);
+
+  // Typed while the server is away, a talk line goes out when it is back (heard by whoever
+  // listens then: the sender itself at least).
+  server.Stop();
+  ASSERT_TRUE(WaitUntil([&] {
+    one.Take();
+    return one.last.state == LinkState::Down;
+  }));
+  one.link.Send(LinkTopic::Talk, "hz=0 text=BACK SOON");
+  ASSERT_TRUE(server.Start());
+  EXPECT_TRUE(WaitUntil([&] { return one.Heard(LinkTopic::Talk, "1", "hz=0 text=BACK SOON"); }));
 }
 
 TEST_F(NatsStationLinkTest, StationsOnDifferentServersOfAClusterShareTheBucket) {

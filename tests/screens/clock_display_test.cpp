@@ -129,6 +129,58 @@ TEST_F(ConfirmTimeTest, RestoresTheScreenAndTheWindow) {
   EXPECT_EQ(QsoDateText(t.app.clock, t.app.clockState), "211226");
 }
 
+// The dialog with the station's clock known: `ahead` of the program's.
+TEST_F(ConfirmTimeTest, OffersTheOtherStationsClockWhenItIsMoreThanAMinuteAway) {
+  constexpr int64_t kTolerance = 60 * kSecond;
+  struct Case {
+    const char* name;
+    int64_t ahead;
+    const char* keys;
+    const char* offered;  // the time field as the dialog opens
+    const char* net;      // their time below
+    const char* expected;
+  } cases[] = {
+      {"Enter twice takes theirs to the second", 5 * 60 * kSecond + 30 * kSecond, "\r\r", "1240",
+       "1240", "2026-12-21 12:40:26"},
+      {"a typed time wins", 5 * 60 * kSecond + 30 * kSecond, "1830\r\r", "1240", "1240",
+       "2026-12-21 18:30:00"},
+      {"Esc takes nothing", 5 * 60 * kSecond, "\x1b", "1239", "1239", "2026-12-21 12:34:56"},
+      {"their day before: the date offered too", -13 * 3600 * kSecond, "\r\r", "2334", "2334",
+       "2026-12-20 23:34:56"},
+      {"in step: nothing offered", 20 * kSecond, "\r\r", "1234", "1235", "2026-12-21 12:34:56"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp run;
+    run.clock.SetUtc(kDialogStart);
+    PrepareClockScreen(run.app);
+    SetBackground(run.app.console, kGreen);
+    const platform::ScreenCells before = run.app.console.cells;
+    run.terminal.Type(c.keys);
+    std::string shownTime, shownNet, bottom;
+    bool changed = false;
+    // The dialog as it stands when the keys run out, then again to the end.
+    {
+      TestApp look;
+      look.clock.SetUtc(kDialogStart);
+      EXPECT_THROW(
+          kal::screens::ConfirmTime(look.app.console, look.clock, look.app.clockState.programTime,
+                                    changed, c.ahead, kTolerance),
+          platform::ScriptExhausted);
+      shownTime = RowText(look.app, 11, 46, 71);
+      shownNet = RowText(look.app, 13, 46, 71);
+      bottom = RowText(look.app, 14, 45, 72);
+    }
+    kal::screens::ConfirmTime(run.app.console, run.clock, run.app.clockState.programTime, changed,
+                              c.ahead, kTolerance);
+    EXPECT_EQ(shownTime, std::string(" TIME : ") + c.offered + std::string(14, ' '));
+    EXPECT_EQ(shownNet, std::string(" NET  : ") + c.net + std::string(14, ' '));
+    EXPECT_EQ(bottom, "╚══════════════════════════╝");
+    EXPECT_EQ(ProgramClock(run), c.expected);
+    EXPECT_EQ(run.app.console.cells, before);  // the taller box put everything back
+  }
+}
+
 // Three saved contacts and the new line; the second is current.
 class EditQsoDateTimeTest : public ::testing::Test {
  protected:

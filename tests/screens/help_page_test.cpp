@@ -18,7 +18,7 @@ constexpr int kTextColumn = 7;  // interior column 6 of the whole-screen pop-up
 
 TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsAndTheVoiceKeyerBelowThem) {
   const auto& text = HelpText();
-  ASSERT_EQ(text.size(), 59u);
+  ASSERT_EQ(text.size(), 63u);
   EXPECT_EQ(text[0], "  C O M M A N D S" + std::string(33, ' ') + "ESC,\x18,\x19");
   EXPECT_EQ(text[1], " =================");
   EXPECT_EQ(text[7], "ADIF            -  convert contest log to ADIF(export)");
@@ -45,6 +45,9 @@ TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsAndTheVoiceKe
   EXPECT_EQ(text[52], "  B A N D   A N D   R A D I O   C O M M A N D S");
   EXPECT_EQ(text[54].substr(0, 19), "80M             -  ");
   EXPECT_EQ(text[55].substr(0, 19), "40M             -  ");
+  // Then the station network.
+  EXPECT_EQ(text[60], "  N E T W O R K   C O M M A N D S");
+  EXPECT_EQ(text[62].substr(0, 19), "TALK (Alt-K)    -  ");
 }
 
 class ShowHelpTest : public ::testing::Test {
