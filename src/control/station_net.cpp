@@ -173,8 +173,7 @@ void WriteNetFile(App& app, const std::string& appended) {
 }
 
 // Takes what the bucket told about the other stations; returns the new file entries.
-std::string TakeEntries(App& app, const std::vector<platform::LinkEntry>& entries) {
-  NetState& net = app.net;
+std::string TakeEntries(NetState& net, const std::vector<platform::LinkEntry>& entries) {
   std::string appended;
   for (const platform::LinkEntry& entry : entries) {
     auto key = core::ParseStationKey(entry.key);
@@ -271,7 +270,7 @@ void StartNet(App& app) {
     bool damaged = false;
     net.others = core::ParseNetFile(platform::ReadWholeFile(netFile, "StartNet"), damaged);
   }
-  TakeEntries(app, net.startEntries);
+  TakeEntries(net, net.startEntries);
   net.startEntries.clear();
   // The others answer this station's first status with theirs while the help page shows, so
   // that the start-up "TIME OK?" dialog knows the station's clock.
@@ -311,7 +310,7 @@ void NetTick(App& app) {
   net.waiting = news.waiting;
   net.sameStationRunning = news.sameStationRunning;
   net.refused = news.refused;
-  const std::string appended = TakeEntries(app, news.entries);
+  const std::string appended = TakeEntries(net, news.entries);
   const int64_t now = app.clock.MonotonicMicros();
   ShareStatus(app, TakeHeard(app, news.heard, now), now);
   scoring::RefreshIndex(net.index, net.others);
@@ -386,9 +385,9 @@ std::optional<int64_t> ClockOutOfStep(const NetState& net, int64_t now, int64_t 
   return -*others;  // this clock ahead of the others' by as much as theirs is behind it
 }
 
-void SendTalk(App& app, const core::TalkLine& line) {
-  if (app.net.link == nullptr) return;
-  app.net.link->Send(platform::LinkTopic::Talk, core::TalkText(line));
+void SendTalk(NetState& net, const core::TalkLine& line) {
+  if (net.link == nullptr) return;
+  net.link->Send(platform::LinkTopic::Talk, core::TalkText(line));
 }
 
 std::size_t OtherContactCount(const NetState& net) {

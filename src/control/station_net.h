@@ -130,7 +130,7 @@ std::optional<int64_t> StationClockAhead(const NetState& net, int64_t now, int64
 // way: this computer's clock is out of step.
 std::optional<int64_t> ClockOutOfStep(const NetState& net, int64_t now, int64_t programOffset);
 // Sends a talk line to every station (nothing without a network).
-void SendTalk(App& app, const core::TalkLine& line);
+void SendTalk(NetState& net, const core::TalkLine& line);
 // How many of the other stations' contacts this station knows.
 std::size_t OtherContactCount(const NetState& net);
 

@@ -16,7 +16,7 @@ void TalkToStations(App& app) {
   const std::optional<core::TalkLine> line = screens::AskTalkLine(
       app.console, [](std::string_view text) { return TypedFrequencyHz(text); },
       app.editor.inputChanged);
-  if (line) SendTalk(app, *line);
+  if (line) SendTalk(app.net, *line);
 }
 
 }  // namespace kal::control
