@@ -17,7 +17,18 @@ std::string CertificateHost(const std::string& url) {
   return address ? std::string() : host;
 }
 
+constexpr int kPingIntervalMs = 1000;
+constexpr int kMaxPingsOut = 2;
+
 }  // namespace
+
+void ApplyKeptConnection(natsOptions* options) {
+  natsOptions_SetAllowReconnect(options, true);
+  natsOptions_SetMaxReconnect(options, -1);
+  natsOptions_SetReconnectWait(options, kNatsReconnectWaitMs);
+  natsOptions_SetPingInterval(options, kPingIntervalMs);
+  natsOptions_SetMaxPingsOut(options, kMaxPingsOut);
+}
 
 bool ApplyAccess(natsOptions* options, const std::string& urls, const NatsAccess& access) {
   if (!access.credsFile.empty() && natsOptions_SetUserCredentialsFromFiles(

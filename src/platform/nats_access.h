@@ -10,6 +10,14 @@
 
 namespace kal::platform {
 
+// A kept connection tries the server again this often while it is away.
+inline constexpr int kNatsReconnectWaitMs = 250;
+inline constexpr int kNatsConnectTimeoutMs = 1000;
+
+// The timing of a connection kept for the whole run: reconnecting for ever, a network that
+// silently went away noticed after two unanswered pings.
+void ApplyKeptConnection(natsOptions* options);
+
 // The login and TLS of the access on the options; `urls` as the link's. False (with nats.c's
 // last error) when nats.c refuses them.
 bool ApplyAccess(natsOptions* options, const std::string& urls, const NatsAccess& access);

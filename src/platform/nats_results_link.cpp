@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/nats_access.h"
+
 namespace kal::platform {
 namespace {
 
-constexpr int kReconnectWaitMs = 250;
-constexpr int kConnectTimeoutMs = 1000;
-constexpr int kPingIntervalMs = 1000;
-constexpr int kMaxPingsOut = 2;
 // How long the server has to confirm a publication before it is sent again.
 constexpr int kFlushWaitMs = 2000;
 // While the server is away the waiting score is tried again this often.
@@ -43,12 +41,8 @@ natsConnection* Connect(const std::string& url, natsOptions*& options) {
     return nullptr;
   }
   natsOptions_SetURL(options, url.c_str());
-  natsOptions_SetTimeout(options, kConnectTimeoutMs);
-  natsOptions_SetAllowReconnect(options, true);
-  natsOptions_SetMaxReconnect(options, -1);
-  natsOptions_SetReconnectWait(options, kReconnectWaitMs);
-  natsOptions_SetPingInterval(options, kPingIntervalMs);
-  natsOptions_SetMaxPingsOut(options, kMaxPingsOut);
+  natsOptions_SetTimeout(options, kNatsConnectTimeoutMs);
+  ApplyKeptConnection(options);
   natsOptions_SetRetryOnFailedConnect(options, true, nullptr, nullptr);
   natsConnection* connection = nullptr;
   const natsStatus status = natsConnection_Connect(&connection, options);

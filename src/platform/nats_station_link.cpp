@@ -21,11 +21,6 @@
 namespace kal::platform {
 namespace {
 
-constexpr int kReconnectWaitMs = 250;
-constexpr int kConnectTimeoutMs = 1000;
-// A network that silently went away is noticed after two unanswered pings.
-constexpr int kPingIntervalMs = 1000;
-constexpr int kMaxPingsOut = 2;
 constexpr int kRequestWaitMs = 2000;
 constexpr int kWatchWaitMs = 20;
 constexpr int kIdleWaitMs = 50;
@@ -70,18 +65,12 @@ natsOptions* MakeOptions(const std::string& urls, bool retry, const NatsAccess& 
   std::vector<const char*> list;
   for (const std::string& server : servers) list.push_back(server.c_str());
   natsOptions_SetServers(options, list.data(), static_cast<int>(list.size()));
-  natsOptions_SetTimeout(options, kConnectTimeoutMs);
+  natsOptions_SetTimeout(options, kNatsConnectTimeoutMs);
   if (!ApplyAccess(options, urls, access)) {
     natsOptions_Destroy(options);
     return nullptr;
   }
-  if (retry) {
-    natsOptions_SetAllowReconnect(options, true);
-    natsOptions_SetMaxReconnect(options, -1);
-    natsOptions_SetReconnectWait(options, kReconnectWaitMs);
-    natsOptions_SetPingInterval(options, kPingIntervalMs);
-    natsOptions_SetMaxPingsOut(options, kMaxPingsOut);
-  }
+  if (retry) ApplyKeptConnection(options);
   return options;
 }
 
@@ -527,8 +516,8 @@ void RunLink(std::shared_ptr<Shared> shared) {
       std::string refusal;
       connection = Connect(*shared, options, refusal);
       SetConnectRefusal(*shared, refusal);
-      nextConnect = Clock::now() +
-                    std::chrono::milliseconds(refusal.empty() ? kReconnectWaitMs : kRefusedRetryMs);
+      nextConnect = Clock::now() + std::chrono::milliseconds(refusal.empty() ? kNatsReconnectWaitMs
+                                                                             : kRefusedRetryMs);
     }
     const bool connected =
         connection != nullptr && natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED;
@@ -567,7 +556,7 @@ void RunLink(std::shared_ptr<Shared> shared) {
         std::unique_lock lock(shared->mutex);
         const bool refused = NoteBucketRefusal(*shared);
         shared->changed.wait_for(
-            lock, std::chrono::milliseconds(refused ? kRefusedRetryMs : kReconnectWaitMs),
+            lock, std::chrono::milliseconds(refused ? kRefusedRetryMs : kNatsReconnectWaitMs),
             [&] { return shared->stop; });
         continue;
       }
