@@ -154,9 +154,10 @@ class NatsCluster {
       std::string routes;
       for (int j = 0; j < size; ++j) {
         if (j == i) continue;
-        routes += (routes.empty() ? "" : ",") + RouteUrl(routePorts[j]);
+        if (!routes.empty()) routes += ',';
+        routes += RouteUrl(routePorts[j]);
       }
-      const std::string name = "n" + std::to_string(i + 1);
+      const std::string name = std::string("n").append(std::to_string(i + 1));
       servers_.push_back(std::make_unique<NatsServer>(
           dir / name, name,
           std::vector<std::string>{"--cluster_name", "kalderon", "--cluster",
@@ -176,7 +177,10 @@ class NatsCluster {
   // Every server's URL, comma-separated, as --net takes them.
   std::string Urls() const {
     std::string urls;
-    for (const auto& server : servers_) urls += (urls.empty() ? "" : ",") + server->Url();
+    for (const auto& server : servers_) {
+      if (!urls.empty()) urls += ',';
+      urls += server->Url();
+    }
     return urls;
   }
   // True once every running server is routed to every other running one and healthy, which

@@ -203,7 +203,7 @@ std::string ResultsSubject(std::string_view subject, std::string_view call) {
     const auto byte = static_cast<unsigned char>(ch);
     if (byte <= ' ' || byte >= 0x7F || ch == '.' || ch == '*' || ch == '>') ch = '_';
   }
-  if (last.empty()) last = "_";
+  if (last.empty()) last.push_back('_');
   return platform::Concat(subject, ".", last);
 }
 

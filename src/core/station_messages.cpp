@@ -52,7 +52,7 @@ std::optional<TalkLine> ParseTalk(std::string_view text) {
   TalkLine line;
   if (auto hz = FieldOf(text, kHzField)) line.hz = NumberOf<uint32_t>(*hz).value_or(0);
   const std::size_t at =
-      text.starts_with(kTextField) ? 0 : text.find(" " + std::string(kTextField));
+      text.starts_with(kTextField) ? 0 : text.find(std::string(" ").append(kTextField));
   if (at != std::string_view::npos) {
     std::string_view said = text.substr(at == 0 ? kTextField.size() : at + 1 + kTextField.size());
     said = said.substr(0, std::min(said.size(), kMaxTalkText));

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/concat.h"
 #include "platform/cp437.h"
 
 namespace kal::output {
@@ -28,24 +29,25 @@ std::string JsonString(std::string_view cp437) {
 }
 
 std::string Field(std::string_view name, uint32_t value) {
-  return "\"" + std::string(name) + "\":" + std::to_string(value);
+  return platform::Concat("\"", name, "\":", std::to_string(value));
 }
 
 }  // namespace
 
 std::string ClaimedScoreText(const scoring::ClaimedScore& claim, const ClaimSource& source) {
   const scoring::ScoreTally& t = claim.tally;
-  std::string text =
-      "{\"call\":" + JsonString(source.call) + ",\"station\":" + JsonString(source.station) +
-      ",\"time\":" + JsonString(source.time) + "," + Field("qsos", scoring::TotalQsos(t)) + "," +
-      Field("points", scoring::TotalPoints(t)) + "," +
-      Field("multipliers", scoring::TotalMultipliers(t)) + "," + Field("score", scoring::Score(t)) +
-      ",\"periods\":[";
+  std::string text = platform::Concat("{\"call\":", JsonString(source.call),
+                                      ",\"station\":", JsonString(source.station),
+                                      ",\"time\":", JsonString(source.time), ",") +
+                     Field("qsos", scoring::TotalQsos(t)) + "," +
+                     Field("points", scoring::TotalPoints(t)) + "," +
+                     Field("multipliers", scoring::TotalMultipliers(t)) + "," +
+                     Field("score", scoring::Score(t)) + ",\"periods\":[";
   constexpr std::array<std::string_view, 3> kBandTexts = {"", "80", "40"};
   for (std::size_t p = 1; p <= scoring::kPeriods; ++p) {
     if (p > 1) text += ",";
-    text += "{" + Field("period", static_cast<uint32_t>(p)) + "," + Field("qsos", t.qsoCount[p]) +
-            "," + Field("points", t.periodPoints[p]) + "," +
+    text += platform::Concat("{", Field("period", static_cast<uint32_t>(p)), ",") +
+            Field("qsos", t.qsoCount[p]) + "," + Field("points", t.periodPoints[p]) + "," +
             Field("multipliers", static_cast<uint32_t>(t.multCount[p][1] + t.multCount[p][2])) +
             ",\"bands\":[";
     for (std::size_t b = 1; b <= scoring::kBands; ++b) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "platform/concat.h"
 #include "platform/terminal.h"
 
 namespace kal::screens {
@@ -27,7 +28,7 @@ constexpr console::TextAttribute kTalkAttr = console::kYellow;
 std::string MinutesText(int64_t micros) {
   const int64_t minutes =
       std::min((std::abs(micros) + kMicrosPerMinute / 2) / kMicrosPerMinute, kMaxShownMinutes);
-  return (micros < 0 ? "-" : "+") + std::to_string(minutes) + "MIN";
+  return platform::Concat(micros < 0 ? "-" : "+", std::to_string(minutes), "MIN");
 }
 
 std::string KilohertzText(uint32_t hz) {
@@ -88,9 +89,9 @@ void ShowStationStatus(console::Console& c, const StationStatusCells& cells) {
 }
 
 std::string TalkLineText(const TalkShown& talk) {
-  std::string text = " " + talk.station + ":";
-  if (talk.hz != 0) text += " " + KilohertzText(talk.hz);
-  if (!talk.text.empty()) text += " " + talk.text;
+  std::string text = platform::Concat(" ", talk.station, ":");
+  if (talk.hz != 0) text.append(" ").append(KilohertzText(talk.hz));
+  if (!talk.text.empty()) text.append(" ").append(talk.text);
   text += " ";
   if (text.size() > kTalkWidth) text.resize(kTalkWidth);
   return text;

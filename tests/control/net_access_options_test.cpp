@@ -17,8 +17,8 @@ class NetAccessOptionsTest : public test::InTempDir {
  protected:
   // The settings for --net and --station with the access options given, or the problem.
   std::optional<NetSettings> Settle(NetArguments arguments, std::string& problem) {
-    arguments.url = "nats://shack";
-    arguments.station = "1";
+    arguments.url.emplace("nats://shack");
+    arguments.station.emplace("1");
     return NetSettingsFor(arguments, true, problem);
   }
 };
