@@ -198,6 +198,20 @@ void CopyWindowToScreen(Console& c, const std::vector<Cell>& buffer) {
   }
 }
 
+std::vector<Cell> CopyRowFromScreen(const Console& c, int row, int x1, int x2) {
+  std::vector<Cell> cells;
+  for (int col = x1; col <= x2; ++col) cells.push_back(c.cells[CellIndex(col, row)]);
+  return cells;
+}
+
+void CopyRowToScreen(Console& c, int row, int x1, const std::vector<Cell>& cells) {
+  int col = x1;
+  for (const Cell& cell : cells) {
+    if (col > platform::kScreenColumns) break;
+    c.cells[CellIndex(col++, row)] = cell;
+  }
+}
+
 int WindowCellBytes(const Console& c) {
   return WindowWidth(c) * WindowHeight(c) * 2;
 }

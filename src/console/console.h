@@ -161,6 +161,9 @@ void DrawFrame(Console& c, std::string_view title, const FrameSet& frame, TextAt
 void RemoveFrame(Console& c);
 std::vector<Cell> CopyWindowFromScreen(const Console& c);
 void CopyWindowToScreen(Console& c, const std::vector<Cell>& buffer);
+// Columns x1..x2 of one screen row (absolute 1-based), and put back from column x1 on.
+std::vector<Cell> CopyRowFromScreen(const Console& c, int row, int x1, int x2);
+void CopyRowToScreen(Console& c, int row, int x1, const std::vector<Cell>& cells);
 int WindowCellBytes(const Console& c);
 // Whether a pop-up or a whole-screen display covers the cell (absolute 1-based): drawing that
 // does not belong to it, such as the periodic tick's, must leave the cell alone.

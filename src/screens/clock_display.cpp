@@ -40,13 +40,11 @@ std::string_view Stored(std::string_view typed, std::size_t capacity) {
 
 // The dialog's bottom frame row, as drawn.
 std::vector<Cell> FrameRow(const Console& c) {
-  const auto first = c.cells.begin() + (kQsoY2 - 1) * platform::kScreenColumns + kQsoX1 - 1;
-  return {first, first + (kQsoX2 - kQsoX1 + 1)};
+  return CopyRowFromScreen(c, kQsoY2, kQsoX1, kQsoX2);
 }
 
 void RestoreFrameRow(Console& c, const std::vector<Cell>& row) {
-  std::copy(row.begin(), row.end(),
-            c.cells.begin() + (kQsoY2 - 1) * platform::kScreenColumns + kQsoX1 - 1);
+  CopyRowToScreen(c, kQsoY2, kQsoX1, row);
 }
 
 // Writes the note into the bottom frame row; the window and colours stay as they were.

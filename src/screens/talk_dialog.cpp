@@ -29,13 +29,11 @@ void ShowNote(Console& c, std::string_view note) {
 
 // The dialog's bottom frame row, as drawn, and put back where a note stood.
 std::vector<Cell> FrameRow(const Console& c) {
-  const auto first = c.cells.begin() + (kTalkY2 - 1) * platform::kScreenColumns + kTalkX1 - 1;
-  return {first, first + (kTalkX2 - kTalkX1 + 1)};
+  return CopyRowFromScreen(c, kTalkY2, kTalkX1, kTalkX2);
 }
 
 void RestoreFrameRow(Console& c, const std::vector<Cell>& row) {
-  std::copy(row.begin(), row.end(),
-            c.cells.begin() + (kTalkY2 - 1) * platform::kScreenColumns + kTalkX1 - 1);
+  CopyRowToScreen(c, kTalkY2, kTalkX1, row);
 }
 
 std::string Trimmed(const std::string& text) {
