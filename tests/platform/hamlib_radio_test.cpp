@@ -208,6 +208,18 @@ TEST(HamlibRadio, APausedRigctldIsAnsweredAgainAsSoonAsItGoesOn) {
   EXPECT_TRUE(WaitUntil([&] { return Answers(radio); }));
 }
 
+// The connections to a port as "local port:TCP state" (the filler's marked with F), for a
+// failure's message.
+std::string ConnectionsTo(int port, const test::QueueFiller& filler) {
+  std::string out;
+  for (const test::TcpSocket& s : test::TcpSockets()) {
+    if (s.remotePort != port) continue;
+    out += std::to_string(s.localPort) + ":" + std::to_string(s.state) +
+           (filler.Mine(s.localPort) ? "F " : " ");
+  }
+  return out;
+}
+
 // After a long stop rigctld's queue is full and a connect gets no answer: TCP would resend it
 // after 1, 3, 7, 15, 31 s, and the radio came back only at the next of these after rigctld
 // went on. Each try is given up after about a second and a fresh one made instead.
@@ -228,9 +240,13 @@ TEST(HamlibRadio, ConnectTriesToAStoppedRigctldWithAFullQueueAreFreshEachSecond)
     }
     return tries.size() >= 2;
   });
+  const std::string seen = ConnectionsTo(rigctld.Port(), filler);
   rigctld.Resume();
-  EXPECT_TRUE(fresh) << "one connect waited on TCP's back-off";
-  EXPECT_TRUE(WaitUntil([&] { return Answers(radio); }));
+  EXPECT_TRUE(fresh) << "one connect waited on TCP's back-off; the poller's connects left "
+                        "unanswered: "
+                     << tries.size() << "; connections to rigctld: " << seen;
+  EXPECT_TRUE(WaitUntil([&] { return Answers(radio); }))
+      << "connections to rigctld: " << ConnectionsTo(rigctld.Port(), filler);
 }
 
 // The transmitter keyed, rigctld stands still and the program ends: PTT off waits in the
