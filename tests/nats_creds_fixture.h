@@ -18,40 +18,32 @@ inline std::string ReadAllBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// RFC 4648 base32 without padding, as nkeys are written.
-inline std::string Base32(const std::string& bytes) {
-  constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+// The bytes as characters of `width` bits each, taken from the alphabet, without padding
+// (RFC 4648's base32 and base64url).
+inline std::string EncodeBits(const std::string& bytes, const char* alphabet, int width) {
+  const uint32_t mask = (1u << width) - 1;
   std::string text;
   uint32_t buffer = 0;
   int bits = 0;
   for (unsigned char byte : bytes) {
     buffer = (buffer << 8) | byte;
     bits += 8;
-    while (bits >= 5) {
-      text += kAlphabet[(buffer >> (bits - 5)) & 31];
-      bits -= 5;
+    while (bits >= width) {
+      text += alphabet[(buffer >> (bits - width)) & mask];
+      bits -= width;
     }
   }
-  if (bits > 0) text += kAlphabet[(buffer << (5 - bits)) & 31];
+  if (bits > 0) text += alphabet[(buffer << (width - bits)) & mask];
   return text;
 }
 
+// Base32, as nkeys are written.
+inline std::string Base32(const std::string& bytes) {
+  return EncodeBits(bytes, "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567", 5);
+}
+
 inline std::string Base64Url(const std::string& bytes) {
-  constexpr const char* kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string text;
-  uint32_t buffer = 0;
-  int bits = 0;
-  for (unsigned char byte : bytes) {
-    buffer = (buffer << 8) | byte;
-    bits += 8;
-    while (bits >= 6) {
-      text += kAlphabet[(buffer >> (bits - 6)) & 63];
-      bits -= 6;
-    }
-  }
-  if (bits > 0) text += kAlphabet[(buffer << (6 - bits)) & 63];
-  return text;
+  return EncodeBits(bytes, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_", 6);
 }
 
 // The nkey checksum: CRC-16/XMODEM, appended low byte first.
