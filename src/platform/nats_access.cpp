@@ -18,6 +18,8 @@ std::string CertificateHost(const std::string& url) {
 }
 
 constexpr int kPingIntervalMs = 1000;
+// A good login is refused this many times in a row once in 256 to the power of one less.
+constexpr int kCredentialsLoginTries = 4;
 constexpr int kMaxPingsOut = 2;
 
 }  // namespace
@@ -50,6 +52,17 @@ bool ApplyAccess(natsOptions* options, const std::string& urls, const NatsAccess
     }
   }
   return true;
+}
+
+natsStatus ConnectLoggingIn(natsConnection** connection, natsOptions* options,
+                            const NatsAccess& access) {
+  const int tries = access.credsFile.empty() ? 1 : kCredentialsLoginTries;
+  natsStatus status = NATS_OK;
+  for (int tried = 0; tried < tries; ++tried) {
+    status = natsConnection_Connect(connection, options);
+    if (status != NATS_CONNECTION_AUTH_FAILED) break;
+  }
+  return status;
 }
 
 std::string ConnectRefusal(natsStatus status, const NatsAccess& access) {

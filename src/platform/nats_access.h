@@ -22,6 +22,12 @@ void ApplyKeptConnection(natsOptions* options);
 // last error) when nats.c refuses them.
 bool ApplyAccess(natsOptions* options, const std::string& urls, const NatsAccess& access);
 
+// Connects with the options. A credentials login the server refused is tried again at once a
+// few times: nats.c (3.4) leaves out the signature of the server's nonce when its first byte
+// is zero, one login in 256, and the next connection brings another nonce.
+natsStatus ConnectLoggingIn(natsConnection** connection, natsOptions* options,
+                            const NatsAccess& access);
+
 // What a server's refusal of the connection means for the operator, short enough for the
 // notice line; empty when the server is only not there (or not answering).
 std::string ConnectRefusal(natsStatus status, const NatsAccess& access);

@@ -165,7 +165,7 @@ void OnError(natsConnection* connection, natsSubscription*, natsStatus status, v
 natsConnection* Connect(Shared& shared, natsOptions* options, std::string& refusal) {
   natsConnection* connection = nullptr;
   natsOptions_SetRetryOnFailedConnect(options, false, nullptr, nullptr);
-  natsStatus status = natsConnection_Connect(&connection, options);
+  natsStatus status = ConnectLoggingIn(&connection, options, shared.access);
   refusal = ConnectRefusal(status, shared.access);
   if (status == NATS_OK) shared.connections.fetch_add(1);
   if (status == NATS_OK || !refusal.empty()) return status == NATS_OK ? connection : nullptr;
@@ -655,7 +655,7 @@ std::vector<std::string> NatsStationLink::BucketsHolding(const std::string& pref
   if (options == nullptr) return found;
   natsOptions_SetTimeout(options, timeoutMs);
   natsConnection* connection = nullptr;
-  if (natsConnection_Connect(&connection, options) == NATS_OK) {
+  if (ConnectLoggingIn(&connection, options, shared_->access) == NATS_OK) {
     if (jsCtx* js = MakeJetStream(connection)) {
       jsStreamNamesList* names = nullptr;
       if (js_StreamNames(&names, js, nullptr, nullptr) == NATS_OK && names != nullptr) {

@@ -1,14 +1,25 @@
 // The link's logins and TLS against real nats-servers started by the test: each station's
 // user writes only its own keys and reads the rest, a station writing another's keys or
 // giving a wrong password is refused and told why, and TLS is checked with the station's CA.
-#include <gtest/gtest.h>
+// A credentials login whose nonce nats.c fails to sign is tried again, against a stand-in.
+#include "platform/nats_access.h"
 
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "nats_access_fixture.h"
 #include "nats_creds_fixture.h"
 #include "platform/nats_station_link.h"
+#include "rigctld_process.h"
 #include "test_support.h"
 
 namespace kal::platform {
@@ -246,6 +257,138 @@ TEST_F(NatsAccessTest, CredentialsFilesGiveEachStationOnlyItsOwnKeys) {
   none.link.Join(kBucket);
   EXPECT_FALSE(none.link.WaitCaughtUp(15000));
   EXPECT_TRUE(none.Refused("NET: server wants a login")) << none.last.refused;
+}
+
+// A stand-in for a server that wants signed logins: the connections are offered the nonces
+// in turn (the last one for all after), and a login without the nonce's signature is refused
+// as nats-server refuses it. Whether each login came signed is noted.
+class NonceOfferingServer {
+ public:
+  explicit NonceOfferingServer(std::vector<std::string> nonces) : nonces_(std::move(nonces)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = test::Loopback(0);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    listen(listener_, 8);
+    server_ = std::thread([this] { Serve(); });
+  }
+  ~NonceOfferingServer() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    server_.join();
+    for (int fd : kept_) close(fd);
+  }
+  NonceOfferingServer(const NonceOfferingServer&) = delete;
+  NonceOfferingServer& operator=(const NonceOfferingServer&) = delete;
+
+  std::string Url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
+  std::vector<bool> SignedLogins() const {
+    std::lock_guard lock(mutex_);
+    return signed_;
+  }
+
+ private:
+  void Serve() {
+    for (std::size_t served = 0;; ++served) {
+      const int client = accept(listener_, nullptr, nullptr);
+      if (client < 0) return;
+      const std::string& nonce = nonces_[std::min(served, nonces_.size() - 1)];
+      Send(client, R"(INFO {"server_id":"STAND-IN","version":"2.9.10","proto":1,)"
+                   R"("max_payload":1048576,"auth_required":true,"nonce":")" +
+                       nonce + "\"}\r\n");
+      const bool loginSigned = ReadLogin(client).find(R"("sig":")") != std::string::npos;
+      {
+        std::lock_guard lock(mutex_);
+        signed_.push_back(loginSigned);
+      }
+      Send(client, loginSigned ? "PONG\r\n" : "-ERR 'Authorization Violation'\r\n");
+      if (loginSigned) {
+        kept_.push_back(client);
+      } else {
+        close(client);
+      }
+    }
+  }
+  // The client's CONNECT, up to the PING that follows it.
+  static std::string ReadLogin(int fd) {
+    std::string got;
+    char buffer[4096];
+    while (got.find("PING\r\n") == std::string::npos) {
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, 15000) <= 0) break;
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  static void Send(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
+      if (n <= 0) return;
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+
+  const std::vector<std::string> nonces_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::vector<int> kept_;
+  mutable std::mutex mutex_;
+  std::vector<bool> signed_;
+  std::thread server_;
+};
+
+// A user's credentials file for the fixed seed below; the JWT is only passed on.
+NatsAccess FixedUserCredentials(const std::filesystem::path& dir) {
+  std::string seed;
+  seed += static_cast<char>(test::kSeedKey | (test::kUserKey >> 5));
+  seed += static_cast<char>((test::kUserKey & 31) << 3);
+  seed += "kalderon-test-user-seed-32-bytes";
+  NatsAccess access;
+  access.credsFile = test::WriteFileWithMode(dir / "user.creds",
+                                             "-----BEGIN NATS USER JWT-----\n"
+                                             "eyJ0eXAiOiJKV1QifQ.e30.c3RhbmQtaW4\n"
+                                             "------END NATS USER JWT------\n\n"
+                                             "-----BEGIN USER NKEY SEED-----\n" +
+                                                 test::Base32(test::WithChecksum(seed)) +
+                                                 "\n------END USER NKEY SEED------\n",
+                                             0600);
+  return access;
+}
+
+// The seed's ed25519 signature of "nonce37" starts with a zero byte, that of "nonce1" not.
+TEST_F(NatsAccessTest, ACredentialsLoginRefusedForItsNonceIsTriedAgainWithAnother) {
+  const NatsAccess creds = FixedUserCredentials(dir);
+  struct Case {
+    std::vector<std::string> nonces;
+    NatsAccess access;
+    natsStatus status;
+    std::vector<bool> signedLogins;
+  };
+  const Case cases[] = {
+      {{"nonce37", "nonce1"}, creds, NATS_OK, {false, true}},
+      {{"nonce1"}, creds, NATS_OK, {true}},
+      // A login that is refused however often it is tried gives up after a few.
+      {{"nonce37"}, creds, NATS_CONNECTION_AUTH_FAILED, {false, false, false, false}},
+      // A password is refused once: a new nonce does not change it.
+      {{"nonce37", "nonce1"}, Login("one", "pw"), NATS_CONNECTION_AUTH_FAILED, {false}},
+  };
+  for (const Case& c : cases) {
+    NonceOfferingServer server(c.nonces);
+    natsOptions* options = nullptr;
+    ASSERT_EQ(natsOptions_Create(&options), NATS_OK);
+    natsOptions_SetURL(options, server.Url().c_str());
+    ASSERT_TRUE(ApplyAccess(options, server.Url(), c.access));
+    natsConnection* connection = nullptr;
+    EXPECT_EQ(ConnectLoggingIn(&connection, options, c.access), c.status) << c.nonces[0];
+    EXPECT_EQ(server.SignedLogins(), c.signedLogins) << c.nonces[0];
+    natsConnection_Destroy(connection);
+    natsOptions_Destroy(options);
+  }
 }
 
 }  // namespace
