@@ -32,6 +32,28 @@ inline sockaddr_in Loopback(int port) {
   return address;
 }
 
+// A socket listening on 127.0.0.1 at a port the kernel picks, which goes into `port`.
+inline int ListenOnLoopback(int& port, int backlog) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = Loopback(0);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  listen(fd, backlog);
+  return fd;
+}
+
+// Sends all the bytes unless the other end is gone.
+inline void SendAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 inline bool CanBind(int port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address = Loopback(port);
@@ -137,13 +159,7 @@ inline std::string Rigctl(const std::string& address, const std::string& command
 class SilentListener {
  public:
   SilentListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(0);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    listen(fd_, 16);
+    fd_ = ListenOnLoopback(port_, 16);
     acceptor_ = std::thread([this] {
       for (;;) {
         int client = accept(fd_, nullptr, nullptr);

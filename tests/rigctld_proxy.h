@@ -28,13 +28,7 @@ class RigctldProxy {
   };
 
   explicit RigctldProxy(int serverPort) : serverPort_(serverPort) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(0);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    listen(listener_, 4);
+    listener_ = ListenOnLoopback(port_, 4);
     acceptor_ = std::thread([this] { Accept(); });
   }
   ~RigctldProxy() {
@@ -114,7 +108,7 @@ class RigctldProxy {
       if (fds[1].revents != 0) {
         ssize_t n = read(server, buffer, sizeof buffer);
         if (n <= 0) break;
-        WriteAll(client, std::string(buffer, static_cast<size_t>(n)));
+        SendAll(client, std::string(buffer, static_cast<size_t>(n)));
       }
       if (fds[0].revents != 0) {
         ssize_t n = read(client, buffer, sizeof buffer);
@@ -146,22 +140,13 @@ class RigctldProxy {
       if (rule_.answer) {
         std::string answer = *rule_.answer;
         lock.unlock();
-        WriteAll(client, answer);
+        SendAll(client, answer);
         return true;
       }
     }
     lock.unlock();
-    WriteAll(server, line + "\n");
+    SendAll(server, line + "\n");
     return true;
-  }
-
-  static void WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return;
-      done += static_cast<size_t>(n);
-    }
   }
 
   const int serverPort_;

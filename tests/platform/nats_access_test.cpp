@@ -265,13 +265,7 @@ TEST_F(NatsAccessTest, CredentialsFilesGiveEachStationOnlyItsOwnKeys) {
 class NonceOfferingServer {
  public:
   explicit NonceOfferingServer(std::vector<std::string> nonces) : nonces_(std::move(nonces)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = test::Loopback(0);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    listen(listener_, 8);
+    listener_ = test::ListenOnLoopback(port_, 8);
     server_ = std::thread([this] { Serve(); });
   }
   ~NonceOfferingServer() {
@@ -295,15 +289,15 @@ class NonceOfferingServer {
       const int client = accept(listener_, nullptr, nullptr);
       if (client < 0) return;
       const std::string& nonce = nonces_[std::min(served, nonces_.size() - 1)];
-      Send(client, R"(INFO {"server_id":"STAND-IN","version":"2.9.10","proto":1,)"
-                   R"("max_payload":1048576,"auth_required":true,"nonce":")" +
-                       nonce + "\"}\r\n");
+      test::SendAll(client, R"(INFO {"server_id":"STAND-IN","version":"2.9.10","proto":1,)"
+                            R"("max_payload":1048576,"auth_required":true,"nonce":")" +
+                                nonce + "\"}\r\n");
       const bool loginSigned = ReadLogin(client).find(R"("sig":")") != std::string::npos;
       {
         std::lock_guard lock(mutex_);
         signed_.push_back(loginSigned);
       }
-      Send(client, loginSigned ? "PONG\r\n" : "-ERR 'Authorization Violation'\r\n");
+      test::SendAll(client, loginSigned ? "PONG\r\n" : "-ERR 'Authorization Violation'\r\n");
       if (loginSigned) {
         kept_.push_back(client);
       } else {
@@ -324,15 +318,6 @@ class NonceOfferingServer {
     }
     return got;
   }
-  static void Send(int fd, const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-      const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
-      if (n <= 0) return;
-      sent += static_cast<std::size_t>(n);
-    }
-  }
-
   const std::vector<std::string> nonces_;
   int listener_ = -1;
   int port_ = 0;
