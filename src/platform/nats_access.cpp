@@ -18,9 +18,9 @@ std::string CertificateHost(const std::string& url) {
 }
 
 constexpr int kPingIntervalMs = 1000;
-// A good login is refused this many times in a row once in 256 to the power of one less.
-constexpr int kCredentialsLoginTries = 4;
 constexpr int kMaxPingsOut = 2;
+// A good credentials login is refused all these times in a row once in 256 to this power.
+constexpr int kCredentialsLoginTries = 4;
 
 }  // namespace
 
