@@ -476,7 +476,11 @@ class ContestSession : public ::testing::Test {
         (std::filesystem::temp_directory_path() / "kalderon-session-XXXXXX").string();
     dir = mkdtemp(pattern.data());
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  // The logger ends first: it may still be saving into the directory.
+  void TearDown() override {
+    tmux.reset();
+    std::filesystem::remove_all(dir);
+  }
 
   void Start(const TerminalType& terminal, std::vector<std::string> args) {
     term = terminal;

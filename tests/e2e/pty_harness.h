@@ -81,6 +81,9 @@ class PtyHarness {
   // The private directory of this harness (the socket is in it).
   const std::string& Directory() const { return dir_; }
 
+  // Ends the server and every process below it, each by its own id (also done at the end).
+  void EndProcesses();
+
  private:
   struct Result {
     int status = -1;
@@ -88,9 +91,6 @@ class PtyHarness {
   };
   // Runs one tmux command on this harness's server.
   Result Tmux(const std::vector<std::string>& args) const;
-
-  // Ends the server and every process below it, each by its own id.
-  void EndProcesses();
 
   std::string dir_;
   std::string socket_;

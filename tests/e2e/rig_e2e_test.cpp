@@ -30,7 +30,11 @@ class RigE2e : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "kalderon-rig-XXXXXX").string();
     dir = mkdtemp(pattern.data());
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  // The logger ends first: it may still be saving into the directory.
+  void TearDown() override {
+    tmux.EndProcesses();
+    std::filesystem::remove_all(dir);
+  }
 
   // Starts the logger on a new log TEST with the rig option, through the header form, the
   // help page and the "TIME OK?" dialog.
