@@ -1,0 +1,194 @@
+// kalderon-board end to end: the real program against a real nats-server with stations
+// publishing, its page in headless Chromium. What the page shows is checked: the ranking, an
+// update arriving without a reload, the escaping, the waiting state while the server is away
+// and the page coming back with it, a board started late showing what the sponsor's stream
+// kept, and the final results with a report one link away. Screenshots of the pages are kept
+// in the build directory (board-live.png, board-final.png).
+#include <gtest/gtest.h>
+#include <nats/nats.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board_test_support.h"
+#include "headless_chromium.h"
+#include "nats_server_process.h"
+#include "results_capture.h"
+#include "test_support.h"
+
+namespace kal::test {
+namespace {
+
+// kalderon-board with the arguments, for the life of this object, its messages in `log`.
+class BoardProcess {
+ public:
+  BoardProcess(std::vector<std::string> arguments, const std::filesystem::path& log)
+      : port_(FreeLoopbackPort()) {
+    arguments.push_back("--listen=127.0.0.1:" + std::to_string(port_));
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(out, 2);
+      std::vector<char*> argv{const_cast<char*>(KALDERON_BOARD_BINARY)};
+      for (std::string& a : arguments) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(KALDERON_BOARD_BINARY, argv.data());
+      _exit(127);
+    }
+    listening_ = WaitListening(pid_, port_);
+  }
+  ~BoardProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, &status_, 0);
+    }
+  }
+  BoardProcess(const BoardProcess&) = delete;
+  BoardProcess& operator=(const BoardProcess&) = delete;
+  bool Listening() const { return listening_; }
+  std::string Url(const std::string& path = "/") const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  int Port() const { return port_; }
+  // Ends it as the sponsor would (SIGTERM); its exit status.
+  int Stop() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, &status_, 0);
+    pid_ = -1;
+    return status_;
+  }
+
+ private:
+  int port_;
+  pid_t pid_ = -1;
+  bool listening_ = false;
+  int status_ = -1;
+};
+
+// A station's publication, as the logger sends it (plain NATS, confirmed by the server).
+bool Publish(const std::string& url, const std::string& subject, const std::string& text) {
+  natsConnection* connection = nullptr;
+  bool sent = natsConnection_ConnectTo(&connection, url.c_str()) == NATS_OK &&
+              natsConnection_PublishString(connection, subject.c_str(), text.c_str()) == NATS_OK &&
+              natsConnection_FlushTimeout(connection, 5000) == NATS_OK;
+  natsConnection_Destroy(connection);
+  return sent;
+}
+
+std::string Line(const std::string& call, uint16_t points40, const std::string& category = "A",
+                 const std::string& operators = "", const std::string& time = "2026-12-26T14:02:00Z") {
+  StationLine s;
+  s.call = call;
+  s.points40 = points40;
+  s.category = category;
+  s.operators = operators.empty() ? call : operators;
+  s.time = time;
+  return PublishedLine(s);
+}
+
+// The calls of a category's table on the page, in the order shown, with their ranks.
+constexpr const char* kRows =
+    "Array.from(document.querySelectorAll('section')).map(s => s.querySelector('h2').textContent"
+    " + ': ' + Array.from(s.querySelectorAll('tbody tr')).map(r => r.cells[0].textContent + ' ' +"
+    " r.cells[1].textContent).join(', ')).join(' | ')";
+
+class BoardBrowserTest : public InTempDir {};
+
+TEST_F(BoardBrowserTest, TheLivePageRanksUpdatesEscapesWaitsAndComesBack) {
+  NatsServer server(dir / "nats");
+  ASSERT_TRUE(server.Running());
+  // The sponsor's stream keeps each entrant's latest line; two stations published before the
+  // board starts.
+  const ScoreCapture stream(server.Url(), "kal.live");
+  ASSERT_TRUE(stream.Ready());
+  ASSERT_TRUE(Publish(server.Url(), "kal.live.S59ABC", Line("S59ABC", 4)));
+  ASSERT_TRUE(Publish(server.Url(), "kal.live.S51XY", Line("S51XY", 10)));
+  ASSERT_TRUE(Publish(server.Url(), "kal.live.OK1ZZ", Line("OK1ZZ", 2, "B")));
+
+  BoardProcess board({"--results", server.Url() + "/kal.live"}, dir / "board.log");
+  ASSERT_TRUE(board.Listening());
+  HeadlessChromium browser(dir / "profile");
+  ASSERT_TRUE(browser.Open(board.Url()));
+  ASSERT_TRUE(browser.WaitFor("document.getElementById('status').dataset.state === 'live'"))
+      << browser.Evaluate("document.body.innerText").value_or("?");
+  ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('tbody tr').length === 3"));
+
+  EXPECT_EQ(browser.Evaluate(kRows), "A: 1 S51XY, 2 S59ABC | B: 1 OK1ZZ");
+  EXPECT_EQ(browser.Evaluate("document.querySelector('tbody tr').innerText.split('\\t').slice(0, 8)"
+                             ".join(' ')"),
+            "1 S51XY S51XY 1 3 12 2 24");
+
+  // A new report, and one with markup in its call and operators: shown without a reload, as
+  // text.
+  ASSERT_TRUE(browser.Evaluate("window.sameDocument = 'yes'"));
+  ASSERT_TRUE(Publish(server.Url(), "kal.live.S59ABC",
+                      Line("S59ABC", 40, "A", "S59ABC", "2026-12-26T14:04:00Z")));
+  const std::string markup = "<img src=x onerror=pwned=1>";
+  ASSERT_TRUE(Publish(server.Url(), "kal.live.<img_src=x_onerror=pwned=1_",
+                      Line(markup, 1, "A", "<script>window.pwned=2</script>")));
+  ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('tbody tr').length === 4"));
+  EXPECT_EQ(browser.Evaluate(kRows),
+            "A: 1 S59ABC, 2 S51XY, 3 " + markup + " | B: 1 OK1ZZ");
+  EXPECT_EQ(browser.Evaluate("window.sameDocument"), "yes");
+  EXPECT_EQ(browser.Evaluate("typeof window.pwned"), "undefined");
+  EXPECT_EQ(browser.Evaluate("document.querySelectorAll('main img, main script').length"), "0");
+  EXPECT_NE(browser.Evaluate("document.body.innerText")->find("<script>window.pwned=2</script>"),
+            std::string::npos);
+  // Malformed and oversized messages are counted on the page, and change nothing.
+  ASSERT_TRUE(Publish(server.Url(), "kal.live.BAD", "{\"call\":\"BAD\""));
+  ASSERT_TRUE(Publish(server.Url(), "kal.live.BIG", std::string(20000, ' ')));
+  ASSERT_TRUE(browser.WaitFor("document.getElementById('ignored').textContent === '2'"));
+  EXPECT_TRUE(browser.Screenshot(std::filesystem::path(KALDERON_BUILD_DIR) / "board-live.png"));
+
+  // The server goes away: the page says it waits; back, the board takes up the new reports.
+  server.Stop();
+  ASSERT_TRUE(browser.WaitFor(
+      "document.getElementById('status').textContent.startsWith('Waiting for the results "
+      "server')"));
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(browser.WaitFor("document.getElementById('status').dataset.state === 'live'"));
+  ASSERT_TRUE(Publish(server.Url(), "kal.live.S51XY",
+                      Line("S51XY", 100, "A", "S51XY", "2026-12-26T14:06:00Z")));
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('tbody tr').cells[1].textContent === "
+                              "'S51XY'"));
+  EXPECT_EQ(browser.Evaluate("window.sameDocument"), "yes");
+  EXPECT_EQ(board.Stop(), 0);
+}
+
+TEST_F(BoardBrowserTest, TheFinalResultsShowTheCheckedScoresAndEachReportOneLinkAway) {
+  const std::filesystem::path out = dir / "out";
+  std::filesystem::create_directory(out);
+  std::ofstream(out / "results.csv")
+      << "call,category,claimed_score,qsos,points,multipliers,score,rank\n"
+         "S59ABC,A,120,10,20,5,100,1\nS51XY,A,100,9,18,5,90,2\n";
+  std::ofstream(out / "checks.csv") << "call,line,finding,detail\nS59ABC,12,busted call,S51XX\n";
+  std::ofstream(out / "S59ABC.txt") << "Checked log of S59ABC\n<b>not bold</b>\n";
+  BoardProcess board({"--final", out.string()}, dir / "board.log");
+  ASSERT_TRUE(board.Listening());
+  HeadlessChromium browser(dir / "profile");
+  ASSERT_TRUE(browser.Open(board.Url()));
+  ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('tbody tr').length === 2"));
+  EXPECT_EQ(browser.Evaluate("Array.from(document.querySelectorAll('tbody tr')).map(r => "
+                             "r.innerText.replaceAll('\\t', ' ')).join(' | ')"),
+            "1 S59ABC 120 10 20 5 100 -20 | 2 S51XY 100 9 18 5 90 -10");
+  EXPECT_TRUE(browser.Screenshot(std::filesystem::path(KALDERON_BUILD_DIR) / "board-final.png"));
+  // Without a mouse: the first report link takes the focus and Enter follows it.
+  ASSERT_TRUE(browser.Evaluate("document.querySelector('tbody a').focus() || true"));
+  ASSERT_TRUE(browser.Evaluate("document.activeElement.click() || true"));
+  ASSERT_TRUE(browser.WaitFor("location.pathname === '/report/S59ABC' && "
+                              "document.querySelector('pre') !== null"));
+  EXPECT_EQ(browser.Evaluate("document.querySelector('pre').textContent"),
+            "Checked log of S59ABC\n<b>not bold</b>\n");
+  EXPECT_EQ(browser.Evaluate("document.querySelectorAll('pre b').length"), "0");
+  EXPECT_EQ(browser.Evaluate("document.querySelector('tbody tr').innerText.replaceAll('\\t', ' ')"),
+            "12 busted call S51XX");
+}
+
+}  // namespace
+}  // namespace kal::test
