@@ -9,7 +9,11 @@ set(KALDERON_MAN_PAGE ${CMAKE_BINARY_DIR}/kalderon.1.gz)
 add_custom_command(OUTPUT ${KALDERON_MAN_PAGE}
                    COMMAND sh -c "gzip -9n < '${CMAKE_SOURCE_DIR}/kalderon.1' > '${KALDERON_MAN_PAGE}'"
                    DEPENDS ${CMAKE_SOURCE_DIR}/kalderon.1 VERBATIM)
-add_custom_target(kalderon_man_page ALL DEPENDS ${KALDERON_MAN_PAGE})
+set(KALDERON_BOARD_MAN_PAGE ${CMAKE_BINARY_DIR}/kalderon-board.1.gz)
+add_custom_command(OUTPUT ${KALDERON_BOARD_MAN_PAGE}
+                   COMMAND sh -c "gzip -9n < '${CMAKE_SOURCE_DIR}/kalderon-board.1' > '${KALDERON_BOARD_MAN_PAGE}'"
+                   DEPENDS ${CMAKE_SOURCE_DIR}/kalderon-board.1 VERBATIM)
+add_custom_target(kalderon_man_page ALL DEPENDS ${KALDERON_MAN_PAGE} ${KALDERON_BOARD_MAN_PAGE})
 
 # The Debian changelog, its newest entry for the version being packaged.
 set(KALDERON_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
@@ -22,8 +26,8 @@ add_custom_command(OUTPUT ${KALDERON_CHANGELOG}
                    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
 add_custom_target(kalderon_changelog ALL DEPENDS ${KALDERON_CHANGELOG})
 
-install(TARGETS kalderon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${KALDERON_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS kalderon kalderon-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${KALDERON_MAN_PAGE} ${KALDERON_BOARD_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${KALDERON_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
@@ -41,7 +45,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "40 m, three contest periods) on an 80x25 colour terminal. Each contact is\n"
        "checked for a duplicate, scored and saved to disk at once; the score and\n"
        "the multipliers stay on the screen. After the contest it writes the\n"
-       "contest log for printing, an ADIF and a Cabrillo export.")
+       "contest log for printing, an ADIF and a Cabrillo export. For the sponsor,\n"
+       "kalderon-board serves a live scoreboard web page of the scores the\n"
+       "stations publish, and the checked results after the contest.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
