@@ -13,6 +13,7 @@
 #include "control/contact_scoring.h"
 #include "control/hot_keys.h"
 #include "control/rig_control.h"
+#include "control/station_net.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
@@ -270,6 +271,7 @@ Step CompleteLine(App& app) {
   KeepContactFrequency(app, log.currentIndex, newLine);
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
+  ShareSavedContacts(app);  // to the other computers at once, not at the next tick
   app.changed.statistics = true;
   if (newLine && log.OnCommandLine()) screens::ShowNotice(app.console, kLogFullNotice);
   if (app.view.currentRow < screens::kLogRows) ++app.view.currentRow;
