@@ -25,7 +25,8 @@ struct StationUser {
 
 // The rights of one station's user in the contest's bucket: it writes only its own keys and
 // the plain subjects it sends from, asks JetStream only about the bucket, and reads the whole
-// bucket and every station's plain subjects. The same configuration stands in README.
+// bucket and every station's plain subjects. The same configuration stands in
+// docs/station-network.md.
 struct StationRights {
   std::vector<std::string> publish, subscribe;
 };
