@@ -137,8 +137,9 @@ std::string RecordedNotice(int message, const platform::AudioReport& report) {
 
 void InstallKeyer(App& app) {
   app.editor.keyHook = [&app](platform::KeyCode key, bool typedCall) {
-    KeyerKey(app, key, typedCall);
+    return KeyerKey(app, key, typedCall);
   };
+  app.console.keyboardTaken = [&app] { KeyboardTaken(app); };
   auto previous = app.console.tickHandler;
   console::SetTickHandler(app.console, [&app, previous] {
     if (previous) previous();
@@ -146,17 +147,29 @@ void InstallKeyer(App& app) {
   });
 }
 
-void KeyerKey(App& app, platform::KeyCode key, bool typedCall) {
+bool KeyerKey(App& app, platform::KeyCode key, bool typedCall) {
   // The pause keys change the repeat without stopping the message that plays.
   if (int change = PauseChangeOfKey(key)) {
     core::ChangeRepeatPause(app.keyer, change);
     app.keyerPorts.pauseChanged = true;
     UpdateStatus(app);
-    return;
+    return true;
   }
   core::KeyerStep step = core::KeyerKey(app.keyer, key, typedCall);
   if (step.stop) StopMessage(app);
   if (step.play != 0) PlayMessage(app, step.play, true);
+  UpdateStatus(app);
+  return step.taken;
+}
+
+void CallCq(App& app) {
+  KeyerKey(app, platform::ExtendedKey(platform::scan::kF1), false);
+}
+
+void KeyboardTaken(App& app) {
+  if (app.keyer.message == 0 && !app.keyer.repeating) return;
+  StopMessage(app);
+  app.keyer.repeating = false;
   UpdateStatus(app);
 }
 
