@@ -224,13 +224,13 @@ void ConfirmQuit(App& app) {
 }
 
 WorkingNotice::WorkingNotice(console::Console& c)
-    : console_(c), under_(screens::CellsUnderNotice(c, kWorkingNotice)) {
+    : console_(c), under_(screens::CellsUnderNotice(c)) {
   screens::ShowNotice(c, kWorkingNotice);
   console::Refresh(c);
 }
 
 WorkingNotice::~WorkingNotice() {
-  screens::PutBackUnderNotice(console_, kWorkingNotice, under_);
+  screens::PutBackUnderNotice(console_, under_);
 }
 
 }  // namespace kal::control

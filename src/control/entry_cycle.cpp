@@ -134,8 +134,8 @@ Step LineStart(App& app) {
 
   EditExit exit = EditCallField(app, rec.call);
   app.view.lastExit = exit;
-  const bool enterSends = exit == console::kExitAccept && app.keyer.enterSends && !savedContact &&
-                          app.log.OnNewLine();
+  const bool enterSends =
+      exit == console::kExitAccept && app.keyer.enterSends && !savedContact && app.log.OnNewLine();
 
   if (app.log.Current().call.empty()) {
     if (enterSends) {

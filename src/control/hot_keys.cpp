@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "screens/help_page.h"
 #include "screens/main_screen.h"
+#include "screens/notice_line.h"
 #include "screens/screen_saver.h"
 
 namespace kal::control {
@@ -429,6 +430,8 @@ void WipeOrMarkInvalid(App& app, int slot) {
     r.district.clear();
     r.points = 0;
     screens::ShowWipedLine(app.console, app.view.currentRow);
+    // What the notice line said about the line's text goes with it.
+    screens::ClearNoticeLine(app.console);
     return;
   }
   r.district.assign(core::kInvalidMark);

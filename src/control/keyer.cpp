@@ -78,9 +78,20 @@ void StopMessage(App& app) {
   core::MessageEnded(app.keyer, app.clock.MonotonicMicros(), false);
 }
 
+constexpr std::string_view kPttNoAnswer = "PTT: THE RADIO DOES NOT ANSWER";
+constexpr std::string_view kPttRefused = "PTT REFUSED BY THE RADIO";
+
 std::string PttNotice(platform::PttState state) {
-  return state == platform::PttState::NoAnswer ? "PTT: THE RADIO DOES NOT ANSWER"
-                                               : "PTT REFUSED BY THE RADIO";
+  return std::string(state == platform::PttState::NoAnswer ? kPttNoAnswer : kPttRefused);
+}
+
+// The radio keyed: a notice that it would not is no longer true.
+void ClearPttNotice(App& app) {
+  console::Console& c = app.console;
+  if (screens::NoticeShows(c, kPttNoAnswer) || screens::NoticeShows(c, kPttRefused)) {
+    screens::ClearNoticeLine(c);
+    app.keyerShown.noticeWidth = 0;
+  }
 }
 
 // Starts the sound of the message that has started; a CQ on the air keeps the radio's
@@ -100,6 +111,7 @@ void PlayWhenKeyed(App& app) {
   const PttState state = ports.pttState ? ports.pttState() : PttState::On;
   if (state == PttState::Waiting) return;
   if (state == PttState::On) {
+    ClearPttNotice(app);
     StartSound(app, std::exchange(ports.waitingFile, {}), ports.pttDelayMs);
     return;
   }

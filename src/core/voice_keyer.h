@@ -14,11 +14,12 @@ inline constexpr int kMessageCount = 12;
 // The message files in the working directory: F1 to F4 play the first four, Shift-F1 to
 // Shift-F8 the other eight (REC1..REC12 record them, PLAY1..PLAY12 play them to check).
 inline constexpr std::array<std::string_view, kMessageCount> kMessageFiles = {
-    "CQ.WAV",   "EXCH.WAV",  "TU.WAV",    "MYCALL.WAV", "MSG5.WAV",  "MSG6.WAV",
-    "MSG7.WAV", "MSG8.WAV",  "MSG9.WAV",  "MSG10.WAV",  "MSG11.WAV", "MSG12.WAV"};
+    "CQ.WAV",   "EXCH.WAV", "TU.WAV",   "MYCALL.WAV", "MSG5.WAV",  "MSG6.WAV",
+    "MSG7.WAV", "MSG8.WAV", "MSG9.WAV", "MSG10.WAV",  "MSG11.WAV", "MSG12.WAV"};
 // How the status line names them.
 inline constexpr std::array<std::string_view, kMessageCount> kMessageNames = {
-    "CQ", "EXCH", "TU", "MYCALL", "MSG5", "MSG6", "MSG7", "MSG8", "MSG9", "MSG10", "MSG11", "MSG12"};
+    "CQ",   "EXCH", "TU",   "MYCALL", "MSG5",  "MSG6",
+    "MSG7", "MSG8", "MSG9", "MSG10",  "MSG11", "MSG12"};
 inline constexpr int kCqMessage = 1, kExchangeMessage = 2, kThanksMessage = 3;
 // The plain function keys play messages 1-4; Shift-F1 onwards play the rest.
 inline constexpr int kPlainMessageKeys = 4;
@@ -42,8 +43,8 @@ struct VoiceKeyer {
 
 // What the keyer asks of control after a key or a tick.
 struct KeyerStep {
-  bool stop = false;  // stop the message that plays (and release the transmitter)
-  int play = 0;       // then play this message on the air, 1-12
+  bool stop = false;   // stop the message that plays (and release the transmitter)
+  int play = 0;        // then play this message on the air, 1-12
   bool taken = false;  // the key was the keyer's alone: the field does not see it
 };
 

@@ -166,9 +166,8 @@ TEST_F(KeyerRun, KeysTypedWhileAMessagePlaysGoIntoTheFieldAndTheMessagePlaysOut)
   keys.Press(kF2).Wait(300).Type("k").Press(kKeyEnter).Type("5").Press(platform::kKeySpace);
   keys.Wait(2500).Press(kF2).Wait(300).Press(kF1).Wait(2500);
   Run();
-  EXPECT_EQ(events, (Events{"ptt on", "play EXCH.WAV", "end", "ptt off", "ptt on",
-                            "play EXCH.WAV", "stop", "ptt off", "ptt on", "play CQ.WAV", "end",
-                            "ptt off"}));
+  EXPECT_EQ(events, (Events{"ptt on", "play EXCH.WAV", "end", "ptt off", "ptt on", "play EXCH.WAV",
+                            "stop", "ptt off", "ptt on", "play CQ.WAV", "end", "ptt off"}));
   EXPECT_EQ(CallField(), "K             ");
   EXPECT_EQ(Status(), "══════════");
 }
@@ -319,8 +318,8 @@ TEST_F(KeyerRun, ShiftFunctionKeysPlayTheMessagesAfterTheFirstFour) {
   keys.Press(ExtendedKey(scan::kShiftF1)).Wait(2500);
   keys.Press(ExtendedKey(scan::kShiftF1 + 7)).Wait(300);
   Run();
-  EXPECT_EQ(events, (Events{"ptt on", "play MSG5.WAV", "end", "ptt off", "ptt on",
-                            "play MSG12.WAV", "stop", "ptt off"}));
+  EXPECT_EQ(events, (Events{"ptt on", "play MSG5.WAV", "end", "ptt off", "ptt on", "play MSG12.WAV",
+                            "stop", "ptt off"}));
   EXPECT_EQ(Status(), " TX MSG12 ");
 }
 
@@ -345,8 +344,8 @@ TEST_F(EnterSendsRun, EnterOnTheEmptyCallFieldCallsCqAndStaysThere) {
 TEST_F(EnterSendsRun, EnterPlaysTheExchangeThenTheThanksAsTheContactIsSaved) {
   keys.Type("s52bb\r").Wait(300).Type("123\rkb\r").Wait(300).Type("s5");
   Run();
-  EXPECT_EQ(events, (Events{"ptt on", "play EXCH.WAV", "stop", "ptt off", "ptt on",
-                            "play TU.WAV", "stop", "ptt off"}));
+  EXPECT_EQ(events, (Events{"ptt on", "play EXCH.WAV", "stop", "ptt off", "ptt on", "play TU.WAV",
+                            "stop", "ptt off"}));
   ASSERT_EQ(app.log.nextIndex, 2);
   EXPECT_EQ(app.log.Slot(1).numberReceived.str(), "123");
   EXPECT_EQ(app.log.Slot(1).rstReceived.str(), "59");
@@ -359,8 +358,8 @@ TEST_F(EnterSendsRun, EnterOnASavedContactPlaysNothing) {
   keys.Type("s52bb\r").Wait(2500).Type("123\rkb\r").Wait(2500);
   keys.Press(platform::key::kUp).Type("\r\r\r\r\r").Wait(2500);
   Run();
-  EXPECT_EQ(events, (Events{"ptt on", "play EXCH.WAV", "end", "ptt off", "ptt on",
-                            "play TU.WAV", "end", "ptt off"}));
+  EXPECT_EQ(events, (Events{"ptt on", "play EXCH.WAV", "end", "ptt off", "ptt on", "play TU.WAV",
+                            "end", "ptt off"}));
   EXPECT_EQ(app.log.nextIndex, 2);
 }
 
@@ -408,6 +407,26 @@ TEST_F(KeyerRun, NothingPlaysWhileTheRadioHasNotConfirmedPtt) {
 
 // A radio that refuses PTT or does not answer: told at once, nothing plays, the transmitter
 // switch is off again and the CQ repeat ends.
+// The radio keys for a later message: the notice that it would not is cleared; a notice of
+// something else stays.
+TEST_F(KeyerRun, ThePttNoticeIsClearedOnceTheRadioKeys) {
+  // The radio refuses the first F1 and keys for the second.
+  int asked = 0;
+  app.keyerPorts.ptt = [&](bool on) {
+    events.push_back(on ? "ptt on" : "ptt off");
+    if (on) ++asked;
+  };
+  app.keyerPorts.pttState = [&] {
+    return asked < 2 ? platform::PttState::Refused : platform::PttState::On;
+  };
+  keys.Press(kF1).Wait(300).Type("s5");
+  keys.Press(kF1).Wait(300);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "ptt off", "ptt on", "play CQ.WAV", "stop", "ptt off"}));
+  EXPECT_EQ(Notice(), "") << "cleared by the CQ that went out";
+  EXPECT_EQ(Status(), " TX CQ ═══");
+}
+
 TEST_F(KeyerRun, PttTheRadioWillNotKeyIsToldAndNothingPlays) {
   struct Case {
     platform::PttState state;
