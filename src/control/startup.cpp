@@ -30,6 +30,7 @@
 #include "screens/log_name_prompt.h"
 #include "screens/main_screen.h"
 #include "screens/notice_line.h"
+#include "screens/shared_files_prompt.h"
 
 namespace kal::control {
 namespace {
@@ -125,10 +126,27 @@ void DrawMainScreen(App& app) {
                          app.run.chkOn);
 }
 
+// Files with other names (a backup made with cp -al): the operator is told and asked; each
+// then gets a private copy, or the run stops with the report on the first.
+void SeparateSharedFiles(console::Console& c, const std::vector<std::string>& names) {
+  std::vector<screens::SharedFile> shared;
+  for (const std::string& name : names) {
+    if (platform::HasOtherNames(name)) shared.push_back({name, platform::NameCount(name)});
+  }
+  if (shared.empty()) return;
+  if (!screens::AskPrivateCopies(c, shared)) {
+    platform::FailNotAFile(shared.front().name, platform::NotAFileKind(shared.front().name),
+                           "start-up");
+  }
+  for (const screens::SharedFile& file : shared) platform::MakePrivateCopy(file.name, "start-up");
+  screens::ClearWholeScreen(c);
+}
+
 // Before anything is written: the directory takes new files and renames, and none of the
-// files the run may write (the log and its companions, the exports) is a link, a hard link
-// or another kind of file than a regular one. NAME.FRQ is written only with rig control.
-void RequireUsableFiles(const App& app) {
+// files the run may write (the log and its companions, the exports) is a link or another kind
+// of file than a regular one; one with other names is copied apart when the operator agrees.
+// NAME.FRQ is written only with rig control.
+void RequireUsableFiles(App& app) {
   platform::RequireWritableDirectory("start-up");
   const std::string& log = app.run.logName;
   std::vector<std::string> names = {app.run.logFileName,
@@ -141,7 +159,10 @@ void RequireUsableFiles(const App& app) {
                                     log + ".CBR",
                                     core::TaughtCallsFileName(log)};
   if (app.rig.radio != nullptr) names.push_back(core::FrequencyFileName(log));
-  for (const std::string& name : names) platform::OwnFileExists(name, "start-up");
+  for (const std::string& name : names) {
+    if (!platform::HasOtherNames(name)) platform::OwnFileExists(name, "start-up");
+  }
+  SeparateSharedFiles(app.console, names);
 }
 
 }  // namespace

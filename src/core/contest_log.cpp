@@ -46,7 +46,7 @@ void LoadLog(ContestLog& log, const std::string& fileName, int& currentBand, int
 void SaveRecordAtSlot(const ContestLog& log, const std::string& fileName, int slot) {
   const QsoRecord& record = log.records.at(static_cast<std::size_t>(slot - 1));
   platform::WriteAt(fileName, static_cast<uint64_t>(slot - 1) * kRecordBytes, RecordBytes(record),
-                    "SaveRecordAtSlot", platform::OtherNames::Allowed);
+                    "SaveRecordAtSlot", platform::OtherNames::CopiedApart);
 }
 
 int CheckLineComplete(const ContestLog& log, int slot) {

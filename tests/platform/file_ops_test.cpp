@@ -214,19 +214,28 @@ TEST_F(FileOpsInDir, OwnFilesThatAreNoRegularFilesAreRefusedNeverFollowed) {
 }
 
 // A second name made while the program runs (a backup with cp -al): the log's slots are still
-// written (the contact is never lost), and a whole-file rewrite gives this name the new file
-// while the other name keeps the old one.
-TEST_F(FileOpsInDir, AHardLinkMadeWhileRunningCostsNoContact) {
+// written (the contact is never lost) into a copy of its own, so the backup keeps what it had
+// (the in-place write once went through to it); a whole-file rewrite gives this name the new
+// file while the other name keeps the old one.
+TEST_F(FileOpsInDir, AHardLinkMadeWhileRunningCostsNoContactAndKeepsTheBackup) {
   WriteAt("T.LOG", 0, std::string(56, 'a'), "op");
   std::filesystem::create_directory("backup");
   std::filesystem::create_hard_link("T.LOG", "backup/T.LOG");
+  EXPECT_TRUE(HasOtherNames("T.LOG"));
   EXPECT_EQ(FailureOf([] { WriteAt("T.LOG", 56, std::string(56, 'b'), "op"); }).place,
             "op: T.LOG is a hard link (2 names)");
-  WriteAt("T.LOG", 56, std::string(56, 'b'), "op", OtherNames::Allowed);
+  WriteAt("T.LOG", 56, std::string(56, 'b'), "op", OtherNames::CopiedApart);
   EXPECT_EQ(ReadFileBytes("T.LOG"), std::string(56, 'a') + std::string(56, 'b'));
+  EXPECT_EQ(ReadFileBytes("backup/T.LOG"), std::string(56, 'a'));
+  EXPECT_FALSE(HasOtherNames("T.LOG"));
+  EXPECT_FALSE(HasOtherNames("backup/T.LOG"));
+  std::filesystem::create_hard_link("T.LOG", "backup/T2.LOG");
   ReplaceFile("T.LOG", "new", "op");
   EXPECT_EQ(ReadFileBytes("T.LOG"), "new");
-  EXPECT_EQ(ReadFileBytes("backup/T.LOG"), std::string(56, 'a') + std::string(56, 'b'));
+  EXPECT_EQ(ReadFileBytes("backup/T2.LOG"), std::string(56, 'a') + std::string(56, 'b'));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++entries;
+  EXPECT_EQ(entries, 2);  // T.LOG and backup: no temporary left
 }
 
 TEST_F(FileOpsInDir, AFileThatIsOnlyReadMayBeALinkButNotAFifo) {
