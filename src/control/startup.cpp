@@ -23,6 +23,7 @@
 #include "core/contest_log.h"
 #include "core/district_table.h"
 #include "core/frequency_file.h"
+#include "core/unconfirmed_save.h"
 #include "platform/file_lock.h"
 #include "platform/file_ops.h"
 #include "scoring/duplicate_check.h"
@@ -165,6 +166,22 @@ void RequireUsableFiles(App& app) {
   SeparateSharedFiles(app.console, names);
 }
 
+// The one notice the start leaves on the notice line, the most urgent first: a contact whose
+// save was not confirmed (told once: its note is removed), a full log.
+void ShowStartupNotice(App& app) {
+  const std::string note = core::UnconfirmedSaveFileName(app.run.logFileName);
+  if (std::optional<core::UnconfirmedSave> save =
+          core::FindUnconfirmedSave(app.log, app.run.logFileName)) {
+    screens::ShowNotice(app.console, core::UnconfirmedSaveNotice(*save));
+    platform::RemoveOwnFile(note);
+    return;
+  }
+  platform::RemoveOwnFile(note);  // a note that cannot be read tells nothing
+  // A full log opens on its command line; records beyond the slots stay in the file (the
+  // rewrite at quit keeps them).
+  if (app.log.OnCommandLine()) screens::ShowNotice(app.console, LogFullNotice(app.log));
+}
+
 }  // namespace
 
 bool IsValidLogName(std::string_view name) {
@@ -206,9 +223,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   ShowChangedStatistics(app);
   RunCommand(app, "HELP");
   CheckDuplicate(app, "", "20", 1);
-  // A full log opens on its command line; records beyond the slots stay in the file (the
-  // rewrite at quit keeps them).
-  if (app.log.OnCommandLine()) screens::ShowNotice(app.console, LogFullNotice(app.log));
+  ShowStartupNotice(app);
   screens::UseLogWindow(c);
   control::InstallClock(app);
   InstallRigTick(app);

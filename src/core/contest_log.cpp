@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/unconfirmed_save.h"
 #include "platform/file_ops.h"
 
 namespace kal::core {
@@ -45,8 +46,18 @@ void LoadLog(ContestLog& log, const std::string& fileName, int& currentBand, int
 
 void SaveRecordAtSlot(const ContestLog& log, const std::string& fileName, int slot) {
   const QsoRecord& record = log.records.at(static_cast<std::size_t>(slot - 1));
-  platform::WriteAt(fileName, static_cast<uint64_t>(slot - 1) * kRecordBytes, RecordBytes(record),
-                    "SaveRecordAtSlot", platform::OtherNames::CopiedApart);
+  const std::string bytes = RecordBytes(record);
+  try {
+    platform::WriteAt(fileName, static_cast<uint64_t>(slot - 1) * kRecordBytes, bytes,
+                      "SaveRecordAtSlot", platform::OtherNames::CopiedApart);
+  } catch (platform::FatalError& error) {
+    if (!error.unconfirmed) throw;
+    // The contact is in the file but perhaps not on disk: the report says so, and the next
+    // start tells whether it is in the log.
+    NoteUnconfirmedSave(fileName, slot, bytes);
+    error.place += ": QSO " + std::to_string(slot) + " may or may not be on disk";
+    throw;
+  }
 }
 
 int CheckLineComplete(const ContestLog& log, int slot) {

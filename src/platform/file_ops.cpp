@@ -204,7 +204,7 @@ void WriteAllAt(int fd, uint64_t offset, std::string_view bytes, std::string_vie
         ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailWithErrno(place);
+      Fail(WriteErrorNumberFor(errno), place);
     }
     if (n == 0) Fail(kErrorDiskFull, place);
     done += static_cast<size_t>(n);
@@ -212,7 +212,14 @@ void WriteAllAt(int fd, uint64_t offset, std::string_view bytes, std::string_vie
 }
 
 void SyncOrFail(int fd, std::string_view place) {
-  if (::fsync(fd) != 0) FailWithErrno(place);
+  if (::fsync(fd) != 0) Fail(WriteErrorNumberFor(errno), place);
+}
+
+// After the bytes were written: a failed flush leaves them in the file, unconfirmed.
+void SyncWrittenOrFail(int fd, std::string_view place) {
+  if (::fsync(fd) != 0) {
+    throw FatalError{WriteErrorNumberFor(errno), std::string(place), true};
+  }
 }
 
 }  // namespace
@@ -238,6 +245,14 @@ int ErrorNumberFor(int errnoValue) {
     default:
       return kErrorAccessDenied;
   }
+}
+
+int WriteErrorNumberFor(int errnoValue) {
+  return errnoValue == EIO ? kErrorDiskFull : ErrorNumberFor(errnoValue);
+}
+
+bool RemoveOwnFile(const std::string& name) {
+  return ::unlink(name.c_str()) == 0 || errno == ENOENT;
 }
 
 std::string FatalReportLine(const FatalError& error) {
@@ -376,7 +391,7 @@ void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
     }
     throw;
   }
-  SyncOrFail(file.fd(), place);
+  SyncWrittenOrFail(file.fd(), place);
   file.Close(place);
   // A new file is only safe on disk once the directory holding its name is.
   if (created) SyncDirectory(place);

@@ -20,11 +20,16 @@ inline constexpr int kErrorOutOfMemory = 203;
 struct FatalError {
   int code;
   std::string place;
+  // The bytes were written but their flush to disk failed: they may or may not be on disk.
+  bool unconfirmed = false;
 };
 
 [[noreturn]] void Fail(int code, std::string_view place);
 // Maps an errno value to the report's error number.
 int ErrorNumberFor(int errnoValue);
+// The same for a failed write or flush: an I/O error of the disk (EIO) is a write that did not
+// complete (101), as a full disk is.
+int WriteErrorNumberFor(int errnoValue);
 // "Runtime error 002 at PLACE."
 std::string FatalReportLine(const FatalError& error);
 
@@ -75,6 +80,9 @@ unsigned long long NameCount(const std::string& name);
 // a temporary file, flushed and renamed over the name (the directory flushed), so that the
 // other names keep the file as it was and later writes here reach this name only.
 void MakePrivateCopy(const std::string& name, std::string_view place);
+// Removes one of the program's own files when it is there; tells whether nothing is left under
+// the name. Never fails: used for notes that only add to what the program knows.
+bool RemoveOwnFile(const std::string& name);
 // Creates an empty file (when missing), its directory entry flushed.
 void CreateEmptyFile(const std::string& name, std::string_view place);
 // The current directory must take new files and renames; error 5 when it cannot.

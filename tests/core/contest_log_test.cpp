@@ -6,9 +6,11 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "core/unconfirmed_save.h"
 #include "platform/file_ops.h"
 #include "scoring/score_tally.h"
 #include "test_support.h"
@@ -235,6 +237,57 @@ TEST_F(LogFileTest, ReadOnlyDirectoryRefusesTheSave) {
       dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   EXPECT_EQ(ErrorOf([&] { Save(1); }), platform::kErrorAccessDenied);
   EXPECT_EQ(ErrorOf([&] { Rewrite(); }), platform::kErrorAccessDenied);
+}
+
+}  // namespace
+}  // namespace kal::core
+
+namespace kal::core {
+namespace {
+
+class UnconfirmedSaveTest : public test::InTempDir {};
+
+// The note left by a save whose flush failed, checked against the log loaded at the next
+// start: the record as it was saved in its slot, another record there, or no such contact;
+// a note that is no such note tells nothing.
+TEST_F(UnconfirmedSaveTest, TheNoteTellsWhetherTheContactIsInTheLog) {
+  ContestLog log;
+  uint32_t freeMemory = 20 * 90;
+  CreateRecordSlots(log, freeMemory);
+  log.Slot(1).call.assign("YU1AA");
+  log.Slot(2).call.assign("YU1AB");
+  log.nextIndex = 3;
+  const std::string second = RecordBytes(log.Slot(2));
+  QsoRecord other = log.Slot(2);
+  other.call.assign("YU1XX");
+  struct Case {
+    std::string note;
+    std::optional<UnconfirmedSave> expected;
+  } cases[] = {
+      {"2\r\n" + second, UnconfirmedSave{2, "YU1AB", true}},
+      {"2\r\n" + RecordBytes(other), UnconfirmedSave{2, "YU1XX", false}},
+      {"3\r\n" + second, UnconfirmedSave{3, "YU1AB", false}},
+      {"0\r\n" + second, std::nullopt},
+      {"1001\r\n" + second, std::nullopt},
+      {"2\r\n" + second.substr(1), std::nullopt},
+      {"2x\r\n" + second, std::nullopt},
+      {"\r\n" + second, std::nullopt},
+      {std::string(100, '\xFF'), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note.substr(0, 6));
+    test::WriteFileBytes("TEST.UNC", c.note);
+    std::optional<UnconfirmedSave> found = FindUnconfirmedSave(log, "TEST.LOG");
+    ASSERT_EQ(found.has_value(), c.expected.has_value());
+    if (!found) continue;
+    EXPECT_EQ(found->slot, c.expected->slot);
+    EXPECT_EQ(found->call, c.expected->call);
+    EXPECT_EQ(found->inLog, c.expected->inLog);
+  }
+  EXPECT_EQ(UnconfirmedSaveNotice({2, "YU1AB", true}), "Unconfirmed QSO 2 YU1AB: in log");
+  EXPECT_EQ(UnconfirmedSaveNotice({3, "YU1AB", false}), "Unconfirmed QSO 3 YU1AB: not saved");
+  std::filesystem::remove("TEST.UNC");
+  EXPECT_FALSE(FindUnconfirmedSave(log, "TEST.LOG").has_value());
 }
 
 }  // namespace

@@ -36,6 +36,14 @@ TEST(FileOps, ErrnoMapsToReportNumbers) {
   } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5},   {EPERM, 5},    {EROFS, 5},  {EISDIR, 5},
                {EEXIST, 5}, {EIO, 5},     {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101}};
   for (const auto& c : cases) EXPECT_EQ(ErrorNumberFor(c.errnoValue), c.expected) << c.errnoValue;
+  // A failed write or flush: a disk's I/O error is a write that did not complete, not a refusal.
+  struct WriteCase {
+    int errnoValue;
+    int expected;
+  } writes[] = {{EIO, 101}, {ENOSPC, 101}, {EACCES, 5}, {EROFS, 5}, {ENOENT, 2}};
+  for (const auto& c : writes) {
+    EXPECT_EQ(WriteErrorNumberFor(c.errnoValue), c.expected) << c.errnoValue;
+  }
 }
 
 TEST(FileOps, ReportLineHasThreeDigitNumber) {
