@@ -166,8 +166,20 @@ void RequireUsableFiles(App& app) {
   SeparateSharedFiles(app.console, names);
 }
 
+// "2 RECORDS BLANK/DAMAGED: 5, 9", or "... FROM 5" when the numbers do not fit the notice.
+std::string UnusableRecordsNotice(const std::vector<int>& slots) {
+  const std::string count =
+      std::to_string(slots.size()) + (slots.size() == 1 ? " record" : " records");
+  std::string listed;
+  for (int slot : slots) listed += (listed.empty() ? "" : ", ") + std::to_string(slot);
+  const std::string notice = count + " blank/damaged: " + listed;
+  if (notice.size() <= screens::kNoticeWidth) return notice;
+  return count + " blank/damaged from " + std::to_string(slots.front());
+}
+
 // The one notice the start leaves on the notice line, the most urgent first: a contact whose
-// save was not confirmed (told once: its note is removed), a full log.
+// save was not confirmed (told once: its note is removed), records that are blank or cannot
+// be contacts (CHECKLOG lists them), a full log.
 void ShowStartupNotice(App& app) {
   const std::string note = core::UnconfirmedSaveFileName(app.run.logFileName);
   if (std::optional<core::UnconfirmedSave> save =
@@ -177,6 +189,11 @@ void ShowStartupNotice(App& app) {
     return;
   }
   platform::RemoveOwnFile(note);  // a note that cannot be read tells nothing
+  const std::vector<int> unusable = core::UnusableRecords(app.log);
+  if (!unusable.empty()) {
+    screens::ShowNotice(app.console, UnusableRecordsNotice(unusable));
+    return;
+  }
   // A full log opens on its command line; records beyond the slots stay in the file (the
   // rewrite at quit keeps them).
   if (app.log.OnCommandLine()) screens::ShowNotice(app.console, LogFullNotice(app.log));

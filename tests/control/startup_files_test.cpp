@@ -140,5 +140,43 @@ TEST_F(StartupFilesTest, EscNOrCtrlCStopsWithTheReportAndChangesNothing) {
   }
 }
 
+// Blank or damaged records load as they are, and the start says how many there are and
+// where (CHECKLOG lists them); a torn tail of zeros at the end is no contacts at all.
+TEST_F(StartupFilesTest, BlankOrDamagedRecordsAreToldAtTheStart) {
+  const std::string zero(56, '\0');
+  const std::string ff(56, '\xFF');
+  std::string many;
+  for (int i = 0; i < 12; ++i) many += zero;
+  struct Case {
+    const char* name;
+    std::string log;
+    std::string notice;  // "" when none is shown
+    int nextIndex;
+  } cases[] = {
+      {"one zero record", StoredContact(1, "YU1AA") + zero + StoredContact(3, "YU1AC"),
+       "1 RECORD BLANK/DAMAGED: 2", 4},
+      {"a zero and a 0xFF record", zero + ff + StoredContact(3, "YU1AC"),
+       "2 RECORDS BLANK/DAMAGED: 1, 2", 4},
+      {"too many to list", StoredContact(1, "YU1AA") + many + StoredContact(14, "YU1AN"),
+       "12 RECORDS BLANK/DAMAGED FROM 2", 15},
+      {"a torn tail only", StoredContact(1, "YU1AA") + std::string(4096, '\0'), "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteParameterFileFor("TEST");
+    test::WriteFileBytes("TEST.LOG", c.log);
+    StartRun run;
+    run.keys.Press(platform::kKeyEsc).Press(platform::kKeyEsc);
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.app.log.nextIndex, c.nextIndex);
+    const std::string screen = ScreenText(run.app);
+    if (c.notice.empty()) {
+      EXPECT_EQ(screen.find("BLANK/DAMAGED"), std::string::npos) << screen;
+    } else {
+      EXPECT_NE(screen.find(" " + c.notice + " "), std::string::npos) << screen;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kal::control

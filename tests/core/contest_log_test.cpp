@@ -174,6 +174,53 @@ TEST_F(LogFileTest, DamagedRecordsLoadWithinBounds) {
   EXPECT_EQ(loaded.tally.periodPoints, (std::array<uint16_t, 4>{}));
 }
 
+// What some file systems leave after a power cut: zero records, or a zero block not even a
+// whole number of records long, at the file's end. They once loaded as 73 blank contacts,
+// with new contacts after them; now the log ends at its last record that is not all zeros.
+// Blank and damaged records before that load as they are and are named.
+TEST_F(LogFileTest, ATornTailOfZerosIsNoContactsAndBlankOrDamagedRecordsAreNamed) {
+  const std::string three = Fixture("THREE.LOG");
+  const std::string zero(kRecordBytes, '\0');
+  const std::string ff(kRecordBytes, '\xFF');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int nextIndex;
+    std::vector<int> unusable;
+  } cases[] = {
+      {"4 KB of zeros at the end", three + std::string(4096, '\0'), 4, {}},
+      {"one zero record at the end", three + zero, 4, {}},
+      {"zeros in the middle and at the end", three + zero + ff + three + zero + zero, 9, {4, 5}},
+      {"a file of zeros", std::string(4096, '\0'), 1, {}},
+      {"a zero record before a fragment", three + zero + "x", 4, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Slots(20);
+    test::WriteFileBytes("TEST.LOG", c.bytes);
+    Load();
+    EXPECT_EQ(loaded.log.nextIndex, c.nextIndex);
+    EXPECT_EQ(loaded.log.recordsNotLoaded, 0u);
+    EXPECT_EQ(UnusableRecords(loaded.log), c.unusable);
+    // The next contact goes where the real log ends; the rewrite leaves the tail off.
+    loaded.log.Slot(c.nextIndex) = loaded.log.Slot(1);
+    loaded.log.Slot(c.nextIndex).call.assign("YU9NEW");
+    Save(c.nextIndex);
+    EXPECT_EQ(test::ReadFileBytes("TEST.LOG").substr((c.nextIndex - 1) * kRecordBytes, 56),
+              RecordBytes(loaded.log.Slot(c.nextIndex)));
+    ++loaded.log.nextIndex;
+    Rewrite();
+    EXPECT_EQ(test::ReadFileBytes("TEST.LOG").size(), c.nextIndex * kRecordBytes);
+  }
+  // Records beyond the slots are kept by the rewrite, a torn tail behind them is not.
+  Slots(2);
+  test::WriteFileBytes("TEST.LOG", three + zero + three + std::string(1000, '\0'));
+  Load();
+  EXPECT_EQ(loaded.log.recordsNotLoaded, 5u);
+  Rewrite();
+  EXPECT_EQ(test::ReadFileBytes("TEST.LOG"), three + zero + three);
+}
+
 TEST_F(LogFileTest, MoreRecordsThanSlotsAreCountedAndKeptByTheRewrite) {
   const std::string three = Fixture("THREE.LOG");
   test::WriteFileBytes("TEST.LOG", three);
