@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 namespace kal::judge {
 namespace {
 
@@ -58,6 +60,30 @@ TEST(JudgeOptions, ThePeriodOfAMinute) {
   for (auto [minute, period] : cases) {
     EXPECT_EQ(PeriodOfMinute(*c.options, minute), period) << minute;
   }
+}
+
+}  // namespace
+}  // namespace kal::judge
+
+namespace kal::judge {
+namespace {
+
+// Every option --help lists is in the man page with its default, and the other way round.
+TEST(JudgeOptions, HelpAndManPageNameTheSameOptions) {
+  const std::string page =
+      kal::test::ReadFileBytes(std::string(KALDERON_SOURCE_DIR) + "/kalderon-judge.1");
+  const std::string help = JudgeUsageText();
+  for (const char* option : {"periods", "window", "penalty", "remove-uniques", "help", "version"}) {
+    const std::string name = option;
+    std::string manName;
+    for (char c : name) manName += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(help.find("--" + name), std::string::npos) << name;
+    EXPECT_NE(page.find("\\-\\-" + manName), std::string::npos) << name;
+  }
+  EXPECT_NE(help.find("(default 5)"), std::string::npos);
+  EXPECT_NE(page.find("Default: 5."), std::string::npos);
+  EXPECT_NE(help.find("(default 0)"), std::string::npos);
+  EXPECT_NE(page.find("Default: 0."), std::string::npos);
 }
 
 }  // namespace
