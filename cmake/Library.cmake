@@ -1,5 +1,5 @@
 # kalderon_library(NAME ROOT): the program's logic and the headless platform, built from every
-# source under ROOT/src but main.cpp, as one static library per folder that links only the
+# source under ROOT/src but the programs' main.cpp files, as one static library per folder that links only the
 # folders below it (tests/check_includes.sh checks the includes against the same arrows), and
 # NAME, the interface library that brings them all. Call it after find_package(Curses).
 function(kalderon_library name root)
@@ -22,9 +22,12 @@ function(kalderon_library name root)
   set(uses_output scoring core platform)
   set(uses_screens console scoring core platform)
   set(uses_control screens output scoring core console platform)
+  # The sponsor's cross-check, a program of its own (its main.cpp is not in the library).
+  set(uses_judge output scoring core platform)
   add_library(${name} INTERFACE)
-  foreach(folder platform console core scoring output screens control)
+  foreach(folder platform console core scoring output screens control judge)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/src/${folder}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     # The HTTP server of the scoreboard is a platform room of its own (below).
     list(FILTER sources EXCLUDE REGEX "/src/platform/web/")
     set(lib ${name}_${folder})

@@ -83,6 +83,7 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   kal::App app(*terminal, clock);
   app.keyer.repeatSeconds = station.cqRepeat;
   app.keyerPorts.pttDelayMs = station.pttDelayMs;
+  app.keyer.enterSends = station.enterSends;
   app.keyerPorts.audio = kal::platform::MakeAlsaAudio(station.devices);
   if (radio) {
     app.rig.radio = &*radio;

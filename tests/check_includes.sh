@@ -18,6 +18,7 @@ declare -A allowed=(
   [output]="scoring core"
   [screens]="console scoring core"
   [control]="screens output scoring core console"
+  [judge]="output scoring core"
   [board]="output scoring core"
 )
 

@@ -127,6 +127,7 @@ std::optional<FinalResults> ReadFinalResults(const std::string& directory, std::
 std::string ReportFileName(std::string_view call) {
   std::string name(call);
   for (char& ch : name) {
+    if (ch == '/') ch = '-';
     const bool plain = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
                        (ch >= '0' && ch <= '9') || ch == '-';
     if (!plain) ch = '_';
