@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nats/nats.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 
 #include "board_test_support.h"
 #include "headless_chromium.h"
+#include "nats_access_fixture.h"
 #include "nats_server_process.h"
 #include "results_capture.h"
 #include "test_support.h"
@@ -32,6 +34,7 @@ class BoardProcess {
     arguments.push_back("--listen=127.0.0.1:" + std::to_string(port_));
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the test
       const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       dup2(out, 2);
@@ -71,6 +74,31 @@ class BoardProcess {
   int status_ = -1;
 };
 
+// The sponsor's server as docs/sponsors.md configures it: each entrant's user publishes on its
+// own subject only, the board's reads them all and what the stream SCORES kept, the
+// sponsor's own may do anything. The password of each is its name with "-pw".
+std::string SponsorAuthorization(const std::vector<std::string>& calls) {
+  std::string users;
+  for (const std::string& call : calls) {
+    users += "    { user: \"" + call + "\", password: \"" + call +
+             "-pw\", permissions: { publish: [\"kal.live." + call +
+             "\"], subscribe: [\"_INBOX.>\"] } }\n";
+  }
+  return "authorization {\n  users = [\n" + users +
+         "    { user: \"board\", password: \"board-pw\", permissions: {\n"
+         "        publish: [\"$JS.API.INFO\", \"$JS.API.STREAM.NAMES\",\n"
+         "                  \"$JS.API.CONSUMER.CREATE.SCORES\", \"$JS.API.CONSUMER.CREATE.SCORES.>\",\n"
+         "                  \"$JS.API.CONSUMER.INFO.SCORES.>\", \"$JS.API.CONSUMER.DELETE.SCORES.>\"],\n"
+         "        subscribe: [\"kal.live.>\", \"_INBOX.>\"] } }\n"
+         "    { user: \"sponsor\", password: \"sponsor-pw\" }\n"
+         "  ]\n}\n";
+}
+
+// nats://USER:USER-pw@HOST:PORT
+std::string LoggedIn(const std::string& url, const std::string& user) {
+  return "nats://" + user + ":" + user + "-pw@" + url.substr(7);
+}
+
 // A station's publication, as the logger sends it (plain NATS, confirmed by the server).
 bool Publish(const std::string& url, const std::string& subject, const std::string& text) {
   natsConnection* connection = nullptr;
@@ -101,17 +129,25 @@ constexpr const char* kRows =
 class BoardBrowserTest : public InTempDir {};
 
 TEST_F(BoardBrowserTest, TheLivePageRanksUpdatesEscapesWaitsAndComesBack) {
-  NatsServer server(dir / "nats");
-  ASSERT_TRUE(server.Running());
-  // The sponsor's stream keeps each entrant's latest line; two stations published before the
+  const std::string markup = "<img src=x onerror=pwned=1>";
+  const std::string markupUser = "<img_src=x_onerror=pwned=1_";
+  ConfiguredNatsServer server(dir / "nats", "unused", {}, nullptr, false,
+                              SponsorAuthorization({"S59ABC", "S51XY", "OK1ZZ", markupUser}));
+  // The sponsor's stream keeps each entrant's lines; three stations published before the
   // board starts.
-  const ScoreCapture stream(server.Url(), "kal.live");
+  const ScoreCapture stream(LoggedIn(server.Url(), "sponsor"), "kal.live");
   ASSERT_TRUE(stream.Ready());
-  ASSERT_TRUE(Publish(server.Url(), "kal.live.S59ABC", Line("S59ABC", 4)));
-  ASSERT_TRUE(Publish(server.Url(), "kal.live.S51XY", Line("S51XY", 10)));
-  ASSERT_TRUE(Publish(server.Url(), "kal.live.OK1ZZ", Line("OK1ZZ", 2, "B")));
+  const auto publish = [&](const std::string& user, const std::string& text) {
+    return Publish(LoggedIn(server.Url(), user), "kal.live." + user, text);
+  };
+  ASSERT_TRUE(publish("S59ABC", Line("S59ABC", 4)));
+  ASSERT_TRUE(publish("S51XY", Line("S51XY", 10)));
+  ASSERT_TRUE(publish("OK1ZZ", Line("OK1ZZ", 2, "B")));
 
-  BoardProcess board({"--results", server.Url() + "/kal.live"}, dir / "board.log");
+  WriteFileWithMode(dir / "board-pw", "board-pw\n", 0600);
+  BoardProcess board({"--results", server.Url() + "/kal.live", "--results-user", "board",
+                      "--results-password-file", (dir / "board-pw").string()},
+                     dir / "board.log");
   ASSERT_TRUE(board.Listening());
   HeadlessChromium browser(dir / "profile");
   ASSERT_TRUE(browser.Open(board.Url()));
@@ -127,11 +163,8 @@ TEST_F(BoardBrowserTest, TheLivePageRanksUpdatesEscapesWaitsAndComesBack) {
   // A new report, and one with markup in its call and operators: shown without a reload, as
   // text.
   ASSERT_TRUE(browser.Evaluate("window.sameDocument = 'yes'"));
-  ASSERT_TRUE(Publish(server.Url(), "kal.live.S59ABC",
-                      Line("S59ABC", 40, "A", "S59ABC", "2026-12-26T14:04:00Z")));
-  const std::string markup = "<img src=x onerror=pwned=1>";
-  ASSERT_TRUE(Publish(server.Url(), "kal.live.<img_src=x_onerror=pwned=1_",
-                      Line(markup, 1, "A", "<script>window.pwned=2</script>")));
+  ASSERT_TRUE(publish("S59ABC", Line("S59ABC", 40, "A", "S59ABC", "2026-12-26T14:04:00Z")));
+  ASSERT_TRUE(publish(markupUser, Line(markup, 1, "A", "<script>window.pwned=2</script>")));
   ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('tbody tr').length === 4"));
   EXPECT_EQ(browser.Evaluate(kRows),
             "A: 1 S59ABC, 2 S51XY, 3 " + markup + " | B: 1 OK1ZZ");
@@ -141,8 +174,8 @@ TEST_F(BoardBrowserTest, TheLivePageRanksUpdatesEscapesWaitsAndComesBack) {
   EXPECT_NE(browser.Evaluate("document.body.innerText")->find("<script>window.pwned=2</script>"),
             std::string::npos);
   // Malformed and oversized messages are counted on the page, and change nothing.
-  ASSERT_TRUE(Publish(server.Url(), "kal.live.BAD", "{\"call\":\"BAD\""));
-  ASSERT_TRUE(Publish(server.Url(), "kal.live.BIG", std::string(20000, ' ')));
+  ASSERT_TRUE(publish("OK1ZZ", "{\"call\":\"OK1ZZ\""));
+  ASSERT_TRUE(publish("OK1ZZ", std::string(20000, ' ')));
   ASSERT_TRUE(browser.WaitFor("document.getElementById('ignored').textContent === '2'"));
   EXPECT_TRUE(browser.Screenshot(std::filesystem::path(KALDERON_BUILD_DIR) / "board-live.png"));
 
@@ -153,8 +186,7 @@ TEST_F(BoardBrowserTest, TheLivePageRanksUpdatesEscapesWaitsAndComesBack) {
       "server')"));
   ASSERT_TRUE(server.Start());
   ASSERT_TRUE(browser.WaitFor("document.getElementById('status').dataset.state === 'live'"));
-  ASSERT_TRUE(Publish(server.Url(), "kal.live.S51XY",
-                      Line("S51XY", 100, "A", "S51XY", "2026-12-26T14:06:00Z")));
+  ASSERT_TRUE(publish("S51XY", Line("S51XY", 100, "A", "S51XY", "2026-12-26T14:06:00Z")));
   ASSERT_TRUE(browser.WaitFor("document.querySelector('tbody tr').cells[1].textContent === "
                               "'S51XY'"));
   EXPECT_EQ(browser.Evaluate("window.sameDocument"), "yes");

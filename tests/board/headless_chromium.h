@@ -6,6 +6,7 @@
 // profile directory and its children go with the object.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,11 +26,14 @@ namespace kal::test {
 class HeadlessChromium {
  public:
   explicit HeadlessChromium(const std::filesystem::path& profile) : profile_(profile) {
+    // A browser that ended is a failed command, not the end of the test program.
+    signal(SIGPIPE, SIG_IGN);
     int commands[2], answers[2];
     if (pipe(commands) != 0 || pipe(answers) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       dup2(commands[0], 3);
       dup2(answers[1], 4);
       for (int fd = 5; fd < 1024; ++fd) close(fd);
