@@ -37,8 +37,8 @@ bool TakeResultLine(const std::vector<std::string>& row, FinalLine& line) {
     if (!n) return false;
     numbers[i] = *n;
   }
-  line = {ValidUtf8(row[0]), ValidUtf8(row[1]), numbers[0], numbers[1], numbers[2],
-          numbers[3],        numbers[4],        numbers[5]};
+  line = {ValidUtf8(row[0]), ValidUtf8(row[1]), numbers[0], numbers[1],
+          numbers[2],        numbers[3],        numbers[4], numbers[5]};
   return true;
 }
 

@@ -66,7 +66,9 @@ void OnDisconnected(natsConnection*, void* closure) {
   static_cast<Shared*>(closure)->events.connection(false, {});
 }
 
-void OnClosed(natsConnection*, void* closure) { Signal(*static_cast<Shared*>(closure), &Shared::closed); }
+void OnClosed(natsConnection*, void* closure) {
+  Signal(*static_cast<Shared*>(closure), &Shared::closed);
+}
 
 void OnSubscriptionDone(void* closure) {
   Signal(*static_cast<Shared*>(closure), &Shared::subscriptionDone);

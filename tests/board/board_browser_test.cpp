@@ -87,8 +87,10 @@ std::string SponsorAuthorization(const std::vector<std::string>& calls) {
   return "authorization {\n  users = [\n" + users +
          "    { user: \"board\", password: \"board-pw\", permissions: {\n"
          "        publish: [\"$JS.API.INFO\", \"$JS.API.STREAM.NAMES\",\n"
-         "                  \"$JS.API.CONSUMER.CREATE.SCORES\", \"$JS.API.CONSUMER.CREATE.SCORES.>\",\n"
-         "                  \"$JS.API.CONSUMER.INFO.SCORES.>\", \"$JS.API.CONSUMER.DELETE.SCORES.>\"],\n"
+         "                  \"$JS.API.CONSUMER.CREATE.SCORES\", "
+         "\"$JS.API.CONSUMER.CREATE.SCORES.>\",\n"
+         "                  \"$JS.API.CONSUMER.INFO.SCORES.>\", "
+         "\"$JS.API.CONSUMER.DELETE.SCORES.>\"],\n"
          "        subscribe: [\"kal.live.>\", \"_INBOX.>\"] } }\n"
          "    { user: \"sponsor\", password: \"sponsor-pw\" }\n"
          "  ]\n}\n";
@@ -110,7 +112,8 @@ bool Publish(const std::string& url, const std::string& subject, const std::stri
 }
 
 std::string Line(const std::string& call, uint16_t points40, const std::string& category = "A",
-                 const std::string& operators = "", const std::string& time = "2026-12-26T14:02:00Z") {
+                 const std::string& operators = "",
+                 const std::string& time = "2026-12-26T14:02:00Z") {
   StationLine s;
   s.call = call;
   s.points40 = points40;
@@ -166,8 +169,7 @@ TEST_F(BoardBrowserTest, TheLivePageRanksUpdatesEscapesWaitsAndComesBack) {
   ASSERT_TRUE(publish("S59ABC", Line("S59ABC", 40, "A", "S59ABC", "2026-12-26T14:04:00Z")));
   ASSERT_TRUE(publish(markupUser, Line(markup, 1, "A", "<script>window.pwned=2</script>")));
   ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('tbody tr').length === 4"));
-  EXPECT_EQ(browser.Evaluate(kRows),
-            "A: 1 S59ABC, 2 S51XY, 3 " + markup + " | B: 1 OK1ZZ");
+  EXPECT_EQ(browser.Evaluate(kRows), "A: 1 S59ABC, 2 S51XY, 3 " + markup + " | B: 1 OK1ZZ");
   EXPECT_EQ(browser.Evaluate("window.sameDocument"), "yes");
   EXPECT_EQ(browser.Evaluate("typeof window.pwned"), "undefined");
   EXPECT_EQ(browser.Evaluate("document.querySelectorAll('main img, main script').length"), "0");
@@ -187,8 +189,9 @@ TEST_F(BoardBrowserTest, TheLivePageRanksUpdatesEscapesWaitsAndComesBack) {
   ASSERT_TRUE(server.Start());
   ASSERT_TRUE(browser.WaitFor("document.getElementById('status').dataset.state === 'live'"));
   ASSERT_TRUE(publish("S51XY", Line("S51XY", 100, "A", "S51XY", "2026-12-26T14:06:00Z")));
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('tbody tr').cells[1].textContent === "
-                              "'S51XY'"));
+  ASSERT_TRUE(
+      browser.WaitFor("document.querySelector('tbody tr').cells[1].textContent === "
+                      "'S51XY'"));
   EXPECT_EQ(browser.Evaluate("window.sameDocument"), "yes");
   EXPECT_EQ(board.Stop(), 0);
 }
@@ -213,8 +216,9 @@ TEST_F(BoardBrowserTest, TheFinalResultsShowTheCheckedScoresAndEachReportOneLink
   // Without a mouse: the first report link takes the focus and Enter follows it.
   ASSERT_TRUE(browser.Evaluate("document.querySelector('tbody a').focus() || true"));
   ASSERT_TRUE(browser.Evaluate("document.activeElement.click() || true"));
-  ASSERT_TRUE(browser.WaitFor("location.pathname === '/report/S59ABC' && "
-                              "document.querySelector('pre') !== null"));
+  ASSERT_TRUE(
+      browser.WaitFor("location.pathname === '/report/S59ABC' && "
+                      "document.querySelector('pre') !== null"));
   EXPECT_EQ(browser.Evaluate("document.querySelector('pre').textContent"),
             "Checked log of S59ABC\n<b>not bold</b>\n");
   EXPECT_EQ(browser.Evaluate("document.querySelectorAll('pre b').length"), "0");

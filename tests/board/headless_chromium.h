@@ -6,8 +6,8 @@
 // profile directory and its children go with the object.
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,9 +72,9 @@ class HeadlessChromium {
         Call("Target.createTarget", "{\"url\":" + board::JsonText(url) + "}", false);
     const board::JsonValue* id = target ? board::Member(*target, "targetId") : nullptr;
     if (id == nullptr) return false;
-    const auto attached = Call("Target.attachToTarget",
-                               "{\"targetId\":" + board::JsonText(id->text) + ",\"flatten\":true}",
-                               false);
+    const auto attached =
+        Call("Target.attachToTarget",
+             "{\"targetId\":" + board::JsonText(id->text) + ",\"flatten\":true}", false);
     const board::JsonValue* session = attached ? board::Member(*attached, "sessionId") : nullptr;
     if (session == nullptr) return false;
     session_ = session->text;
@@ -83,10 +83,10 @@ class HeadlessChromium {
 
   // The script's value as a string (String(value)); nothing when it threw or timed out.
   std::optional<std::string> Evaluate(const std::string& expression) {
-    const auto result = Call(
-        "Runtime.evaluate",
-        "{\"expression\":" + board::JsonText("String(" + expression + ")") + ",\"returnByValue\":true}",
-        true);
+    const auto result = Call("Runtime.evaluate",
+                             "{\"expression\":" + board::JsonText("String(" + expression + ")") +
+                                 ",\"returnByValue\":true}",
+                             true);
     if (!result || board::Member(*result, "exceptionDetails") != nullptr) return std::nullopt;
     const board::JsonValue* value = board::Member(*result, "result");
     value = value != nullptr ? board::Member(*value, "value") : nullptr;
@@ -120,8 +120,8 @@ class HeadlessChromium {
                                        bool inPage) {
     if (out_ < 0) return std::nullopt;
     const int id = ++lastId_;
-    std::string message = "{\"id\":" + std::to_string(id) + ",\"method\":\"" + method +
-                          "\",\"params\":" + params;
+    std::string message =
+        "{\"id\":" + std::to_string(id) + ",\"method\":\"" + method + "\",\"params\":" + params;
     if (inPage) message += ",\"sessionId\":" + board::JsonText(session_);
     message += "}";
     message.push_back('\0');
