@@ -36,8 +36,7 @@ namespace {
 
 using Shared = NatsResultsLink::Shared;
 
-natsConnection* Connect(const std::string& url, const NatsAccess& access,
-                        natsOptions*& options) {
+natsConnection* Connect(const std::string& url, const NatsAccess& access, natsOptions*& options) {
   if (natsOptions_Create(&options) != NATS_OK) {
     options = nullptr;
     return nullptr;
