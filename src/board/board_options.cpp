@@ -210,7 +210,8 @@ with kalderon --results, ranked within its category, updating by itself.
   --results-ca FILE      the CA certificate (PEM) of the server; turns TLS on
   --final DIR            after the contest: the checked results kalderon-judge
                          wrote into DIR, beside the claimed scores
-  --help, --version      this text; the version
+  --help                 this text
+  --version              the version
 
 It writes no file. Ctrl-C (SIGINT) or SIGTERM ends it.
 )";
