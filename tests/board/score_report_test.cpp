@@ -50,14 +50,14 @@ TEST(ScoreReportTest, ALineOfAnOlderStationOrWithMoreFieldsIsTaken) {
 TEST(ScoreReportTest, WhatIsNotAReportIsRefused) {
   const std::string line = test::PublishedLine({});
   const struct {
-    std::string_view from, to;
+    std::string from, to;
   } cases[] = {
       {"{\"call\"", "[{\"call\""},                               // not one object
       {"\"S59ABC\"", "\"\""},                                    // no call
       {"\"S59ABC\"", "\"S59ABC\\u0007\""},                       // a control character
       {"\"S59ABC\"", "\"S59\xC3\""},                             // not UTF-8
       {"\"S59ABC\"", "\"S59\\ud800\""},                          // half a surrogate pair
-      {"\"S59ABC\"", "\"0123456789012345678901234567890123\""},  // too long
+      {"\"S59ABC\"", "\"" + std::string(kMaxCallBytes + 1, 'A') + "\""},  // too long
       {"2026-12-26T14:02:00Z", "2026-12-26 14:02"},              // not the time
       {"\"qsos\":3", "\"qsos\":-3"},                             // a negative count
       {"\"qsos\":3", "\"qsos\":3.0"},                            // not a whole number
