@@ -194,6 +194,10 @@ TEST_F(BoardBrowserTest, TheLivePageRanksUpdatesEscapesWaitsAndComesBack) {
                       "'S51XY'"));
   EXPECT_EQ(browser.Evaluate("window.sameDocument"), "yes");
   EXPECT_EQ(board.Stop(), 0);
+  // It said where it serves, and nothing else (a sanitizer's report would be here too).
+  std::ifstream log(dir / "board.log");
+  const std::string said{std::istreambuf_iterator<char>(log), {}};
+  EXPECT_EQ(said, "kalderon-board: serving " + board.Url() + "\n");
 }
 
 TEST_F(BoardBrowserTest, TheFinalResultsShowTheCheckedScoresAndEachReportOneLinkAway) {
