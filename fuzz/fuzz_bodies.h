@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_json.h"
+#include "board/final_results.h"
+#include "board/score_report.h"
+#include "board/scoreboard.h"
 #include "console/console.h"
 #include "control/app.h"
 #include "control/call_lookup.h"
@@ -27,6 +31,7 @@
 #include "core/frequency_file.h"
 #include "core/log_check.h"
 #include "output/adif.h"
+#include "output/claimed_score_text.h"
 #include "output/cabrillo.h"
 #include "output/print_file.h"
 #include "platform/file_ops.h"
@@ -348,6 +353,34 @@ inline void FuzzCabrilloSettings(std::string_view input) {
     Require(!call.empty() && call.size() <= 8 && call.front() != ' ' && call.back() != ' ',
             "check: call part '" + call + "'");
   }
+}
+
+// A message from the wire on the scoreboard (and the judge's CSV read by the board): a report
+// taken is served as JSON with nothing that could open a tag, that JSON reads back as the same
+// report, and the board keeps it under its own subject, at most its cap of entrants.
+inline void FuzzScoreReport(std::string_view input) {
+  const std::optional<board::ScoreReport> report = board::ReadScoreReport(input);
+  board::Scoreboard scoreboard;
+  scoreboard.subject = "f";
+  scoreboard.maxEntrants = 1;
+  if (report) {
+    const std::string json = board::ReportJson(*report);
+    Require(json.find('<') == std::string::npos && json.find('&') == std::string::npos,
+            "markup in the served JSON");
+    const std::optional<board::ScoreReport> again = board::ReadScoreReport(json);
+    Require(again && board::ReportJson(*again) == json, "the served JSON reads back otherwise");
+    const std::string subject = "f." + output::ClaimSubjectToken(report->call);
+    Require(board::TakeMessage(scoreboard, subject, input, 1) == board::Taken::Kept,
+            "a report on its own subject not kept");
+    board::TakeMessage(scoreboard, "f.OTHER_", input, 2);
+    Require(scoreboard.entrants.size() == 1, "more entrants than the cap");
+    Require(board::BoardJson(scoreboard, 0, 1, 240).find('<') == std::string::npos,
+            "markup in the board's JSON");
+  } else {
+    Require(board::TakeMessage(scoreboard, "f.X", input, 1) != board::Taken::Kept,
+            "a refused report kept");
+  }
+  board::ReadCsv(input);
 }
 
 }  // namespace kal::fuzz
