@@ -180,6 +180,19 @@ TEST_F(BoardBrowserTest, TheLivePageRanksUpdatesEscapesWaitsAndComesBack) {
   ASSERT_TRUE(publish("OK1ZZ", std::string(20000, ' ')));
   ASSERT_TRUE(browser.WaitFor("document.getElementById('ignored').textContent === '2'"));
   EXPECT_TRUE(browser.Screenshot(std::filesystem::path(KALDERON_BUILD_DIR) / "board-live.png"));
+  // On a phone the page itself fits the width (each table scrolls on its own), and the
+  // keyboard's first Tab reaches the link to the scores.
+  ASSERT_TRUE(browser.SetViewport(390, 844, true));
+  ASSERT_TRUE(browser.WaitFor("window.innerWidth === 390"));
+  EXPECT_EQ(browser.Evaluate("document.documentElement.scrollWidth <= window.innerWidth"), "true");
+  EXPECT_EQ(browser.Evaluate("getComputedStyle(document.querySelector('td.wide')).display"),
+            "none");
+  EXPECT_TRUE(browser.Screenshot(std::filesystem::path(KALDERON_BUILD_DIR) / "board-phone.png"));
+  ASSERT_TRUE(browser.PressKey("Tab", 9));
+  EXPECT_EQ(browser.Evaluate("document.activeElement.textContent"), "Skip to the scores");
+  ASSERT_TRUE(browser.PressKey("Enter", 13));
+  EXPECT_TRUE(browser.WaitFor("location.hash === '#board'"));
+  ASSERT_TRUE(browser.SetViewport(1100, 800, false));
 
   // The server goes away: the page says it waits; back, the board takes up the new reports.
   server.Stop();
@@ -217,9 +230,16 @@ TEST_F(BoardBrowserTest, TheFinalResultsShowTheCheckedScoresAndEachReportOneLink
                              "r.innerText.replaceAll('\\t', ' ')).join(' | ')"),
             "1 S59ABC 120 10 20 5 100 -20 | 2 S51XY 100 9 18 5 90 -10");
   EXPECT_TRUE(browser.Screenshot(std::filesystem::path(KALDERON_BUILD_DIR) / "board-final.png"));
-  // Without a mouse: the first report link takes the focus and Enter follows it.
-  ASSERT_TRUE(browser.Evaluate("document.querySelector('tbody a').focus() || true"));
-  ASSERT_TRUE(browser.Evaluate("document.activeElement.click() || true"));
+  // Without a mouse: Tab past the link to the scores and the table reaches the first report,
+  // Enter follows it.
+  for (int tabs = 0; tabs < 3 && browser.Evaluate("document.activeElement.tagName + "
+                                                  "document.activeElement.textContent") !=
+                                     "AS59ABC";
+       ++tabs) {
+    ASSERT_TRUE(browser.PressKey("Tab", 9));
+  }
+  EXPECT_EQ(browser.Evaluate("document.activeElement.getAttribute('href')"), "/report/S59ABC");
+  ASSERT_TRUE(browser.PressKey("Enter", 13));
   ASSERT_TRUE(
       browser.WaitFor("location.pathname === '/report/S59ABC' && "
                       "document.querySelector('pre') !== null"));

@@ -105,6 +105,27 @@ class HeadlessChromium {
     return false;
   }
 
+  // A key pressed and released in the page (Tab: 9, Enter: 13), as the keyboard gives it.
+  bool PressKey(const std::string& key, int code) {
+    const std::string text = code == 13 ? ",\"text\":\"\\r\"" : "";
+    for (const char* type : {"keyDown", "keyUp"}) {
+      const std::string params = "{\"type\":\"" + std::string(type) + "\",\"key\":\"" + key +
+                                 "\",\"code\":\"" + key + "\",\"windowsVirtualKeyCode\":" +
+                                 std::to_string(code) + (type[3] == 'D' ? text : "") + "}";
+      if (!Call("Input.dispatchKeyEvent", params, true)) return false;
+    }
+    return true;
+  }
+
+  // The page's viewport as a phone's (or a desktop's) of that size.
+  bool SetViewport(int width, int height, bool mobile) {
+    return Call("Emulation.setDeviceMetricsOverride",
+                "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+                    ",\"deviceScaleFactor\":1,\"mobile\":" + (mobile ? "true" : "false") + "}",
+                true)
+        .has_value();
+  }
+
   // The page as a PNG file.
   bool Screenshot(const std::filesystem::path& file) {
     const auto shot = Call("Page.captureScreenshot", "{\"format\":\"png\"}", true);
