@@ -30,10 +30,14 @@ class HeadlessChromium {
     signal(SIGPIPE, SIG_IGN);
     int commands[2], answers[2];
     if (pipe(commands) != 0 || pipe(answers) != 0) return;
+    // Its temporary files (a lock directory it leaves when killed) go with the profile.
+    const std::filesystem::path temporary = profile / "tmp";
+    std::filesystem::create_directories(temporary);
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
       prctl(PR_SET_PDEATHSIG, SIGKILL);
+      setenv("TMPDIR", temporary.c_str(), 1);
       dup2(commands[0], 3);
       dup2(answers[1], 4);
       for (int fd = 5; fd < 1024; ++fd) close(fd);
