@@ -135,8 +135,10 @@ class HeadlessChromium {
     const auto shot = Call("Page.captureScreenshot", "{\"format\":\"png\"}", true);
     const board::JsonValue* data = shot ? board::Member(*shot, "data") : nullptr;
     if (data == nullptr) return false;
-    std::ofstream(file, std::ios::binary) << Base64Decoded(data->text);
-    return std::filesystem::file_size(file) > 0;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << Base64Decoded(data->text);
+    out.close();
+    return out.good() && std::filesystem::file_size(file) > 0;
   }
 
  private:
