@@ -89,8 +89,7 @@ const std::vector<std::string>& HelpText() {
       "Enter              -  next field; in the district field: write QSO",
       "Ins                -  duplicate check of the typed call",
       "Backspace,Del      -  edit the field (Left,Right move in it)",
-      "Ctrl-C,Ctrl-D      -  leave the name prompt or header form",
-      "                      (later Ctrl-C is no stop: QUIT or Alt-X)",
+      "Ctrl-C,Ctrl-D      -  leave the name prompt, header form (later: QUIT)",
   };
   return lines;
 }

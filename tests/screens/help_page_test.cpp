@@ -18,7 +18,7 @@ constexpr int kTextColumn = 7;  // interior column 6 of the whole-screen pop-up
 
 TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsAndTheVoiceKeyerBelowThem) {
   const auto& text = HelpText();
-  ASSERT_EQ(text.size(), 72u);
+  ASSERT_EQ(text.size(), 71u);
   EXPECT_EQ(text[0], "  C O M M A N D S" + std::string(33, ' ') + "ESC,\x18,\x19");
   EXPECT_EQ(text[1], " =================");
   EXPECT_EQ(text[7], "ADIF            -  convert contest log to ADIF(export)");
