@@ -41,8 +41,7 @@ using Shared = NatsResultsLink::Shared;
 // from waiting for the server, which nats.c then goes on trying in the background.
 void OnConnected(natsConnection*, void*) {}
 
-natsConnection* Connect(const std::string& url, const NatsAccess& access,
-                        natsOptions*& options) {
+natsConnection* Connect(const std::string& url, const NatsAccess& access, natsOptions*& options) {
   if (natsOptions_Create(&options) != NATS_OK) {
     options = nullptr;
     return nullptr;
