@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -175,6 +176,38 @@ TEST_F(StartupFilesTest, BlankOrDamagedRecordsAreToldAtTheStart) {
     } else {
       EXPECT_NE(screen.find(" " + c.notice + " "), std::string::npos) << screen;
     }
+  }
+}
+
+// A NAME.PAR or CALLS.DAT far beyond what it can hold is read only at its start, and the start
+// says so; such a CALLS.DAT is left as it is at the quit.
+TEST_F(StartupFilesTest, FilesReadOnlyAtTheirStartAreToldAtTheStart) {
+  core::ParameterValues values;
+  values.header.ownCall.assign("YU1ABC");
+  values.header.ownDistrict.assign("BC");
+  values.header.category.assign("B");
+  values.dbaseOn = true;
+  struct Case {
+    const char* name;
+    std::uint64_t parSize, callsSize;
+    const char* notice;
+  } cases[] = {
+      {"NAME.PAR of 1 GB", std::uint64_t{1} << 30, 12, " TEST.PAR OVER 4 KB: ITS START READ "},
+      {"CALLS.DAT of 1 GB", 0, std::uint64_t{1} << 30, " CALLS.DAT OVER 1 MB: NOT SAVED "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFileBytes("TEST.PAR", core::ParameterFileText(values));
+    if (c.parSize != 0) fs::resize_file("TEST.PAR", c.parSize);
+    test::WriteFileBytes("CALLS.DAT", "YU1AA   AD\r\n");
+    fs::resize_file("CALLS.DAT", c.callsSize);
+    StartRun run;
+    run.keys.Press(platform::kKeyEsc).Press(platform::kKeyEsc);
+    ASSERT_TRUE(run.Start());
+    const std::string screen = ScreenText(run.app);
+    EXPECT_NE(screen.find(c.notice), std::string::npos) << screen;
+    EXPECT_EQ(run.app.header.ownCall, "YU1ABC");
+    EXPECT_TRUE(run.app.run.dbaseOn);
   }
 }
 
