@@ -134,8 +134,8 @@ int OpenOrCreateOwnFile(const std::string& name, int flags, std::string_view pla
   }
 }
 
-void SyncDirectory(std::string_view place) {
-  FileHandle directory(OpenOrFail(".", O_RDONLY | O_DIRECTORY, place));
+void SyncDirectory(std::string_view place, const std::string& name = ".") {
+  FileHandle directory(OpenOrFail(name, O_RDONLY | O_DIRECTORY, place));
   if (::fsync(directory.fd()) != 0) FailWithErrno(place);
   directory.Close(place);
 }
@@ -428,7 +428,8 @@ void ReplaceFile(const std::string& name, std::string_view bytes, std::string_vi
   temporary.Close(place);
   temporary.RenameTo(name, place);
   // The rename itself is made durable by flushing the directory that holds both names.
-  SyncDirectory(place);
+  const std::size_t slash = name.rfind('/');
+  SyncDirectory(place, slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash));
 }
 
 void CreateEmptyFile(const std::string& name, std::string_view place) {

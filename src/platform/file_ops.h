@@ -71,9 +71,10 @@ enum class OtherNames : uint8_t { Refused, CopiedApart };
 // file created here also has its directory entry flushed.
 void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
              std::string_view place, OtherNames otherNames = OtherNames::Refused);
-// Replaces the file whole: a temporary file in the same directory (created exclusively under
-// an unpredictable name), flushed, renamed over the old one, and the directory flushed; a
-// crash leaves the old or the new file, a failure removes the temporary file.
+// Replaces the file whole (a name in the current directory, or a path): a temporary file in
+// the same directory (created exclusively under an unpredictable name), flushed, renamed
+// over the old one, and that directory flushed; a crash leaves the old or the new file, a
+// failure removes the temporary file.
 void ReplaceFile(const std::string& name, std::string_view bytes, std::string_view place);
 // An unused-looking name for a temporary file beside the named one: NAME.tmp and ten random
 // letters and digits. Create it exclusively; try another on EEXIST.
