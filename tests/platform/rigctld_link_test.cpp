@@ -55,18 +55,23 @@ TEST(RigctldLink, TheProbeKeepsOneConnectionToAPausedRigctld) {
   test::Rigctld rigctld(test::FreeLoopbackPort());
   RigctldProbe probe(rigctld.Address());
   ASSERT_TRUE(test::WaitUntil([&] { return probe.Step(200) == RigctldOutcome::Answered; }));
+  // The connections of the answered questions closed on both sides first (TIME_WAIT), as
+  // they would not be once rigctld stands still.
+  auto open = [&] {
+    std::vector<int> states;
+    for (const test::TcpSocket& s : test::TcpSockets()) {
+      if (s.remotePort == rigctld.Port() && s.state != test::kTcpTimeWait) {
+        states.push_back(s.state);
+      }
+    }
+    return states;
+  };
+  ASSERT_TRUE(test::WaitUntil([&] { return open().empty(); }));
   rigctld.Pause();
   // Each silent step takes its full second: past the age at which a question the other side
   // never acknowledged is given up.
   for (int step = 0; step < 5; ++step) EXPECT_EQ(probe.Step(1000), RigctldOutcome::Silent);
-  std::vector<int> states;
-  for (const test::TcpSocket& s : test::TcpSockets()) {
-    // Those of the answered questions before it are closed (TIME_WAIT) and left out.
-    if (s.remotePort == rigctld.Port() && s.state != test::kTcpTimeWait) {
-      states.push_back(s.state);
-    }
-  }
-  EXPECT_EQ(states, std::vector<int>{test::kTcpEstablished});
+  EXPECT_EQ(open(), std::vector<int>{test::kTcpEstablished});
   rigctld.Resume();
   EXPECT_EQ(probe.Step(5000), RigctldOutcome::Answered);
 }
