@@ -163,6 +163,9 @@ void RequireUsableFiles(App& app) {
   for (const std::string& name : names) {
     if (!platform::HasOtherNames(name)) platform::OwnFileExists(name, "start-up");
   }
+  // NAME.FRQ with other names is not read (its frequencies would be lost to this run's
+  // exports): it is copied apart with the others, with rig control or without.
+  if (app.rig.radio == nullptr) names.push_back(core::FrequencyFileName(log));
   SeparateSharedFiles(app.console, names);
 }
 

@@ -77,8 +77,10 @@ class StartupFilesTest : public test::InTempDir {
     WriteParameterFileFor("TEST");
     test::WriteFileBytes("TEST.LOG", StoredContact(1, "YU1AA") + StoredContact(2, "YU1AB"));
     test::WriteFileBytes("CALLS.DAT", "YU1AA   AD\r\n");
+    test::WriteFileBytes("TEST.FRQ", std::string(48, '\x01'));
     fs::create_directory("backup");
     fs::create_hard_link("TEST.LOG", "backup/TEST.LOG");
+    fs::create_hard_link("TEST.FRQ", "backup/TEST.FRQ");
     fs::create_hard_link("CALLS.DAT", "backup/CALLS.DAT");
     fs::create_hard_link("CALLS.DAT", "backup/CALLS2.DAT");
   }
@@ -95,7 +97,8 @@ TEST_F(StartupFilesTest, FilesSharedWithABackupAreNamedAndNothingWrittenWhileAsk
   const std::string screen = ScreenText(run.app);
   for (const char* shown :
        {"These files of the log have other names too", "cp -al", "TEST.LOG      2 names",
-        "CALLS.DAT     3 names", "Enter  go on with private copies", "Esc    stop here"}) {
+        "CALLS.DAT     3 names", "TEST.FRQ      2 names", "Enter  go on with private copies",
+        "Esc    stop here"}) {
     EXPECT_NE(screen.find(shown), std::string::npos) << shown << "\n" << screen;
   }
   EXPECT_EQ(screen.find("TEST.PAR "), std::string::npos) << screen;
@@ -115,6 +118,9 @@ TEST_F(StartupFilesTest, EnterGoesOnWithPrivateCopiesAndTheBackupKeepsWhatItHad)
   EXPECT_EQ(run.app.log.nextIndex, 4);
   EXPECT_EQ(platform::NameCount("TEST.LOG"), 1u);
   EXPECT_EQ(platform::NameCount("CALLS.DAT"), 1u);
+  // Read, as a file of its own: the frequencies of the two contacts are known.
+  EXPECT_EQ(platform::NameCount("TEST.FRQ"), 1u);
+  EXPECT_EQ(ReadFileBytes("backup/TEST.FRQ"), std::string(48, '\x01'));
   EXPECT_EQ(ReadFileBytes("TEST.LOG").size(), 3 * 56u);
   EXPECT_EQ(ReadFileBytes("TEST.LOG").substr(0, 112), log);
   EXPECT_EQ(ReadFileBytes("backup/TEST.LOG"), log);
