@@ -52,7 +52,9 @@ core::CabrilloSettings StartingSettings(App& app) {
 std::vector<std::string> KnownStations(const std::string& logName) {
   std::vector<std::string> known;
   if (platform::FileExists(core::kCallDatabaseFile)) {
-    known = core::DatabaseCalls(platform::ReadWholeFile(core::kCallDatabaseFile, "CheckLog"));
+    known = core::DatabaseCalls(
+        platform::ReadFileStart(core::kCallDatabaseFile, core::kMaxDatabaseFileBytes, "CheckLog")
+            .bytes);
   }
   if (known.empty()) return known;
   const std::vector<std::string> listed = core::DatabaseCalls(
