@@ -64,18 +64,26 @@ void TakeHeader(SubmittedLog& log, std::string_view tag, std::string_view value,
   }
 }
 
-LogLine ContactLine(int number, std::string_view line, std::string_view afterTag, bool ignored) {
+// Marks the line as no contact line, for the reason.
+void Refuse(SubmittedLog& log, LogLine& l, std::string reason) {
+  l.readable = false;
+  l.problem = static_cast<int>(log.problems.size());
+  log.problems.push_back(std::move(reason));
+}
+
+LogLine ContactLine(SubmittedLog& log, int number, std::string_view line, std::size_t from,
+                    bool ignored) {
   LogLine l;
   l.line = number;
   l.text = line;
   l.ignored = ignored;
   if (HasBinary(line)) {
-    l.problem = "the line holds control bytes";
+    Refuse(log, l, "the line holds control bytes");
     return l;
   }
-  auto read = ReadQsoFields(afterTag);
+  auto read = ReadQsoFields(line, from);
   if (auto* problem = std::get_if<LineProblem>(&read)) {
-    l.problem = problem->reason;
+    Refuse(log, l, std::move(problem->reason));
   } else {
     l.fields = std::get<QsoFields>(read);
     l.readable = true;
@@ -87,12 +95,11 @@ LogLine ContactLine(int number, std::string_view line, std::string_view afterTag
 void CheckSentCalls(SubmittedLog& log) {
   for (LogLine& l : log.lines) {
     if (!l.readable) continue;
-    if (core::StationOfCall(l.fields.ownCall) != log.station) {
-      l.readable = false;
-      l.problem = "sent call " + std::string(l.fields.ownCall) + " is not the log's " + log.call;
-    } else if (core::StationOfCall(l.fields.call) == log.station) {
-      l.readable = false;
-      l.problem = "the log's own call as the other station";
+    const std::string_view sent = l.Field(l.fields.ownCall);
+    if (core::StationOfCall(sent) != log.station) {
+      Refuse(log, l, "sent call " + std::string(sent) + " is not the log's " + log.call);
+    } else if (core::StationOfCall(l.Field(l.fields.call)) == log.station) {
+      Refuse(log, l, "the log's own call as the other station");
     }
   }
 }
@@ -135,12 +142,13 @@ LogReading ReadSubmittedLog(std::string file, std::string bytes) {
     } else if (tag == "END-OF-LOG") {
       ended = true;
     } else if (tag == "QSO" || tag == "X-QSO") {
-      log.lines.push_back(ContactLine(number, line, value, tag == "X-QSO"));
+      const std::size_t from = static_cast<std::size_t>(value.data() - line.data());
+      log.lines.push_back(ContactLine(log, number, line, from, tag == "X-QSO"));
     } else if (tag.empty() || HasBinary(text)) {
       LogLine bad;
       bad.line = number;
       bad.text = line;
-      bad.problem = HasBinary(text) ? "the line holds control bytes" : "a line without a tag";
+      Refuse(log, bad, HasBinary(text) ? "the line holds control bytes" : "a line without a tag");
       log.lines.push_back(bad);
     } else {
       TakeHeader(log, tag, Trimmed(value), operatorCategory);
