@@ -177,10 +177,40 @@ int NearestFreeLine(CheckState& s, int c, int a, const QsoFields& f, int64_t& di
   return best;
 }
 
+// The entrants' logs under each key their calls meet at.
+using MeetingIndex = std::unordered_map<std::string, std::vector<int>>;
+
+// The free line of an entrant one character from `station` that holds log a's contact `f`
+// with it: the nearest in time, of the first such entrant in log order.
+LineRef BustedPartner(CheckState& s, const MeetingIndex& meeting, int a, const std::string& station,
+                      const QsoFields& f) {
+  LineRef best;
+  int64_t bestDistance = 0;
+  std::unordered_set<int> seen;
+  ForEachMeetingKey(station, [&](const std::string& key) {
+    auto found = meeting.find(key);
+    if (found == meeting.end()) return;
+    for (int other : found->second) {
+      if (other == a || !seen.insert(other).second ||
+          !core::OneCharacterApart(station, s.logs[static_cast<std::size_t>(other)].station)) {
+        continue;
+      }
+      int64_t d = 0;
+      const int line = NearestFreeLine(s, other, a, f, d);
+      const bool better =
+          best.log < 0 || d < bestDistance || (d == bestDistance && other < best.log);
+      if (line < 0 || !better) continue;
+      best = {other, line};
+      bestDistance = d;
+    }
+  });
+  return best;
+}
+
 // A line with a call that sent no log, held by the log of a call one character from it:
 // the busted line loses it, the other station keeps its contact.
 void FindBustedCalls(CheckState& s) {
-  std::unordered_map<std::string, std::vector<int>> meeting;  // key: entrant logs
+  MeetingIndex meeting;
   for (std::size_t li = 0; li < s.logs.size(); ++li) {
     ForEachMeetingKey(s.logs[li].station, [&](const std::string& key) {
       meeting[key].push_back(static_cast<int>(li));
@@ -192,26 +222,7 @@ void FindBustedCalls(CheckState& s) {
       Contact& c = s.contacts[li][n];
       if (c.callId < 0 || c.otherLog >= 0 || c.partner.log >= 0) continue;
       const std::string& station = s.calls[static_cast<std::size_t>(c.callId)].station;
-      const QsoFields& f = s.logs[li].lines[n].fields;
-      LineRef best;
-      int64_t bestDistance = 0;
-      std::unordered_set<int> seen;
-      ForEachMeetingKey(station, [&](const std::string& key) {
-        auto found = meeting.find(key);
-        if (found == meeting.end()) return;
-        for (int other : found->second) {
-          if (other == a || !seen.insert(other).second) continue;
-          if (!core::OneCharacterApart(station, s.logs[static_cast<std::size_t>(other)].station))
-            continue;
-          int64_t d = 0;
-          const int line = NearestFreeLine(s, other, a, f, d);
-          if (line < 0 ||
-              (best.log >= 0 && (d > bestDistance || (d == bestDistance && other > best.log))))
-            continue;
-          best = {other, line};
-          bestDistance = d;
-        }
-      });
+      const LineRef best = BustedPartner(s, meeting, a, station, s.logs[li].lines[n].fields);
       if (best.log < 0) continue;
       Link(s, {a, static_cast<int>(n)}, best);
       c.busted = true;
@@ -250,6 +261,22 @@ void CheckExchange(const CheckState& s, const LogLine& line, LineRef partner, Li
              LineOf(s, partner) + ")";
 }
 
+// The finding of a contact line of a period that is no dupe and no busted call.
+void JudgeContact(const CheckState& s, const LogLine& line, const Contact& c, LineVerdict& v) {
+  if (c.partner.log >= 0) {
+    CheckExchange(s, line, c.partner, v);
+  } else if (c.otherLog >= 0) {
+    v.finding = Finding::kNil;
+    v.detail = "not in the log of " + s.logs[static_cast<std::size_t>(c.otherLog)].call;
+  } else if (!s.calls[static_cast<std::size_t>(c.callId)].inSeveralLogs) {
+    v.finding = Finding::kUnique;
+    v.detail =
+        s.calls[static_cast<std::size_t>(c.callId)].station + " is in no other log and sent none";
+  }
+  v.stands =
+      v.finding == Finding::kNone || (v.finding == Finding::kUnique && !s.options.removeUniques);
+}
+
 void Judge(CheckState& s, int a, int n) {
   const SubmittedLog& log = s.logs[static_cast<std::size_t>(a)];
   const LogLine& line = log.lines[static_cast<std::size_t>(n)];
@@ -259,40 +286,23 @@ void Judge(CheckState& s, int a, int n) {
   if (!line.readable) {
     v.finding = Finding::kBadLine;
     v.detail = log.problems[static_cast<std::size_t>(line.problem)];
-    return;
-  }
-  const QsoFields& f = line.fields;
-  if (line.ignored) return;  // X-QSO: not claimed, so it neither scores nor loses
-  if (v.period == 0) {
+  } else if (line.ignored) {
+    // X-QSO: not claimed, so it neither scores nor loses.
+  } else if (v.period == 0) {
     v.finding = Finding::kOutOfPeriod;
-    v.detail = ClockText(f.minuteOfDay) + " is in no contest period";
-    return;
-  }
-  if (c.dupe) {
+    v.detail = ClockText(line.fields.minuteOfDay) + " is in no contest period";
+  } else if (c.dupe) {
     v.finding = Finding::kDupe;
     v.earlier = c.firstWorked;
-    v.detail = "worked on " + std::string(BandName(f.band)) + " in period " +
+    v.detail = "worked on " + std::string(BandName(line.fields.band)) + " in period " +
                std::to_string(v.period) + " at " + LineOf(s, c.firstWorked);
-    return;
-  }
-  if (c.busted) {
+  } else if (c.busted) {
     v.finding = Finding::kBustedCall;
     v.detail = "most likely " + s.logs[static_cast<std::size_t>(c.partner.log)].call + " (" +
                LineOf(s, c.partner) + ")";
-    return;
+  } else {
+    JudgeContact(s, line, c, v);
   }
-  const std::string& station = s.calls[static_cast<std::size_t>(c.callId)].station;
-  if (c.partner.log >= 0) {
-    CheckExchange(s, line, c.partner, v);
-  } else if (c.otherLog >= 0) {
-    v.finding = Finding::kNil;
-    v.detail = "not in the log of " + s.logs[static_cast<std::size_t>(c.otherLog)].call;
-  } else if (!s.calls[static_cast<std::size_t>(c.callId)].inSeveralLogs) {
-    v.finding = Finding::kUnique;
-    v.detail = station + " is in no other log and sent none";
-  }
-  v.stands =
-      v.finding == Finding::kNone || (v.finding == Finding::kUnique && !s.options.removeUniques);
 }
 
 }  // namespace

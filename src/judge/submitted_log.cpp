@@ -104,6 +104,16 @@ void CheckSentCalls(SubmittedLog& log) {
   }
 }
 
+// Why the log cannot be judged at all, or nothing.
+std::string HeaderRefusal(const SubmittedLog& log, bool started) {
+  if (!started) return log.file + ": no START-OF-LOG line, not a Cabrillo log";
+  if (log.call.empty()) return log.file + ": no CALLSIGN line";
+  if (log.call.size() > kMaxCallText || !core::CouldBeCallSign(log.call)) {
+    return log.file + ": CALLSIGN " + PrintableText(log.call, 20) + " is no call";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string PrintableText(std::string_view text, std::size_t max) {
@@ -154,18 +164,8 @@ LogReading ReadSubmittedLog(std::string file, std::string bytes) {
       TakeHeader(log, tag, Trimmed(value), operatorCategory);
     }
   }
-  if (!started) {
-    reading.refusal = log.file + ": no START-OF-LOG line, not a Cabrillo log";
-    return reading;
-  }
-  if (log.call.empty()) {
-    reading.refusal = log.file + ": no CALLSIGN line";
-    return reading;
-  }
-  if (log.call.size() > kMaxCallText || !core::CouldBeCallSign(log.call)) {
-    reading.refusal = log.file + ": CALLSIGN " + PrintableText(log.call, 20) + " is no call";
-    return reading;
-  }
+  reading.refusal = HeaderRefusal(log, started);
+  if (!reading.refusal.empty()) return reading;
   log.station = core::StationOfCall(log.call);
   if (log.category.empty()) log.category = operatorCategory.empty() ? "-" : operatorCategory;
   CheckSentCalls(log);
