@@ -28,6 +28,8 @@ function(kalderon_library name root)
   foreach(folder platform console core scoring output screens control judge)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/src/${folder}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    # The HTTP server of the scoreboard is a platform room of its own (below).
+    list(FILTER sources EXCLUDE REGEX "/src/platform/web/")
     set(lib ${name}_${folder})
     add_library(${lib} STATIC ${sources})
     target_include_directories(${lib} PUBLIC ${root}/src)
@@ -43,4 +45,26 @@ function(kalderon_library name root)
                              ${SOUND_INCLUDE_DIRS})
   target_link_libraries(${name}_platform PUBLIC ${CURSES_LIBRARIES} PkgConfig::NATS
                         Threads::Threads ${CMAKE_DL_LIBS})
+endfunction()
+
+# kalderon_board_library(NAME ROOT): the scoreboard's own folder src/board (but its main.cpp),
+# on the logger's output, scoring, core and platform libraries made by kalderon_library, and
+# the HTTP server's platform room src/platform/web, the one library that links libmicrohttpd
+# (Debian: libmicrohttpd-dev).
+function(kalderon_board_library name root lib)
+  pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
+  file(GLOB web_sources CONFIGURE_DEPENDS ${root}/src/platform/web/*.cpp)
+  add_library(${name}_web STATIC ${web_sources})
+  target_include_directories(${name}_web PUBLIC ${root}/src)
+  target_link_libraries(${name}_web PUBLIC PkgConfig::MICROHTTPD Threads::Threads)
+  file(GLOB board_sources CONFIGURE_DEPENDS ${root}/src/board/*.cpp)
+  list(FILTER board_sources EXCLUDE REGEX "/src/board/main\\.cpp$")
+  add_library(${name} STATIC ${board_sources})
+  target_include_directories(${name} PUBLIC ${root}/src)
+  target_link_libraries(${name} PUBLIC ${name}_web ${lib}_output ${lib}_scoring ${lib}_core
+                        ${lib}_platform)
+  if(COMMAND kalderon_warnings)
+    kalderon_warnings(${name}_web)
+    kalderon_warnings(${name})
+  endif()
 endfunction()

@@ -19,6 +19,7 @@ declare -A allowed=(
   [screens]="console scoring core"
   [control]="screens output scoring core console"
   [judge]="output scoring core"
+  [board]="output scoring core"
 )
 
 # The console's calls that draw or change what the next drawing does.
