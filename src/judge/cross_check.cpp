@@ -28,6 +28,9 @@ struct CallInfo {
   bool inSeveralLogs = false;
 };
 
+// The most lines of one log with one other station a busted call's search looks at.
+constexpr int kMaxLinesOfAPair = 64;
+
 uint64_t PairKey(int log, int other) {
   return static_cast<uint64_t>(static_cast<uint32_t>(log)) << 32 | static_cast<uint32_t>(other);
 }
@@ -165,12 +168,21 @@ void ForEachMeetingKey(std::string_view call, Visit&& visit) {
 // The free line of log `c` with station `a` on the band nearest in time to `f`, within the
 // window.
 int NearestFreeLine(CheckState& s, int c, int a, const QsoFields& f, int64_t& distance) {
+  const std::span<const PairLine> lines = s.PairLines(c, a);
+  // Sorted by band and time: from the window's first minute on, and no more lines than a
+  // real pair of stations has (a hand-made file may hold thousands in one minute).
+  const int64_t from = f.minute - s.options.window;
+  auto it = std::lower_bound(lines.begin(), lines.end(), f,
+                             [from](const PairLine& p, const QsoFields& q) {
+                               return p.band < q.band || (p.band == q.band && p.minute < from);
+                             });
   int best = -1;
-  for (const PairLine& p : s.PairLines(c, a)) {
-    const LineRef r{c, p.line};
-    if (s.ContactAt(r).partner.log >= 0) continue;
+  for (int looked = 0; it != lines.end() && looked < kMaxLinesOfAPair; ++it, ++looked) {
+    const PairLine& p = *it;
+    if (p.band != f.band || p.minute > f.minute + s.options.window) break;
+    if (s.ContactAt({c, p.line}).partner.log >= 0) continue;
     const int64_t d = std::llabs(p.minute - f.minute);
-    if (p.band != f.band || d > s.options.window || (best >= 0 && d >= distance)) continue;
+    if (best >= 0 && d >= distance) continue;
     best = p.line;
     distance = d;
   }

@@ -194,5 +194,26 @@ TEST_F(HostileLogsTest, TheDetailsGiveTheEvidence) {
   EXPECT_EQ(Results().at("S52BB")[3], "2");
 }
 
+// A hand-made flood: thousands of copies of one contact in each log, one side's call busted.
+// Each search for the busted call's station looks at a few of the other log's lines only,
+// so this takes as long as the lines, not their square.
+TEST_F(HostileLogsTest, AFloodOfOneContactIsJudgedLineByLine) {
+  constexpr int kCopies = 20000;
+  std::vector<std::string> a(kCopies,
+                             "QSO: 3650 PH 2026-12-26 1410 S51AA 59 001 BG S52BD 59 001 NS");
+  std::vector<std::string> b(kCopies, kBtoA);
+  WriteLog("a.log", Log("S51AA", a));
+  WriteLog("b.log", Log("S52BB", b));
+  Judge();
+  std::map<std::pair<std::string, std::string>, int> counts;
+  for (const TrueFinding& f : Findings()) ++counts[{f.call, f.finding}];
+  const std::map<std::pair<std::string, std::string>, int> expected = {
+      {{"S51AA", "BUSTED-CALL"}, 1},
+      {{"S51AA", "DUPE"}, kCopies - 1},
+      {{"S52BB", "DUPE"}, kCopies - 1}};
+  EXPECT_EQ(counts, expected);
+  EXPECT_EQ(Detail("S51AA", 5), "most likely S52BB (S52BB line 5)");
+}
+
 }  // namespace
 }  // namespace kal::test
