@@ -32,6 +32,16 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${KALDERON_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME kalderon)
+# The station's NATS server in one step (sudo systemctl enable --now kalderon-nats): its
+# configuration with JetStream and its store, a conffile, and the unit that runs Debian's
+# nats-server on it; the cluster's and the permissions' configurations as examples.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/nats/kalderon-nats.conf DESTINATION /etc/kalderon
+        RENAME nats-server.conf)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/nats/kalderon-nats.service
+        DESTINATION /lib/systemd/system)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/nats/nats-cluster.conf
+              ${CMAKE_SOURCE_DIR}/packaging/nats/nats-permissions.conf
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(KALDERON_MAINTAINER "kalderon developers <kalderon@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
@@ -61,5 +71,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libasound2 (>= 1.0.16), libsndfile1 (>= 1.0.20)")
 # hamlib is loaded at run time only when a radio is asked for; rigctl -l lists its models.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libhamlib4)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS libhamlib-utils)
+# nats-server: on the one computer (or three) that serves the station network.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libhamlib-utils, nats-server")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/conffiles)
 include(CPack)

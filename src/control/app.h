@@ -63,6 +63,8 @@ struct RunState {
   std::string logFileName;
   // Start-up has read the log, the parameter file and CALLS.DAT: from now on a stop from
   // outside saves what the quit saves.
+  // NAME.PAR went on beyond what is read of it (the start is taken; told at start-up).
+  bool parFileCutShort = false;
   bool filesLoaded = false;
 };
 

@@ -47,6 +47,7 @@ void LoadCallDatabase(core::CallDatabase& db, bool dbaseOn) {
 // list is a companion file: a failure to keep it (no plain file under its name, a full disk)
 // never stops CALLS.DAT from being saved.
 void SaveCallDatabase(core::CallDatabase& db, const std::string& logName) {
+  if (db.fileTooLarge) return;  // only its start was read: left as it is
   if (!db.taught.empty()) {
     const std::string file = core::TaughtCallsFileName(logName);
     if (platform::NotAFileKind(file).empty()) {

@@ -105,7 +105,7 @@ void InstallResultsTick(App& app) {
 void FinishResults(App& app) {
   if (app.results.link == nullptr) return;
   PublishClaimedScore(app);
-  app.results.link->WaitAllOut(kResultsEndWaitMs);
+  app.results.link->WaitAllOut(kResultsEndWaitMs - platform::kResultsStopWaitMs);
 }
 
 }  // namespace kal::control

@@ -30,6 +30,7 @@ const Target kTargets[] = {
     {"cabrillo_settings", fuzz::FuzzCabrilloSettings},
     {"cabrillo_file", fuzz::FuzzCabrilloFile},
     {"frequency_file", fuzz::FuzzFrequencyFile},
+    {"qso_line", fuzz::FuzzQsoLine},
     {"score_report", fuzz::FuzzScoreReport},
 };
 
