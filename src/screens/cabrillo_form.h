@@ -8,6 +8,6 @@ namespace kal::screens {
 
 // Runs the form from `start` (its values shown first) and returns the accepted values.
 core::CabrilloSettings AskCabrilloSettings(console::Console& c,
-                                             const core::CabrilloSettings& start);
+                                           const core::CabrilloSettings& start);
 
 }  // namespace kal::screens

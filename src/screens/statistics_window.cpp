@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "screens/main_screen.h"
 #include "core/qso_record.h"
+#include "screens/main_screen.h"
 
 namespace kal::screens {
 namespace {
