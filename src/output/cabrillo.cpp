@@ -106,6 +106,19 @@ std::vector<int> ContactsNotWritten(const core::ContestLog& log) {
   return slots;
 }
 
+std::size_t TransmitterCount(const ContestRecords& records) {
+  std::vector<std::string_view> transmitters;
+  if (StoredContacts(records.log) > 0) transmitters.push_back(records.station);
+  if (records.others != nullptr) {
+    for (const auto& entry : records.others->contacts) {
+      const std::string_view station = entry.first.first;
+      if (std::find(transmitters.begin(), transmitters.end(), station) == transmitters.end())
+        transmitters.push_back(station);
+    }
+  }
+  return transmitters.size();
+}
+
 std::string CabrilloText(const ContestRecords& records, const core::CabrilloSettings& settings) {
   const core::ContestHeader& h = records.header;
   const core::ContestLog& log = records.log;
@@ -142,8 +155,7 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
   if (severalTransmitters) {
     // The whole station of several computers: one transmitter each.
     line("CATEGORY-OPERATOR: MULTI-OP");
-    line(transmitters.size() == 2 ? "CATEGORY-TRANSMITTER: TWO"
-                                  : "CATEGORY-TRANSMITTER: UNLIMITED");
+    line("CATEGORY-TRANSMITTER: " + std::string(core::TransmitterCategory(transmitters.size())));
   } else {
     const std::string_view category = core::OperatorCategory(settings.operators);
     line("CATEGORY-OPERATOR: " + std::string(category));
