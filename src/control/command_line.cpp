@@ -16,7 +16,7 @@ constexpr int kMaxCqRepeat = 3600;
 struct SettingsInProgress {
   RigArguments rig;
   NetArguments net;
-  std::optional<std::string> results;
+  ResultsArguments results;
   StationSettings station;
 };
 
@@ -140,7 +140,24 @@ const OptionSpec kOptions[] = {
      "publish the claimed score every 2 minutes to the\nsponsor's NATS server, on SUBJECT.CALL "
      "(CALL: the\ncontest call); with or without --net",
      RadioKind::None,
-     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.results, v); }},
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.results.url, v); }},
+    {"results-creds", "FILE", Group::Net,
+     "a NATS credentials file for the sponsor's server (only\nits owner may read it)",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) {
+       return TakeNet(s.results.access.creds, v);
+     }},
+    {"results-user", "NAME", Group::Net,
+     "the sponsor's user for this entrant; needs\n--results-password-file", RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.results.access.user, v); }},
+    {"results-password-file", "FILE", Group::Net,
+     "the file whose first line is that user's password", RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) {
+       return TakeNet(s.results.access.passwordFile, v);
+     }},
+    {"results-ca", "FILE", Group::Net,
+     "the CA certificate (PEM) of the sponsor's server; turns\nTLS on", RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.results.access.ca, v); }},
 };
 
 // The options without a value, for the command line only.
@@ -221,6 +238,9 @@ constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
                 [--net-creds FILE | --net-user NAME --net-password-file FILE]
                 [--net-ca FILE]
        kalderon --results nats://HOST[:PORT]/SUBJECT [LOGNAME]
+                [--results-creds FILE |
+                 --results-user NAME --results-password-file FILE]
+                [--results-ca FILE]
        kalderon --help | --version
 )";
 

@@ -14,6 +14,7 @@
 #include "control/hot_keys.h"
 #include "control/keyer.h"
 #include "control/rig_control.h"
+#include "control/station_net.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
@@ -287,6 +288,7 @@ Step CompleteLine(App& app) {
   KeepContactFrequency(app, log.currentIndex, newLine);
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
+  ShareSavedContacts(app);  // to the other computers at once, not at the next tick
   app.changed.statistics = true;
   if (newLine && log.OnCommandLine()) screens::ShowNotice(app.console, kLogFullNotice);
   if (newLine && app.keyer.enterSends) PlayMessage(app, core::kThanksMessage, true);

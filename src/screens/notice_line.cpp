@@ -9,7 +9,7 @@
 namespace kal::screens {
 namespace {
 
-constexpr std::size_t kMaxNotice = 35;
+constexpr std::size_t kMaxNotice = kNoticeWidth;
 constexpr int kNoticeColumn = 14, kNoticeRow = 19;
 constexpr int kCheckAreaBackground = console::kBlue;  // as the check listing clears it
 

@@ -9,8 +9,11 @@
 
 namespace kal::screens {
 
-// Draws the notice (at most 35 characters of it) with a blank before and after it; returns
-// the width of the cells it drew. The window is left on the notice.
+// The most characters of a notice that are shown.
+inline constexpr std::size_t kNoticeWidth = 35;
+
+// Draws the notice (at most kNoticeWidth characters of it) with a blank before and after it;
+// returns the width of the cells it drew. The window is left on the notice.
 int DrawNotice(console::Console& c, std::string_view text);
 // The notice upper-cased, and the log window again.
 void ShowNotice(console::Console& c, std::string_view text);
