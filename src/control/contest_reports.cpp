@@ -126,11 +126,13 @@ void ShowContactsNotWritten(App& app, const std::vector<int>& slots) {
 namespace {
 
 // The transmitters the Cabrillo file will count: the whole station's on the network.
-std::size_t CabrilloTransmitters(const App& app) {
+std::size_t CabrilloTransmitters(App& app) {
   if (app.net.link == nullptr) return 1;
+  CountWholeStation(app);
   output::ContestRecords whole = ContestRecordsOf(app);
   whole.others = &app.net.others;
   whole.station = app.net.station;
+  whole.order = &app.net.count.order;
   return output::TransmitterCount(whole);
 }
 

@@ -107,13 +107,14 @@ std::vector<int> ContactsNotWritten(const core::ContestLog& log) {
 }
 
 std::size_t TransmitterCount(const ContestRecords& records) {
+  if (records.order == nullptr || records.others == nullptr) {
+    return StoredContacts(records.log) > 0 ? 1 : 0;
+  }
   std::vector<std::string_view> transmitters;
-  if (StoredContacts(records.log) > 0) transmitters.push_back(records.station);
-  if (records.others != nullptr) {
-    for (const auto& entry : records.others->contacts) {
-      const std::string_view station = entry.first.first;
-      if (std::find(transmitters.begin(), transmitters.end(), station) == transmitters.end())
-        transmitters.push_back(station);
+  for (const scoring::StationEntry& entry : *records.order) {
+    if (std::find(transmitters.begin(), transmitters.end(), entry.id.station) ==
+        transmitters.end()) {
+      transmitters.push_back(entry.id.station);
     }
   }
   return transmitters.size();

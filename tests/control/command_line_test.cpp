@@ -64,7 +64,8 @@ TEST(CommandLineParse, EveryProblemNamesTheOption) {
       {{"--rig-x=1"}, "unknown option '--rig-x'"},
       {{"--r", "1"},
        "option '--r' is ambiguous; possibilities: '--rig' '--rig-port' '--rig-speed' "
-       "'--rigctld' '--results'"},
+       "'--rigctld' '--results' '--results-creds' '--results-user' '--results-password-file' "
+       "'--results-ca'"},
       {{"--audio-device"}, "--audio-device needs a value"},
       {{"--capture-device"}, "--capture-device needs a value"},
       {{"--cq-repeat"}, "--cq-repeat needs a value"},
