@@ -58,6 +58,8 @@ class NatsServer {
         extra_(std::move(extra)) {}
   ~NatsServer() { Stop(); }
   NatsServer(const NatsServer&) = delete;
+  // Set before the first start: a server as Debian's own unit runs it, without JetStream.
+  bool withJetStream = true;
   NatsServer& operator=(const NatsServer&) = delete;
 
   std::string Url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
@@ -89,6 +91,7 @@ class NatsServer {
                       logText = storeText + ".log", monitorText = std::to_string(monitorPort_);
     std::vector<std::string> args = {"nats-server", "-js", "-sd",    storeText, "-a",
                                      "127.0.0.1",   "-p",  portText, "-l",      logText};
+    if (!withJetStream) args.erase(args.begin() + 1, args.begin() + 4);
     if (monitorPort_ > 0) args.insert(args.end(), {"-m", monitorText});
     if (!name_.empty()) args.insert(args.end(), {"-n", name_});
     args.insert(args.end(), extra_.begin(), extra_.end());

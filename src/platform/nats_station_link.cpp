@@ -102,7 +102,7 @@ struct NatsStationLink::Shared {
   // wrote it: an own key the bucket holds at another revision was written by someone else.
   std::map<std::string, uint64_t> present;
   std::map<std::string, uint64_t> written;
-  std::map<std::string, uint64_t> goneAt;  // the revision of each key's delete mark
+  std::map<std::string, uint64_t> goneAt;   // the revision of each key's delete mark
   std::set<std::string> fenced;             // own keys another program took over
   std::map<std::string, std::string> kept;  // others' keys, put back while the bucket lacks them
   std::set<std::string> keepMissing;
@@ -689,12 +689,13 @@ void WaitForWork(Shared& shared, uint64_t generation, Clock::time_point until) {
 
 // The server answers but cannot be asked about buckets: none of its servers runs JetStream.
 void NoteNoJetStream(Shared& shared) {
-  const char* error = nats_GetLastError(nullptr);
-  const bool none = error != nullptr &&
-                    (std::string_view(error).find("no responders") != std::string_view::npos ||
-                     std::string_view(error).find("not enabled") != std::string_view::npos);
+  natsStatus status = NATS_OK;
+  const char* error = nats_GetLastError(&status);
+  const bool none =
+      status == NATS_NO_RESPONDERS ||
+      (error != nullptr && std::string_view(error).find("not enabled") != std::string_view::npos);
   std::lock_guard lock(shared.mutex);
-  const std::string refusal = none ? "NET: the server runs no JetStream (nats-server -js)" : "";
+  const std::string refusal = none ? "NET: SERVER HAS NO JETSTREAM (-js)" : "";
   if (shared.bucketRefusal == refusal ||
       (!none && shared.bucketRefusal.find("JetStream") == std::string::npos)) {
     return;

@@ -249,6 +249,20 @@ TEST_F(NatsStationLinkTest, WhatTheBucketLosesIsPutBackByTheOwnerOrByWhoeverKeep
   EXPECT_EQ(stray.Get("1.0000000a.1"), "corrected by its owner");
 }
 
+TEST_F(NatsStationLinkTest, AServerWithoutJetStreamIsToldAsSuch) {
+  test::NatsServer server(dir / "store", "", {});
+  server.withJetStream = false;
+  ASSERT_TRUE(server.Start());
+  Station one(server.Url(), "1", "one");
+  one.link.Join(kBucket);
+  one.link.Put("1.header", "header");
+  EXPECT_TRUE(WaitUntil([&] {
+    one.Take();
+    return one.last.refused.find("JetStream") != std::string::npos;
+  })) << one.last.refused;
+  EXPECT_NE(one.last.state, LinkState::Connected);
+}
+
 TEST_F(NatsStationLinkTest, ASecondProgramWithTheSameIdLearnsWhichOneRuns) {
   test::NatsServer server(dir / "store");
   Station first(server.Url(), "1", "host A, pid 10");
