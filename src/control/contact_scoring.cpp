@@ -145,7 +145,11 @@ void ShowStatistics(App& app) {
 }
 
 void ShowChangedStatistics(App& app) {
-  if (!app.changed.statistics) return;
+  // Under a pop-up the window would be drawn into cells the pop-up puts back when it closes:
+  // the figures wait until the main screen shows.
+  if (!app.changed.statistics || !app.console.popupStack.empty() || !app.run.workedTimeRunning) {
+    return;
+  }
   app.changed.statistics = false;
   const screens::WindowKept kept(app.console);
   ShowStatistics(app);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/frequency_file.h"
+
 namespace kal::core {
 namespace {
 
@@ -50,16 +52,24 @@ std::string TalkText(const TalkLine& line) {
 
 std::optional<TalkLine> ParseTalk(std::string_view text) {
   TalkLine line;
-  if (auto hz = FieldOf(text, kHzField)) line.hz = NumberOf<uint32_t>(*hz).value_or(0);
+  if (auto hz = FieldOf(text, kHzField)) {
+    // A frequency that is no number or off the contest's bands makes the line no talk line.
+    auto value = NumberOf<uint32_t>(*hz);
+    if (!value || (*value != 0 && BandOfFrequency(*value) == 0)) return std::nullopt;
+    line.hz = *value;
+  }
   const std::size_t at =
       text.starts_with(kTextField) ? 0 : text.find(std::string(" ").append(kTextField));
   if (at != std::string_view::npos) {
     std::string_view said = text.substr(at == 0 ? kTextField.size() : at + 1 + kTextField.size());
-    said = said.substr(0, std::min(said.size(), kMaxTalkText));
-    for (char ch : said) {
-      const auto byte = static_cast<unsigned char>(ch);
-      line.text += byte < 32 || byte == 127 ? ' ' : ch;
+    // Control characters make it no talk line a station sent (a terminal's escape codes).
+    if (std::any_of(said.begin(), said.end(), [](char ch) {
+          const auto byte = static_cast<unsigned char>(ch);
+          return byte < 32 || byte == 127;
+        })) {
+      return std::nullopt;
     }
+    line.text = std::string(said.substr(0, std::min(said.size(), kMaxTalkText)));
   }
   if (line.text.find_first_not_of(' ') == std::string::npos) line.text.clear();
   if (line.text.empty() && line.hz == 0) return std::nullopt;

@@ -24,7 +24,8 @@ struct TalkLine {
 };
 
 std::string TalkText(const TalkLine& line);
-// A talk line as received: its text cut to kMaxTalkText, control characters made blanks;
+// A talk line as received: its text cut to kMaxTalkText; none when it holds control
+// characters or a frequency that is no number or off the contest's bands, or
 // none when there is neither text nor a frequency.
 std::optional<TalkLine> ParseTalk(std::string_view text);
 

@@ -697,7 +697,7 @@ void NoteNoJetStream(Shared& shared) {
   std::lock_guard lock(shared.mutex);
   const std::string refusal = none ? "NET: SERVER HAS NO JETSTREAM (-js)" : "";
   if (shared.bucketRefusal == refusal ||
-      (!none && shared.bucketRefusal.find("JetStream") == std::string::npos)) {
+      (!none && shared.bucketRefusal.find("JETSTREAM") == std::string::npos)) {
     return;
   }
   shared.bucketRefusal = refusal;

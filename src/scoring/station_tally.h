@@ -1,8 +1,11 @@
 #pragma once
 // The whole station's score: the own log and the other stations' contacts counted together
 // in time order, as one log.
+#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,20 +24,25 @@ struct StationEntry {
   bool dupe = false;  // a contact before it in the order has its station, band and period
 };
 
-// The log's stored contacts and the others' in the station's order (time stamp, station ID,
-// number, incarnation), each marked when that order makes it a dupe: the same on every
-// computer that knows the same contacts.
-void OrderStation(const core::ContestLog& log, const OthersIndex& others,
-                  std::vector<StationEntry>& order);
-
-// The buffers of a count, kept from one count to the next.
+// The buffers of a count, kept from one count to the next: the order counted, and the own
+// contacts' normalised calls (each normalised again only when its call changed).
 struct StationCount {
   std::vector<StationEntry> order;
+  std::vector<std::string> ownCalls;
+  std::vector<core::CountedString<14>> ownCallOf;
+  std::vector<StationEntry> own;
+  std::array<std::unordered_set<std::string_view>, kPeriods * kBands> worked;
 };
 
+// The log's stored contacts and the others' in the station's order (time stamp, station ID,
+// number, incarnation) into `buffers.order`, each marked when that order makes it a dupe:
+// the same on every computer that knows the same contacts.
+void OrderStation(const core::ContestLog& log, const OthersIndex& others, StationCount& buffers);
+
 // Counts the log's stored contacts and the others' afresh into `tally` and `worked`, in the
-// station's order, a dupe by that order for no points; the records themselves are not
-// changed. `buffers.order` holds the order counted.
+// station's order: 2 points a contact, none for a dupe by that order or one marked invalid
+// (whatever points were stored at its entry); the records themselves are not changed.
+// `buffers.order` holds the order counted.
 void CountStation(const core::ContestLog& log, const OthersIndex& others,
                   std::string_view ownDistrict, ScoreTally& tally, WorkedDistricts& worked,
                   StationCount& buffers);

@@ -65,8 +65,9 @@ TEST_F(StationChecksTest, ASavedContactIsComparedOnlyWithTheContactsBeforeItInTh
   ASSERT_TRUE(two.Start());
   EXPECT_EQ(two.app.log.Slot(1).points, 0);
   control::CountWholeStation(two.app);
-  // Station 1 stored its contact without points at entry: neither counts twice.
-  EXPECT_EQ(two.app.net.stationTally.periodPoints[1], 0);
+  // The whole station counts station 1's, first in the order, though it was stored without
+  // points at its entry, and not station 2's.
+  EXPECT_EQ(two.app.net.stationTally.periodPoints[1], 2);
 }
 
 TEST_F(StationChecksTest, ThePartialCallCheckListsTheOtherStationsCallsOnce) {

@@ -40,8 +40,13 @@ TEST(StationMessagesTest, ATalkLineIsReadBackAndCutToWhatTheScreenTakes) {
       {"hz=0 text=QRX  5 ", TalkLine{0, "QRX  5 "}},
       {"hz=3650500 text=", TalkLine{3'650'500, ""}},
       {"text=NO FREQUENCY", TalkLine{0, "NO FREQUENCY"}},
-      {"from=x hz=12 text=hz=1 A", TalkLine{12, "hz=1 A"}},
-      {"hz=junk text=A\x01\x1b[2J", TalkLine{0, "A  [2J"}},  // control characters made blanks
+      {"from=x hz=3500000 text=hz=1 A", TalkLine{3'500'000, "hz=1 A"}},
+      // A line no station sends: control characters, a frequency off the bands or no number.
+      {"hz=0 text=A\x01\x1b[2J", std::nullopt},
+      {"hz=0 text=JNK\aPWND", std::nullopt},
+      {"hz=99999999999 text=JNK", std::nullopt},
+      {"hz=12 text=A", std::nullopt},
+      {"hz=junk text=A", std::nullopt},
       {"hz=0 text=" + std::string(60, 'W'), TalkLine{0, std::string(kMaxTalkText, 'W')}},
       {"hz=0 text=   ", std::nullopt},
       {"hz=0", std::nullopt},

@@ -258,7 +258,7 @@ TEST_F(NatsStationLinkTest, AServerWithoutJetStreamIsToldAsSuch) {
   one.link.Put("1.header", "header");
   EXPECT_TRUE(WaitUntil([&] {
     one.Take();
-    return one.last.refused.find("JetStream") != std::string::npos;
+    return one.last.refused.find("NO JETSTREAM") != std::string::npos;
   })) << one.last.refused;
   EXPECT_NE(one.last.state, LinkState::Connected);
 }

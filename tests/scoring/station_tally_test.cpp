@@ -48,7 +48,7 @@ TEST(StationTallyTest, CountsLikeOneLogOfEveryContactInTheStationsOrder) {
     RefreshIndex(index, others);
 
     // The reference: all contacts in time order, of one minute by station ID (the own, "",
-    // first) and number, a repeat of a call on its band and period for no points.
+    // first) and number.
     struct Placed {
       uint64_t time;
       core::ContactId id;
@@ -67,12 +67,12 @@ TEST(StationTallyTest, CountsLikeOneLogOfEveryContactInTheStationsOrder) {
     });
     std::vector<core::QsoRecord> merged;
     std::set<std::string> seen;
+    // Every contact scores 2 but a repeat and one marked invalid, whatever it stored.
     for (Placed& p : all) {
-      if (!seen.insert(NormaliseCall(p.record.call.view()) + p.record.band.str() +
-                       std::to_string(p.record.period))
-               .second) {
-        p.record.points = 0;
-      }
+      const bool repeat = !seen.insert(NormaliseCall(p.record.call.view()) + p.record.band.str() +
+                                       std::to_string(p.record.period))
+                               .second;
+      p.record.points = repeat || p.record.district == core::kInvalidMark ? 0 : 2;
       merged.push_back(p.record);
     }
     ScoreTally expected;
