@@ -42,6 +42,7 @@ struct ProgramEnd {
 struct LogView {
   uint8_t currentRow = 1;
   uint8_t lastExit = 255;
+  int listedContacts = 0;  // the contacts the check area lists now (the last duplicate check)
 };
 
 // What a step changed on screen, drawn once at the step's end.

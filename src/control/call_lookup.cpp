@@ -12,7 +12,8 @@ namespace kal::control {
 
 void LookUpCall(App& app, std::string_view call) {
   const std::vector<std::string_view> matches = core::LookUpCall(app.db, call);
-  screens::ShowCallLookup(app.console, matches);
+  // Below the contacts the check listed, so that their numbers stay readable.
+  screens::ShowCallLookup(app.console, matches, app.view.listedContacts + 1);
   core::ContestLog& log = app.log;
   const bool newLine =
       log.OnNewLine() && log.currentIndex >= 1 && log.currentIndex <= log.records.size();

@@ -134,8 +134,24 @@ void ShowContactsNotWritten(App& app, const std::vector<int>& slots) {
 
 }  // namespace
 
+namespace {
+
+// The transmitters the Cabrillo file will count: the whole station's on the network.
+std::size_t CabrilloTransmitters(App& app) {
+  if (app.net.link == nullptr) return 1;
+  CountWholeStation(app);
+  output::ContestRecords whole = ContestRecordsOf(app);
+  whole.others = &app.net.others;
+  whole.station = app.net.station;
+  whole.order = &app.net.count.order;
+  return output::TransmitterCount(whole);
+}
+
+}  // namespace
+
 bool CabrilloCommand(App& app) {
-  app.cabrillo = screens::AskCabrilloSettings(app.console, StartingSettings(app));
+  app.cabrillo =
+      screens::AskCabrilloSettings(app.console, StartingSettings(app), CabrilloTransmitters(app));
   screens::ShowModeCursor(app.console, app.editor);  // the power choice leaves the normal cursor
   const bool kept =
       ReplaceCompanionFile(core::CabrilloSettingsFileName(app.run.logName),
