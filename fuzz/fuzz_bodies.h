@@ -159,7 +159,8 @@ inline void FuzzLogFile(std::string_view input) {
     Require(end.code == 0, "log file: quit with code " + std::to_string(end.code));
     quit = true;
   }
-  const size_t whole = input.size() / core::kRecordBytes;
+  // A run of zero records at the file's end is a torn tail, not contacts.
+  const size_t whole = core::RecordsBeforeTornTail(input);
   const core::ContestLog& log = app.log;
   const size_t loaded = std::min<size_t>(whole, log.capacity);
   Require(log.nextIndex == loaded + 1, "log file: nextIndex is not the number of records + 1");
@@ -167,7 +168,8 @@ inline void FuzzLogFile(std::string_view input) {
           "log file: currentIndex out of range");
   Require(app.view.currentRow >= 1 && app.view.currentRow <= 11, "log file: currentRow");
   if (quit) {
-    // Nothing stored is dropped by the rewrite, not even the records beyond the slots.
+    // Nothing stored is dropped by the rewrite, not even the records beyond the slots (the
+    // torn tail goes).
     Require(ReadScratchFile("FUZZ.LOG").size() == whole * core::kRecordBytes,
             "log file: the rewrite at quit changed the number of records");
   }

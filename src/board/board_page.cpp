@@ -156,7 +156,7 @@ constexpr std::string_view kScript = R"js("use strict";
   var source = new EventSource("/events");
   source.addEventListener("board", function (m) { streamUp = true; take(m); });
   source.onerror = function () { streamUp = false; showStatus(); };
-  setInterval(render, 10000);
+  setInterval(render, 5000);
   render();
 })();
 )js";

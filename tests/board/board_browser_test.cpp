@@ -213,6 +213,28 @@ TEST_F(BoardBrowserTest, TheLivePageRanksUpdatesEscapesWaitsAndComesBack) {
   EXPECT_EQ(said, "kalderon-board: serving " + board.Url() + "\n");
 }
 
+// An entrant not heard for longer than two of its reports is marked, by the page itself.
+TEST_F(BoardBrowserTest, AnEntrantNotHeardForTooLongIsMarked) {
+  NatsServer server(dir / "nats");
+  ASSERT_TRUE(server.Running());
+  BoardProcess board({"--results", server.Url() + "/kal.live", "--stale-after", "4"},
+                     dir / "board.log");
+  ASSERT_TRUE(board.Listening());
+  HeadlessChromium browser(dir / "profile");
+  ASSERT_TRUE(browser.Open(board.Url()));
+  ASSERT_TRUE(browser.WaitFor("document.getElementById('status').dataset.state === 'live'"));
+  ASSERT_TRUE(Publish(server.Url(), "kal.live.S59ABC", Line("S59ABC", 4)));
+  ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('tbody tr').length === 1"));
+  EXPECT_EQ(browser.Evaluate("document.querySelectorAll('tr.stale').length"), "0");
+  ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('tr.stale').length === 1"));
+  EXPECT_NE(browser.Evaluate("document.querySelector('tr.stale').innerText")->find("not heard"),
+            std::string::npos);
+  // Heard again: the mark goes.
+  ASSERT_TRUE(Publish(server.Url(), "kal.live.S59ABC",
+                      Line("S59ABC", 6, "A", "S59ABC", "2026-12-26T14:04:00Z")));
+  ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('tr.stale').length === 0"));
+}
+
 TEST_F(BoardBrowserTest, TheFinalResultsShowTheCheckedScoresAndEachReportOneLinkAway) {
   const std::filesystem::path out = dir / "out";
   std::filesystem::create_directory(out);
@@ -232,9 +254,9 @@ TEST_F(BoardBrowserTest, TheFinalResultsShowTheCheckedScoresAndEachReportOneLink
   EXPECT_TRUE(browser.Screenshot(std::filesystem::path(KALDERON_BUILD_DIR) / "board-final.png"));
   // Without a mouse: Tab past the link to the scores and the table reaches the first report,
   // Enter follows it.
-  for (int tabs = 0; tabs < 3 && browser.Evaluate("document.activeElement.tagName + "
-                                                  "document.activeElement.textContent") !=
-                                     "AS59ABC";
+  for (int tabs = 0;
+       tabs < 3 && browser.Evaluate("document.activeElement.tagName + "
+                                    "document.activeElement.textContent") != "AS59ABC";
        ++tabs) {
     ASSERT_TRUE(browser.PressKey("Tab", 9));
   }

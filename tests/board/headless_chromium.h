@@ -114,8 +114,9 @@ class HeadlessChromium {
     const std::string text = code == 13 ? ",\"text\":\"\\r\"" : "";
     for (const char* type : {"keyDown", "keyUp"}) {
       const std::string params = "{\"type\":\"" + std::string(type) + "\",\"key\":\"" + key +
-                                 "\",\"code\":\"" + key + "\",\"windowsVirtualKeyCode\":" +
-                                 std::to_string(code) + (type[3] == 'D' ? text : "") + "}";
+                                 "\",\"code\":\"" + key +
+                                 "\",\"windowsVirtualKeyCode\":" + std::to_string(code) +
+                                 (type[3] == 'D' ? text : "") + "}";
       if (!Call("Input.dispatchKeyEvent", params, true)) return false;
     }
     return true;

@@ -209,6 +209,12 @@ TEST_F(RigE2e, APortThisUserMayNotOpenAndAMissingHamlibAreSaidBeforeTheScreen) {
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all |
                                           std::filesystem::perms::group_exec |
                                           std::filesystem::perms::others_exec);
+    // Nobody must pass through every directory above it too (a private temporary directory,
+    // as CI's, is the owner's alone): otherwise the port is not reached at all.
+    for (std::filesystem::path up = dir.parent_path(); up != up.root_path(); up = up.parent_path()) {
+      std::filesystem::permissions(up, std::filesystem::perms::others_exec,
+                                   std::filesystem::perm_options::add);
+    }
   }
   const std::string ask =
       "permission denied; ask the computer's administrator for read and "

@@ -89,7 +89,8 @@ TEST(StationAccessE2e, ARefusedComputerLogsLocallyAndSaysWhyWithoutItsPassword) 
   EXPECT_TRUE(wrongPassword.Shows("NET: user or password refused"))
       << wrongPassword.logger.Screen();
   EXPECT_TRUE(wrongPassword.SavedContact("OK1XYZ"));  // logging goes on
-  EXPECT_TRUE(wrongPassword.Shows("OUT      2")) << wrongPassword.logger.Screen();
+  // The contact, the header and the claim to the ID wait.
+  EXPECT_TRUE(wrongPassword.Shows("OUT      3")) << wrongPassword.logger.Screen();
 
   // Station 3 started with station 1's user: the server takes none of its keys.
   ASSERT_TRUE(othersUser.Start(server.Url(), "3", "one", "pw-of-one"));
