@@ -5,8 +5,10 @@
 # per run (seed, contacts saved, junk acts, whether the station was whole and how long the heal
 # took) and the totals; a failing run prints its seed and the steps that led to it.
 # ./bench/station_faults.sh [SEEDS_PER_SET_UP [STEPS]]   (defaults: 5 seeds, 120 steps)
-# KALDERON_FAULT_SEEDS=1,2,3 picks the seeds instead; KALDERON_FAULT_HEAL_SECONDS the bound of
-# the heal (default 45). Each set-up's runs together are stopped after an hour at most.
+# KALDERON_FAULT_SEEDS=1,2,3 picks the seeds instead; KALDERON_FAULT_PAUSE_MS the longest random
+# pause after a step (default 1500, so that minutes and the link's timers go by during a run);
+# KALDERON_FAULT_HEAL_SECONDS the bound of the heal (default 45). Each set-up's runs together
+# are stopped after an hour at most.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 perSetUp="${1:-5}" steps="${2:-120}"
@@ -20,11 +22,11 @@ if [ -z "${KALDERON_FAULT_SEEDS:-}" ]; then
   for _ in $(seq "$perSetUp"); do seeds="$seeds${seeds:+,}$(( (RANDOM << 15 | RANDOM) ))"; done
   export KALDERON_FAULT_SEEDS="$seeds"
 fi
-export KALDERON_FAULT_STEPS="$steps"
+export KALDERON_FAULT_STEPS="$steps" KALDERON_FAULT_PAUSE_MS="${KALDERON_FAULT_PAUSE_MS:-1500}"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(nproc) x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "commit: $(git -C "$here" log --oneline -1)"
-echo "seeds: $KALDERON_FAULT_SEEDS, steps: $steps"
+echo "seeds: $KALDERON_FAULT_SEEDS, steps: $steps, pauses up to $KALDERON_FAULT_PAUSE_MS ms"
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 status=0

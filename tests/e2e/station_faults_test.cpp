@@ -10,8 +10,10 @@
 // equal byte for byte, every computer shows the same whole-station score, the one the saved
 // contacts give, and nothing of the junk shows anywhere.
 //
-// KALDERON_FAULT_SEEDS (comma-separated), KALDERON_FAULT_STEPS and KALDERON_FAULT_HEAL_SECONDS
-// ask for other or longer runs (bench/station_faults.sh); a failure names its seed.
+// KALDERON_FAULT_SEEDS (comma-separated), KALDERON_FAULT_STEPS, KALDERON_FAULT_PAUSE_MS (a
+// random pause of up to that long after each step) and KALDERON_FAULT_HEAL_SECONDS ask for
+// other or longer runs (bench/station_faults.sh). A failure names its seed: the same seed
+// takes the same steps again, at moments of their own.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -26,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/bucket_vandal.h"
@@ -78,7 +81,8 @@ struct Computer {
   std::vector<std::unique_ptr<test::TcpProxy>> links;  // one per server, in the servers' order
   reliability::Logger logger;                          // ended before its links
   bool frozen = false;
-  bool gone = false;  // ended (refused at start, or died): no more keys for it
+  bool gone = false;  // lost (it did not save, or did not open): no more keys for it
+  bool off = false;   // quit, or its power cut: it may be started again in its directory
 
   Computer(const ScratchDir& scratch, std::string n, std::string station,
            const std::vector<int>& serverPorts)
@@ -104,11 +108,11 @@ struct Computer {
     return logger.tmux.Start(launch);
   }
   void Freeze(bool on) {
-    if (frozen == on || gone) return;
+    if (frozen == on || gone || off) return;
     kill(logger.tmux.PanePid(), on ? SIGSTOP : SIGCONT);
     frozen = on;
   }
-  bool Usable() const { return !frozen && !gone; }
+  bool Usable() const { return !frozen && !gone && !off; }
   std::filesystem::path LogFile() const { return dir / "TEST.LOG"; }
   std::string Screen() { return logger.Screen(); }
 };
@@ -197,7 +201,9 @@ class FaultRun {
   FaultRun& operator=(const FaultRun&) = delete;
 
   // The whole run; "" when every check held, else what failed, with the seed and the steps.
-  std::string Run(int steps, int healSeconds) {
+  // `pauseMs`: a random pause of up to that long after each step, so that the minutes and the
+  // link's timers go by (not a wait for anything: the contacts' moments).
+  std::string Run(int steps, int healSeconds, int pauseMs) {
     const auto began = Steady::now();
     if (!StartStation()) {
       problems_.push_back("the station did not start");
@@ -205,10 +211,16 @@ class FaultRun {
     }
     for (int step = 0; step < steps; ++step) {
       step_ = step;
+      // Each step draws from a generator of its own, seeded from the run's: what a step does
+      // with what it finds (the keys in the bucket, a refused start) leaves the later steps
+      // as the seed made them.
+      stepRandom_.seed(random_());
       Step();
+      if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(Pick(pauseMs)));
     }
+    const std::vector<std::string> healed = Heal();
     std::vector<std::string> problems = problems_;
-    for (const std::string& p : Heal()) problems.push_back(p);
+    problems.insert(problems.end(), healed.begin(), healed.end());
     const auto healBegan = Steady::now();
     const auto deadline = healBegan + std::chrono::seconds(healSeconds);
     std::vector<std::string> checked;
@@ -254,16 +266,19 @@ class FaultRun {
     return true;
   }
 
-  Computer& AddComputer(const std::string& name, const std::string& id) {
+  std::unique_ptr<Computer> MakeComputer(const std::string& name, const std::string& id) {
     std::vector<int> ports;
     for (test::NatsServer* server : servers_) ports.push_back(server->Port());
-    computers_.push_back(std::make_unique<Computer>(scratch_, name, id, ports));
+    return std::make_unique<Computer>(scratch_, name, id, ports);
+  }
+  Computer& AddComputer(const std::string& name, const std::string& id) {
+    computers_.push_back(MakeComputer(name, id));
     return *computers_.back();
   }
 
   // --- the steps ---------------------------------------------------------------------------
 
-  int Pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
+  int Pick(int n) { return static_cast<int>(stepRandom_() % static_cast<uint32_t>(n)); }
 
   void Note(const std::string& what) {
     trace_.push_back("step " + std::to_string(step_) + ": " + what);
@@ -353,7 +368,7 @@ class FaultRun {
   void LogSameMinute() {
     std::vector<Computer*> usable = Usable();
     if (usable.size() < 2) return;
-    std::shuffle(usable.begin(), usable.end(), random_);
+    std::shuffle(usable.begin(), usable.end(), stepRandom_);
     const std::string call = NewCall(), district = kDistricts[static_cast<std::size_t>(Pick(3))];
     const uint64_t before[2] = {SizeOf(usable[0]->LogFile()), SizeOf(usable[1]->LogFile())};
     usable[0]->logger.Contact(call, "5", district);
@@ -419,51 +434,95 @@ class FaultRun {
     }
   }
 
-  // Freezes a computer; the first time, a spare starts with its ID in an empty directory.
-  // A frozen one is woken.
+  // Wakes a frozen computer, starts one that is off again, quits one or cuts its power, or
+  // freezes one; the first freeze starts a spare with the frozen one's ID in an empty
+  // directory.
   void ComputerFault() {
-    for (auto& c : computers_) {
-      if (c->frozen && Pick(2) == 0) {
-        c->Freeze(false);
-        Note("woke " + c->name);
-        return;
+    const int kind = Pick(4);
+    for (std::size_t i = 0; i < computers_.size(); ++i) {
+      Computer& c = *computers_[i];
+      if (kind == 0 && c.frozen) {
+        c.Freeze(false);
+        return Note("woke " + c.name);
       }
+      if (kind == 1 && c.off && !c.gone) return StartAgain(i);
     }
     std::vector<Computer*> usable = Usable();
     if (usable.size() < 2) return;
     Computer& c = *usable[static_cast<std::size_t>(Pick(static_cast<int>(usable.size())))];
+    if (kind == 2) return SwitchOff(c);
     c.Freeze(true);
     Note("froze " + c.name);
     if (!spareStarted_) StartSpare(c.id);
   }
 
-  void StartSpare(const std::string& id) {
-    spareStarted_ = true;
-    Computer& spare = AddComputer("spare" + id, id);
-    if (!spare.Start()) {
-      spare.gone = true;
-      return problems_.push_back("the spare for station " + id + " did not start");
+  // The operator's QUIT, or a power cut (SIGKILL) that leaves only what was saved on disk.
+  void SwitchOff(Computer& c) {
+    if (Pick(2) == 0) {
+      c.logger.Quit();
+      if (!c.logger.tmux.WaitForExit(kWaitMs)) {
+        c.gone = true;
+        return problems_.push_back(c.name + " did not quit:\n" + c.Screen());
+      }
+      Note(c.name + " quit");
+    } else {
+      kill(c.logger.tmux.PanePid(), SIGKILL);
+      c.logger.tmux.WaitForExit(kWaitMs);
+      Note("cut the power of " + c.name);
     }
+    c.off = true;
+  }
+
+  // Waits until the computer shows its help page or the header form of a new log, or ends;
+  // the screen then.
+  std::string Opening(Computer& c, std::optional<int>& exit) {
     std::string screen;
-    std::optional<int> exit;
     WaitUntil(
         [&] {
-          screen = spare.Screen();
+          screen = c.Screen();
           if (screen.find("H E L P") != std::string::npos ||
               screen.find("TEST.LOG  &  TEST.PAR") != std::string::npos)
             return true;
-          exit = spare.logger.tmux.WaitForExit(0);
+          exit = c.logger.tmux.WaitForExit(0);
           return exit.has_value();
         },
         kWaitMs);
+    return screen;
+  }
+
+  // A computer that is off started again in its own directory, as its operator would.
+  void StartAgain(std::size_t i) {
+    const std::string name = computers_[i]->name, id = computers_[i]->id;
+    computers_[i] = MakeComputer(name, id);
+    Computer& c = *computers_[i];
+    std::optional<int> exit;
+    const std::string screen = c.Start() ? Opening(c, exit) : "";
     if (exit) {
-      spare.gone = true;
-      Note("the spare for station " + id + " was refused (exit " + std::to_string(*exit) + ")");
-      return;
+      c.off = true;
+      return Note(name + " was refused at its start (exit " + std::to_string(*exit) +
+                  "): " + screen.substr(0, screen.find('\n')));
+    }
+    if (!c.logger.Open()) {
+      c.gone = true;
+      return problems_.push_back(name + " did not open its log again:\n" + c.Screen());
+    }
+    Note("started " + name + " again in its own directory");
+  }
+
+  void StartSpare(const std::string& id) {
+    spareStarted_ = true;
+    Computer& spare = AddComputer("spare" + id, id);
+    std::optional<int> exit;
+    const std::string screen = spare.Start() ? Opening(spare, exit) : "";
+    if (exit) {
+      spare.off = true;
+      return Note("the spare for station " + id + " was refused (exit " + std::to_string(*exit) +
+                  "): " + screen.substr(0, screen.find('\n')));
     }
     if (screen.find("TEST.LOG  &  TEST.PAR") != std::string::npos) {
-      problems_.push_back("the spare for station " + id + " got an empty header form (step " +
-                          std::to_string(step_) + ")");
+      // The bucket lacked the station's header then (emptied, purged, or out of reach): the
+      // operator types it, and what the spare logs must still reach every computer.
+      Note("the spare for station " + id + " got an empty header form: typed anew");
       if (!reliability::OpenNewLog(spare.logger.tmux)) spare.gone = true;
     } else if (!spare.logger.Open()) {
       spare.gone = true;
@@ -613,15 +672,18 @@ class FaultRun {
       problems.push_back("the cluster did not become healthy again");
     }
     for (auto& c : computers_) c->Freeze(false);
+    for (std::size_t i = 0; i < computers_.size(); ++i) {
+      if (computers_[i]->off && !computers_[i]->gone) StartAgain(i);
+    }
     for (auto& c : computers_) {
-      if (c->gone) continue;
+      if (c->gone || c->off) continue;
       if (std::optional<int> exit = c->logger.tmux.WaitForExit(0)) {
         problems.push_back(c->name + " ended with status " + std::to_string(*exit) + ":\n" +
                            c->Screen());
         c->gone = true;
       }
     }
-    Note("healed: links restored, servers up, computers woken");
+    Note("healed: links restored, servers up, computers woken and started again");
     return problems;
   }
 
@@ -794,7 +856,7 @@ class FaultRun {
 
   const Topology topology_;
   const uint32_t seed_;
-  std::mt19937 random_;
+  std::mt19937 random_, stepRandom_;
   BucketVandal vandal_;
   ScratchDir scratch_;
   std::unique_ptr<test::NatsServer> single_;
@@ -811,11 +873,12 @@ class FaultRun {
 };
 
 TEST_P(StationFaults, EveryContactSavedIsInEveryComputersCabrilloOnceAfterRandomFaults) {
-  const int steps = EnvNumber("KALDERON_FAULT_STEPS", 24);
+  const int steps = EnvNumber("KALDERON_FAULT_STEPS", 40);
+  const int pauseMs = EnvNumber("KALDERON_FAULT_PAUSE_MS", 0);
   const int healSeconds = EnvNumber("KALDERON_FAULT_HEAL_SECONDS", 45);
   for (uint32_t seed : Seeds(GetParam().seed)) {
     FaultRun run(GetParam(), seed);
-    const std::string failure = run.Run(steps, healSeconds);
+    const std::string failure = run.Run(steps, healSeconds, pauseMs);
     EXPECT_TRUE(failure.empty()) << failure;
   }
 }
