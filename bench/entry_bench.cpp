@@ -3,6 +3,8 @@
 // for the next one.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -228,9 +230,18 @@ BENCHMARK(BM_AdifText)->ArgName("contacts")->Arg(100)->Arg(999)->Unit(benchmark:
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  // A benchmark that fails with an exception ends the run here rather than through
+  // std::terminate, so that its scratch directories are removed and its nats-server stopped
+  // as after a whole run.
+  int status = 0;
+  try {
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "kalderon_bench: a benchmark failed: %s\n", failure.what());
+    status = 1;
+  }
   benchmark::Shutdown();
   std::filesystem::current_path("/");
   std::filesystem::remove_all(kal::bench::ScratchDir());
-  return 0;
+  return status;
 }

@@ -76,7 +76,9 @@ struct StationServer {
       for (std::size_t i = 0; (i + 1) * core::kRecordBytes <= log.size(); ++i) {
         const core::QsoRecord record = core::RecordFromBytes(
             std::string_view(log).substr(i * core::kRecordBytes, core::kRecordBytes));
-        link.Put(core::ContactKey(id, static_cast<int>(i + 1)), core::ContactValue(record, 0));
+        const core::ContactId contact{id, static_cast<uint32_t>(0x100 + s),
+                                      static_cast<int>(i + 1)};
+        link.Put(core::ContactKey(contact), core::ContactValue(record, 0));
       }
       if (!link.WaitAllOut(kWaitMs)) throw std::runtime_error("the bucket was not filled");
     }

@@ -146,7 +146,7 @@ std::string ContactValueFor(int slot, int station) {
   r.district.assign("AD");
   r.points = 2;
   r.period = 1;
-  return core::ContactValue(r, 3'650'000);
+  return core::ContactValue(r, slot % 2 ? 3'650'000 : 7'050'000);
 }
 
 std::string ScoreFor(const Station& s, int contacts) {
@@ -270,7 +270,7 @@ void Collect(std::vector<std::unique_ptr<Station>>& stations, Gathered& gathered
 void Put(Station& s, int index) {
   std::lock_guard lock(s.mutex);
   const int slot = s.next++;
-  const std::string key = core::ContactKey("1", slot);
+  const std::string key = core::ContactKey({"1", 1, slot});
   s.putAt[key] = NowMicros();
   s.link->Put(key, ContactValueFor(slot, index));
 }

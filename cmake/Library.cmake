@@ -1,5 +1,5 @@
 # kalderon_library(NAME ROOT): the program's logic and the headless platform, built from every
-# source under ROOT/src but main.cpp, as one static library per folder that links only the
+# source under ROOT/src but the programs' main.cpp files, as one static library per folder that links only the
 # folders below it (tests/check_includes.sh checks the includes against the same arrows), and
 # NAME, the interface library that brings them all. Call it after find_package(Curses).
 function(kalderon_library name root)
@@ -22,9 +22,14 @@ function(kalderon_library name root)
   set(uses_output scoring core platform)
   set(uses_screens console scoring core platform)
   set(uses_control screens output scoring core console platform)
+  # The sponsor's cross-check, a program of its own (its main.cpp is not in the library).
+  set(uses_judge output scoring core platform)
   add_library(${name} INTERFACE)
-  foreach(folder platform console core scoring output screens control)
+  foreach(folder platform console core scoring output screens control judge)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/src/${folder}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    # The HTTP server of the scoreboard is a platform room of its own (below).
+    list(FILTER sources EXCLUDE REGEX "/src/platform/web/")
     set(lib ${name}_${folder})
     add_library(${lib} STATIC ${sources})
     target_include_directories(${lib} PUBLIC ${root}/src)
@@ -40,4 +45,26 @@ function(kalderon_library name root)
                              ${SOUND_INCLUDE_DIRS})
   target_link_libraries(${name}_platform PUBLIC ${CURSES_LIBRARIES} PkgConfig::NATS
                         Threads::Threads ${CMAKE_DL_LIBS})
+endfunction()
+
+# kalderon_board_library(NAME ROOT): the scoreboard's own folder src/board (but its main.cpp),
+# on the logger's output, scoring, core and platform libraries made by kalderon_library, and
+# the HTTP server's platform room src/platform/web, the one library that links libmicrohttpd
+# (Debian: libmicrohttpd-dev).
+function(kalderon_board_library name root lib)
+  pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
+  file(GLOB web_sources CONFIGURE_DEPENDS ${root}/src/platform/web/*.cpp)
+  add_library(${name}_web STATIC ${web_sources})
+  target_include_directories(${name}_web PUBLIC ${root}/src)
+  target_link_libraries(${name}_web PUBLIC PkgConfig::MICROHTTPD Threads::Threads)
+  file(GLOB board_sources CONFIGURE_DEPENDS ${root}/src/board/*.cpp)
+  list(FILTER board_sources EXCLUDE REGEX "/src/board/main\\.cpp$")
+  add_library(${name} STATIC ${board_sources})
+  target_include_directories(${name} PUBLIC ${root}/src)
+  target_link_libraries(${name} PUBLIC ${name}_web ${lib}_output ${lib}_scoring ${lib}_core
+                        ${lib}_platform)
+  if(COMMAND kalderon_warnings)
+    kalderon_warnings(${name}_web)
+    kalderon_warnings(${name})
+  endif()
 endfunction()

@@ -3,13 +3,17 @@
 # copyright file in /usr/share/doc/kalderon), its library dependencies found by dpkg-shlibdeps.
 include(GNUInstallDirs)
 
-# The man page is installed compressed, as Debian ships man pages (gzip -9n: no name or time
+# The man pages are installed compressed, as Debian ships man pages (gzip -9n: no name or time
 # stamp, so the package is the same bytes on every build).
-set(KALDERON_MAN_PAGE ${CMAKE_BINARY_DIR}/kalderon.1.gz)
-add_custom_command(OUTPUT ${KALDERON_MAN_PAGE}
-                   COMMAND sh -c "gzip -9n < '${CMAKE_SOURCE_DIR}/kalderon.1' > '${KALDERON_MAN_PAGE}'"
-                   DEPENDS ${CMAKE_SOURCE_DIR}/kalderon.1 VERBATIM)
-add_custom_target(kalderon_man_page ALL DEPENDS ${KALDERON_MAN_PAGE})
+set(KALDERON_MAN_PAGES "")
+foreach(page kalderon kalderon-judge)
+  set(gz ${CMAKE_BINARY_DIR}/${page}.1.gz)
+  add_custom_command(OUTPUT ${gz}
+                     COMMAND sh -c "gzip -9n < '${CMAKE_SOURCE_DIR}/${page}.1' > '${gz}'"
+                     DEPENDS ${CMAKE_SOURCE_DIR}/${page}.1 VERBATIM)
+  list(APPEND KALDERON_MAN_PAGES ${gz})
+endforeach()
+add_custom_target(kalderon_man_page ALL DEPENDS ${KALDERON_MAN_PAGES})
 
 # The Debian changelog, its newest entry for the version being packaged.
 set(KALDERON_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
@@ -22,8 +26,8 @@ add_custom_command(OUTPUT ${KALDERON_CHANGELOG}
                    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
 add_custom_target(kalderon_changelog ALL DEPENDS ${KALDERON_CHANGELOG})
 
-install(TARGETS kalderon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${KALDERON_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS kalderon kalderon-judge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${KALDERON_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${KALDERON_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
@@ -41,7 +45,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "40 m, three contest periods) on an 80x25 colour terminal. Each contact is\n"
        "checked for a duplicate, scored and saved to disk at once; the score and\n"
        "the multipliers stay on the screen. After the contest it writes the\n"
-       "contest log for printing, an ADIF and a Cabrillo export.")
+       "contest log for printing, an ADIF and a Cabrillo export.\n"
+       "For the sponsor, kalderon-judge checks every submitted Cabrillo log\n"
+       "against the others and writes the results and a report per entrant.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

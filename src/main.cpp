@@ -72,7 +72,7 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   if (rig) radio.emplace(*rig);
   // The claimed score for the sponsor goes out on a connection of its own.
   std::optional<kal::platform::NatsResultsLink> results;
-  if (station.results) results.emplace(station.results->url);
+  if (station.results) results.emplace(station.results->url, station.results->access);
   try {
     terminal.emplace();
   } catch (const kal::platform::TerminalUnavailable& e) {
@@ -83,6 +83,7 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   kal::App app(*terminal, clock);
   app.keyer.repeatSeconds = station.cqRepeat;
   app.keyerPorts.pttDelayMs = station.pttDelayMs;
+  app.keyer.enterSends = station.enterSends;
   app.keyerPorts.audio = kal::platform::MakeAlsaAudio(station.devices);
   if (radio) {
     app.rig.radio = &*radio;

@@ -18,6 +18,8 @@ declare -A allowed=(
   [output]="scoring core"
   [screens]="console scoring core"
   [control]="screens output scoring core console"
+  [judge]="output scoring core"
+  [board]="output scoring core"
 )
 
 # The console's calls that draw or change what the next drawing does.

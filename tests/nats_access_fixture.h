@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "nats_server_program.h"
 #include "rigctld_process.h"
 
 namespace kal::test {
@@ -25,7 +26,8 @@ struct StationUser {
 
 // The rights of one station's user in the contest's bucket: it writes only its own keys and
 // the plain subjects it sends from, asks JetStream only about the bucket, and reads the whole
-// bucket and every station's plain subjects. The same configuration stands in README.
+// bucket and every station's plain subjects. The same configuration stands in
+// docs/station-network.md.
 struct StationRights {
   std::vector<std::string> publish, subscribe;
 };
@@ -145,11 +147,11 @@ class ConfiguredNatsServer {
   bool Start() {
     if (pid_ > 0) return true;
     const std::string config = (dir_ / "server.conf").string(),
-                      log = (dir_ / "server.log").string();
+                      log = (dir_ / "server.log").string(), program = NatsServerProgram();
     pid_ = fork();
     if (pid_ == 0) {
-      execlp("nats-server", "nats-server", "-c", config.c_str(), "-l", log.c_str(),
-             static_cast<char*>(nullptr));
+      execl(program.c_str(), "nats-server", "-c", config.c_str(), "-l", log.c_str(),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     return WaitListening(pid_, port_);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "nats_server_program.h"
 #include "rigctld_process.h"
 
 namespace kal::test {
@@ -94,9 +95,10 @@ class NatsServer {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    const std::string program = NatsServerProgram();
     pid_ = fork();
     if (pid_ == 0) {
-      execvp("nats-server", argv.data());
+      execv(program.c_str(), argv.data());
       _exit(127);
     }
     return WaitListening(pid_, port_);

@@ -91,6 +91,12 @@ struct Console {
   // through the ticks that have nothing to show: the handler asks, with WakeAtTick, for the
   // next tick it needs run as it comes (no request: the next one).
   std::function<void()> tickHandler;
+  // Called as a pop-up opens, before it covers anything: the keyboard is the pop-up's now.
+  std::function<void()> keyboardTaken;
+  // Runs at once when another thread posted news through the terminal's wake, before the
+  // screen is shown (the tick still runs as it comes): news that others wait to see is not
+  // held until the next tick.
+  std::function<void()> newsHandler;
   int64_t tickEpochMicros = 0;
   uint64_t ticksRun = 0;
   uint64_t wakeTick = 1;          // the tick the current wait wakes for; 0: none

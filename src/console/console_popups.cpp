@@ -65,6 +65,7 @@ bool CellCovered(const Console& c, int column, int row) {
 
 void OpenPopup(Console& c, int x1, int y1, int x2, int y2, std::string_view title,
                TextAttribute titleAttr, TextAttribute frameAttr) {
+  if (c.keyboardTaken) c.keyboardTaken();
   title = title.substr(0, std::min(title.size(), kMaxTitle));
   if (!c.popupStack.empty()) {
     const PopupWindow& top = c.popupStack.back();

@@ -52,9 +52,11 @@ void BeginWait(Console& c) {
   if (c.keyTakenSinceTick && c.tickHandler) WakeForNextTick(c);
 }
 
-// News posted by another thread is taken by the next tick, as it comes.
+// News posted by another thread: the news handler takes it at once, the next tick as it comes.
 void TakeThreadNews(Console& c) {
-  if (c.terminal->TakeWake() && c.tickHandler) WakeForNextTick(c);
+  if (!c.terminal->TakeWake()) return;
+  if (c.newsHandler) c.newsHandler();
+  if (c.tickHandler) WakeForNextTick(c);
 }
 
 // How long the wait may sleep: until the tick it wakes for, or a minute with none due.
@@ -92,8 +94,8 @@ KeyCode WaitForKey(Console& c) {
       c.tickKey.reset();
       return HandOut(c, k);
     }
-    Refresh(c);
     TakeThreadNews(c);
+    Refresh(c);
     // Whole milliseconds, rounded up: the wait ends once the tick is due, not just before.
     int timeoutMs = static_cast<int>((MicrosToWake(c) + 999) / 1000);
     if (auto key = c.terminal->ReadKey(timeoutMs)) {

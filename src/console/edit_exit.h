@@ -16,6 +16,7 @@ enum EditExit : uint8_t {
   kExitPageMoved = 8,
   kExitWiped = 9,
   kExitHotKey = 10,  // a key that reaches beyond the field, for the caller to carry out
+  kExitEscape = 11,  // Esc in an entry-line field that had nothing of its own to clear
   kExitQuit = 254,
   kExitNone = 255
 };

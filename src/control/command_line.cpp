@@ -16,7 +16,7 @@ constexpr int kMaxCqRepeat = 3600;
 struct SettingsInProgress {
   RigArguments rig;
   NetArguments net;
-  std::optional<std::string> results;
+  ResultsArguments results;
   StationSettings station;
 };
 
@@ -70,6 +70,12 @@ std::string TakePttDelay(SettingsInProgress& s, const std::string& value) {
   return {};
 }
 
+std::string TakeEnterSends(SettingsInProgress& s, const std::string& value) {
+  if (value != "on" && value != "off") return " takes on or off";
+  s.station.enterSends = value == "on";
+  return {};
+}
+
 // Every option of the program but --help and --version.
 const OptionSpec kOptions[] = {
     {"rig", "MODEL", Group::Rig, "a radio on a serial or USB port; MODEL as `rigctl -l`\nlists it",
@@ -92,7 +98,7 @@ const OptionSpec kOptions[] = {
        return TakeDevice(s.station.devices.playback, v);
      }},
     {"capture-device", "NAME", Group::Keyer,
-     "ALSA capture device for REC1..REC4 (default: default)", RadioKind::None,
+     "ALSA capture device for REC1..REC12 (default: default)", RadioKind::None,
      [](SettingsInProgress& s, const std::string& v) {
        return TakeDevice(s.station.devices.capture, v);
      }},
@@ -103,6 +109,10 @@ const OptionSpec kOptions[] = {
      "with a radio, a message starts MS ms after the radio\nconfirmed PTT (0-2000, default 50); "
      "PTT the radio\nrefuses is told at once and nothing plays",
      RadioKind::None, TakePttDelay},
+    {"enter-sends-message", "on|off", Group::Keyer,
+     "on: Enter in the call field calls CQ (empty) or plays\nEXCH.WAV and goes to the number "
+     "received (a new\ncall); Enter completing a new contact plays TU.WAV\n(default off)",
+     RadioKind::None, TakeEnterSends},
     {"net", "nats://HOST[:PORT][,...]", Group::Net,
      "the NATS server (JetStream) the station's computers\nshare (port 4222 when left out), or "
      "the servers of\none cluster comma-separated; needs --station\nand LOGNAME",
@@ -130,7 +140,24 @@ const OptionSpec kOptions[] = {
      "publish the claimed score every 2 minutes to the\nsponsor's NATS server, on SUBJECT.CALL "
      "(CALL: the\ncontest call); with or without --net",
      RadioKind::None,
-     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.results, v); }},
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.results.url, v); }},
+    {"results-creds", "FILE", Group::Net,
+     "a NATS credentials file for the sponsor's server (only\nits owner may read it)",
+     RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) {
+       return TakeNet(s.results.access.creds, v);
+     }},
+    {"results-user", "NAME", Group::Net,
+     "the sponsor's user for this entrant; needs\n--results-password-file", RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.results.access.user, v); }},
+    {"results-password-file", "FILE", Group::Net,
+     "the file whose first line is that user's password", RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) {
+       return TakeNet(s.results.access.passwordFile, v);
+     }},
+    {"results-ca", "FILE", Group::Net,
+     "the CA certificate (PEM) of the sponsor's server; turns\nTLS on", RadioKind::None,
+     [](SettingsInProgress& s, const std::string& v) { return TakeNet(s.results.access.ca, v); }},
 };
 
 // The options without a value, for the command line only.
@@ -206,11 +233,14 @@ constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --rig MODEL [--rig-port DEVICE] [--rig-speed BAUD] [LOGNAME]
        kalderon --rigctld HOST[:PORT] [LOGNAME]
        kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N]
-                [--ptt-delay MS] [LOGNAME]
+                [--ptt-delay MS] [--enter-sends-message on|off] [LOGNAME]
        kalderon --net nats://HOST[:PORT][,...] --station ID LOGNAME
                 [--net-creds FILE | --net-user NAME --net-password-file FILE]
                 [--net-ca FILE]
        kalderon --results nats://HOST[:PORT]/SUBJECT [LOGNAME]
+                [--results-creds FILE |
+                 --results-user NAME --results-password-file FILE]
+                [--results-ca FILE]
        kalderon --help | --version
 )";
 
@@ -288,11 +318,15 @@ Commands, typed into the call field and ended with Enter:
   QUIT        save everything and quit (also Alt-X)
 
 Voice keyer (messages are WAV files in the current directory):
-  keys F1 CQ.WAV, F2 EXCH.WAV, F3 TU.WAV, F4 MYCALL.WAV; Esc or any key stops
-  (Esc then F1 stops the message and calls CQ again, never Alt-F1); Alt-, and
-  Alt-. make the CQ repeat's pause 1 s shorter or longer while running
-  REC1..REC4    record message 1-4 from the capture device (any key stops)
-  PLAY1..PLAY4  play message 1-4 here only, without keying the radio
+  keys F1 CQ.WAV, F2 EXCH.WAV, F3 TU.WAV, F4 MYCALL.WAV, Shift-F1..Shift-F8
+  MSG5.WAV..MSG12.WAV; only Esc stops a message (other keys go into the field);
+  Esc in steps: stops the message, then clears the typed call, then wipes the
+  new line (Esc then F1 stops the message and calls CQ again, never Alt-F1);
+  Alt-, and Alt-. make the CQ repeat's pause 1 s shorter or longer; a pop-up or
+  the screen saver stops the message and the repeat
+  REC1..REC12    record message 1-12 from the capture device (any key stops)
+  PLAY1..PLAY12  play message 1-12 here only, without keying the radio (any
+                 key stops)
 Voice keyer options:
 )";
 constexpr const char* kUsageEnd = R"(
@@ -319,7 +353,11 @@ Keys:
   Alt-R                  the rate pop-up (as RATE)
   Alt-K                  talk to the other stations (as TALK)
   Alt-H  help page       Alt-M  screen saver   Alt-X  quit (saves everything)
-  Esc                    closes the help page, a dialog or a list
+  Esc                    closes the help page, a dialog or a list; in a field
+                         see Voice keyer
+  Enter                  with --enter-sends-message on: in the call field CQ
+                         (empty) or EXCH.WAV and on to the number received (a
+                         call); completing a new contact plays TU.WAV
 
 Alt keys on a terminal: Esc sent together with the letter or digit (as
 terminals send Alt) is the Alt key (Esc x is Alt-X); an Esc pressed by hand and

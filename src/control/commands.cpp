@@ -105,6 +105,16 @@ void CheckLog(App& app) {
   }
 }
 
+template <int message>
+void Record(App& app) {
+  RecordMessage(app, message);
+}
+
+template <int message>
+void Check(App& app) {
+  PlayMessage(app, message, false);
+}
+
 constexpr Command kCommands[] = {
     {"QUIT", ConfirmQuit},
     {"LIST", [](App& a) { screens::ShowDistrictList(a.console, a.districts); }},
@@ -126,14 +136,30 @@ constexpr Command kCommands[] = {
     // it marks the contact invalid; on the new line it wipes the line.
     {"WIPE", [](App& a) { WipeOrMarkInvalid(a, a.log.currentIndex); }},
     // The voice keyer: record a message, or listen to it without keying the radio.
-    {"REC1", [](App& a) { RecordMessage(a, 1); }},
-    {"REC2", [](App& a) { RecordMessage(a, 2); }},
-    {"REC3", [](App& a) { RecordMessage(a, 3); }},
-    {"REC4", [](App& a) { RecordMessage(a, 4); }},
-    {"PLAY1", [](App& a) { PlayMessage(a, 1, false); }},
-    {"PLAY2", [](App& a) { PlayMessage(a, 2, false); }},
-    {"PLAY3", [](App& a) { PlayMessage(a, 3, false); }},
-    {"PLAY4", [](App& a) { PlayMessage(a, 4, false); }},
+    {"REC1", Record<1>},
+    {"REC2", Record<2>},
+    {"REC3", Record<3>},
+    {"REC4", Record<4>},
+    {"REC5", Record<5>},
+    {"REC6", Record<6>},
+    {"REC7", Record<7>},
+    {"REC8", Record<8>},
+    {"REC9", Record<9>},
+    {"REC10", Record<10>},
+    {"REC11", Record<11>},
+    {"REC12", Record<12>},
+    {"PLAY1", Check<1>},
+    {"PLAY2", Check<2>},
+    {"PLAY3", Check<3>},
+    {"PLAY4", Check<4>},
+    {"PLAY5", Check<5>},
+    {"PLAY6", Check<6>},
+    {"PLAY7", Check<7>},
+    {"PLAY8", Check<8>},
+    {"PLAY9", Check<9>},
+    {"PLAY10", Check<10>},
+    {"PLAY11", Check<11>},
+    {"PLAY12", Check<12>},
 };
 
 const Command* FindCommand(std::string_view text) {
@@ -198,13 +224,13 @@ void ConfirmQuit(App& app) {
 }
 
 WorkingNotice::WorkingNotice(console::Console& c)
-    : console_(c), under_(screens::CellsUnderNotice(c, kWorkingNotice)) {
+    : console_(c), under_(screens::CellsUnderNotice(c)) {
   screens::ShowNotice(c, kWorkingNotice);
   console::Refresh(c);
 }
 
 WorkingNotice::~WorkingNotice() {
-  screens::PutBackUnderNotice(console_, kWorkingNotice, under_);
+  screens::PutBackUnderNotice(console_, under_);
 }
 
 }  // namespace kal::control

@@ -12,7 +12,9 @@
 #include "control/commands.h"
 #include "control/contact_scoring.h"
 #include "control/hot_keys.h"
+#include "control/keyer.h"
 #include "control/rig_control.h"
+#include "control/station_net.h"
 #include "core/call_database.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
@@ -133,8 +135,14 @@ Step LineStart(App& app) {
 
   EditExit exit = EditCallField(app, rec.call);
   app.view.lastExit = exit;
+  const bool enterSends =
+      exit == console::kExitAccept && app.keyer.enterSends && !savedContact && app.log.OnNewLine();
 
   if (app.log.Current().call.empty()) {
+    if (enterSends) {
+      CallCq(app);
+      return Step::LineStart;
+    }
     if (exit == console::kExitAccept) return Step::RstSent;
     if (exit == console::kExitBack) return Step::RstReceived;
     if (exit == console::kExitJump) return Step::District;
@@ -148,6 +156,11 @@ Step LineStart(App& app) {
       // A browse key never ends the call field with these codes: the line is still the one
       // whose call was saved above.
       if (CheckCall(app, savedContact ? &callBefore : nullptr)) return Step::LineStart;
+      if (enterSends) {
+        // The runner's next word is the exchange, and the next thing to type its number.
+        PlayMessage(app, core::kExchangeMessage, true);
+        return Step::NumberReceived;
+      }
       if (exit == console::kExitAccept) return Step::RstSent;
       if (exit == console::kExitBack) return Step::RstReceived;
       if (exit == console::kExitJump) return Step::NumberReceived;
@@ -270,8 +283,10 @@ Step CompleteLine(App& app) {
   KeepContactFrequency(app, log.currentIndex, newLine);
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
+  ShareSavedContacts(app);  // to the other computers at once, not at the next tick
   app.changed.statistics = true;
   if (newLine && log.OnCommandLine()) screens::ShowNotice(app.console, kLogFullNotice);
+  if (newLine && app.keyer.enterSends) PlayMessage(app, core::kThanksMessage, true);
   if (app.view.currentRow < screens::kLogRows) ++app.view.currentRow;
   app.run.lastDupe = false;
   return Step::LineStart;

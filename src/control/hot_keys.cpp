@@ -5,6 +5,7 @@
 #include "control/clock_tick.h"
 #include "control/contact_scoring.h"
 #include "control/contest_reports.h"
+#include "control/keyer.h"
 #include "control/log_browsing.h"
 #include "control/log_search.h"
 #include "control/rig_control.h"
@@ -14,6 +15,7 @@
 #include "platform/keys.h"
 #include "screens/help_page.h"
 #include "screens/main_screen.h"
+#include "screens/notice_line.h"
 #include "screens/screen_saver.h"
 
 namespace kal::control {
@@ -172,6 +174,8 @@ EditExit TalkKey(App& app, const OpenField& f) {
 }
 
 EditExit SaverKey(App& app, const OpenField& f) {
+  // The saver hides the TX status: nothing goes out while it runs.
+  KeyboardTaken(app);
   app.run.workedTimeRunning = false;
   screens::RunScreenSaver(app.console, app.random, app.run.workedTimeRunning,
                           screens::SaverBanner(app.header.ownCall.view()));
@@ -196,13 +200,17 @@ using platform::ExtendedKey;
 constexpr KeyTaker kEditor = KeyTaker::Editor, kKeyer = KeyTaker::Keyer, kHot = KeyTaker::HotKey;
 constexpr const char* kKeyerPlays =
     "voice keyer: play CQ.WAV, EXCH.WAV, TU.WAV or MYCALL.WAV on the air (in any field)";
+constexpr const char* kKeyerPlaysMore =
+    "voice keyer: play MSG5.WAV to MSG12.WAV on the air (in any field)";
 constexpr const char* kPauseChange =
     "the CQ repeat's pause one second shorter or longer (in any field; the message that plays "
     "goes on)";
 
 const KeyEntry kKeys[] = {
     {platform::kKeyEnter, "Enter", kEveryField, kEditor, nullptr,
-     "next field; in the district field: complete and save the contact", false},
+     "next field; in the district field: complete and save the contact; with Enter Sends "
+     "Message on, also a voice keyer key (see VOICE KEYER)",
+     false},
     {platform::kKeyTab, "Tab", kEveryField, kEditor, nullptr, "back to the previous field", true},
     {platform::kKeySpace, "Space", kEveryField, kEditor, nullptr,
      "jump between the call and the number received", true},
@@ -279,13 +287,49 @@ const KeyEntry kKeys[] = {
     {ExtendedKey(scan::kF2), "F2", kEveryField, kKeyer, nullptr, kKeyerPlays, true},
     {ExtendedKey(scan::kF3), "F3", kEveryField, kKeyer, nullptr, kKeyerPlays, true},
     {ExtendedKey(scan::kF4), "F4", kEveryField, kKeyer, nullptr, kKeyerPlays, true},
+    {ExtendedKey(scan::kShiftF1), "Shift-F1", kEveryField, kKeyer, nullptr, kKeyerPlaysMore, true},
+    {ExtendedKey(scan::kShiftF1 + 1), "Shift-F2", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
+     true},
+    {ExtendedKey(scan::kShiftF1 + 2), "Shift-F3", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
+     true},
+    {ExtendedKey(scan::kShiftF1 + 3), "Shift-F4", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
+     true},
+    {ExtendedKey(scan::kShiftF1 + 4), "Shift-F5", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
+     true},
+    {ExtendedKey(scan::kShiftF1 + 5), "Shift-F6", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
+     true},
+    {ExtendedKey(scan::kShiftF1 + 6), "Shift-F7", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
+     true},
+    {ExtendedKey(scan::kShiftF1 + 7), "Shift-F8", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
+     true},
     {platform::kKeyEsc, "Esc", kEveryField, kKeyer, nullptr,
-     "while a message plays: stop it at once; the key still does what it does in the field (Esc "
-     "and then F1 stops the message and calls CQ again)",
+     "in steps: the first stops the message on the air (no other key does) and ends the CQ "
+     "repeat; with nothing to stop, on the new line, the next clears the typed call (back to "
+     "the call field) and the one after wipes the rest of the line; a saved contact is left as "
+     "it is",
      true},
     {ExtendedKey(scan::kAltComma), "Alt-,", kEveryField, kKeyer, nullptr, kPauseChange, true},
     {ExtendedKey(scan::kAltPeriod), "Alt-.", kEveryField, kKeyer, nullptr, kPauseChange, true},
 };
+
+// The Esc steps after the first (which stops the message, in the keyer): on the new line Esc
+// clears the typed call and goes back to the call field; with the call field empty it wipes the
+// rest of the line. A saved contact is never changed by Esc.
+EditExit EscapeStep(App& app, FieldKind kind) {
+  core::ContestLog& log = app.log;
+  if (!log.OnNewLine() || log.OnCommandLine()) return console::kExitNone;
+  core::QsoRecord& line = log.Current();
+  if (kind != FieldKind::Call && !line.call.empty()) {
+    line.call.clear();
+    app.run.lastDupe = false;
+    return console::kExitWiped;
+  }
+  if (line.call.empty() && line.numberReceived.empty() && line.district.empty()) {
+    return console::kExitNone;
+  }
+  WipeOrMarkInvalid(app, log.currentIndex);
+  return console::kExitWiped;
+}
 
 // Runs an editor until it ends with a code of its own or a hot key that ends the field.
 template <std::size_t N, typename Editor>
@@ -296,8 +340,10 @@ EditExit EditWithHotKeys(App& app, FieldKind kind, int column, core::CountedStri
   for (;;) {
     screens::EntryLine line = EntryLineOf(app);
     EditExit exit = edit(line, entry);
-    if (exit != console::kExitHotKey) return exit;
-    EditExit carried = CarryOutHotKey(app, {kind, column, text.str()}, app.editor.hotKey);
+    if (exit != console::kExitHotKey && exit != console::kExitEscape) return exit;
+    EditExit carried = exit == console::kExitEscape
+                           ? EscapeStep(app, kind)
+                           : CarryOutHotKey(app, {kind, column, text.str()}, app.editor.hotKey);
     bool goesOn = carried == console::kExitNone ||
                   (kind == FieldKind::Call && carried == console::kExitKeepEditing);
     if (!goesOn) return carried;
@@ -384,6 +430,8 @@ void WipeOrMarkInvalid(App& app, int slot) {
     r.district.clear();
     r.points = 0;
     screens::ShowWipedLine(app.console, app.view.currentRow);
+    // What the notice line said about the line's text goes with it.
+    screens::ClearNoticeLine(app.console);
     return;
   }
   r.district.assign(core::kInvalidMark);

@@ -78,9 +78,20 @@ void StopMessage(App& app) {
   core::MessageEnded(app.keyer, app.clock.MonotonicMicros(), false);
 }
 
+constexpr std::string_view kPttNoAnswer = "PTT: THE RADIO DOES NOT ANSWER";
+constexpr std::string_view kPttRefused = "PTT REFUSED BY THE RADIO";
+
 std::string PttNotice(platform::PttState state) {
-  return state == platform::PttState::NoAnswer ? "PTT: THE RADIO DOES NOT ANSWER"
-                                               : "PTT REFUSED BY THE RADIO";
+  return std::string(state == platform::PttState::NoAnswer ? kPttNoAnswer : kPttRefused);
+}
+
+// The radio keyed: a notice that it would not is no longer true.
+void ClearPttNotice(App& app) {
+  console::Console& c = app.console;
+  if (screens::NoticeShows(c, kPttNoAnswer) || screens::NoticeShows(c, kPttRefused)) {
+    screens::ClearNoticeLine(c);
+    app.keyerShown.noticeWidth = 0;
+  }
 }
 
 // Starts the sound of the message that has started; a CQ on the air keeps the radio's
@@ -100,6 +111,7 @@ void PlayWhenKeyed(App& app) {
   const PttState state = ports.pttState ? ports.pttState() : PttState::On;
   if (state == PttState::Waiting) return;
   if (state == PttState::On) {
+    ClearPttNotice(app);
     StartSound(app, std::exchange(ports.waitingFile, {}), ports.pttDelayMs);
     return;
   }
@@ -137,8 +149,9 @@ std::string RecordedNotice(int message, const platform::AudioReport& report) {
 
 void InstallKeyer(App& app) {
   app.editor.keyHook = [&app](platform::KeyCode key, bool typedCall) {
-    KeyerKey(app, key, typedCall);
+    return KeyerKey(app, key, typedCall);
   };
+  app.console.keyboardTaken = [&app] { KeyboardTaken(app); };
   auto previous = app.console.tickHandler;
   console::SetTickHandler(app.console, [&app, previous] {
     if (previous) previous();
@@ -146,17 +159,29 @@ void InstallKeyer(App& app) {
   });
 }
 
-void KeyerKey(App& app, platform::KeyCode key, bool typedCall) {
+bool KeyerKey(App& app, platform::KeyCode key, bool typedCall) {
   // The pause keys change the repeat without stopping the message that plays.
   if (int change = PauseChangeOfKey(key)) {
     core::ChangeRepeatPause(app.keyer, change);
     app.keyerPorts.pauseChanged = true;
     UpdateStatus(app);
-    return;
+    return true;
   }
   core::KeyerStep step = core::KeyerKey(app.keyer, key, typedCall);
   if (step.stop) StopMessage(app);
   if (step.play != 0) PlayMessage(app, step.play, true);
+  UpdateStatus(app);
+  return step.taken;
+}
+
+void CallCq(App& app) {
+  KeyerKey(app, platform::ExtendedKey(platform::scan::kF1), false);
+}
+
+void KeyboardTaken(App& app) {
+  if (app.keyer.message == 0 && !app.keyer.repeating) return;
+  StopMessage(app);
+  app.keyer.repeating = false;
   UpdateStatus(app);
 }
 

@@ -15,14 +15,20 @@ namespace kal::control {
 // Connects the keyer to the field editors' keys and to the periodic tick.
 void InstallKeyer(App& app);
 // A key taken by a field editor, before the editor handles it (typedCall: a character that
-// goes into the call field). F1-F4 play their message; any other key stops the one playing.
-void KeyerKey(App& app, platform::KeyCode key, bool typedCall);
+// goes into the call field). The message keys play their message; Esc stops the one on the
+// air; true when the key was the keyer's alone (the field does not see it).
+bool KeyerKey(App& app, platform::KeyCode key, bool typedCall);
+// A pop-up, page or screen saver takes the keyboard: the message stops and the CQ repeat ends,
+// so that nothing goes out while the entry line cannot be seen or reached.
+void KeyboardTaken(App& app);
 // On the periodic tick: a message that has ended releases the transmitter, the CQ repeat
 // plays when due, the status line follows.
 void KeyerTick(App& app);
-// Plays message 1-4: on the air (the transmitter keyed around it), or only to be heard.
+// F1 as Enter Sends Message gives it: CQ, starting the repeat when there is one.
+void CallCq(App& app);
+// Plays message 1-12: on the air (the transmitter keyed around it), or only to be heard.
 void PlayMessage(App& app, int message, bool onAir);
-// Records message 1-4 until a key is pressed, then replaces its file whole.
+// Records message 1-12 until a key is pressed, then replaces its file whole.
 void RecordMessage(App& app, int message);
 // Stops the sound and switches the transmitter off. Every way out of the program calls it;
 // it never throws.

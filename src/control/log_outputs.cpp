@@ -34,7 +34,7 @@ void ExportCabrillo(App& app) {
     CountWholeStation(app);
     output::ContestRecords whole{
         app.log,         app.header,      app.net.stationTally, app.net.stationWorked,
-        app.frequencies, &app.net.others, app.net.station};
+        app.frequencies, &app.net.others, app.net.station,      &app.net.count.order};
     output::ExportCabrillo(whole, app.cabrillo, app.run.logName + ".CBR");
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "core/station_contacts.h"
+#include "output/claimed_score_text.h"
 #include "platform/concat.h"
 #include "platform/key_file.h"
 
@@ -58,60 +59,65 @@ std::string KeyFileProblem(std::string_view option, const std::string& path,
                            platform::KeyFileKind kind, std::size_t maxBytes, std::string& bytes) {
   const std::string problem = platform::ReadKeyFile(path, kind, maxBytes, bytes);
   if (problem.empty()) return {};
-  if (option == "--net-password-file" && problem == platform::kKeyFileMissing) {
-    return "--net-password-file: no such file (it names the file that holds the password, "
-           "never the password itself)";
+  if (option.ends_with("-password-file") && problem == platform::kKeyFileMissing) {
+    return platform::Concat(option,
+                            ": no such file (it names the file that holds the password, "
+                            "never the password itself)");
   }
   return platform::Concat(option, ": '", path, "' ", problem);
 }
 
 // How the station logs in and checks the server, the password read from its file; or what is
-// wrong in `problem`.
-platform::NatsAccess AccessFor(const NetArguments& arguments, std::string& problem) {
+// wrong in `problem`. `prefix`: the options' common start, "--net" or "--results".
+platform::NatsAccess AccessFor(const NetArguments& arguments, std::string_view prefix,
+                               std::string& problem) {
   platform::NatsAccess access;
+  const std::string creds = platform::Concat(prefix, "-creds"),
+                    user = platform::Concat(prefix, "-user"),
+                    passwordFile = platform::Concat(prefix, "-password-file"),
+                    ca = platform::Concat(prefix, "-ca");
   if (arguments.creds && arguments.user) {
-    problem = "--net-creds and --net-user are two ways to log in: give one of them";
+    problem = platform::Concat(creds, " and ", user, " are two ways to log in: give one of them");
     return access;
   }
   if (arguments.user && !arguments.passwordFile) {
-    problem =
-        "--net-user needs --net-password-file FILE (a password is never given on the "
-        "command line or in the settings)";
+    problem = platform::Concat(user, " needs ", passwordFile,
+                               " FILE (a password is never given on the "
+                               "command line or in the settings)");
     return access;
   }
   if (arguments.passwordFile && !arguments.user) {
-    problem = "--net-password-file needs --net-user NAME";
+    problem = platform::Concat(passwordFile, " needs ", user, " NAME");
     return access;
   }
   std::string bytes;
   if (arguments.creds) {
-    problem = KeyFileProblem("--net-creds", *arguments.creds, platform::KeyFileKind::Secret,
+    problem = KeyFileProblem(creds, *arguments.creds, platform::KeyFileKind::Secret,
                              kMaxCredsBytes, bytes);
     if (!problem.empty()) return access;
     access.credsFile = *arguments.creds;
   }
   if (arguments.user) {
-    problem = KeyFileProblem("--net-password-file", *arguments.passwordFile,
+    problem = KeyFileProblem(passwordFile, *arguments.passwordFile,
                              platform::KeyFileKind::Secret, kMaxPasswordBytes, bytes);
     if (!problem.empty()) return access;
     // The password is the file's first line.
     access.password = bytes.substr(0, bytes.find_first_of("\r\n"));
     std::fill(bytes.begin(), bytes.end(), '\0');
     if (access.password.empty()) {
-      problem = platform::Concat("--net-password-file: '", *arguments.passwordFile,
+      problem = platform::Concat(passwordFile, ": '", *arguments.passwordFile,
                                  "' holds no password on its first line");
       return access;
     }
     access.user = *arguments.user;
   }
   if (arguments.ca) {
-    problem = KeyFileProblem("--net-ca", *arguments.ca, platform::KeyFileKind::Public, kMaxCaBytes,
-                             bytes);
+    problem = KeyFileProblem(ca, *arguments.ca, platform::KeyFileKind::Public, kMaxCaBytes, bytes);
     if (!problem.empty()) return access;
     access.caFile = *arguments.ca;
   }
   const std::string wrong = platform::NatsAccessProblem(access);
-  if (!wrong.empty()) problem = wrong;
+  if (!wrong.empty()) problem = ca + wrong.substr(wrong.find(':'));
   return access;
 }
 
@@ -165,7 +171,7 @@ std::optional<NetSettings> NetSettingsFor(const NetArguments& arguments, bool ha
     problem = "--net needs the log name on the command line";
     return {};
   }
-  settings.access = AccessFor(arguments, problem);
+  settings.access = AccessFor(arguments, "--net", problem);
   if (!problem.empty()) return {};
   return settings;
 }
@@ -174,11 +180,16 @@ std::optional<NetSettings> NetSettingsFor(const NetArguments& arguments, bool ha
 
 namespace kal::control {
 
-std::optional<ResultsSettings> ResultsSettingsFor(const std::optional<std::string>& results,
+std::optional<ResultsSettings> ResultsSettingsFor(const ResultsArguments& arguments,
                                                   std::string& problem) {
   problem.clear();
-  if (!results) return {};
-  const std::string& url = *results;
+  if (!arguments.url) {
+    if (arguments.access.creds || arguments.access.user || arguments.access.passwordFile ||
+        arguments.access.ca)
+      problem = "the --results-* logins go with --results URL";
+    return {};
+  }
+  const std::string& url = *arguments.url;
   const std::size_t slash =
       url.starts_with(kScheme) ? url.find('/', kScheme.size()) : std::string::npos;
   const std::string server = url.substr(0, slash);
@@ -194,17 +205,13 @@ std::optional<ResultsSettings> ResultsSettingsFor(const std::optional<std::strin
   if (colon < kScheme.size() || settings.url.back() == ']') {
     settings.url.append(":").append(std::to_string(kDefaultNatsPort));
   }
+  settings.access = AccessFor(arguments.access, "--results", problem);
+  if (!problem.empty()) return {};
   return settings;
 }
 
 std::string ResultsSubject(std::string_view subject, std::string_view call) {
-  std::string last(call);
-  for (char& ch : last) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte <= ' ' || byte >= 0x7F || ch == '.' || ch == '*' || ch == '>') ch = '_';
-  }
-  if (last.empty()) last.push_back('_');
-  return platform::Concat(subject, ".", last);
+  return platform::Concat(subject, ".", output::ClaimSubjectToken(call));
 }
 
 }  // namespace kal::control

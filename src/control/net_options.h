@@ -27,8 +27,15 @@ struct NetSettings {
 // --results: the sponsor's server and the subject it names; the station publishes its claimed
 // score on SUBJECT.CALL (the contest call).
 struct ResultsSettings {
-  std::string url;      // nats://host:port
-  std::string subject;  // tokens joined by '.', no wildcard
+  std::string url;                   // nats://host:port
+  std::string subject;               // tokens joined by '.', no wildcard
+  platform::NatsAccess access = {};  // --results-creds, -user, -password-file, -ca
+};
+
+// --results URL and its logins, as the command line gives them (url and station unused).
+struct ResultsArguments {
+  std::optional<std::string> url;
+  NetArguments access;
 };
 
 bool IsNetOption(std::string_view argument);
@@ -39,7 +46,7 @@ std::string TakeNetOption(NetArguments& arguments, std::string_view option, std:
 std::optional<NetSettings> NetSettingsFor(const NetArguments& arguments, bool hasLogName,
                                           std::string& problem);
 // The publication `--results URL` asks for (none without it), or what is wrong in `problem`.
-std::optional<ResultsSettings> ResultsSettingsFor(const std::optional<std::string>& url,
+std::optional<ResultsSettings> ResultsSettingsFor(const ResultsArguments& arguments,
                                                   std::string& problem);
 // The subject of a station's claimed score: the sponsor's subject and the contest call, each
 // character a subject cannot hold ('.', '*', '>', blanks, controls) as '_'.

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "control/app.h"
 #include "control/net_options.h"
 #include "control/station_net.h"
+#include "core/cabrillo_settings.h"
 #include "core/qso_time.h"
 #include "output/claimed_score_text.h"
 
@@ -24,6 +26,28 @@ std::string ClaimTime(App& app) {
   std::array<char, 16> day{};
   std::snprintf(day.data(), day.size(), "%04d-%02d-%02d", date.year, date.month, date.day);
   return std::string(day.data()) + "T" + core::ClockText(app.clock, time) + "Z";
+}
+
+// The operators the CABRILLO form keeps (read from NAME.CBH when it has not run yet), else the
+// header's operator.
+std::string ClaimOperators(App& app) {
+  if (app.cabrillo.power.empty()) {
+    app.cabrillo = core::ReadCabrilloSettings(core::CabrilloSettingsFileName(app.run.logName));
+  }
+  if (!app.cabrillo.operators.empty()) return app.cabrillo.operators;
+  std::string name(app.header.operatorName.view());
+  const std::size_t first = name.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') + 1 - first);
+}
+
+// The station's transmitters that logged a contact: this computer and each other one with --net.
+uint32_t ClaimTransmitters(const App& app) {
+  if (app.net.link == nullptr) return 1;
+  std::vector<std::string_view> seen{app.net.station};
+  for (const scoring::OtherCall& other : app.net.index.calls) {
+    if (std::find(seen.begin(), seen.end(), other.station) == seen.end()) seen.push_back(other.station);
+  }
+  return static_cast<uint32_t>(seen.size());
 }
 
 }  // namespace
@@ -50,7 +74,13 @@ void PublishClaimedScore(App& app) {
   const std::string time = ClaimTime(app);
   const std::string_view station =
       app.net.link != nullptr ? std::string_view(app.net.station) : std::string_view();
-  const output::ClaimSource source{call, station, time};
+  const std::string operators = ClaimOperators(app);
+  const output::ClaimSource source{call,
+                                   station,
+                                   time,
+                                   app.header.category.view(),
+                                   operators,
+                                   ClaimTransmitters(app)};
   results.link->Offer(ResultsSubject(results.subject, call),
                       output::ClaimedScoreText(CountClaimedScore(app), source));
 }

@@ -79,14 +79,33 @@ std::optional<int64_t> TypedFrequencyHz(std::string_view text) {
   return hz;
 }
 
+namespace {
+
+constexpr std::string_view kTooFine = "NOT TUNED: 3 DECIMALS AT MOST",
+                           kNoFrequency = "NOT TUNED: NO FREQUENCY IN KHZ",
+                           kOutsideBands = "NOT TUNED: 3500-3800, 7000-7200 KHZ";
+
+}  // namespace
+
 std::string FrequencyRefusal(std::string_view text) {
   bool tooFine = false;
   std::optional<int64_t> hz = FrequencyOfText(text, tooFine);
-  if (tooFine) return "NOT TUNED: 3 DECIMALS AT MOST";
-  if (!hz) return "NOT TUNED: NO FREQUENCY IN KHZ";
-  if (core::BandOfFrequency(*hz) == 0) return "NOT TUNED: 3500-3800, 7000-7200 KHZ";
+  if (tooFine) return std::string(kTooFine);
+  if (!hz) return std::string(kNoFrequency);
+  if (core::BandOfFrequency(*hz) == 0) return std::string(kOutsideBands);
   return {};
 }
+
+namespace {
+
+// A frequency tuned: the refusal of one typed before no longer holds.
+void ClearFrequencyRefusal(console::Console& c) {
+  for (std::string_view refusal : {kTooFine, kNoFrequency, kOutsideBands}) {
+    if (screens::NoticeShows(c, refusal)) screens::ClearNoticeLine(c);
+  }
+}
+
+}  // namespace
 
 void InstallRigTick(App& app) {
   if (app.rig.radio == nullptr) return;
@@ -174,6 +193,7 @@ bool RunFrequencyCommand(App& app, std::string_view text) {
   if (app.rig.radio == nullptr) return false;
   if (auto hz = TypedFrequencyHz(text)) {
     app.rig.radio->Tune(*hz);
+    ClearFrequencyRefusal(app.console);
     return true;
   }
   if (text.find('.') == std::string_view::npos) return false;

@@ -23,6 +23,7 @@
 #include "core/contest_log.h"
 #include "core/district_table.h"
 #include "core/frequency_file.h"
+#include "core/unconfirmed_save.h"
 #include "platform/file_lock.h"
 #include "platform/file_ops.h"
 #include "scoring/duplicate_check.h"
@@ -30,6 +31,7 @@
 #include "screens/log_name_prompt.h"
 #include "screens/main_screen.h"
 #include "screens/notice_line.h"
+#include "screens/shared_files_prompt.h"
 
 namespace kal::control {
 namespace {
@@ -125,10 +127,27 @@ void DrawMainScreen(App& app) {
                          app.run.chkOn);
 }
 
+// Files with other names (a backup made with cp -al): the operator is told and asked; each
+// then gets a private copy, or the run stops with the report on the first.
+void SeparateSharedFiles(console::Console& c, const std::vector<std::string>& names) {
+  std::vector<screens::SharedFile> shared;
+  for (const std::string& name : names) {
+    if (platform::HasOtherNames(name)) shared.push_back({name, platform::NameCount(name)});
+  }
+  if (shared.empty()) return;
+  if (!screens::AskPrivateCopies(c, shared)) {
+    platform::FailNotAFile(shared.front().name, platform::NotAFileKind(shared.front().name),
+                           "start-up");
+  }
+  for (const screens::SharedFile& file : shared) platform::MakePrivateCopy(file.name, "start-up");
+  screens::ClearWholeScreen(c);
+}
+
 // Before anything is written: the directory takes new files and renames, and none of the
-// files the run may write (the log and its companions, the exports) is a link, a hard link
-// or another kind of file than a regular one. NAME.FRQ is written only with rig control.
-void RequireUsableFiles(const App& app) {
+// files the run may write (the log and its companions, the exports) is a link or another kind
+// of file than a regular one; one with other names is copied apart when the operator agrees.
+// NAME.FRQ is written only with rig control.
+void RequireUsableFiles(App& app) {
   platform::RequireWritableDirectory("start-up");
   const std::string& log = app.run.logName;
   std::vector<std::string> names = {app.run.logFileName,
@@ -141,7 +160,43 @@ void RequireUsableFiles(const App& app) {
                                     log + ".CBR",
                                     core::TaughtCallsFileName(log)};
   if (app.rig.radio != nullptr) names.push_back(core::FrequencyFileName(log));
-  for (const std::string& name : names) platform::OwnFileExists(name, "start-up");
+  for (const std::string& name : names) {
+    if (!platform::HasOtherNames(name)) platform::OwnFileExists(name, "start-up");
+  }
+  SeparateSharedFiles(app.console, names);
+}
+
+// "2 RECORDS BLANK/DAMAGED: 5, 9", or "... FROM 5" when the numbers do not fit the notice.
+std::string UnusableRecordsNotice(const std::vector<int>& slots) {
+  const std::string count =
+      std::to_string(slots.size()) + (slots.size() == 1 ? " record" : " records");
+  std::string listed;
+  for (int slot : slots) listed += (listed.empty() ? "" : ", ") + std::to_string(slot);
+  const std::string notice = count + " blank/damaged: " + listed;
+  if (notice.size() <= screens::kNoticeWidth) return notice;
+  return count + " blank/damaged from " + std::to_string(slots.front());
+}
+
+// The one notice the start leaves on the notice line, the most urgent first: a contact whose
+// save was not confirmed (told once: its note is removed), records that are blank or cannot
+// be contacts (CHECKLOG lists them), a full log.
+void ShowStartupNotice(App& app) {
+  const std::string note = core::UnconfirmedSaveFileName(app.run.logFileName);
+  if (std::optional<core::UnconfirmedSave> save =
+          core::FindUnconfirmedSave(app.log, app.run.logFileName)) {
+    screens::ShowNotice(app.console, core::UnconfirmedSaveNotice(*save));
+    platform::RemoveOwnFile(note);
+    return;
+  }
+  platform::RemoveOwnFile(note);  // a note that cannot be read tells nothing
+  const std::vector<int> unusable = core::UnusableRecords(app.log);
+  if (!unusable.empty()) {
+    screens::ShowNotice(app.console, UnusableRecordsNotice(unusable));
+    return;
+  }
+  // A full log opens on its command line; records beyond the slots stay in the file (the
+  // rewrite at quit keeps them).
+  if (app.log.OnCommandLine()) screens::ShowNotice(app.console, LogFullNotice(app.log));
 }
 
 }  // namespace
@@ -185,9 +240,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   ShowChangedStatistics(app);
   RunCommand(app, "HELP");
   CheckDuplicate(app, "", "20", 1);
-  // A full log opens on its command line; records beyond the slots stay in the file (the
-  // rewrite at quit keeps them).
-  if (app.log.OnCommandLine()) screens::ShowNotice(app.console, LogFullNotice(app.log));
+  ShowStartupNotice(app);
   screens::UseLogWindow(c);
   control::InstallClock(app);
   InstallRigTick(app);

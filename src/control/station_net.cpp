@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 
 #include "control/app.h"
 #include "control/contact_scoring.h"
@@ -12,6 +13,7 @@
 #include "core/frequency_file.h"
 #include "platform/concat.h"
 #include "platform/file_ops.h"
+#include "platform/nats_station_link.h"
 #include "screens/main_screen.h"
 #include "screens/notice_line.h"
 
@@ -19,6 +21,10 @@ namespace kal::control {
 namespace {
 
 using platform::LinkState;
+
+// A status clock outside these (2020-01-01 to 2100-01-01) is no clock.
+constexpr int64_t kEarliestClockMillis = 1'577'836'800'000;
+constexpr int64_t kLatestClockMillis = 4'102'444'800'000;
 
 std::string ParameterText(const App& app) {
   core::ParameterValues values;
@@ -36,36 +42,101 @@ std::string ContestCallOf(std::string_view parText) {
   return line;
 }
 
+// A new incarnation for a computer starting in its directory for the first time.
+uint32_t NewIncarnation() {
+  std::random_device random;
+  uint32_t incarnation = 0;
+  while (incarnation == 0) incarnation = random();
+  return incarnation;
+}
+
 // The spare computer's files from what the bucket holds for its ID: the header as NAME.PAR,
-// the contacts from slot 1 up to the first missing one as NAME.LOG, their frequencies as
-// NAME.FRQ.
+// every contact of the ID (of whichever computer logged it) in the station's order as NAME.LOG,
+// their frequencies as NAME.FRQ, and which of them came from which computer as NAME.NID.
 void TakeOverStation(const std::vector<platform::LinkEntry>& entries, const NetSettings& settings,
                      const std::string& logName) {
   std::string header;
-  std::map<int, std::pair<core::QsoRecord, uint32_t>> slots;
+  std::map<core::ContactId, core::OtherContact> contacts;
   for (const platform::LinkEntry& entry : entries) {
     auto key = core::ParseStationKey(entry.key);
-    if (!key || key->station != settings.station) continue;
-    if (key->slot == 0) {
+    if (!key || key->id.station != settings.station || entry.gone) continue;
+    std::string fault;
+    if (key->kind == core::KeyKind::Header && core::HeaderFault(entry.value).empty()) {
       header = entry.value;
-    } else if (auto contact = core::ParseContactValue(entry.value)) {
-      slots[key->slot] = *contact;
+    } else if (key->kind == core::KeyKind::Contact) {
+      auto contact = core::ParseContactValue(entry.value, key->id, fault);
+      if (contact) contacts[key->id] = *contact;
+      if (!contact) contacts.erase(key->id);
     }
   }
   if (header.empty()) return;
+  std::vector<std::pair<core::ContactId, core::OtherContact>> order(contacts.begin(),
+                                                                    contacts.end());
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return core::EarlierInStation(core::ContactTimeKey(a.second.record), a.first,
+                                  core::ContactTimeKey(b.second.record), b.first);
+  });
+  if (order.size() > static_cast<std::size_t>(core::kMaxLogCapacity))
+    order.resize(core::kMaxLogCapacity);
+  core::OwnIdentity identity{NewIncarnation(), {}};
   std::string log, frequencies;
   bool anyFrequency = false;
-  for (int slot = 1; slots.contains(slot); ++slot) {
-    const auto& [record, hz] = slots[slot];
-    log += core::RecordBytes(record);
-    frequencies += core::FrequencyEntry(hz, record);
-    anyFrequency = anyFrequency || hz != 0;
+  for (const auto& [id, contact] : order) {
+    identity.taken[static_cast<int>(identity.taken.size()) + 1] = id;
+    log += core::RecordBytes(contact.record);
+    frequencies += core::FrequencyEntry(contact.hz, contact.record);
+    anyFrequency = anyFrequency || contact.hz != 0;
   }
   if (!log.empty()) platform::ReplaceFile(logName + ".LOG", log, "TakeOverStation");
   if (anyFrequency) {
     platform::ReplaceFile(core::FrequencyFileName(logName), frequencies, "TakeOverStation");
   }
+  platform::ReplaceFile(core::IdentityFileName(logName), core::IdentityText(identity),
+                        "TakeOverStation");
   platform::ReplaceFile(logName + ".PAR", header, "TakeOverStation");
+}
+
+// This computer's identity in its directory: read from NAME.NID, or made at its first start.
+core::OwnIdentity LoadIdentity(const std::string& logName, const std::string& station) {
+  const std::string name = core::IdentityFileName(logName);
+  if (platform::OwnFileExists(name, "StartNet")) {
+    if (auto identity = core::ParseIdentity(platform::ReadWholeFile(name, "StartNet"), station)) {
+      return *identity;
+    }
+  }
+  core::OwnIdentity identity{NewIncarnation(), {}};
+  platform::ReplaceFile(name, core::IdentityText(identity), "StartNet");
+  return identity;
+}
+
+std::string OwnKey(const NetState& net, int slot) {
+  return core::ContactKey(core::OwnContactId(net.identity, net.station, slot));
+}
+
+// Whether a contact is one of this computer's own: its incarnation's, or one it took over.
+bool IsOwnContact(const NetState& net, const core::ContactId& id) {
+  if (id.station != net.station) return false;
+  if (id.incarnation == net.identity.incarnation) return true;
+  for (const auto& [slot, taken] : net.identity.taken) {
+    if (taken == id) return true;
+  }
+  return false;
+}
+
+// Whether a value from the wire is sound for its key.
+bool SoundValue(const std::string& key, const std::string& value) {
+  auto parsed = core::ParseStationKey(key);
+  if (!parsed) return false;
+  std::string fault;
+  switch (parsed->kind) {
+    case core::KeyKind::Contact:
+      return core::ParseContactValue(value, parsed->id, fault).has_value();
+    case core::KeyKind::Header:
+      return core::HeaderFault(value).empty();
+    case core::KeyKind::Owner:
+      return !value.empty() && value.size() <= 100 && core::ParseIncarnation(value.substr(0, 8));
+  }
+  return false;
 }
 
 // Why this station may not join: another program with its ID, or a station of the bucket
@@ -78,12 +149,34 @@ std::string RefusalFor(const platform::LinkNews& news, const NetSettings& settin
   }
   for (const platform::LinkEntry& entry : news.entries) {
     auto key = core::ParseStationKey(entry.key);
-    if (!key || key->slot != 0 || key->station == settings.station) continue;
+    if (!key || key->kind != core::KeyKind::Header || key->id.station == settings.station ||
+        entry.gone || !core::HeaderFault(entry.value).empty()) {
+      continue;
+    }
     if (!core::SameContestStation(parText, entry.value)) {
-      return "station " + key->station +
+      return "station " + key->id.station +
              " logs this contest with another header (contest call or own district): " +
              "make NAME.PAR the same on every computer";
     }
+  }
+  return {};
+}
+
+// An own contact whose place in the station's order made it a dupe after it was saved with
+// points, or no longer one after it was saved without: told once, the first such found.
+std::string StationDupeNotice(App& app) {
+  NetState& net = app.net;
+  CountWholeStation(app);
+  for (const scoring::StationEntry& entry : net.count.order) {
+    const core::QsoRecord& r = *entry.record;
+    if (entry.ownSlot == 0 || r.district == core::kInvalidMark) continue;
+    auto told = net.dupeTold.find(entry.ownSlot);
+    const bool storedDupe = r.points == 0;
+    const bool was = told != net.dupeTold.end() ? told->second : storedDupe;
+    if (was == entry.dupe) continue;
+    net.dupeTold[entry.ownSlot] = entry.dupe;
+    return "QSO " + std::to_string(entry.ownSlot) + " " + r.call.str() +
+           (entry.dupe ? " IS A DUPE IN THE STATION'S LOG" : " IS NO LONGER A DUPE");
   }
   return {};
 }
@@ -105,6 +198,23 @@ void DrawNetStatus(App& app) {
         screens::ShowNoticeOverKeepingWindow(app.console, net.refused, net.refusedNoticeWidth);
   }
   net.refusedShown = net.refused;
+  std::string dupeNotice;
+  if (net.faultsToTell.empty()) dupeNotice = StationDupeNotice(app);
+  if (!dupeNotice.empty()) {
+    net.refusedNoticeWidth =
+        screens::ShowNoticeOverKeepingWindow(app.console, dupeNotice, net.refusedNoticeWidth);
+  } else if (!net.fenced.empty() && !net.fencedTold) {
+    net.fencedTold = true;
+    net.refusedNoticeWidth = screens::ShowNoticeOverKeepingWindow(
+        app.console,
+        "NET: STATION " + net.station + " RUNS ON ANOTHER COMPUTER TOO: GIVE ONE ANOTHER ID",
+        net.refusedNoticeWidth);
+  } else if (!net.faultsToTell.empty()) {
+    const std::string key = net.faultsToTell.front();
+    net.faultsToTell.erase(net.faultsToTell.begin());
+    net.refusedNoticeWidth = screens::ShowNoticeOverKeepingWindow(
+        app.console, "NET: " + key + " IGNORED: " + net.faults[key], net.refusedNoticeWidth);
+  }
   if (net.talk && !screens::TalkLineShows(app.console, *net.talk)) {
     screens::ShowTalkLine(app.console, *net.talk);
   }
@@ -127,6 +237,11 @@ bool TakeHeard(App& app, const std::vector<platform::LinkMessage>& heard, int64_
   NetState& net = app.net;
   bool newcomer = false;
   for (const platform::LinkMessage& message : heard) {
+    // Only a station of the bucket with a sound header speaks (this computer's own ID too).
+    const bool speaks =
+        core::IsStationId(message.station) &&
+        (message.station == net.station || net.others.headers.contains(message.station));
+    if (!speaks) continue;
     if (message.topic == platform::LinkTopic::Talk) {
       if (auto line = core::ParseTalk(message.text)) {
         net.talk = screens::TalkShown{message.station, line->hz, line->text};
@@ -135,7 +250,9 @@ bool TakeHeard(App& app, const std::vector<platform::LinkMessage>& heard, int64_
     }
     if (message.station == net.station) continue;
     const std::optional<int64_t> clockMillis = core::StatusClock(message.text);
-    if (!clockMillis) continue;
+    if (!clockMillis || *clockMillis < kEarliestClockMillis || *clockMillis > kLatestClockMillis) {
+      continue;
+    }
     auto known = net.clocks.find(message.station);
     newcomer =
         newcomer || known == net.clocks.end() || now - known->second.heardAt > kClockHeardForMicros;
@@ -172,24 +289,74 @@ void WriteNetFile(App& app, const std::string& appended) {
   }
 }
 
-// Takes what the bucket told about the other stations; returns the new file entries.
-std::string TakeEntries(NetState& net, const std::vector<platform::LinkEntry>& entries) {
-  std::string appended;
-  for (const platform::LinkEntry& entry : entries) {
-    auto key = core::ParseStationKey(entry.key);
-    if (!key || key->station == net.station) continue;
-    if (key->slot == 0) {
-      net.others.headers[key->station] = entry.value;
+// A value that was not sound, named once on the notice line and kept for CHECKLOG.
+void NoteFault(NetState& net, const std::string& key, const std::string& why) {
+  std::string shown;
+  for (char ch : key.substr(0, 24)) shown += ch > ' ' && ch < 127 ? ch : '?';
+  if (net.faults.try_emplace(shown, why).second) net.faultsToTell.push_back(shown);
+}
+
+// Takes a sound contact of another computer: counted once its station has a sound header,
+// held back until then; true when the file gets a new entry.
+bool TakeContact(NetState& net, const core::ContactId& id, const core::OtherContact& contact,
+                 std::string& appended) {
+  const bool headed = id.station == net.station || net.others.headers.contains(id.station);
+  if (!headed) {
+    net.unheaded[id] = contact;
+    return false;
+  }
+  if (!core::KeepOtherContact(net.others, id, contact)) return false;
+  appended += core::NetEntry(id, contact);
+  net.link->Keep(core::ContactKey(id), core::ContactValue(contact.record, contact.hz));
+  return true;
+}
+
+// A station's header: sound ones make the station count, with the contacts held back for it.
+void TakeHeader(NetState& net, const std::string& station, const std::string& value,
+                std::string& appended) {
+  net.others.headers[station] = value;
+  for (auto it = net.unheaded.begin(); it != net.unheaded.end();) {
+    if (it->first.station != station) {
+      ++it;
       continue;
     }
-    auto value = core::ParseContactValue(entry.value);
-    if (!value) continue;
-    const core::OtherContact contact{value->first, value->second};
-    if (core::KeepOtherContact(net.others, key->station, key->slot, contact)) {
-      appended += core::NetEntry(key->station, key->slot, contact);
-      net.statisticsStale = true;
-    }
+    TakeContact(net, it->first, it->second, appended);
+    it = net.unheaded.erase(it);
   }
+}
+
+// A key seen deleted: a contact gone from the bucket stays known (the link puts it back);
+// nothing is dropped on a delete anyone can make.
+void TakeEntry(NetState& net, const platform::LinkEntry& entry, std::string& appended) {
+  auto key = core::ParseStationKey(entry.key);
+  if (!key) {
+    if (!entry.gone) NoteFault(net, entry.key, "a key that names no station's contact");
+    return;
+  }
+  if (entry.gone || key->kind == core::KeyKind::Owner) return;
+  if (key->kind == core::KeyKind::Header) {
+    const std::string fault = core::HeaderFault(entry.value);
+    if (!fault.empty()) {
+      NoteFault(net, entry.key, fault);
+    } else if (key->id.station != net.station) {
+      TakeHeader(net, key->id.station, entry.value, appended);
+    }
+    return;
+  }
+  if (IsOwnContact(net, key->id)) return;
+  std::string fault;
+  auto contact = core::ParseContactValue(entry.value, key->id, fault);
+  if (!contact) {
+    NoteFault(net, entry.key, fault);
+    return;
+  }
+  if (TakeContact(net, key->id, *contact, appended)) net.statisticsStale = true;
+}
+
+// Takes what the bucket told about the other computers; returns the new file entries.
+std::string TakeEntries(NetState& net, const std::vector<platform::LinkEntry>& entries) {
+  std::string appended;
+  for (const platform::LinkEntry& entry : entries) TakeEntry(net, entry, appended);
   return appended;
 }
 
@@ -206,12 +373,12 @@ void ShareChanges(App& app, int skip) {
     const int slot = static_cast<int>(i + 1);
     if (slot == skip) continue;
     const core::QsoRecord& record = app.log.records[i];
-    const uint32_t hz = core::FrequencyOf(app.frequencies, slot);
+    const uint32_t hz = core::ContactFrequency(app.frequencies, slot, record);
     if (net.putOnce[i] && hz == net.putHz[i] &&
         std::memcmp(&record, &net.put[i], core::kRecordBytes) == 0) {
       continue;
     }
-    net.link->Put(core::ContactKey(net.station, slot), core::ContactValue(record, hz));
+    net.link->Put(OwnKey(net, slot), core::ContactValue(record, hz));
     net.put[i] = record;
     net.putHz[i] = hz;
     net.putOnce[i] = true;
@@ -264,11 +431,17 @@ StationStart PrepareStation(platform::StationLink& link, const NetSettings& sett
 void StartNet(App& app) {
   NetState& net = app.net;
   if (net.link == nullptr) return;
+  net.identity = LoadIdentity(app.run.logName, net.station);
+  net.link->CheckValuesWith(SoundValue);
   net.link->Join(core::StationBucket(app.header.ownCall.view()));
   const std::string netFile = core::NetFileName(app.run.logName);
   if (platform::OwnFileExists(netFile, "StartNet")) {
     bool damaged = false;
     net.others = core::ParseNetFile(platform::ReadWholeFile(netFile, "StartNet"), damaged);
+    // What this computer knows of the others goes back into a bucket that lost it.
+    for (const auto& [id, contact] : net.others.contacts) {
+      net.link->Keep(core::ContactKey(id), core::ContactValue(contact.record, contact.hz));
+    }
   }
   TakeEntries(net, net.startEntries);
   net.startEntries.clear();
@@ -279,12 +452,31 @@ void StartNet(App& app) {
   net.startHeard.clear();
   SendStatus(app, now);
   net.index = {};
+  net.index.station = net.station;
+  net.index.identity = net.identity;
   net.countedChanges = UINT64_MAX;
   scoring::RefreshIndex(net.index, net.others);
+  // This run's claim to the station ID: a program that finds another's written after its own
+  // stops writing the ID's keys.
+  net.claim = core::IncarnationText(net.identity.incarnation) + " " +
+              core::IncarnationText(NewIncarnation()) + " " + platform::ThisProgramText();
+  net.link->Put(core::OwnerKey(net.station), net.claim);
   net.link->Put(core::HeaderKey(net.station), ParameterText(app));
   ShareChanges(app, 0);
   app.changed.statistics = true;
   DrawNetStatus(app);
+}
+
+void ShareSavedContacts(App& app) {
+  if (app.net.link == nullptr) return;
+  const bool editingSaved = app.log.currentIndex < app.log.nextIndex;
+  ShareChanges(app, editingSaved ? app.log.currentIndex : 0);
+}
+
+std::vector<std::string> NetFaults(const NetState& net) {
+  std::vector<std::string> lines;
+  for (const auto& [key, why] : net.faults) lines.push_back("NET: " + key + " ignored: " + why);
+  return lines;
 }
 
 void InstallNetTick(App& app) {
@@ -292,6 +484,14 @@ void InstallNetTick(App& app) {
   // A link that tells when it has news wakes the wait; the next tick takes the news.
   platform::Terminal* terminal = app.console.terminal;
   const bool told = app.net.link->TellChanges([terminal] { terminal->PostWake(); });
+  // What the link learnt is taken the moment it wakes the wait: another computer's contact
+  // shows at once, not at the next tick.
+  if (told) {
+    app.console.newsHandler = [&app] {
+      NetTick(app);
+      if (StatusVisible(app)) ShowChangedStatistics(app);
+    };
+  }
   std::function<void()> before = app.console.tickHandler;
   console::SetTickHandler(app.console, [&app, before, told] {
     if (before) before();
@@ -310,6 +510,7 @@ void NetTick(App& app) {
   net.waiting = news.waiting;
   net.sameStationRunning = news.sameStationRunning;
   net.refused = news.refused;
+  net.fenced = news.fenced;
   const std::string appended = TakeEntries(net, news.entries);
   const int64_t now = app.clock.MonotonicMicros();
   ShareStatus(app, TakeHeard(app, news.heard, now), now);
@@ -354,7 +555,7 @@ screens::StationStatus NetStatusOf(const NetState& net, int64_t now, int64_t pro
   screens::StationStatus status;
   status.station = net.station;
   status.state = net.state;
-  status.sameStationRunning = !net.sameStationRunning.empty();
+  status.sameStationRunning = !net.sameStationRunning.empty() || !net.fenced.empty();
   status.refused = !net.refused.empty();
   status.waiting = net.waiting;
   status.otherContacts = OtherContactCount(net);

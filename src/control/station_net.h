@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,21 @@ struct OtherClock {
 struct NetState {
   platform::StationLink* link = nullptr;  // none: the station logs alone
   std::string station;
+  // This computer's identity (NAME.NID) and its claim to run the station ID this run.
+  core::OwnIdentity identity;
+  std::string claim;
   core::OtherStations others;
+  // Contacts of stations whose header has not been seen (or was not sound): not counted yet.
+  std::map<core::ContactId, core::OtherContact> unheaded;
+  // Keys whose value was not sound, with why: each named once on the notice line, all of
+  // them in CHECKLOG.
+  std::map<std::string, std::string> faults;
+  std::vector<std::string> faultsToTell;
+  // Own keys another program of this station ID wrote after this one did; told once.
+  std::vector<std::string> fenced;
+  bool fencedTold = false;
+  // Own contacts told as dupes of the whole station's order (or told no longer so), by slot.
+  std::map<int, bool> dupeTold;
   scoring::OthersIndex index;  // the others' contacts as the checks and totals scan them
   platform::LinkState state = platform::LinkState::Connecting;
   std::size_t waiting = 0;
@@ -70,7 +85,8 @@ struct NetState {
   std::vector<core::QsoRecord> put;
   std::vector<uint32_t> putHz;
   std::vector<bool> putOnce;
-  // The companion file: written whole once the bucket was seen whole, appended to after.
+  // The companion file: written whole once the bucket was seen whole, appended to after
+  // (whole again when a contact went).
   bool netFileWhole = false;
   uint64_t netFileBytes = 0;
   bool statisticsStale = false;
@@ -110,6 +126,10 @@ StationStart PrepareStation(platform::StationLink& link, const NetSettings& sett
 void StartNet(App& app);
 void InstallNetTick(App& app);
 void NetTick(App& app);
+// Hands the saved contacts that changed to the link at once (nothing without a network).
+void ShareSavedContacts(App& app);
+// The notice texts of what the station link found wrong in the bucket, for CHECKLOG.
+std::vector<std::string> NetFaults(const NetState& net);
 // At the end of the run, after the log was written: everything shared, waiting a short time.
 void FinishNet(App& app);
 // For standard error at the end of the run: the server's refusal and what it left unshared;

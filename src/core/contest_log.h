@@ -32,9 +32,14 @@ struct ContestLog {
 uint16_t LogCapacityFor(uint32_t freeBytes);
 // Sizes the slots from the free memory (which then shrinks by what they take) and fills them.
 void CreateRecordSlots(ContestLog& log, uint32_t& freeMemory);
-// Loads the log file (whole records only, at most capacity). The band and period of the last
+// Loads the log file (whole records only, at most capacity, none of a torn tail of zero
+// records at its end: new contacts go where the real log ends). The band and period of the last
 // contact loaded become the current ones (a period outside 1..3 never does).
 void LoadLog(ContestLog& log, const std::string& fileName, int& currentBand, int& currentPeriod);
+// The whole records of a log file's bytes up to its torn tail (zero records at its end).
+std::size_t RecordsBeforeTornTail(std::string_view bytes);
+// The loaded contacts that are blank or cannot be contacts (RecordStateOf), by slot.
+std::vector<int> UnusableRecords(const ContestLog& log);
 // Writes the slot's 56 bytes at its offset in the log file and flushes them to disk.
 void SaveRecordAtSlot(const ContestLog& log, const std::string& fileName, int slot);
 // 2 when the district is empty, else 1 when the number received is empty, else 0.

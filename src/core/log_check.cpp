@@ -201,6 +201,7 @@ void CheckTimes(const ContestLog& log, int stored, std::vector<CheckFinding>& ou
   std::vector<Timed> timed;
   for (int i = 1; i <= stored; ++i) {
     const QsoRecord& r = log.Slot(i);
+    if (RecordStateOf(r) != RecordState::Contact) continue;  // listed as what it is
     const bool timeOk = IsQsoTime(r.time.view()), dateOk = IsQsoDate(r.date.view());
     if (timeOk && dateOk) {
       timed.push_back({i, *QsoMinute(r.date.view(), r.time.view()), r.time.str()});
@@ -301,7 +302,15 @@ std::vector<CheckFinding> CheckLog(const ContestLog& log,
       out.push_back({i, CheckKind::kInvalid, call, "marked invalid"});
       continue;
     }
-    if (call.empty()) continue;
+    const RecordState state = RecordStateOf(r);
+    if (state == RecordState::Blank) {
+      out.push_back({i, CheckKind::kBlankRecord, "", "blank record (no call)"});
+      continue;
+    }
+    if (state == RecordState::Damaged) {
+      out.push_back({i, CheckKind::kDamagedRecord, "", "damaged record: cannot be a contact"});
+      continue;
+    }
     if (CouldBeCallSign(call)) {
       LoggedCall& seen = calls[call];
       if (seen.times++ == 0) seen.firstContact = i;

@@ -24,6 +24,9 @@ enum class CheckKind {
   kTimeOrder,        // the time is out of order with the contacts around it
   kOutsideBands,     // the kept frequency is outside the contest's bands or the logged band
   kNoFrequency,      // no frequency kept while other contacts have one
+  kBlankRecord,      // a record without a call (zero-filled, as a power cut may leave)
+  kDamagedRecord,    // a record that cannot be a contact (no such band or period, bytes no
+                     // key types in its call)
 };
 
 struct CheckFinding {

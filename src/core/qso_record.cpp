@@ -24,6 +24,20 @@ std::string RightAligned(long long value, int width) {
   return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
 }
 
+RecordState RecordStateOf(const QsoRecord& record) {
+  const std::string_view call = record.call.view();
+  if (call.find_first_not_of(' ') == std::string_view::npos) return RecordState::Blank;
+  for (char ch : call) {
+    if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E) {
+      return RecordState::Damaged;
+    }
+  }
+  const std::string_view band = record.band.view();
+  if (band != "80" && band != "40") return RecordState::Damaged;
+  if (record.period < 1 || record.period > 3) return RecordState::Damaged;
+  return RecordState::Contact;
+}
+
 std::string RecordBytes(const QsoRecord& record) {
   std::string bytes(kRecordBytes, '\0');
   std::memcpy(bytes.data(), &record, kRecordBytes);

@@ -55,6 +55,12 @@ inline int BandIndex(std::string_view bandText) {
 // A number as decimal text right-aligned in `width` characters (blank-filled).
 std::string RightAligned(long long value, int width);
 
+// What a stored record is: a contact, a blank record (no call: a zero-filled one, as a power
+// cut may leave), or one that cannot be a contact (a band or period that does not exist, or a
+// call with bytes no key types: damaged, such as a record of 0xFF bytes).
+enum class RecordState : uint8_t { Contact, Blank, Damaged };
+RecordState RecordStateOf(const QsoRecord& record);
+
 // The record as its 56 file bytes, and back.
 std::string RecordBytes(const QsoRecord& record);
 QsoRecord RecordFromBytes(std::string_view bytes);  // bytes.size() >= 56

@@ -16,21 +16,40 @@ bool CountdownRuns(const VoiceKeyer& k) {
 }  // namespace
 
 int MessageForKey(platform::KeyCode key) {
-  int scanCode = key >> 8;
-  if ((key & 0xFF) != 0 || scanCode < platform::scan::kF1) return 0;
-  int message = scanCode - platform::scan::kF1 + 1;
-  return message <= kMessageCount ? message : 0;
+  if ((key & 0xFF) != 0) return 0;
+  const int scanCode = key >> 8;
+  if (scanCode >= platform::scan::kF1 && scanCode < platform::scan::kF1 + kPlainMessageKeys) {
+    return scanCode - platform::scan::kF1 + 1;
+  }
+  const int shifted = scanCode - platform::scan::kShiftF1;
+  if (shifted >= 0 && shifted < kMessageCount - kPlainMessageKeys) {
+    return kPlainMessageKeys + shifted + 1;
+  }
+  return 0;
+}
+
+bool EscStopsSomething(const VoiceKeyer& k) {
+  return k.message != 0 || CountdownRuns(k);
 }
 
 KeyerStep KeyerKey(VoiceKeyer& k, platform::KeyCode key, bool typedCall) {
   KeyerStep step;
-  step.stop = k.message != 0;
   if (int message = MessageForKey(key)) {
+    step.stop = k.message != 0;
     step.play = message;
+    step.taken = true;
     k.repeating = message == kCqMessage && k.repeatSeconds > 0;
     return step;
   }
-  if (key == platform::kKeyEsc || typedCall) k.repeating = false;
+  if (key == platform::kKeyEsc) {
+    step.taken = EscStopsSomething(k);
+    step.stop = k.message != 0;
+    k.repeating = false;
+    return step;
+  }
+  // A check played off the air is no transmission: any key ends it, as it always did.
+  step.stop = k.message != 0 && !k.onAir;
+  if (typedCall) k.repeating = false;
   return step;
 }
 

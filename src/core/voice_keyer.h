@@ -10,14 +10,19 @@
 
 namespace kal::core {
 
-inline constexpr int kMessageCount = 4;
-// The message files in the working directory, for F1 to F4 (and REC1..REC4, PLAY1..PLAY4).
+inline constexpr int kMessageCount = 12;
+// The message files in the working directory: F1 to F4 play the first four, Shift-F1 to
+// Shift-F8 the other eight (REC1..REC12 record them, PLAY1..PLAY12 play them to check).
 inline constexpr std::array<std::string_view, kMessageCount> kMessageFiles = {
-    "CQ.WAV", "EXCH.WAV", "TU.WAV", "MYCALL.WAV"};
+    "CQ.WAV",   "EXCH.WAV", "TU.WAV",   "MYCALL.WAV", "MSG5.WAV",  "MSG6.WAV",
+    "MSG7.WAV", "MSG8.WAV", "MSG9.WAV", "MSG10.WAV",  "MSG11.WAV", "MSG12.WAV"};
 // How the status line names them.
-inline constexpr std::array<std::string_view, kMessageCount> kMessageNames = {"CQ", "EXCH", "TU",
-                                                                              "MYCALL"};
-inline constexpr int kCqMessage = 1;
+inline constexpr std::array<std::string_view, kMessageCount> kMessageNames = {
+    "CQ",   "EXCH", "TU",   "MYCALL", "MSG5",  "MSG6",
+    "MSG7", "MSG8", "MSG9", "MSG10",  "MSG11", "MSG12"};
+inline constexpr int kCqMessage = 1, kExchangeMessage = 2, kThanksMessage = 3;
+// The plain function keys play messages 1-4; Shift-F1 onwards play the rest.
+inline constexpr int kPlainMessageKeys = 4;
 // The CQ repeat's pause: at most an hour; 0 is off.
 inline constexpr int kMaxRepeatSeconds = 3600;
 // The lead of the sound after the radio confirmed PTT (--ptt-delay), so that the first
@@ -31,20 +36,28 @@ struct VoiceKeyer {
   bool onAir = false;        // the transmitter is keyed for it (not for a check by PLAY)
   bool repeating = false;    // F1 started a CQ repeat that no call or Esc has ended yet
   int64_t nextCqMicros = 0;  // when the repeat plays CQ again (monotonic), while none plays
+  // --enter-sends-message: Enter in the call field plays CQ (empty) or the exchange (a new
+  // call), and Enter that completes a new contact plays the thanks.
+  bool enterSends = false;
 };
 
 // What the keyer asks of control after a key or a tick.
 struct KeyerStep {
-  bool stop = false;  // stop the message that plays (and release the transmitter)
-  int play = 0;       // then play this message on the air, 1-4
+  bool stop = false;   // stop the message that plays (and release the transmitter)
+  int play = 0;        // then play this message on the air, 1-12
+  bool taken = false;  // the key was the keyer's alone: the field does not see it
 };
 
-// The message of a key: 1-4 for F1-F4, 0 for any other key.
+// The message of a key: 1-4 for F1-F4, 5-12 for Shift-F1..Shift-F8, 0 for any other key.
 int MessageForKey(platform::KeyCode key);
 // A key the operator pressed in a field; typedCall: it is a character that goes into the
-// call field. A message key plays its message; any other key stops the one that plays;
-// Esc and a typed call also end the CQ repeat.
+// call field. A message key plays its message (in place of the one that plays). Only Esc
+// stops a message on the air; it also ends the CQ repeat, and an Esc that stopped something
+// is taken (the first of the Esc steps). Every other key goes into the field and the message
+// plays out; a typed call ends the repeat. A check played off the air stops on any key.
 KeyerStep KeyerKey(VoiceKeyer& k, platform::KeyCode key, bool typedCall);
+// Whether Esc now would stop a message or end a CQ repeat's countdown.
+bool EscStopsSomething(const VoiceKeyer& k);
 // A message has started (onAir: with the transmitter keyed).
 void MessageStarted(VoiceKeyer& k, int message, bool onAir);
 // The message has ended, played out, stopped or failed (failed also ends the repeat); the

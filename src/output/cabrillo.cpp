@@ -124,19 +124,28 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
     std::string_view station;
   };
   std::vector<Contact> contacts;
-  const int stored = StoredContacts(log);
-  for (int i = 1; i <= stored; ++i) {
-    contacts.push_back({&log.Slot(i), core::ContactFrequency(records.frequencies, i, log.Slot(i)),
-                        records.station});
-  }
   std::vector<std::string_view> transmitters;
-  if (stored > 0) transmitters.push_back(records.station);
-  if (records.others != nullptr) {
-    for (const auto& [key, contact] : records.others->contacts) {
-      contacts.push_back({&contact.record, contact.hz, key.first});
-      if (std::find(transmitters.begin(), transmitters.end(), key.first) == transmitters.end())
-        transmitters.push_back(key.first);
+  const bool wholeStation = records.order != nullptr && records.others != nullptr;
+  if (wholeStation) {
+    // In the station's order, which every computer computes alike.
+    for (const scoring::StationEntry& entry : *records.order) {
+      const int slot = entry.ownSlot;
+      const uint32_t hz = slot > 0
+                              ? core::ContactFrequency(records.frequencies, slot, log.Slot(slot))
+                              : records.others->contacts.at(entry.id).hz;
+      contacts.push_back({entry.record, hz, entry.id.station});
+      if (std::find(transmitters.begin(), transmitters.end(), entry.id.station) ==
+          transmitters.end()) {
+        transmitters.push_back(entry.id.station);
+      }
     }
+  } else {
+    const int stored = StoredContacts(log);
+    for (int i = 1; i <= stored; ++i) {
+      contacts.push_back({&log.Slot(i), core::ContactFrequency(records.frequencies, i, log.Slot(i)),
+                          records.station});
+    }
+    if (stored > 0) transmitters.push_back(records.station);
   }
   const bool severalTransmitters = transmitters.size() > 1;
   if (severalTransmitters) {
@@ -179,11 +188,12 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
   for (int i = 1; i <= static_cast<int>(rows.size()); ++i) {
     if (Writable(*contacts[static_cast<std::size_t>(i - 1)].record)) order.push_back(i);
   }
-  std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
-    const QsoFields& fa = rows[static_cast<std::size_t>(a - 1)];
-    const QsoFields& fb = rows[static_cast<std::size_t>(b - 1)];
-    return std::tie(fa[kDate], fa[kTime]) < std::tie(fb[kDate], fb[kTime]);
-  });
+  if (!wholeStation)
+    std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
+      const QsoFields& fa = rows[static_cast<std::size_t>(a - 1)];
+      const QsoFields& fb = rows[static_cast<std::size_t>(b - 1)];
+      return std::tie(fa[kDate], fa[kTime]) < std::tie(fb[kDate], fb[kTime]);
+    });
   for (int i : order) {
     const QsoFields& f = rows[static_cast<std::size_t>(i - 1)];
     const Contact& contact = contacts[static_cast<std::size_t>(i - 1)];

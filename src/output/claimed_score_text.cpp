@@ -58,7 +58,19 @@ std::string ClaimedScoreText(const scoring::ClaimedScore& claim, const ClaimSour
     }
     text += "]}";
   }
-  return text + "]}";
+  return text + "],\"category\":" + JsonString(source.category) +
+         ",\"operators\":" + JsonString(source.operators) + "," +
+         Field("transmitters", source.transmitters) + "}";
+}
+
+std::string ClaimSubjectToken(std::string_view call) {
+  std::string token(call);
+  for (char& ch : token) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte <= ' ' || byte >= 0x7F || ch == '.' || ch == '*' || ch == '>') ch = '_';
+  }
+  if (token.empty()) token.push_back('_');
+  return token;
 }
 
 }  // namespace kal::output

@@ -5,6 +5,7 @@
 #include "core/frequency_file.h"
 #include "core/station_contacts.h"
 #include "scoring/score_tally.h"
+#include "scoring/station_tally.h"
 
 namespace kal::output {
 
@@ -14,10 +15,11 @@ struct ContestRecords {
   const scoring::ScoreTally& tally;
   const scoring::WorkedDistricts& worked;
   const core::SlotFrequencies& frequencies;
-  // A station of several computers: this computer's transmitter ID and the others' contacts,
-  // which the Cabrillo export writes with the log's.
+  // A station of several computers: this computer's transmitter ID, the others' contacts and
+  // the whole station's contacts in its order, which the Cabrillo export writes.
   const core::OtherStations* others = nullptr;
   std::string_view station = {};
+  const std::vector<scoring::StationEntry>* order = nullptr;
 };
 
 }  // namespace kal::output

@@ -71,6 +71,10 @@ void FakeStationLink::Put(const std::string& key, std::string value) {
   unsent_.insert(key);
 }
 
+void FakeStationLink::Keep(const std::string& key, std::string value) {
+  if (!wanted_.contains(key)) kept_[key] = std::move(value);
+}
+
 void FakeStationLink::Exchange() {
   if (!server_.up_ || bucket_.empty()) return;
   everUp_ = true;
@@ -85,6 +89,9 @@ void FakeStationLink::Exchange() {
   auto& bucket = server_.buckets_[bucket_];
   for (const std::string& key : unsent_) bucket[key] = {wanted_[key], ++server_.revision_};
   unsent_.clear();
+  for (const auto& [key, value] : kept_) {
+    if (!bucket.contains(key)) bucket[key] = {value, ++server_.revision_};
+  }
   std::map<uint64_t, LinkEntry> fresh;
   for (const auto& [key, held] : bucket) {
     if (held.revision > seen_) fresh[held.revision] = {key, held.value};

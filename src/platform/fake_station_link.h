@@ -52,6 +52,8 @@ class FakeStationLink final : public StationLink {
 
   void Join(const std::string& bucket) override;
   void Put(const std::string& key, std::string value) override;
+  // Written while the bucket lacks the key, at the next exchange with the server up.
+  void Keep(const std::string& key, std::string value) override;
   // Messages go out at the next exchange with the server up; a link hears those sent after
   // it was made (as a program hears what is sent while it runs).
   void Send(LinkTopic topic, std::string text) override;
@@ -68,6 +70,7 @@ class FakeStationLink final : public StationLink {
   const std::string station_, self_;
   std::string bucket_;
   std::map<std::string, std::string> wanted_;
+  std::map<std::string, std::string> kept_;
   std::set<std::string> unsent_;
   uint64_t store_ = 0;  // the server store the link last read
   uint64_t seen_ = 0;   // the last revision delivered

@@ -53,13 +53,52 @@ bool StillNamed(int fd, const std::string& name) {
          open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// Whether something other than a regular file is under the name (a regular file with other
+// names is the program's own lock file all the same).
+bool NoRegularFileUnder(const std::string& name) {
+  struct stat info {};
+  return ::lstat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+int TakeLock(int fd) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+// A new file, locked, renamed over the name in one step: a program opening the name finds
+// either the old file or the new one, and both are locked by this one. -1 when it cannot be
+// made (the old lock is then kept).
+int FreshLockedFileUnder(const std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = TemporaryFileName(name);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
+    if (fd < 0 && (errno == EEXIST || errno == EINTR)) continue;
+    if (fd < 0) return -1;
+    if (TakeLock(fd) == 0 && ::rename(path.c_str(), name.c_str()) == 0) return fd;
+    ::unlink(path.c_str());
+    ::close(fd);
+    return -1;
+  }
+  return -1;
+}
+
 }  // namespace
+
+void FileLock::KeepNameOwn() {
+  struct stat held {};
+  if (fd_ < 0 || ::fstat(fd_, &held) != 0 || held.st_nlink <= 1) return;
+  const int fresh = FreshLockedFileUnder(name_);
+  if (fresh >= 0) ::close(std::exchange(fd_, fresh));
+}
 
 LockOutcome FileLock::TryLock(const std::string& name) {
   Release();
   lastError_ = 0;
   for (;;) {
-    if (!NotAFileKind(name).empty()) return LockOutcome::NotAFile;
+    if (NoRegularFileUnder(name)) return LockOutcome::NotAFile;
     constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     bool made = true;
     int fd;
@@ -82,11 +121,7 @@ LockOutcome FileLock::TryLock(const std::string& name) {
       ::close(fd);
       return LockOutcome::NotAFile;
     }
-    int result;
-    do {
-      result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
+    if (TakeLock(fd) != 0) {
       lastError_ = errno;
       ::close(fd);
       return lastError_ == EWOULDBLOCK ? LockOutcome::HeldElsewhere : LockOutcome::Unsupported;
@@ -98,6 +133,7 @@ LockOutcome FileLock::TryLock(const std::string& name) {
     fd_ = fd;
     made_ = made;
     name_ = name;
+    KeepNameOwn();
     return LockOutcome::Locked;
   }
 }
@@ -121,11 +157,7 @@ bool FileLock::Renew() {
     fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
-  int result;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
+  if (TakeLock(fd) != 0) {
     ::close(fd);
     return false;
   }
@@ -170,7 +202,9 @@ FileLock LockLogOrFail(std::string_view logName) {
 void KeepLogLockOrFail(FileLock& lock, std::string_view logName) {
   switch (lock.Check()) {
     case LockFileState::NotHeld:
+      return;
     case LockFileState::InPlace:
+      lock.KeepNameOwn();
       return;
     case LockFileState::Gone:
       if (lock.Renew()) return;

@@ -20,6 +20,7 @@ enum class LockOutcome {
   Locked,         // the lock is held now
   HeldElsewhere,  // another process (or another open in this one) holds it
   NotAFile,       // a symbolic link (dangling or not) or another non-regular file is there
+                  // (a regular file with other names is taken, and given a fresh file)
   Unsupported,    // no lock file can be made or locked here (read-only directory, a file
                   // system without locks)
 };
@@ -49,6 +50,11 @@ class FileLock {
   // Whether the lock still keeps others off: a second program locks what is under the name,
   // so a lock on a file that was deleted or replaced keeps nobody off.
   LockFileState Check() const;
+  // A lock file that has other names too (a backup made with cp -al or rsync --link-dest
+  // links it as well) gets a fresh file of its own under its name, locked and renamed into
+  // place at once: the lock then keeps others off this directory's log only. The old lock is
+  // kept when no new file can be made.
+  void KeepNameOwn();
   // After the file was deleted: creates it again, exclusively, and locks it; false when
   // something else is there by now or it cannot be locked (the old lock is then kept).
   bool Renew();
@@ -68,7 +74,8 @@ std::string LockFileName(std::string_view logName);
 // fatal error report naming the log or the lock file: two programs must never write one log,
 // and a run without its lock could.
 FileLock LockLogOrFail(std::string_view logName);
-// Before each save and on the periodic tick: a deleted lock file is made and locked again;
+// Before each save and on the periodic tick: a deleted lock file is made and locked again, one
+// that got other names gets a fresh file;
 // one replaced by another file (another kalderon may have started on the log since) ends the
 // run with the fatal error report before anything more is written, since a save now could
 // overwrite what the other program logged.

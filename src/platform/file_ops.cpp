@@ -134,8 +134,8 @@ int OpenOrCreateOwnFile(const std::string& name, int flags, std::string_view pla
   }
 }
 
-void SyncDirectory(std::string_view place) {
-  FileHandle directory(OpenOrFail(".", O_RDONLY | O_DIRECTORY, place));
+void SyncDirectory(std::string_view place, const std::string& name = ".") {
+  FileHandle directory(OpenOrFail(name, O_RDONLY | O_DIRECTORY, place));
   if (::fsync(directory.fd()) != 0) FailWithErrno(place);
   directory.Close(place);
 }
@@ -167,7 +167,7 @@ class TemporaryFile {
  public:
   TemporaryFile(const std::string& name, std::string_view place) {
     for (int attempt = 0; fd_ < 0; ++attempt) {
-      path_ = name + ".tmp" + RandomSuffix();
+      path_ = TemporaryFileName(name);
       fd_ =
           ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCreateMode);
       if (fd_ < 0 && ((errno != EEXIST && errno != EINTR) || attempt > 100)) FailWithErrno(place);
@@ -204,7 +204,7 @@ void WriteAllAt(int fd, uint64_t offset, std::string_view bytes, std::string_vie
         ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailWithErrno(place);
+      Fail(WriteErrorNumberFor(errno), place);
     }
     if (n == 0) Fail(kErrorDiskFull, place);
     done += static_cast<size_t>(n);
@@ -212,10 +212,21 @@ void WriteAllAt(int fd, uint64_t offset, std::string_view bytes, std::string_vie
 }
 
 void SyncOrFail(int fd, std::string_view place) {
-  if (::fsync(fd) != 0) FailWithErrno(place);
+  if (::fsync(fd) != 0) Fail(WriteErrorNumberFor(errno), place);
+}
+
+// After the bytes were written: a failed flush leaves them in the file, unconfirmed.
+void SyncWrittenOrFail(int fd, std::string_view place) {
+  if (::fsync(fd) != 0) {
+    throw FatalError{WriteErrorNumberFor(errno), std::string(place), true};
+  }
 }
 
 }  // namespace
+
+std::string TemporaryFileName(const std::string& name) {
+  return name + ".tmp" + RandomSuffix();
+}
 
 void Fail(int code, std::string_view place) {
   throw FatalError{code, std::string(place)};
@@ -234,6 +245,14 @@ int ErrorNumberFor(int errnoValue) {
     default:
       return kErrorAccessDenied;
   }
+}
+
+int WriteErrorNumberFor(int errnoValue) {
+  return errnoValue == EIO ? kErrorDiskFull : ErrorNumberFor(errnoValue);
+}
+
+bool RemoveOwnFile(const std::string& name) {
+  return ::unlink(name.c_str()) == 0 || errno == ENOENT;
 }
 
 std::string FatalReportLine(const FatalError& error) {
@@ -322,10 +341,42 @@ std::optional<std::string> ReadCompanionFile(const std::string& name, std::size_
   return bytes;
 }
 
+bool HasOtherNames(const std::string& name) {
+  struct stat info {};
+  return ::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+}
+
+unsigned long long NameCount(const std::string& name) {
+  struct stat info {};
+  return ::lstat(name.c_str(), &info) == 0 ? static_cast<unsigned long long>(info.st_nlink) : 0;
+}
+
+void MakePrivateCopy(const std::string& name, std::string_view place) {
+  FileHandle source(OpenOwnFile(name, O_RDONLY, place, false));
+  RequireRegularDescriptor(source, name, place, false);
+  TemporaryFile temporary(name, place);
+  char buffer[65536];
+  uint64_t copied = 0;
+  for (;;) {
+    ssize_t n = ::read(source.fd(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FailWithErrno(place);
+    if (n == 0) break;
+    WriteAllAt(temporary.fd(), copied, std::string_view(buffer, static_cast<size_t>(n)), place);
+    copied += static_cast<uint64_t>(n);
+  }
+  source.Close(place);
+  SyncOrFail(temporary.fd(), place);
+  temporary.Close(place);
+  temporary.RenameTo(name, place);
+  SyncDirectory(place);
+}
+
 void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
              std::string_view place, OtherNames otherNames) {
   bool created = false;
   const bool oneName = otherNames == OtherNames::Refused;
+  if (!oneName && HasOtherNames(name)) MakePrivateCopy(name, place);
   FileHandle file(OpenOrCreateOwnFile(name, O_RDWR, place, created, oneName));
   RequireRegularDescriptor(file, name, place, oneName);
   struct stat before {};
@@ -340,7 +391,7 @@ void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
     }
     throw;
   }
-  SyncOrFail(file.fd(), place);
+  SyncWrittenOrFail(file.fd(), place);
   file.Close(place);
   // A new file is only safe on disk once the directory holding its name is.
   if (created) SyncDirectory(place);
@@ -357,7 +408,8 @@ void ReplaceFile(const std::string& name, std::string_view bytes, std::string_vi
   temporary.Close(place);
   temporary.RenameTo(name, place);
   // The rename itself is made durable by flushing the directory that holds both names.
-  SyncDirectory(place);
+  const std::size_t slash = name.rfind('/');
+  SyncDirectory(place, slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash));
 }
 
 void CreateEmptyFile(const std::string& name, std::string_view place) {

@@ -20,11 +20,16 @@ inline constexpr int kErrorOutOfMemory = 203;
 struct FatalError {
   int code;
   std::string place;
+  // The bytes were written but their flush to disk failed: they may or may not be on disk.
+  bool unconfirmed = false;
 };
 
 [[noreturn]] void Fail(int code, std::string_view place);
 // Maps an errno value to the report's error number.
 int ErrorNumberFor(int errnoValue);
+// The same for a failed write or flush: an I/O error of the disk (EIO) is a write that did not
+// complete (101), as a full disk is.
+int WriteErrorNumberFor(int errnoValue);
 // "Runtime error 002 at PLACE."
 std::string FatalReportLine(const FatalError& error);
 
@@ -50,18 +55,35 @@ std::string ReadLinkedFile(const std::string& name, std::string_view place);
 // link, a FIFO, ...). Never fails: such a file only ever adds to what the program knows.
 std::optional<std::string> ReadCompanionFile(const std::string& name, std::size_t maxBytes);
 // Whether a file written in place may have other names. The log's slots are written with
-// Allowed: the start-up check has refused a log with a second name, and one made while the
-// program runs is the operator's own (a backup with cp -al), which must not cost the contact
-// being saved.
-enum class OtherNames : uint8_t { Refused, Allowed };
+// CopiedApart: a second name made while the program runs is the operator's own (a backup with
+// cp -al or rsync --link-dest), which must neither cost the contact being saved nor take it:
+// the file is first copied to one of its own under its name (MakePrivateCopy), so that the
+// backup keeps what it had.
+enum class OtherNames : uint8_t { Refused, CopiedApart };
 // Writes bytes at an offset (creating the file when missing) and flushes them to disk; a
 // file created here also has its directory entry flushed.
 void WriteAt(const std::string& name, uint64_t offset, std::string_view bytes,
              std::string_view place, OtherNames otherNames = OtherNames::Refused);
-// Replaces the file whole: a temporary file in the same directory (created exclusively under
-// an unpredictable name), flushed, renamed over the old one, and the directory flushed; a
-// crash leaves the old or the new file, a failure removes the temporary file.
+// Replaces the file whole (a name in the current directory, or a path): a temporary file in
+// the same directory (created exclusively under an unpredictable name), flushed, renamed
+// over the old one, and that directory flushed; a crash leaves the old or the new file, a
+// failure removes the temporary file.
 void ReplaceFile(const std::string& name, std::string_view bytes, std::string_view place);
+// An unused-looking name for a temporary file beside the named one: NAME.tmp and ten random
+// letters and digits. Create it exclusively; try another on EEXIST.
+std::string TemporaryFileName(const std::string& name);
+// Whether one of the program's own files is a regular file with other names too (hard
+// links: a backup made with cp -al shares the file).
+bool HasOtherNames(const std::string& name);
+// How many names the file has (0 when nothing is under the name).
+unsigned long long NameCount(const std::string& name);
+// Gives a regular file with other names a copy of its own under its name: the bytes copied to
+// a temporary file, flushed and renamed over the name (the directory flushed), so that the
+// other names keep the file as it was and later writes here reach this name only.
+void MakePrivateCopy(const std::string& name, std::string_view place);
+// Removes one of the program's own files when it is there; tells whether nothing is left under
+// the name. Never fails: used for notes that only add to what the program knows.
+bool RemoveOwnFile(const std::string& name);
 // Creates an empty file (when missing), its directory entry flushed.
 void CreateEmptyFile(const std::string& name, std::string_view place);
 // The current directory must take new files and renames; error 5 when it cannot.

@@ -21,6 +21,7 @@ inline constexpr uint8_t kAltA = 30, kAltS = 31, kAltD = 32, kAltF = 33, kAltG =
 inline constexpr uint8_t kAltZ = 44, kAltX = 45, kAltC = 46, kAltV = 47, kAltB = 48, kAltN = 49,
                          kAltM = 50, kAltComma = 51, kAltPeriod = 52;
 inline constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF8 = 66, kF10 = 68;
+inline constexpr uint8_t kShiftF1 = 84;  // ... Shift-F10 at +9
 inline constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
                          kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 inline constexpr uint8_t kAltF1 = 104, kAltF2 = 105, kAltF8 = 111;

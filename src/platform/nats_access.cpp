@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/concat.h"
+
 namespace kal::platform {
 namespace {
 
@@ -65,25 +67,27 @@ natsStatus ConnectLoggingIn(natsConnection** connection, natsOptions* options,
   return status;
 }
 
-std::string ConnectRefusal(natsStatus status, const NatsAccess& access) {
+std::string ConnectRefusal(natsStatus status, const NatsAccess& access, std::string_view link,
+                           std::string_view caOption) {
+  const auto said = [&](std::string_view what) { return Concat(link, ": ", what); };
   switch (status) {
     case NATS_CONNECTION_AUTH_FAILED:
-      if (!access.credsFile.empty()) return "NET: credentials refused";
-      if (!access.user.empty()) return "NET: user or password refused";
-      return "NET: server wants a login";
+      if (!access.credsFile.empty()) return said("credentials refused");
+      if (!access.user.empty()) return said("user or password refused");
+      return said("server wants a login");
     case NATS_SECURE_CONNECTION_REQUIRED:
-      return "NET: server wants TLS (--net-ca)";
+      return said(Concat("server wants TLS (", caOption, ")"));
     case NATS_SECURE_CONNECTION_WANTED:
-      return "NET: server offers no TLS";
+      return said("server offers no TLS");
     case NATS_SSL_ERROR:
       // nats.c takes up the TLS a server asks for, checking it against the system's CAs.
-      return access.caFile.empty() ? "NET: server wants TLS (--net-ca)"
-                                   : "NET: server's certificate refused";
+      return access.caFile.empty() ? said(Concat("server wants TLS (", caOption, ")"))
+                                   : said("server's certificate refused");
     case NATS_NOT_PERMITTED:
-      return "NET: server refused this user";
+      return said("server refused this user");
     case NATS_ERR:
       // nats.c reads the credentials file at every connection.
-      return access.credsFile.empty() ? std::string() : "NET: credentials file unusable";
+      return access.credsFile.empty() ? std::string() : said("credentials file unusable");
     default:
       return {};
   }

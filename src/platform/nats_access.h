@@ -29,8 +29,10 @@ natsStatus ConnectLoggingIn(natsConnection** connection, natsOptions* options,
                             const NatsAccess& access);
 
 // What a server's refusal of the connection means for the operator, short enough for the
-// notice line; empty when the server is only not there (or not answering).
-std::string ConnectRefusal(natsStatus status, const NatsAccess& access);
+// notice line, after the link's name ("NET: ..."); empty when the server is only not there
+// (or not answering). caOption: the option that names the CA file.
+std::string ConnectRefusal(natsStatus status, const NatsAccess& access,
+                           std::string_view link = "NET", std::string_view caOption = "--net-ca");
 
 // The subject of a publication nats.c reports as not permitted ('Permissions Violation for
 // Publish to "SUBJECT"'); empty for any other report.

@@ -21,6 +21,7 @@ constexpr int kRetryWaitMs = 250;
 
 struct NatsResultsLink::Shared {
   const std::string url;
+  const NatsAccess access;
   std::mutex mutex;
   std::condition_variable changed;
   bool stop = false;
@@ -28,14 +29,15 @@ struct NatsResultsLink::Shared {
   uint64_t offered = 0;       // counts the offers
   uint64_t sent = 0;          // the offer the server last confirmed
 
-  explicit Shared(std::string u) : url(std::move(u)) {}
+  Shared(std::string u, NatsAccess a) : url(std::move(u)), access(std::move(a)) {}
 };
 
 namespace {
 
 using Shared = NatsResultsLink::Shared;
 
-natsConnection* Connect(const std::string& url, natsOptions*& options) {
+natsConnection* Connect(const std::string& url, const NatsAccess& access,
+                        natsOptions*& options) {
   if (natsOptions_Create(&options) != NATS_OK) {
     options = nullptr;
     return nullptr;
@@ -43,16 +45,17 @@ natsConnection* Connect(const std::string& url, natsOptions*& options) {
   natsOptions_SetURL(options, url.c_str());
   natsOptions_SetTimeout(options, kNatsConnectTimeoutMs);
   ApplyKeptConnection(options);
+  if (!ApplyAccess(options, url, access)) return nullptr;
   natsOptions_SetRetryOnFailedConnect(options, true, nullptr, nullptr);
   natsConnection* connection = nullptr;
-  const natsStatus status = natsConnection_Connect(&connection, options);
+  const natsStatus status = ConnectLoggingIn(&connection, options, access);
   if (status != NATS_OK && status != NATS_NOT_YET_CONNECTED) return nullptr;
   return connection;
 }
 
 void RunResults(std::shared_ptr<Shared> shared) {
   natsOptions* options = nullptr;
-  natsConnection* connection = Connect(shared->url, options);
+  natsConnection* connection = Connect(shared->url, shared->access, options);
   for (;;) {
     std::string subject, text;
     uint64_t offer = 0;
@@ -89,8 +92,8 @@ void RunResults(std::shared_ptr<Shared> shared) {
 
 }  // namespace
 
-NatsResultsLink::NatsResultsLink(std::string url)
-    : shared_(std::make_shared<Shared>(std::move(url))) {
+NatsResultsLink::NatsResultsLink(std::string url, NatsAccess access)
+    : shared_(std::make_shared<Shared>(std::move(url), std::move(access))) {
   thread_ = std::thread(RunResults, shared_);
 }
 

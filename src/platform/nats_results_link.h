@@ -6,14 +6,15 @@
 #include <string>
 #include <thread>
 
+#include "platform/nats_station_link.h"
 #include "platform/results_link.h"
 
 namespace kal::platform {
 
 class NatsResultsLink final : public ResultsLink {
  public:
-  // url: nats://host:port of the sponsor's server.
-  explicit NatsResultsLink(std::string url);
+  // url: nats://host:port of the sponsor's server; access: how the entrant logs in to it.
+  explicit NatsResultsLink(std::string url, NatsAccess access = {});
   ~NatsResultsLink() override;
   NatsResultsLink(const NatsResultsLink&) = delete;
   NatsResultsLink& operator=(const NatsResultsLink&) = delete;

@@ -22,10 +22,13 @@ namespace kal::platform {
 namespace {
 
 constexpr int kRequestWaitMs = 2000;
-constexpr int kWatchWaitMs = 20;
-constexpr int kIdleWaitMs = 50;
+// A watcher waits this long for an entry before it looks again whether it was stopped.
+constexpr int64_t kWatchBlockMs = 600'000;
+// While the server is away the link looks this often whether the connection is back.
+constexpr int kIdleWaitMs = 250;
+// The bucket's stream is looked at this often: a purge leaves nothing to watch.
+constexpr int kBucketCheckMs = 10'000;
 constexpr int kAskWaitMs = 300;
-constexpr int kEntriesPerRound = 500;
 // A bucket on a cluster of three or more servers is kept by three of them: any one may stop.
 constexpr int64_t kClusterReplicas = 3;
 constexpr int kPutsPerRound = 100;
@@ -95,8 +98,17 @@ struct NatsStationLink::Shared {
   std::map<std::string, std::string> wanted;  // own keys and their values
   std::map<std::string, std::string> held;    // what the bucket is known to hold for them
   std::set<std::string> unsent;               // own keys whose value the bucket lacks
-  std::optional<std::string> statusOut;       // the status to send, the newest only
-  std::deque<std::string> talkOut;            // talk lines to send, in order
+  // The revision of every key the bucket holds, and of each own key as this program last
+  // wrote it: an own key the bucket holds at another revision was written by someone else.
+  std::map<std::string, uint64_t> present;
+  std::map<std::string, uint64_t> written;
+  std::set<std::string> fenced;             // own keys another program took over
+  std::map<std::string, std::string> kept;  // others' keys, put back while the bucket lacks them
+  std::set<std::string> keepMissing;
+  // Tells a sound value from junk (none: every value is sound).
+  std::function<bool(const std::string&, const std::string&)> sound;
+  std::optional<std::string> statusOut;  // the status to send, the newest only
+  std::deque<std::string> talkOut;       // talk lines to send, in order
   // Own keys the server refused to take (they share one prefix, so one refusal stands for
   // all), tried again once kRefusedPutRetryMs have passed since the last refusal.
   std::set<std::string> refused;
@@ -106,6 +118,10 @@ struct NatsStationLink::Shared {
   LinkNews news;
   std::function<void()> tell;  // wakes the program's wait when there is news (may be empty)
   bool caughtUp = false;
+  // The watcher of the bucket now open: its replay is complete, or it failed. A watcher
+  // thread whose epoch is no longer the current one has been stopped and touches nothing.
+  uint64_t watchEpoch = 0;
+  bool replayed = false, watchFailed = false;
   // Counted on nats.c's threads: every new connection starts the bucket afresh.
   std::atomic<uint64_t> connections{0};
 
@@ -117,24 +133,68 @@ struct NatsStationLink::Shared {
     return bucketRefusal.empty() ? writeRefusal : bucketRefusal;
   }
   std::size_t Waiting() const { return unsent.size() + refused.size(); }
+  bool Busy() const {
+    return !unsent.empty() || !keepMissing.empty() || statusOut || !talkOut.empty();
+  }
 
   // Called with the mutex held, after news changed.
   void Told() const {
     if (tell) tell();
   }
 
-  void Note(const std::string& key, const std::string& value) {
-    news.entries.push_back({key, value});
-    Told();
-    if (!key.starts_with(station + ".")) return;
-    held[key] = value;
+  // An own key written by someone else after this program wrote it: left to the other.
+  void Fence(const std::string& key) {
+    if (!fenced.insert(key).second) return;
+    unsent.erase(key);
+    refused.erase(key);
+    news.fenced.assign(fenced.begin(), fenced.end());
+  }
+
+  void NotePut(const std::string& key, const std::string& value, uint64_t revision) {
+    present[key] = revision;
+    keepMissing.erase(key);
+    news.entries.push_back({key, value, false});
     auto own = wanted.find(key);
     if (own == wanted.end()) return;
+    auto mine = written.find(key);
+    if (mine != written.end() && mine->second != revision && own->second != value) {
+      if (!sound || sound(key, value)) {
+        Fence(key);
+        return;
+      }
+      written[key] = revision;  // junk over an own key: written over
+    }
+    held[key] = value;
     if (own->second == value) {
+      written[key] = revision;
       unsent.erase(key);
       refused.erase(key);
-    } else {
-      unsent.insert(key);  // the bucket holds another value for the key: put ours again
+    } else if (!fenced.contains(key)) {
+      unsent.insert(key);  // the bucket holds an older value of ours: put the newer one
+    }
+  }
+
+  void NoteGone(const std::string& key) {
+    present.erase(key);
+    written.erase(key);
+    news.entries.push_back({key, "", true});
+    if (wanted.contains(key)) {
+      held.erase(key);
+      if (!fenced.contains(key)) unsent.insert(key);
+    }
+    if (kept.contains(key)) keepMissing.insert(key);
+  }
+
+  // Once the bucket was seen whole: the others' keys it lacks are put back.
+  void NoteReplayed() {
+    replayed = true;
+    caughtUp = true;
+    news.caughtUp = true;
+    for (const auto& [key, value] : kept) {
+      if (!present.contains(key)) keepMissing.insert(key);
+    }
+    for (const auto& [key, value] : wanted) {
+      if (!present.contains(key) && !fenced.contains(key)) unsent.insert(key);
     }
   }
 };
@@ -143,8 +203,18 @@ namespace {
 
 using Shared = NatsStationLink::Shared;
 
+// A connection made again, or lost: the link thread looks at once.
 void OnConnected(natsConnection*, void* closure) {
-  static_cast<Shared*>(closure)->connections.fetch_add(1);
+  auto& shared = *static_cast<Shared*>(closure);
+  std::lock_guard lock(shared.mutex);
+  shared.connections.fetch_add(1);
+  shared.changed.notify_all();
+}
+
+void OnDisconnected(natsConnection*, void* closure) {
+  auto& shared = *static_cast<Shared*>(closure);
+  std::lock_guard lock(shared.mutex);
+  shared.changed.notify_all();
 }
 
 // Keeps the subject of a publication the server did not permit.
@@ -250,30 +320,81 @@ bool CreateBucket(jsCtx* js, const std::string& name, int64_t replicas, kvStore*
   return js_CreateKeyValue(&kv, js, &config) == NATS_OK;
 }
 
+// Watches the bucket on a thread of its own, blocked until an entry comes: the link thread
+// and the program learn of it at once, and nothing wakes while nothing happens. Ends when
+// the watcher is stopped (its epoch passed) or fails.
+void WatchBucket(Shared& shared, kvWatcher* watcher, uint64_t epoch) {
+  for (;;) {
+    kvEntry* entry = nullptr;
+    const natsStatus status = kvWatcher_Next(&entry, watcher, kWatchBlockMs);
+    std::lock_guard lock(shared.mutex);
+    if (shared.watchEpoch != epoch) {
+      if (entry != nullptr) kvEntry_Destroy(entry);
+      return;
+    }
+    if (status == NATS_TIMEOUT) continue;
+    if (status != NATS_OK) {
+      shared.watchFailed = true;
+      shared.changed.notify_all();
+      return;
+    }
+    if (entry == nullptr) {
+      shared.NoteReplayed();
+    } else {
+      const kvOperation op = kvEntry_Operation(entry);
+      if (op == kvOp_Put) {
+        std::string value(static_cast<const char*>(kvEntry_Value(entry)),
+                          static_cast<std::size_t>(kvEntry_ValueLen(entry)));
+        shared.NotePut(kvEntry_Key(entry), value, kvEntry_Revision(entry));
+      } else if (op == kvOp_Delete || op == kvOp_Purge) {
+        shared.NoteGone(kvEntry_Key(entry));
+      }
+      kvEntry_Destroy(entry);
+    }
+    shared.changed.notify_all();
+    shared.Told();
+  }
+}
+
 // The link thread's own objects for the bucket. A watcher is never destroyed while the
 // connection is open: nats.c 3.4 resets a watcher's consumer on a thread of its own after a
 // reconnection, and destroying the watcher meanwhile reads memory that thread freed. A
-// watcher no longer used is kept aside and destroyed once the connection is closed.
+// watcher no longer used is stopped, its thread joined, and it is kept aside until the
+// connection is closed.
 struct Bucket {
   jsCtx* js = nullptr;
   kvStore* kv = nullptr;
   kvWatcher* watcher = nullptr;
+  std::thread watching;
   natsSubscription* presence = nullptr;
   natsSubscription* statuses = nullptr;
   natsSubscription* talk = nullptr;
   int64_t created = 0;   // the stream's birth: another one means the server lost the bucket
   int64_t replicas = 0;  // how many servers keep it, once known
-  bool replayed = false;
+  Clock::time_point checkedAt;
 
-  void Close(std::vector<kvWatcher*>& retired) {
-    if (watcher != nullptr) retired.push_back(watcher);
+  void Close(Shared& shared, std::vector<kvWatcher*>& retired) {
+    {
+      std::lock_guard lock(shared.mutex);
+      ++shared.watchEpoch;
+      shared.replayed = false;
+      shared.watchFailed = false;
+    }
+    if (watcher != nullptr) {
+      kvWatcher_Stop(watcher);
+      retired.push_back(watcher);
+    }
+    if (watching.joinable()) watching.join();
     if (kv != nullptr) kvStore_Destroy(kv);
     if (js != nullptr) jsCtx_Destroy(js);
     if (presence != nullptr) natsSubscription_Destroy(presence);
     if (statuses != nullptr) natsSubscription_Destroy(statuses);
     if (talk != nullptr) natsSubscription_Destroy(talk);
     const int64_t keptBy = replicas;
-    *this = {};
+    js = nullptr;
+    kv = nullptr;
+    watcher = nullptr;
+    presence = statuses = talk = nullptr;
     replicas = keptBy;  // a bucket made again is kept by as many servers as before
   }
 };
@@ -310,8 +431,17 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
     return false;
   }
   const StreamFacts facts = BucketStream(b.js, name);
+  const bool anotherStore = facts.created != b.created;
   b.created = facts.created;
   b.replicas = std::max(b.replicas, facts.replicas);
+  b.checkedAt = Clock::now();
+  {
+    // What the bucket holds is learnt again from the watcher's replay; a bucket made afresh
+    // holds nothing this program wrote.
+    std::lock_guard lock(shared.mutex);
+    shared.present.clear();
+    if (anotherStore) shared.written.clear();
+  }
   if (kvStore_WatchAll(&b.watcher, b.kv, nullptr) != NATS_OK) return false;
   const std::string subject = PresenceSubject(name, shared.station);
   if (natsConnection_Subscribe(&b.presence, connection, subject.c_str(), OnAsked, &shared) !=
@@ -329,83 +459,119 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
   natsConnection_FlushTimeout(connection, kRequestWaitMs);
   std::string other = AskWhoRuns(connection, subject, shared.self);
   std::lock_guard lock(shared.mutex);
+  // The replay is taken once it is known whether another program runs with the ID.
+  b.watching = std::thread(WatchBucket, std::ref(shared), b.watcher, shared.watchEpoch);
   if (shared.news.sameStationRunning != other) shared.Told();
   shared.news.sameStationRunning = other;
-  // What the bucket holds is learnt again from the watcher's replay; keys the server refused
-  // are tried again at once on the new connection.
-  shared.held.clear();
+  // Keys the server refused are tried again at once on the new connection.
+  shared.unsent.insert(shared.refused.begin(), shared.refused.end());
   shared.refused.clear();
   shared.refusedAt = {};
-  for (const auto& [key, value] : shared.wanted) shared.unsent.insert(key);
   return true;
 }
 
-// Takes what the watcher has; false when the watcher failed (the bucket is opened again).
-bool DrainWatcher(Shared& shared, Bucket& b) {
-  for (int n = 0; n < kEntriesPerRound; ++n) {
-    kvEntry* entry = nullptr;
-    natsStatus status = kvWatcher_Next(&entry, b.watcher, n == 0 ? kWatchWaitMs : 1);
-    if (status == NATS_TIMEOUT) return true;
-    if (status != NATS_OK) return false;
-    std::lock_guard lock(shared.mutex);
-    if (entry == nullptr) {
-      b.replayed = true;
-      shared.caughtUp = true;
-      shared.news.caughtUp = true;
-      shared.changed.notify_all();
-      shared.Told();
-      continue;
-    }
-    if (kvEntry_Operation(entry) == kvOp_Put) {
-      std::string value(static_cast<const char*>(kvEntry_Value(entry)),
-                        static_cast<std::size_t>(kvEntry_ValueLen(entry)));
-      shared.Note(kvEntry_Key(entry), value);
-    }
-    kvEntry_Destroy(entry);
+// Whether a failed write was refused because the key had moved on (another revision than the
+// one expected, or there already): the watcher tells what it holds now.
+bool LostRace() {
+  const char* error = nats_GetLastError(nullptr);
+  if (error == nullptr) return false;
+  const std::string_view text(error);
+  return text.find("wrong last sequence") != std::string_view::npos ||
+         text.find("key exists") != std::string_view::npos;
+}
+
+// What one round of writing does with a key, chosen with the mutex held.
+struct Write {
+  enum Kind : uint8_t { None, Own, Keep } kind = None;
+  std::string key, value;
+  uint64_t expected = 0;  // the revision the bucket is to hold now; 0: it is to lack the key
+};
+
+Write NextWrite(Shared& shared) {
+  Write write;
+  if (!shared.unsent.empty()) {
+    write.kind = Write::Own;
+    write.key = *shared.unsent.begin();
+    write.value = shared.wanted[write.key];
+  } else if (!shared.keepMissing.empty()) {
+    write.kind = Write::Keep;
+    write.key = *shared.keepMissing.begin();
+    write.value = shared.kept[write.key];
+    shared.keepMissing.erase(shared.keepMissing.begin());
   }
+  auto at = shared.present.find(write.key);
+  if (at != shared.present.end()) write.expected = at->second;
+  if (write.kind == Write::Keep && write.expected != 0) write.kind = Write::None;
+  return write;
+}
+
+natsStatus DoWrite(kvStore* kv, const Write& write, uint64_t& revision) {
+  const char* key = write.key.c_str();
+  const int size = static_cast<int>(write.value.size());
+  if (write.expected == 0) return kvStore_Create(&revision, kv, key, write.value.data(), size);
+  return kvStore_Update(&revision, kv, key, write.value.data(), size, write.expected);
+}
+
+// After a write the server did not take, with the mutex held: true when it refused the
+// station's keys (they wait), false when the bucket is to be opened again.
+bool NoteFailedWrite(Shared& shared, const Write& write, const std::string& name) {
+  if (shared.deniedSubjects.erase("$KV." + name + "." + write.key) == 0) return false;
+  if (write.kind != Write::Own) return true;
+  shared.unsent.erase(write.key);
+  shared.refused.insert(write.key);
+  shared.refusedAt = Clock::now();
+  shared.writeRefusal = "NET: writing " + write.key + " refused";
+  shared.Told();
   return true;
 }
 
-// Puts own keys the bucket lacks; false when a put failed (the bucket is opened again). A put
-// the server does not permit sets the station's keys aside until the next try.
-bool PutUnsent(Shared& shared, Bucket& b, const std::string& name) {
+void NoteWritten(Shared& shared, const Write& write, uint64_t revision) {
+  if (write.kind != Write::Own) return;
+  shared.written[write.key] = revision;
+  shared.present[write.key] = revision;
+  shared.held[write.key] = write.value;
+  if (shared.wanted[write.key] == write.value && shared.unsent.erase(write.key) > 0) shared.Told();
+  if (!shared.refused.empty() || !shared.writeRefusal.empty()) {
+    // The server takes the station's keys again: those set aside go out now.
+    shared.unsent.insert(shared.refused.begin(), shared.refused.end());
+    shared.refused.clear();
+    shared.writeRefusal.clear();
+    shared.Told();
+  }
+}
+
+// Puts own keys the bucket lacks and puts back others' keys it lost;
+// false when a write failed (the bucket is opened again). A put the server does not permit
+// sets the station's keys aside until the next try; one that lost a race to another writer
+// waits for the watcher to tell what the bucket holds now.
+bool WriteWaiting(Shared& shared, Bucket& b, const std::string& name) {
   for (int n = 0; n < kPutsPerRound; ++n) {
-    std::string key, value;
+    Write write;
     {
       std::lock_guard lock(shared.mutex);
-      if (shared.unsent.empty()) return true;
-      if (!shared.refused.empty() &&
+      if (!shared.replayed) return true;
+      if (!shared.refused.empty() && !shared.unsent.empty() &&
           Clock::now() - shared.refusedAt < std::chrono::milliseconds(kRefusedPutRetryMs)) {
         shared.refused.insert(shared.unsent.begin(), shared.unsent.end());
         shared.unsent.clear();
         shared.changed.notify_all();
-        return true;
       }
-      key = *shared.unsent.begin();
-      value = shared.wanted[key];
+      write = NextWrite(shared);
+      if (write.key.empty()) return true;
+      if (write.kind == Write::None) continue;
     }
     uint64_t revision = 0;
-    if (kvStore_Put(&revision, b.kv, key.c_str(), value.data(), static_cast<int>(value.size())) !=
-        NATS_OK) {
-      std::lock_guard lock(shared.mutex);
-      if (shared.deniedSubjects.erase("$KV." + name + "." + key) == 0) return false;
-      shared.unsent.erase(key);
-      shared.refused.insert(key);
-      shared.refusedAt = Clock::now();
-      shared.writeRefusal = "NET: writing " + key + " refused";
-      shared.Told();
-      shared.changed.notify_all();
-      continue;
-    }
+    const natsStatus status = DoWrite(b.kv, write, revision);
     std::lock_guard lock(shared.mutex);
-    shared.held[key] = value;
-    if (shared.wanted[key] == value && shared.unsent.erase(key) > 0) shared.Told();
-    if (!shared.refused.empty() || !shared.writeRefusal.empty()) {
-      // The server takes the station's keys again: those set aside go out now.
-      shared.unsent.insert(shared.refused.begin(), shared.refused.end());
-      shared.refused.clear();
-      shared.writeRefusal.clear();
-      shared.Told();
+    if (status == NATS_OK) {
+      NoteWritten(shared, write, revision);
+    } else if (LostRace()) {
+      // The watcher brings the value that won; an own key is then seen as taken over.
+      if (write.kind == Write::Own) shared.unsent.erase(write.key);
+    } else {
+      const bool refused = NoteFailedWrite(shared, write, name);
+      if (!refused && write.kind == Write::Keep) shared.keepMissing.insert(write.key);
+      if (!refused) return false;
     }
     shared.changed.notify_all();
   }
@@ -474,8 +640,7 @@ void SetConnectRefusal(Shared& shared, const std::string& refusal) {
 
 // A connection nats.c gave up (the server turned the station away while it reconnected):
 // closed, with the watchers kept aside, which may go now.
-void DropConnection(natsConnection*& connection, Bucket& bucket, std::vector<kvWatcher*>& retired) {
-  bucket.Close(retired);
+void DropConnection(natsConnection*& connection, std::vector<kvWatcher*>& retired) {
   natsConnection_Close(connection);
   for (kvWatcher* watcher : retired) kvWatcher_Destroy(watcher);
   retired.clear();
@@ -490,11 +655,97 @@ LinkState FailedState(natsConnection* connection) {
                                                                          : LinkState::Down;
 }
 
+// Whether the bucket is still what was opened: the same stream, not emptied behind the
+// watcher's back (a purge of the stream leaves no marks to watch). Asked now and then.
+bool BucketStillWhole(Shared& shared, Bucket& b, const std::string& name) {
+  b.checkedAt = Clock::now();
+  jsStreamInfo* info = nullptr;
+  if (js_GetStreamInfo(&info, b.js, ("KV_" + name).c_str(), nullptr, nullptr) != NATS_OK) {
+    return false;
+  }
+  const bool sameStream = info->Created == b.created;
+  const uint64_t held = info->State.Msgs;
+  jsStreamInfo_Destroy(info);
+  std::lock_guard lock(shared.mutex);
+  return sameStream && (!shared.replayed || held >= shared.present.size());
+}
+
+// Waits on the link's condition until there is something to do: the program's puts and
+// messages, the watcher's news, a connection made or lost, or the next look at the bucket.
+void WaitForWork(Shared& shared, uint64_t generation, Clock::time_point until) {
+  std::unique_lock lock(shared.mutex);
+  shared.changed.wait_until(lock, until, [&] {
+    return shared.stop || shared.watchFailed || shared.connections.load() != generation ||
+           (shared.replayed && shared.Busy()) || shared.statusOut || !shared.talkOut.empty();
+  });
+}
+
+// The server answers but cannot be asked about buckets: none of its servers runs JetStream.
+void NoteNoJetStream(Shared& shared) {
+  const char* error = nats_GetLastError(nullptr);
+  const bool none = error != nullptr &&
+                    (std::string_view(error).find("no responders") != std::string_view::npos ||
+                     std::string_view(error).find("not enabled") != std::string_view::npos);
+  std::lock_guard lock(shared.mutex);
+  const std::string refusal = none ? "NET: the server runs no JetStream (nats-server -js)" : "";
+  if (shared.bucketRefusal == refusal ||
+      (!none && shared.bucketRefusal.find("JetStream") == std::string::npos)) {
+    return;
+  }
+  shared.bucketRefusal = refusal;
+  shared.changed.notify_all();
+  shared.Told();
+}
+
+// One round with the connection up and the bucket named: opened (again on every new
+// connection, so that a watcher left on a server that went is never kept), written, looked
+// at; false when the round failed and the link waits a little.
+bool WorkOnBucket(Shared& shared, natsConnection* connection, const std::string& name,
+                  Bucket& bucket, std::vector<kvWatcher*>& retired, uint64_t& openedFor) {
+  const uint64_t generation = shared.connections.load();
+  if (bucket.kv != nullptr && generation != openedFor) bucket.Close(shared, retired);
+  if (bucket.kv == nullptr) {
+    openedFor = generation;
+    if (!OpenBucket(shared, connection, name, bucket)) {
+      NoteNoJetStream(shared);
+      bucket.Close(shared, retired);
+      SetState(shared, FailedState(connection));
+      std::unique_lock lock(shared.mutex);
+      const bool refused = NoteBucketRefusal(shared);
+      shared.changed.wait_for(
+          lock, std::chrono::milliseconds(refused ? kRefusedRetryMs : kNatsReconnectWaitMs),
+          [&] { return shared.stop; });
+      return false;
+    }
+    std::lock_guard lock(shared.mutex);
+    if (!shared.bucketRefusal.empty()) {
+      shared.bucketRefusal.clear();
+      shared.Told();
+    }
+  }
+  bool working = SendMessages(shared, connection, name) && WriteWaiting(shared, bucket, name);
+  {
+    std::lock_guard lock(shared.mutex);
+    working = working && !shared.watchFailed;
+  }
+  const auto nextCheck = bucket.checkedAt + std::chrono::milliseconds(kBucketCheckMs);
+  if (working && Clock::now() >= nextCheck) working = BucketStillWhole(shared, bucket, name);
+  if (!working) {
+    bucket.Close(shared, retired);  // opened again, created when the server lost it
+    SetState(shared, FailedState(connection));
+    return false;
+  }
+  SetState(shared, LinkState::Connected);
+  WaitForWork(shared, generation, bucket.checkedAt + std::chrono::milliseconds(kBucketCheckMs));
+  return true;
+}
+
 void RunLink(std::shared_ptr<Shared> shared) {
   natsOptions* options = MakeOptions(shared->url, true, shared->access);
   natsConnection* connection = nullptr;
   if (options != nullptr) {
     natsOptions_SetReconnectedCB(options, OnConnected, shared.get());
+    natsOptions_SetDisconnectedCB(options, OnDisconnected, shared.get());
     natsOptions_SetErrorHandler(options, OnError, shared.get());
   }
   Bucket bucket;
@@ -510,7 +761,8 @@ void RunLink(std::shared_ptr<Shared> shared) {
       name = shared->bucket;
     }
     if (connection != nullptr && natsConnection_Status(connection) == NATS_CONN_STATUS_CLOSED) {
-      DropConnection(connection, bucket, retired);
+      bucket.Close(*shared, retired);
+      DropConnection(connection, retired);
     }
     if (options != nullptr && connection == nullptr && Clock::now() >= nextConnect) {
       std::string refusal;
@@ -522,60 +774,20 @@ void RunLink(std::shared_ptr<Shared> shared) {
     const bool connected =
         connection != nullptr && natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED;
     if (connected) everConnected = true;
-    if (!connected || name.empty()) {
-      SetState(*shared, connected       ? LinkState::Connected
-                        : everConnected ? LinkState::Down
-                                        : LinkState::Connecting);
-      std::unique_lock lock(shared->mutex);
-      shared->changed.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs),
-                               [&] { return shared->stop || shared->bucket != name; });
+    if (connected && !name.empty()) {
+      WorkOnBucket(*shared, connection, name, bucket, retired, openedFor);
       continue;
     }
+    SetState(*shared, connected       ? LinkState::Connected
+                      : everConnected ? LinkState::Down
+                                      : LinkState::Connecting);
     const uint64_t generation = shared->connections.load();
-    if (bucket.kv != nullptr && generation != openedFor) {
-      // A new connection: the watcher goes on by itself while the server kept the bucket;
-      // a bucket made afresh (a server started without its store) is opened again, which
-      // puts this station's keys back.
-      openedFor = generation;
-      const int64_t created = BucketStream(bucket.js, name).created;
-      if (created == 0 || created != bucket.created) {
-        bucket.Close(retired);
-        continue;
-      }
-      const std::string other =
-          AskWhoRuns(connection, PresenceSubject(name, shared->station), shared->self);
-      std::lock_guard lock(shared->mutex);
-      if (shared->news.sameStationRunning != other) shared->Told();
-      shared->news.sameStationRunning = other;
-    }
-    if (bucket.kv == nullptr) {
-      openedFor = generation;
-      if (!OpenBucket(*shared, connection, name, bucket)) {
-        bucket.Close(retired);
-        SetState(*shared, FailedState(connection));
-        std::unique_lock lock(shared->mutex);
-        const bool refused = NoteBucketRefusal(*shared);
-        shared->changed.wait_for(
-            lock, std::chrono::milliseconds(refused ? kRefusedRetryMs : kNatsReconnectWaitMs),
-            [&] { return shared->stop; });
-        continue;
-      }
-      std::lock_guard lock(shared->mutex);
-      if (!shared->bucketRefusal.empty()) {
-        shared->bucketRefusal.clear();
-        shared->Told();
-      }
-    }
-    bool working = SendMessages(*shared, connection, name) && DrainWatcher(*shared, bucket);
-    if (working && bucket.replayed) working = PutUnsent(*shared, bucket, name);
-    if (!working) {
-      bucket.Close(retired);  // opened again, created when the server lost it
-      SetState(*shared, FailedState(connection));
-      continue;
-    }
-    SetState(*shared, LinkState::Connected);
+    std::unique_lock lock(shared->mutex);
+    shared->changed.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs), [&] {
+      return shared->stop || shared->bucket != name || shared->connections.load() != generation;
+    });
   }
-  bucket.Close(retired);
+  bucket.Close(*shared, retired);
   if (connection != nullptr) natsConnection_Close(connection);
   for (kvWatcher* watcher : retired) kvWatcher_Destroy(watcher);
   if (connection != nullptr) natsConnection_Destroy(connection);
@@ -609,8 +821,9 @@ void NatsStationLink::Join(const std::string& bucket) {
 
 void NatsStationLink::Put(const std::string& key, std::string value) {
   std::lock_guard lock(shared_->mutex);
+  if (shared_->fenced.contains(key)) return;
   auto held = shared_->held.find(key);
-  if (held != shared_->held.end() && held->second == value) {
+  if (held != shared_->held.end() && held->second == value && shared_->present.contains(key)) {
     shared_->unsent.erase(key);
     shared_->refused.erase(key);
   } else {
@@ -619,6 +832,20 @@ void NatsStationLink::Put(const std::string& key, std::string value) {
   shared_->wanted[key] = std::move(value);
   shared_->news.waiting = shared_->Waiting();
   shared_->changed.notify_all();
+}
+
+void NatsStationLink::Keep(const std::string& key, std::string value) {
+  std::lock_guard lock(shared_->mutex);
+  if (shared_->wanted.contains(key)) return;
+  if (shared_->replayed && !shared_->present.contains(key)) shared_->keepMissing.insert(key);
+  shared_->kept[key] = std::move(value);
+  shared_->changed.notify_all();
+}
+
+void NatsStationLink::CheckValuesWith(
+    std::function<bool(const std::string& key, const std::string& value)> sound) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->sound = std::move(sound);
 }
 
 void NatsStationLink::Send(LinkTopic topic, std::string text) {

@@ -36,6 +36,9 @@ class NatsStationLink final : public StationLink {
 
   void Join(const std::string& bucket) override;
   void Put(const std::string& key, std::string value) override;
+  void Keep(const std::string& key, std::string value) override;
+  void CheckValuesWith(
+      std::function<bool(const std::string& key, const std::string& value)> sound) override;
   void Send(LinkTopic topic, std::string text) override;
   LinkNews TakeNews() override;
   std::vector<std::string> BucketsHolding(const std::string& prefix, const std::string& key,

@@ -37,7 +37,10 @@ RadioFault SerialPortFault(const std::string& path, std::string* group) {
   }
   // Asked without opening it: opening a serial port may switch its control lines.
   if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
-    if (group != nullptr) *group = GroupName(info.st_gid);
+    // Joining the group helps only when the group may read and write the port; joining root
+    // is never the answer.
+    const bool groupMayUse = (info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    if (group != nullptr && groupMayUse && info.st_gid != 0) *group = GroupName(info.st_gid);
     return RadioFault::PortDenied;
   }
   return RadioFault::None;
@@ -49,7 +52,11 @@ std::string SerialPortProblem(const std::string& path) {
     case RadioFault::NoSuchPort:
       return "'" + path + "': no such device (is the radio's cable plugged in?)";
     case RadioFault::PortDenied:
-      if (group.empty()) return "'" + path + "': permission denied";
+      if (group.empty()) {
+        return "'" + path +
+               "': permission denied; ask the computer's administrator for read and write "
+               "access to it (Debian gives serial ports to the group 'dialout')";
+      }
       return "'" + path + "': permission denied; join the group '" + group +
              "' (sudo usermod -aG " + group + " $USER, then log in again)";
     default:

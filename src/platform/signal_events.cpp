@@ -1,6 +1,7 @@
 #include "platform/signal_events.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -112,6 +113,14 @@ void DrainSignalWake() {
   char buffer[64];
   while (::read(gSignals.wakeRead, buffer, sizeof buffer) > 0) {
   }
+}
+
+int WaitForStopSignal() {
+  while (PendingStopSignal() == 0) {
+    pollfd wake{SignalWakeDescriptor(), POLLIN, 0};
+    if (poll(&wake, 1, -1) > 0) DrainSignalWake();
+  }
+  return PendingStopSignal();
 }
 
 void EndAsSignalled(int signalNumber) {

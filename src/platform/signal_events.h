@@ -24,6 +24,9 @@ bool TakeResize();
 int SignalWakeDescriptor();
 void DrainSignalWake();
 
+// Waits until a signal asks the run to end (after InstallSignalEvents); returns that signal.
+int WaitForStopSignal();
+
 // Ends the process the way the signal would have: its default action, so the parent sees it
 // ended by that signal. SIGQUIT, whose default also writes a core file into the contest
 // directory, ends with exit status 128 + 3 instead.

@@ -19,10 +19,11 @@ enum class LinkState : uint8_t {
   ClusterWaits
 };
 
-// A value seen in the bucket, the station's own keys included.
+// A value seen in the bucket, the station's own keys included, or a key seen deleted.
 struct LinkEntry {
   std::string key;
   std::string value;
+  bool gone = false;
 };
 
 // The short messages the stations send one another beside the bucket: each station's status
@@ -48,6 +49,8 @@ struct LinkNews {
   // Why the server turns this station away (its login, its TLS, or writing its keys), short
   // enough for the notice line; empty when it does not.
   std::string refused;
+  // Own keys that another program wrote after this one did: this one no longer writes them.
+  std::vector<std::string> fenced;
 };
 
 class StationLink {
@@ -57,8 +60,19 @@ class StationLink {
   // and answering other programs that ask whether this station's ID runs.
   virtual void Join(const std::string& bucket) = 0;
   // Asks for the key to hold the value; returns at once. The link puts it again by itself
-  // whenever the bucket loses it (a server started afresh).
+  // whenever the bucket loses it (a server started afresh, a delete). The key is this
+  // program's own: once another program writes it after this one did, this one stops
+  // writing it and tells so in LinkNews::fenced.
   virtual void Put(const std::string& key, std::string value) = 0;
+  // Another program's key that this one knows the value of: written only while the bucket
+  // lacks the key, never over a value someone put.
+  virtual void Keep(const std::string& key, std::string value) = 0;
+  // How the program tells a sound value from junk: another program's value over an own key
+  // fences that key only when it is sound; junk is written over.
+  virtual void CheckValuesWith(
+      std::function<bool(const std::string& key, const std::string& value)> sound) {
+    (void)sound;
+  }
   // Sends a message to every station of the bucket; returns at once. A status waits only
   // for the next connection (a newer one replaces it), talk lines are kept until sent.
   virtual void Send(LinkTopic topic, std::string text) = 0;

@@ -43,12 +43,14 @@ void RefreshIndex(OthersIndex& index, const core::OtherStations& others) {
   if (index.builtFor == others.changes && index.calls.size() == others.contacts.size()) return;
   index.calls.clear();
   index.calls.reserve(others.contacts.size());
-  for (const auto& [key, contact] : others.contacts) {
+  for (const auto& [id, contact] : others.contacts) {
     index.calls.push_back({contact.record, NormaliseCall(contact.record.call.view()),
-                           core::ContactTimeKey(contact.record), key.first, key.second});
+                           core::ContactTimeKey(contact.record), id.station, id.number,
+                           id.incarnation});
   }
-  std::stable_sort(index.calls.begin(), index.calls.end(),
-                   [](const OtherCall& a, const OtherCall& b) { return a.time < b.time; });
+  std::sort(index.calls.begin(), index.calls.end(), [](const OtherCall& a, const OtherCall& b) {
+    return core::EarlierInStation(a.time, a.Id(), b.time, b.Id());
+  });
   index.builtFor = others.changes;
 }
 
@@ -72,13 +74,16 @@ DuplicateCheck CheckDuplicate(const core::ContestLog& log, const OthersIndex& ot
       earlier.push_back({core::ContactTimeKey(r), {static_cast<int>(i), false, "", nullptr}, &r});
     }
   }
-  // A saved contact is compared with the others' contacts stamped before it; a new one with
-  // all of them.
+  // A saved contact is compared with the others' contacts before it in the station's order; a
+  // new one with all of them.
   const bool saved = log.currentIndex < log.nextIndex && log.currentIndex >= 1 &&
                      log.currentIndex <= log.records.size();
   const uint64_t before = saved ? core::ContactTimeKey(log.Slot(log.currentIndex)) : UINT64_MAX;
+  const core::ContactId self =
+      core::OwnContactId(others.identity, others.station, log.currentIndex);
   for (const OtherCall& other : others.calls) {
-    if (other.normalised != station || !(other.time < before)) continue;
+    if (other.normalised != station) continue;
+    if (saved && !core::EarlierInStation(other.time, other.Id(), before, self)) continue;
     earlier.push_back({other.time,
                        {other.slot, false, std::string(other.station), &other.record},
                        &other.record});

@@ -35,11 +35,17 @@ struct OtherCall {
   std::string normalised;
   uint64_t time = 0;
   std::string_view station;
-  int slot = 0;
+  int slot = 0;  // its number on the computer that logged it
+  uint32_t incarnation = 0;
+  core::ContactId Id() const { return {std::string(station), incarnation, slot}; }
 };
 struct OthersIndex {
   uint64_t builtFor = UINT64_MAX;  // the OtherStations::changes it was built for
-  std::vector<OtherCall> calls;
+  std::vector<OtherCall> calls;    // in the station's order
+  // This computer's station ID and identity, by which its own contacts take their place in
+  // the station's order.
+  std::string station;
+  core::OwnIdentity identity;
 };
 
 std::string NormaliseCall(std::string_view call);
@@ -49,9 +55,9 @@ void RefreshIndex(OthersIndex& index, const core::OtherStations& others);
 // Compares the call with the contacts before the log's current one.
 DuplicateCheck CheckDuplicate(const core::ContestLog& log, std::string_view call,
                               std::string_view band, int period);
-// The same over the whole station: the other stations' contacts count as earlier ones too
-// (for a saved contact, those stamped before it), and the earlier contacts are taken in time
-// order. Without other stations' contacts it is the check above.
+// The same over the whole station: the other computers' contacts count as earlier ones too
+// (for a saved contact, those before it in the station's order), and the earlier contacts are
+// taken in that order. Without other stations' contacts it is the check above.
 DuplicateCheck CheckDuplicate(const core::ContestLog& log, const OthersIndex& others,
                               std::string_view call, std::string_view band, int period);
 

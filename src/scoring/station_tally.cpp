@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kal::scoring {
@@ -36,33 +38,49 @@ void CountOne(const core::QsoRecord& r, std::string_view ownDistrict, ScoreTally
 
 }  // namespace
 
+void OrderStation(const core::ContestLog& log, const OthersIndex& others,
+                  std::vector<StationEntry>& order) {
+  order.clear();
+  const std::size_t saved = std::min<std::size_t>(log.nextIndex - 1u, log.records.size());
+  order.reserve(saved + others.calls.size());
+  for (std::size_t i = 0; i < saved; ++i) {
+    const int slot = static_cast<int>(i + 1);
+    order.push_back({&log.records[i], core::OwnContactId(others.identity, others.station, slot),
+                     core::ContactTimeKey(log.records[i]), slot, false});
+  }
+  for (const OtherCall& other : others.calls) {
+    order.push_back({&other.record, other.Id(), other.time, 0, false});
+  }
+  std::sort(order.begin(), order.end(), [](const StationEntry& a, const StationEntry& b) {
+    return core::EarlierInStation(a.time, a.id, b.time, b.id);
+  });
+  std::unordered_set<std::string> worked;
+  worked.reserve(order.size());
+  for (StationEntry& entry : order) {
+    const core::QsoRecord& r = *entry.record;
+    std::string key = NormaliseCall(r.call.view());
+    key += '|';
+    key += r.band.view();
+    key += static_cast<char>('0' + r.period % 10);
+    entry.dupe = !worked.insert(std::move(key)).second;
+  }
+}
+
 void CountStation(const core::ContestLog& log, const OthersIndex& others,
                   std::string_view ownDistrict, ScoreTally& tally, WorkedDistricts& worked,
                   StationCount& buffers) {
-  // The own contacts in time order (they mostly are already), merged with the others', which
-  // the index holds in time order; of the same minute the own come first.
-  const std::size_t saved = std::min<std::size_t>(log.nextIndex - 1u, log.records.size());
-  auto& own = buffers.own;
-  own.clear();
-  for (std::size_t i = 0; i < saved; ++i) {
-    own.push_back({core::ContactTimeKey(log.records[i]), &log.records[i]});
-  }
-  auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
-  if (!std::is_sorted(own.begin(), own.end(), earlier)) {
-    std::stable_sort(own.begin(), own.end(), earlier);
-  }
+  OrderStation(log, others, buffers.order);
   tally = {};
   worked = {};
   std::array<std::bitset<1 << 16>, kPeriods * kBands> decided{};
-  std::size_t o = 0;
-  for (const auto& [time, record] : own) {
-    while (o < others.calls.size() && others.calls[o].time < time) {
-      CountOne(others.calls[o++].record, ownDistrict, tally, worked, decided);
+  for (const StationEntry& entry : buffers.order) {
+    if (!entry.dupe) {
+      CountOne(*entry.record, ownDistrict, tally, worked, decided);
+      continue;
     }
-    CountOne(*record, ownDistrict, tally, worked, decided);
-  }
-  while (o < others.calls.size()) {
-    CountOne(others.calls[o++].record, ownDistrict, tally, worked, decided);
+    core::QsoRecord counted = *entry.record;
+    counted.points = 0;
+    CountOne(counted, ownDistrict, tally, worked, decided);
   }
 }
 

@@ -186,6 +186,19 @@ EditExit HandleExtendedKey(EntryLine& line, Field& f, uint8_t code) {
   }
 }
 
+// Esc that stopped no message: in the call field of the new line it clears the typed call;
+// anywhere else the caller decides the next step.
+EditExit Escape(EntryLine& line, Field& f) {
+  if (f.kind != FieldKind::Call || f.text.size() == 0 || !line.log.OnNewLine()) {
+    return kExitEscape;
+  }
+  f.text.assign("");
+  line.editor.cursorPos = 1;
+  line.editor.fieldChanged = true;
+  ShowAtStart(line, f);
+  return kExitNone;
+}
+
 EditExit HandlePlainKey(EntryLine& line, Field& f, uint8_t ch) {
   switch (ch) {
     case platform::kKeyEnter:
@@ -197,6 +210,8 @@ EditExit HandlePlainKey(EntryLine& line, Field& f, uint8_t ch) {
     case platform::kKeyBackspace:
       Backspace(line, f);
       return kExitNone;
+    case platform::kKeyEsc:
+      return Escape(line, f);
     case kPlusKey:
       if (f.kind != FieldKind::District) return kExitNone;
       Pause(line.console, kPlusPauseMs);
@@ -240,7 +255,7 @@ EditExit RunEditor(EntryLine& line, Field f, EditorEntry entry) {
     if (ed.keyHook && key != platform::ExtendedKey(scan::kRadioBand)) {
       bool typedCall = f.kind == FieldKind::Call && key < 256 &&
                        TakesCharacter(f.kind, static_cast<uint8_t>(key));
-      ed.keyHook(key, typedCall);
+      if (ed.keyHook(key, typedCall)) continue;
     }
     if ((key & 0xFF) == 0) {
       result = HandleExtendedKey(line, f, static_cast<uint8_t>(key >> 8));

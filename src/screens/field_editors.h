@@ -28,8 +28,9 @@ struct EditorState {
   bool lineFieldWaiting = false;  // a field of the entry line waits (the radio may end it)
   platform::KeyCode hotKey = 0;   // the key of the last kExitHotKey
   // Sees every key an editor takes, before the editor handles it (the voice keyer's message
-  // keys and stop); typedCall: the key is a character that goes into the call field.
-  std::function<void(platform::KeyCode key, bool typedCall)> keyHook;
+  // keys and stop); typedCall: the key is a character that goes into the call field. True:
+  // the key was the hook's alone, and the field does not see it.
+  std::function<bool(platform::KeyCode key, bool typedCall)> keyHook;
   // Whether an extended key (its scan code) reaches beyond a field of this kind; control's key
   // table answers.
   bool (*leavesField)(FieldKind kind, uint8_t code) = nullptr;

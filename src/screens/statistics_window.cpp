@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "screens/main_screen.h"
 #include "core/qso_record.h"
+#include "screens/main_screen.h"
 
 namespace kal::screens {
 namespace {
@@ -72,18 +72,18 @@ void ShowStatistics(console::Console& c, const StatisticsShown& shown) {
   for (int p = 1; p <= scoring::kPeriods; ++p) {
     const int row = kTableFirstRow + p - 1;
     At(c, 3, row, std::to_string(p));
-    console::MoveCursor(c, 6, row);
-    console::WriteNumber(c, t.qsoCount[p], 3);
+    // Four digits for the whole station of several computers (one log holds three).
+    console::MoveCursor(c, 5, row);
+    console::WriteNumber(c, t.qsoCount[p], 4);
     console::MoveCursor(c, 9, row);
     console::WriteNumber(c, t.periodPoints[p], 5);
-    console::MoveCursor(c, 16, row);
-    console::WriteNumber(c, t.multCount[p][1] + t.multCount[p][2], 2);
+    console::MoveCursor(c, 15, row);
+    console::WriteNumber(c, t.multCount[p][1] + t.multCount[p][2], 3);
   }
   At(c, 2, 9, "-----------------");
-  At(c, 2, 10, "SUM ");
-  console::WriteNumber(c, scoring::TotalQsos(t), 3);
-  console::WriteText(c, " ");
-  console::WriteNumber(c, scoring::TotalPoints(t), 4);
+  At(c, 2, 10, "SUM");
+  console::WriteNumber(c, scoring::TotalQsos(t), 4);
+  console::WriteNumber(c, scoring::TotalPoints(t), 5);
   console::WriteText(c, " ");
   console::WriteNumber(c, scoring::TotalMultipliers(t), 3);
   At(c, 2, 11, kDoubleLine);

@@ -159,14 +159,56 @@ TEST_F(KeyerRun, TheTransmitterIsReleasedWhenTheMessageEnds) {
   EXPECT_EQ(Status(), "══════════");
 }
 
-TEST_F(KeyerRun, ATypedKeyStopsTheMessageAtOnceAndStillGoesIntoTheField) {
+// A runner types the serial while the exchange plays: the message plays out, and the keys
+// go into the field; another message key plays its message in place of the one that plays.
+TEST_F(KeyerRun, KeysTypedWhileAMessagePlaysGoIntoTheFieldAndTheMessagePlaysOut) {
   platform::CreateEmptyFile("EXCH.WAV", "test");
-  keys.Press(kF2).Press(kF1).Wait(500).Type("k");
+  keys.Press(kF2).Wait(300).Type("k").Press(kKeyEnter).Type("5").Press(platform::kKeySpace);
+  keys.Wait(2500).Press(kF2).Wait(300).Press(kF1).Wait(2500);
   Run();
-  EXPECT_EQ(events, (Events{"ptt on", "play EXCH.WAV", "stop", "ptt off", "ptt on", "play CQ.WAV",
-                            "stop", "ptt off"}));
+  EXPECT_EQ(events, (Events{"ptt on", "play EXCH.WAV", "end", "ptt off", "ptt on", "play EXCH.WAV",
+                            "stop", "ptt off", "ptt on", "play CQ.WAV", "end", "ptt off"}));
   EXPECT_EQ(CallField(), "K             ");
   EXPECT_EQ(Status(), "══════════");
+}
+
+// Esc in steps: the first only stops the message (and the repeat), the next clears the typed
+// call, the one after wipes the rest of the new line.
+TEST_F(KeyerRun, TheFirstEscOnlyStopsTheMessage) {
+  app.keyer.repeatSeconds = 2;
+  keys.Type("s52bb").Press(platform::kKeySpace).Type("123").Press(kF1).Wait(300);
+  keys.Press(kKeyEsc).Wait(8000);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "stop", "ptt off"}));
+  EXPECT_EQ(CallField(), "S52BB         ");
+  EXPECT_EQ(app.log.Current().numberReceived.str(), "123");
+}
+
+TEST_F(KeyerRun, EscInAnotherFieldClearsTheCallAndGoesBackToIt) {
+  keys.Type("s52bb").Press(platform::kKeySpace).Type("123").Press(kKeyEsc);
+  keys.Type("k").Press(kKeyEnter);
+  Run();
+  EXPECT_EQ(CallField(), "K             ");
+  EXPECT_EQ(app.log.Current().numberReceived.str(), "123") << "the number stays";
+}
+
+TEST_F(KeyerRun, EscInTheCallFieldClearsTheCallThenWipesTheLine) {
+  keys.Type("s52bb").Press(platform::kKeySpace).Type("123").Press(platform::kKeySpace);
+  keys.Press(kKeyEsc).Press(kKeyEsc);
+  Run();
+  EXPECT_EQ(CallField(), "              ");
+  EXPECT_TRUE(app.log.Current().numberReceived.empty());
+  EXPECT_EQ(test::RowText(app, 7, 37, 40), "    ");
+}
+
+// Esc never changes a saved contact.
+TEST_F(KeyerRun, EscLeavesASavedContactAsItIs) {
+  keys.Type("s52bb").Press(platform::kKeySpace).Type("123").Press(kKeyEnter).Type("kb\r");
+  keys.Press(platform::key::kUp).Press(kKeyEsc).Press(kKeyEsc);
+  Run();
+  EXPECT_EQ(app.log.Slot(1).call.str(), "S52BB");
+  EXPECT_EQ(app.log.Slot(1).numberReceived.str(), "123");
+  EXPECT_EQ(CallField(), "S52BB         ");
 }
 
 TEST_F(KeyerRun, AMessageWithoutSoundNeverKeysTheTransmitter) {
@@ -222,13 +264,15 @@ TEST_F(KeyerRun, TheRepeatCallsCqAgainAfterItsPause) {
                             "stop", "ptt off"}));
 }
 
-TEST_F(KeyerRun, TheRepeatGoesOnAfterABrowseKeyAndEndsWithATypedCall) {
+TEST_F(KeyerRun, TheRepeatGoesOnThroughABrowseKeyAndEndsWithATypedCall) {
   app.keyer.repeatSeconds = 3;
-  // The browse key stops the second CQ; the third follows its pause; the call ends it all.
-  keys.Press(kF1).Wait(2000 + 3100).Press(platform::key::kUp).Wait(3100);
+  // The browse key comes while the second CQ plays and the call while the third plays: each
+  // CQ plays out, and the call ends the repeat.
+  keys.Press(kF1).Wait(2000 + 3100).Press(platform::key::kUp).Wait(3100 + 2000);
   keys.Type("s5").Wait(20000);
   Run();
   EXPECT_EQ(std::count(events.begin(), events.end(), "play CQ.WAV"), 3);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "stop"), 0);
   EXPECT_EQ(events.back(), "ptt off");
   EXPECT_EQ(Status(), "══════════");
 }
@@ -239,6 +283,84 @@ TEST_F(KeyerRun, EscEndsTheRepeatInItsPause) {
   Run();
   EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "end", "ptt off"}));
   EXPECT_EQ(Status(), "══════════");
+}
+
+// Whatever takes the keyboard (the quit question, the help page, the screen saver) ends the
+// repeat and stops the message as it opens: nothing goes out behind it.
+TEST_F(KeyerRun, APopupOrTheSaverStopsTheMessageAndEndsTheRepeat) {
+  const struct {
+    const char* what;
+    platform::KeyCode key;
+  } cases[] = {{"the quit question", platform::key::kAltX},
+               {"the help page", ExtendedKey(scan::kAltH)},
+               {"the screen saver", ExtendedKey(scan::kAltM)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestApp run;
+    Events heard;
+    run.app.freeMemory = 1'000'000;
+    run.app.keyerPorts.audio = std::make_unique<FakeAudio>(run.clock, heard);
+    run.app.keyerPorts.ptt = [&heard](bool on) { heard.push_back(on ? "ptt on" : "ptt off"); };
+    run.app.keyer.repeatSeconds = 1;
+    run.terminal.Type(kHeaderForm).Press(kKeyEsc).Press(kKeyEsc);
+    run.terminal.Press(kF1).Wait(300).Press(c.key).Wait(20000);
+    EXPECT_THROW(RunLogger(run.app, "TEST"), platform::ScriptExhausted);
+    EXPECT_EQ(heard, (Events{"ptt on", "play CQ.WAV", "stop", "ptt off"}));
+    EXPECT_FALSE(run.app.keyer.repeating);
+  }
+}
+
+// Up to twelve messages: Shift-F1 to Shift-F8 play MSG5.WAV to MSG12.WAV, and REC12 and
+// PLAY12 reach the last of them.
+TEST_F(KeyerRun, ShiftFunctionKeysPlayTheMessagesAfterTheFirstFour) {
+  platform::CreateEmptyFile("MSG5.WAV", "test");
+  platform::CreateEmptyFile("MSG12.WAV", "test");
+  keys.Press(ExtendedKey(scan::kShiftF1)).Wait(2500);
+  keys.Press(ExtendedKey(scan::kShiftF1 + 7)).Wait(300);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play MSG5.WAV", "end", "ptt off", "ptt on", "play MSG12.WAV",
+                            "stop", "ptt off"}));
+  EXPECT_EQ(Status(), " TX MSG12 ");
+}
+
+class EnterSendsRun : public KeyerRun {
+ protected:
+  void SetUp() override {
+    KeyerRun::SetUp();
+    app.keyer.enterSends = true;
+    platform::CreateEmptyFile("EXCH.WAV", "test");
+  }
+};
+
+TEST_F(EnterSendsRun, EnterOnTheEmptyCallFieldCallsCqAndStaysThere) {
+  keys.Press(kKeyEnter).Wait(300).Type("s5");
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play CQ.WAV", "stop", "ptt off"}));
+  EXPECT_EQ(CallField(), "S5            ") << "still in the call field";
+}
+
+// The runner's contact: Enter on the call plays the exchange and goes to the number; Enter on
+// the last field saves and plays the thanks, which the next call typed does not cut.
+TEST_F(EnterSendsRun, EnterPlaysTheExchangeThenTheThanksAsTheContactIsSaved) {
+  keys.Type("s52bb\r").Wait(300).Type("123\rkb\r").Wait(300).Type("s5");
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play EXCH.WAV", "stop", "ptt off", "ptt on", "play TU.WAV",
+                            "stop", "ptt off"}));
+  ASSERT_EQ(app.log.nextIndex, 2);
+  EXPECT_EQ(app.log.Slot(1).numberReceived.str(), "123");
+  EXPECT_EQ(app.log.Slot(1).rstReceived.str(), "59");
+  EXPECT_EQ(test::RowText(app, 8, 15, 28), "S5            ") << "the next line";
+  EXPECT_EQ(Status(), " TX TU ═══");
+}
+
+// Completing a saved contact again (a correction) plays nothing.
+TEST_F(EnterSendsRun, EnterOnASavedContactPlaysNothing) {
+  keys.Type("s52bb\r").Wait(2500).Type("123\rkb\r").Wait(2500);
+  keys.Press(platform::key::kUp).Type("\r\r\r\r\r").Wait(2500);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "play EXCH.WAV", "end", "ptt off", "ptt on", "play TU.WAV",
+                            "end", "ptt off"}));
+  EXPECT_EQ(app.log.nextIndex, 2);
 }
 
 TEST_F(KeyerRun, QuittingInTheMiddleOfAMessageReleasesTheTransmitter) {
@@ -285,6 +407,26 @@ TEST_F(KeyerRun, NothingPlaysWhileTheRadioHasNotConfirmedPtt) {
 
 // A radio that refuses PTT or does not answer: told at once, nothing plays, the transmitter
 // switch is off again and the CQ repeat ends.
+// The radio keys for a later message: the notice that it would not is cleared; a notice of
+// something else stays.
+TEST_F(KeyerRun, ThePttNoticeIsClearedOnceTheRadioKeys) {
+  // The radio refuses the first F1 and keys for the second.
+  int asked = 0;
+  app.keyerPorts.ptt = [&](bool on) {
+    events.push_back(on ? "ptt on" : "ptt off");
+    if (on) ++asked;
+  };
+  app.keyerPorts.pttState = [&] {
+    return asked < 2 ? platform::PttState::Refused : platform::PttState::On;
+  };
+  keys.Press(kF1).Wait(300).Type("s5");
+  keys.Press(kF1).Wait(300);
+  Run();
+  EXPECT_EQ(events, (Events{"ptt on", "ptt off", "ptt on", "play CQ.WAV", "stop", "ptt off"}));
+  EXPECT_EQ(Notice(), "") << "cleared by the CQ that went out";
+  EXPECT_EQ(Status(), " TX CQ ═══");
+}
+
 TEST_F(KeyerRun, PttTheRadioWillNotKeyIsToldAndNothingPlays) {
   struct Case {
     platform::PttState state;

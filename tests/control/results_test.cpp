@@ -46,7 +46,7 @@ TEST(ResultsOptionTest, TheServerAndTheSponsorsSubjectOrTheProblem) {
   };
   for (const Case& c : cases) {
     std::string problem;
-    auto settings = ResultsSettingsFor(c.url, problem);
+    auto settings = ResultsSettingsFor({c.url, {}}, problem);
     ASSERT_EQ(settings.has_value(), !c.subject.empty()) << c.url << ": " << problem;
     if (!settings) {
       EXPECT_EQ(problem, "--results: '" + c.url +
@@ -59,7 +59,7 @@ TEST(ResultsOptionTest, TheServerAndTheSponsorsSubjectOrTheProblem) {
     EXPECT_EQ(settings->subject, c.subject);
   }
   std::string problem = "x";
-  EXPECT_FALSE(ResultsSettingsFor(std::nullopt, problem));
+  EXPECT_FALSE(ResultsSettingsFor({}, problem));
   EXPECT_EQ(problem, "");
 }
 
@@ -160,7 +160,9 @@ TEST_F(ResultsTest, AStationAlonePublishesAtStartEveryTwoMinutesAndAtTheEnd) {
       R"({"band":"40","qsos":0,"points":0,"multipliers":0}]},)"
       R"({"period":3,"qsos":0,"points":0,"multipliers":0,"bands":[)"
       R"({"band":"80","qsos":0,"points":0,"multipliers":0},)"
-      R"({"band":"40","qsos":0,"points":0,"multipliers":0}]}]})");
+      R"({"band":"40","qsos":0,"points":0,"multipliers":0}]}],)"
+      // The header's category; without the CABRILLO form's operators, the header's operator.
+      R"("category":"B","operators":"JOHN","transmitters":1})");
 }
 
 // A station of several computers claims the whole station's score, as its window shows it.
@@ -186,6 +188,7 @@ TEST_F(ResultsTest, AComputerOfAStationPublishesTheWholeStationsScore) {
   EXPECT_EQ(shown.qsos, 3);
   EXPECT_EQ(shown.multipliers, 2);
   EXPECT_TRUE(text.starts_with(R"({"call":"YU1ABC","station":"1",)")) << text;
+  EXPECT_TRUE(text.ends_with(R"(,"transmitters":2})")) << text;
   EXPECT_NE(text.find(R"({"band":"80","qsos":2,"points":4,"multipliers":1},)"
                       R"({"band":"40","qsos":1,"points":2,"multipliers":1})"),
             std::string::npos)

@@ -407,6 +407,34 @@ TEST_F(RigControlTest, AFrequencyTypedIntoTheCallFieldTunesTheRadio) {
   }
 }
 
+// On a log without contacts (nothing clears the check area between them) each notice is
+// whole, a frequency tuned clears the refusal before it, and so does Alt-F8.
+TEST_F(RigControlTest, EachRefusalIsWholeAndTheSuccessAfterItClearsIt) {
+  const struct {
+    std::string then;
+    platform::KeyCode key;
+    std::string notice;
+  } cases[] = {
+      {"3650.12345\r", 0, "NOT TUNED: 3 DECIMALS AT MOST"},
+      {"3700\r", 0, ""},
+      {"DL1.AB", key::kAltF8, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.then);
+    RigRun run;
+    run.radio.Answer(3'700'000, "LSB");
+    run.Open().Ticks().Type("14200.5\r").Ticks().Type(c.then);
+    if (c.key != 0) run.Press(c.key);
+    run.Ticks();
+    run.Start();
+    std::string expected = c.notice.empty() ? "" : " " + c.notice + " ";
+    const int end = 14 + static_cast<int>(expected.size());
+    expected.resize(39, ' ');
+    EXPECT_EQ(RowText(run.app, 19, 14, 52), expected);
+    EXPECT_NE(AttrAt(run.app, end, 19) >> 4, console::kMagenta) << "a tail of the notice before";
+  }
+}
+
 TEST_F(RigControlTest, DigitsOutsideTheBandsAreACallAsWithoutARadio) {
   // A report or serial typed into the wrong field, or a frequency of another band.
   for (std::string typed : {"599", "14074", "3499", "7201", "9999999", "100"}) {

@@ -50,25 +50,23 @@ TEST_F(StationChecksTest, ACallAnotherStationLoggedIsADuplicateAndTheListSaysWhi
   EXPECT_EQ(test::AttrAt(other.app, 2, kCheckRow), kListedAttr);
 }
 
-TEST_F(StationChecksTest, ASavedContactIsComparedOnlyWithTheOthersContactsStampedBeforeIt) {
+TEST_F(StationChecksTest, ASavedContactIsComparedOnlyWithTheContactsBeforeItInTheStationsOrder) {
   {
     StationRun two(server, "2");
     two.Open().Contact("DL1ABC", "1", "AD").Ticks();
     ASSERT_TRUE(two.Start());
   }
-  StationOneLogs();  // the same minute: station 1's contact is a duplicate of station 2's
-  {
-    StationRun one(server, "1");
-    one.Reopen().Ticks();
-    ASSERT_TRUE(one.Start());
-    EXPECT_EQ(one.app.log.Slot(1).points, 0);
-  }
-  // Station 2's contact, completed again, stays no duplicate: station 1's is not earlier.
+  StationOneLogs();  // the same minute: entered after station 2's, so scored a duplicate
+  // Of one minute, station 1 comes first in the station's order: every computer counts
+  // station 1's contact and not station 2's, and station 2, completing its contact again,
+  // finds it a duplicate and is told so.
   StationRun two(server, "2");
-  two.Reopen().Ticks().Press(key::kUp).Type("\r\r\r\r\r");
+  two.Reopen().Ticks().Press(key::kUp).Type("\r\r\r\r\r").Ticks();
   ASSERT_TRUE(two.Start());
-  EXPECT_EQ(two.app.log.Slot(1).points, 2);
-  EXPECT_FALSE(two.app.run.lastDupe);
+  EXPECT_EQ(two.app.log.Slot(1).points, 0);
+  control::CountWholeStation(two.app);
+  // Station 1 stored its contact without points at entry: neither counts twice.
+  EXPECT_EQ(two.app.net.stationTally.periodPoints[1], 0);
 }
 
 TEST_F(StationChecksTest, ThePartialCallCheckListsTheOtherStationsCallsOnce) {

@@ -8,6 +8,7 @@
 
 #include "control/station_fixture.h"
 #include "control/station_net.h"
+#include "core/contest_header.h"
 #include "core/station_messages.h"
 
 namespace kal::control {
@@ -24,6 +25,17 @@ constexpr int64_t kMinute = 60'000'000;
 class StationClockTalkTest : public test::InTempDir {
  protected:
   platform::FakeStationServer server;
+
+  // The other stations that speak have put their headers (a station without one is not
+  // heard).
+  StationClockTalkTest() {
+    core::ParameterValues values;
+    values.header.ownCall.assign("YU1ABC");
+    values.header.ownDistrict.assign("BC");
+    for (const char* station : {"2", "3", "4", "5"}) {
+      server.PutDirect(kBucket, std::string(station) + ".header", core::ParameterFileText(values));
+    }
+  }
 
   // A status from another station whose clock is `ahead` of the run's program clock now.
   void StatusFrom(const std::string& station, StationRun& run, int64_t ahead) {

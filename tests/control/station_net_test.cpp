@@ -22,6 +22,11 @@ using test::StationRun;
 
 const std::string kBucket = "kalderon-YU1ABC";
 
+// The key of a computer's contact in its log's slot.
+std::string KeyOf(const StationRun& run, int slot) {
+  return core::ContactKey(core::OwnContactId(run.app.net.identity, run.app.net.station, slot));
+}
+
 class StationNetTest : public test::InTempDir {
  protected:
   platform::FakeStationServer server;
@@ -41,36 +46,43 @@ TEST_F(StationNetTest, CompletedAndCorrectedContactsAndTheHeaderGoIntoTheBucket)
   ASSERT_TRUE(run.Start());
 
   const auto bucket = Bucket();
-  ASSERT_EQ(bucket.size(), 3u);
+  ASSERT_EQ(bucket.size(), 4u);  // the header, the claim and the two contacts
   EXPECT_EQ(bucket.at("1.header"), run.File("TEST.PAR"));
-  EXPECT_EQ(bucket.at("1.2"), core::ContactValue(run.app.log.Slot(2), 0));
-  auto first = core::ParseContactValue(bucket.at("1.1"));
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->first.call.str(), "DL1ABC");
-  EXPECT_EQ(first->first.district.view(), core::kInvalidMark);
-  EXPECT_EQ(first->first.points, 0);
+  EXPECT_EQ(bucket.at("1.owner"), run.app.net.claim);
+  EXPECT_EQ(bucket.at(KeyOf(run, 2)), core::ContactValue(run.app.log.Slot(2), 0));
+  std::string fault;
+  auto first = core::ParseContactValue(bucket.at(KeyOf(run, 1)),
+                                       {"1", run.app.net.identity.incarnation, 1}, fault);
+  ASSERT_TRUE(first) << fault;
+  EXPECT_EQ(first->record.call.str(), "DL1ABC");
+  EXPECT_EQ(first->record.district.view(), core::kInvalidMark);
+  EXPECT_EQ(first->record.points, 0);
   EXPECT_EQ(run.StatusTop(), "STN 1   UP");
   EXPECT_EQ(run.StatusBottom(), "OTH      0");
 }
 
 TEST_F(StationNetTest, TheOtherStationsContactsReachMemoryTheCompanionFileAndTheScreen) {
+  std::string oneKey;
+  core::ContactId oneId;
   {
     StationRun one(server, "1");
     one.Open().Contact("DL1ABC", "1", "AD").Ticks();
     ASSERT_TRUE(one.Start());
+    oneKey = KeyOf(one, 1);
+    oneId = {"1", one.app.net.identity.incarnation, 1};
   }
   StationRun two(server, "2");
   two.Open().Ticks();
   ASSERT_TRUE(two.Start());
 
   ASSERT_EQ(two.app.net.others.contacts.size(), 1u);
-  const core::OtherContact& seen = two.app.net.others.contacts.at({"1", 1});
+  const core::OtherContact& seen = two.app.net.others.contacts.at(oneId);
   EXPECT_EQ(seen.record.call.str(), "DL1ABC");
-  EXPECT_EQ(two.File("TEST.NET"), core::NetEntry("1", 1, seen));
+  EXPECT_EQ(two.File("TEST.NET"), std::string(core::kNetFileMark) + core::NetEntry(oneId, seen));
   EXPECT_EQ(two.StatusTop(), "STN 2   UP");
   EXPECT_EQ(two.StatusBottom(), "OTH      1");
   // The station's own keys only: station 2 never writes station 1's.
-  EXPECT_EQ(Bucket().at("1.1"), core::ContactValue(seen.record, 0));
+  EXPECT_EQ(Bucket().at(oneKey), core::ContactValue(seen.record, 0));
   EXPECT_TRUE(Bucket().contains("2.header"));
 }
 
@@ -88,11 +100,11 @@ TEST_F(StationNetTest, WithTheServerAwayLoggingGoesOnAndCatchesUpWhenItReturns) 
   ASSERT_TRUE(run.Start());
 
   EXPECT_EQ(top, "STN 1 WAIT");
-  EXPECT_EQ(bottom, "OUT      2");  // the contact and the header
+  EXPECT_EQ(bottom, "OUT      3");  // the contact, the header and the claim
   EXPECT_EQ(run.File("TEST.LOG").size(), core::kRecordBytes);
   EXPECT_EQ(run.StatusTop(), "STN 1   UP");
   EXPECT_EQ(run.StatusBottom(), "OTH      0");
-  EXPECT_TRUE(Bucket().contains("1.1"));
+  EXPECT_TRUE(Bucket().contains(KeyOf(run, 1)));
 }
 
 TEST_F(StationNetTest, AServerStartedWithoutItsStoreGetsTheContactsBack) {
@@ -101,8 +113,8 @@ TEST_F(StationNetTest, AServerStartedWithoutItsStoreGetsTheContactsBack) {
   run.Then([&] { server.Wipe(); }).Ticks();
   ASSERT_TRUE(run.Start());
   const auto bucket = Bucket();
-  EXPECT_EQ(bucket.size(), 3u);
-  EXPECT_EQ(bucket.at("1.2"), core::ContactValue(run.app.log.Slot(2), 0));
+  EXPECT_EQ(bucket.size(), 4u);
+  EXPECT_EQ(bucket.at(KeyOf(run, 2)), core::ContactValue(run.app.log.Slot(2), 0));
 }
 
 TEST_F(StationNetTest, ADamagedOrMissingCompanionFileIsRebuiltFromTheBucket) {
@@ -117,7 +129,7 @@ TEST_F(StationNetTest, ADamagedOrMissingCompanionFileIsRebuiltFromTheBucket) {
     ASSERT_TRUE(two.Start());
   }
   const std::string whole = test::ReadFileBytes(dir / "2" / "TEST.NET");
-  ASSERT_EQ(whole.size(), 2 * core::kNetEntryBytes);
+  ASSERT_EQ(whole.size(), core::kNetFileMark.size() + 2 * core::kNetEntryBytes);
   for (const std::string& damage : {std::string("garbage"), whole.substr(0, 70),
                                     std::string(64, '\xFF') + whole, std::string()}) {
     if (damage.empty()) {
@@ -134,10 +146,12 @@ TEST_F(StationNetTest, ADamagedOrMissingCompanionFileIsRebuiltFromTheBucket) {
 }
 
 TEST_F(StationNetTest, AStartWithoutTheNetworkKnowsTheOthersFromTheCompanionFile) {
+  core::ContactId oneId;
   {
     StationRun one(server, "1");
     one.Open().Contact("DL1ABC", "1", "AD").Ticks();
     ASSERT_TRUE(one.Start());
+    oneId = {"1", one.app.net.identity.incarnation, 1};
   }
   {
     StationRun two(server, "2");
@@ -148,9 +162,9 @@ TEST_F(StationNetTest, AStartWithoutTheNetworkKnowsTheOthersFromTheCompanionFile
   StationRun two(server, "2");
   two.Reopen().Ticks();
   ASSERT_TRUE(two.Start());
-  EXPECT_EQ(two.app.net.others.contacts.at({"1", 1}).record.call.str(), "DL1ABC");
+  EXPECT_EQ(two.app.net.others.contacts.at(oneId).record.call.str(), "DL1ABC");
   EXPECT_EQ(two.StatusTop(), "STN 2 WAIT");
-  EXPECT_EQ(two.StatusBottom(), "OUT      1");
+  EXPECT_EQ(two.StatusBottom(), "OUT      2");  // the header and the claim
 }
 
 TEST_F(StationNetTest, AStationWithAnotherHeaderOrARunningIdIsRefused) {
@@ -202,7 +216,10 @@ TEST_F(StationNetTest, ASpareComputerTakesOverAGoneStationAndNumbersOn) {
   EXPECT_EQ(spare.File("TEST.FRQ").substr(0, 2 * core::kFrequencyEntryBytes),
             test::ReadFileBytes(gone / "TEST.FRQ"));
   EXPECT_EQ(core::FrequencyOf(spare.app.frequencies, 2), 3'650'000u);
-  EXPECT_TRUE(Bucket().contains("1.3"));
+  // The spare's own contact under its own identity; the two it took over keep theirs.
+  EXPECT_TRUE(Bucket().contains(KeyOf(spare, 3)));
+  EXPECT_EQ(spare.app.net.identity.taken.size(), 2u);
+  EXPECT_EQ(Bucket().size(), 1u + 1u + 3u);  // the ID's header and claim, three contacts
 }
 
 TEST_F(StationNetTest, ContactsArrivingWhileAKeyIsAwaitedRedrawTheTotalsAndLeaveTheCursor) {
@@ -210,12 +227,16 @@ TEST_F(StationNetTest, ContactsArrivingWhileAKeyIsAwaitedRedrawTheTotalsAndLeave
   two.Open().Ticks().Type("OK");
   two.Then([&] {
     core::QsoRecord record;
+    record.number.assign("   1");
+    record.date.assign("040127");
+    record.time.assign("1200");
     record.call.assign("DL1ABC");
     record.district.assign("AD");
     record.band.assign("80");
     record.period = 1;
     record.points = 2;
-    server.PutDirect(kBucket, "1.1", core::ContactValue(record, 0));
+    server.PutDirect(kBucket, "1.header", two.File("TEST.PAR"));
+    server.PutDirect(kBucket, "1.00000abc.1", core::ContactValue(record, 0));
   });
   two.Ticks().Type("1");
   ASSERT_TRUE(two.Start());

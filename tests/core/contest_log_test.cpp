@@ -6,9 +6,11 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "core/unconfirmed_save.h"
 #include "platform/file_ops.h"
 #include "scoring/score_tally.h"
 #include "test_support.h"
@@ -172,6 +174,53 @@ TEST_F(LogFileTest, DamagedRecordsLoadWithinBounds) {
   EXPECT_EQ(loaded.tally.periodPoints, (std::array<uint16_t, 4>{}));
 }
 
+// What some file systems leave after a power cut: zero records, or a zero block not even a
+// whole number of records long, at the file's end. They once loaded as 73 blank contacts,
+// with new contacts after them; now the log ends at its last record that is not all zeros.
+// Blank and damaged records before that load as they are and are named.
+TEST_F(LogFileTest, ATornTailOfZerosIsNoContactsAndBlankOrDamagedRecordsAreNamed) {
+  const std::string three = Fixture("THREE.LOG");
+  const std::string zero(kRecordBytes, '\0');
+  const std::string ff(kRecordBytes, '\xFF');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int nextIndex;
+    std::vector<int> unusable;
+  } cases[] = {
+      {"4 KB of zeros at the end", three + std::string(4096, '\0'), 4, {}},
+      {"one zero record at the end", three + zero, 4, {}},
+      {"zeros in the middle and at the end", three + zero + ff + three + zero + zero, 9, {4, 5}},
+      {"a file of zeros", std::string(4096, '\0'), 1, {}},
+      {"a zero record before a fragment", three + zero + "x", 4, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Slots(20);
+    test::WriteFileBytes("TEST.LOG", c.bytes);
+    Load();
+    EXPECT_EQ(loaded.log.nextIndex, c.nextIndex);
+    EXPECT_EQ(loaded.log.recordsNotLoaded, 0u);
+    EXPECT_EQ(UnusableRecords(loaded.log), c.unusable);
+    // The next contact goes where the real log ends; the rewrite leaves the tail off.
+    loaded.log.Slot(c.nextIndex) = loaded.log.Slot(1);
+    loaded.log.Slot(c.nextIndex).call.assign("YU9NEW");
+    Save(c.nextIndex);
+    EXPECT_EQ(test::ReadFileBytes("TEST.LOG").substr((c.nextIndex - 1) * kRecordBytes, 56),
+              RecordBytes(loaded.log.Slot(c.nextIndex)));
+    ++loaded.log.nextIndex;
+    Rewrite();
+    EXPECT_EQ(test::ReadFileBytes("TEST.LOG").size(), c.nextIndex * kRecordBytes);
+  }
+  // Records beyond the slots are kept by the rewrite, a torn tail behind them is not.
+  Slots(2);
+  test::WriteFileBytes("TEST.LOG", three + zero + three + std::string(1000, '\0'));
+  Load();
+  EXPECT_EQ(loaded.log.recordsNotLoaded, 5u);
+  Rewrite();
+  EXPECT_EQ(test::ReadFileBytes("TEST.LOG"), three + zero + three);
+}
+
 TEST_F(LogFileTest, MoreRecordsThanSlotsAreCountedAndKeptByTheRewrite) {
   const std::string three = Fixture("THREE.LOG");
   test::WriteFileBytes("TEST.LOG", three);
@@ -235,6 +284,57 @@ TEST_F(LogFileTest, ReadOnlyDirectoryRefusesTheSave) {
       dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   EXPECT_EQ(ErrorOf([&] { Save(1); }), platform::kErrorAccessDenied);
   EXPECT_EQ(ErrorOf([&] { Rewrite(); }), platform::kErrorAccessDenied);
+}
+
+}  // namespace
+}  // namespace kal::core
+
+namespace kal::core {
+namespace {
+
+class UnconfirmedSaveTest : public test::InTempDir {};
+
+// The note left by a save whose flush failed, checked against the log loaded at the next
+// start: the record as it was saved in its slot, another record there, or no such contact;
+// a note that is no such note tells nothing.
+TEST_F(UnconfirmedSaveTest, TheNoteTellsWhetherTheContactIsInTheLog) {
+  ContestLog log;
+  uint32_t freeMemory = 20 * 90;
+  CreateRecordSlots(log, freeMemory);
+  log.Slot(1).call.assign("YU1AA");
+  log.Slot(2).call.assign("YU1AB");
+  log.nextIndex = 3;
+  const std::string second = RecordBytes(log.Slot(2));
+  QsoRecord other = log.Slot(2);
+  other.call.assign("YU1XX");
+  struct Case {
+    std::string note;
+    std::optional<UnconfirmedSave> expected;
+  } cases[] = {
+      {"2\r\n" + second, UnconfirmedSave{2, "YU1AB", true}},
+      {"2\r\n" + RecordBytes(other), UnconfirmedSave{2, "YU1XX", false}},
+      {"3\r\n" + second, UnconfirmedSave{3, "YU1AB", false}},
+      {"0\r\n" + second, std::nullopt},
+      {"1001\r\n" + second, std::nullopt},
+      {"2\r\n" + second.substr(1), std::nullopt},
+      {"2x\r\n" + second, std::nullopt},
+      {"\r\n" + second, std::nullopt},
+      {std::string(100, '\xFF'), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note.substr(0, 6));
+    test::WriteFileBytes("TEST.UNC", c.note);
+    std::optional<UnconfirmedSave> found = FindUnconfirmedSave(log, "TEST.LOG");
+    ASSERT_EQ(found.has_value(), c.expected.has_value());
+    if (!found) continue;
+    EXPECT_EQ(found->slot, c.expected->slot);
+    EXPECT_EQ(found->call, c.expected->call);
+    EXPECT_EQ(found->inLog, c.expected->inLog);
+  }
+  EXPECT_EQ(UnconfirmedSaveNotice({2, "YU1AB", true}), "Unconfirmed QSO 2 YU1AB: in log");
+  EXPECT_EQ(UnconfirmedSaveNotice({3, "YU1AB", false}), "Unconfirmed QSO 3 YU1AB: not saved");
+  std::filesystem::remove("TEST.UNC");
+  EXPECT_FALSE(FindUnconfirmedSave(log, "TEST.LOG").has_value());
 }
 
 }  // namespace

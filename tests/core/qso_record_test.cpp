@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "test_support.h"
@@ -93,6 +94,43 @@ TEST(QsoRecordBytes, DamagedLengthBytesAreCutToCapacity) {
   EXPECT_EQ(r.district.length, 2);
   EXPECT_EQ(r.multiplier.length, 2);
   EXPECT_EQ(r.points, 255);
+}
+
+}  // namespace
+}  // namespace kal::core
+
+namespace kal::core {
+namespace {
+
+TEST(RecordState, BlankDamagedOrAContact) {
+  QsoRecord contact{};
+  contact.call.assign("YU1AA");
+  contact.band.assign("40");
+  contact.period = 3;
+  struct Case {
+    const char* name;
+    std::function<void(QsoRecord&)> change;
+    RecordState state;
+  } cases[] = {
+      {"a contact", [](QsoRecord&) {}, RecordState::Contact},
+      {"band 80, period 1", [](QsoRecord& r) { r.band.assign("80"), r.period = 1; },
+       RecordState::Contact},
+      {"no call", [](QsoRecord& r) { r.call.assign(""); }, RecordState::Blank},
+      {"a call of blanks", [](QsoRecord& r) { r.call.assign("  "); }, RecordState::Blank},
+      {"a zero record", [](QsoRecord& r) { r = kZeroRecord; }, RecordState::Blank},
+      {"no such band", [](QsoRecord& r) { r.band.assign("20"); }, RecordState::Damaged},
+      {"period 0", [](QsoRecord& r) { r.period = 0; }, RecordState::Damaged},
+      {"period 4", [](QsoRecord& r) { r.period = 4; }, RecordState::Damaged},
+      {"a control byte in the call", [](QsoRecord& r) { r.call.assign("YU\x01A"); },
+       RecordState::Damaged},
+      {"0xFF bytes", [](QsoRecord& r) { r = RecordFromBytes(std::string(56, '\xFF')); },
+       RecordState::Damaged},
+  };
+  for (const Case& c : cases) {
+    QsoRecord r = contact;
+    c.change(r);
+    EXPECT_EQ(RecordStateOf(r), c.state) << c.name;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -102,6 +103,55 @@ TEST(FileFaults, FullDiskEndsWithError101AndKeepsEverySavedContact) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   }
+}
+
+// A disk whose flush fails (EIO injected by strace into the second contact's fsync): the
+// report was "Runtime error 005", the access code, and said nothing of the contact, which was
+// in the file at the next start all the same, so that typing it again made a dupe. Now the
+// report gives the write error's number and says the contact may or may not be on disk, and
+// the next start says whether it is in the log.
+TEST(FileFaults, AFailedFlushIsReportedAsUnconfirmedAndToldAtTheNextStart) {
+  if (std::system("/usr/bin/strace -o /dev/null /bin/true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  ScratchDir dir;
+  WriteBytes(dir / "TEST.PAR", ParameterFile(false));
+  WriteBytes(dir / "CALLS.DAT", "");
+  const std::string log = (dir / "TEST.LOG").string();
+  {
+    Logger logger;
+    ASSERT_TRUE(logger.Start(dir.path(),
+                             {"-f", "-qq", "-o", "/dev/null", "-P", log, "-e", "trace=fsync", "-e",
+                              "inject=fsync:error=EIO:when=2", KALDERON_BINARY, "TEST"},
+                             "/usr/bin/strace"));
+    ASSERT_TRUE(logger.Open()) << logger.Screen();
+    ASSERT_TRUE(logger.SavedContact(dir / "TEST.LOG", "YU1AA")) << logger.Screen();
+    logger.Contact("YU1AB");
+    ExpectFatalReport(logger, 101);
+    EXPECT_NE(logger.Screen().find(
+                  "Runtime error 101 at SaveRecordAtSlot: QSO 2 may or may not be on disk."),
+              std::string::npos)
+        << logger.Screen();
+  }
+  ASSERT_EQ(SizeOf(dir / "TEST.LOG"), 2 * kRecord);
+  ASSERT_TRUE(std::filesystem::exists(dir / "TEST.UNC"));
+  {
+    Logger logger;
+    ASSERT_TRUE(logger.Start(dir.path()));
+    ASSERT_TRUE(logger.Open()) << logger.Screen();
+    EXPECT_NE(logger.Screen().find("UNCONFIRMED QSO 2 YU1AB: IN LOG"), std::string::npos)
+        << logger.Screen();
+    EXPECT_FALSE(std::filesystem::exists(dir / "TEST.UNC"));
+    logger.Quit();
+    EXPECT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
+  }
+  // Told once.
+  Logger logger;
+  ASSERT_TRUE(logger.Start(dir.path()));
+  ASSERT_TRUE(logger.Open()) << logger.Screen();
+  EXPECT_EQ(logger.Screen().find("UNCONFIRMED"), std::string::npos) << logger.Screen();
+  logger.Quit();
+  EXPECT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
 }
 
 // Runs the logger as an ordinary user: root passes permission checks, so as root the

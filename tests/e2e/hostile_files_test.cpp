@@ -3,6 +3,7 @@
 // report naming the file, never followed, never waited on and never replaced; a planted
 // temporary file is never written through; a link as the lock file stops the start.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -84,6 +85,13 @@ struct SharedDir {
   }
 };
 
+// A hard link is asked about before anything is written; Esc stops the start with the report.
+void RefuseSharedFile(Logger& logger, Hostile h) {
+  if (h != Hostile::HardLink) return;
+  ASSERT_TRUE(logger.tmux.WaitForText("Esc    stop here", kWaitMs)) << logger.Screen();
+  logger.tmux.Send("\x1b");
+}
+
 void ExpectReport(Logger& logger, const std::string& line) {
   std::optional<int> status = logger.tmux.WaitForExit(kWaitMs);
   const std::string screen = logger.Screen();
@@ -109,6 +117,7 @@ TEST(HostileFiles, LinkOrFifoUnderAnOwnFileNameStopsTheStartWithNothingWritten) 
       auto outsideBefore = SharedDir::Listing(dir.outside);
       Logger logger;
       ASSERT_TRUE(logger.Start(dir.work));
+      RefuseSharedFile(logger, h);
       ExpectReport(logger, std::string("Runtime error 005 at start-up: ") + name + " is " +
                                KindText(h) + ".");
       before["TEST.LCK"] = "";
@@ -167,6 +176,7 @@ TEST(HostileFiles, FrequencyFileIsCheckedAtStartUpWithRigControl) {
     {
       Logger logger;
       ASSERT_TRUE(logger.Start(dir.work, {"--rigctld", rig, "TEST"}));
+      RefuseSharedFile(logger, h);
       ExpectReport(logger,
                    std::string("Runtime error 005 at start-up: TEST.FRQ is ") + KindText(h) + ".");
     }
@@ -320,6 +330,59 @@ TEST(HostileFiles, LinkAsTheLockFileStopsTheStartWithNothingWritten) {
     ExpectReport(logger, "Runtime error 005 at start-up: TEST.LCK is a symbolic link.");
     EXPECT_EQ(SharedDir::Listing(dir.work), before);
     EXPECT_EQ(fs::exists(dir.outside / "TEST.LCK"), h == Hostile::Link);
+  }
+}
+
+// A backup made while the logger runs (cp -al, as rsync --link-dest and snapshot tools also
+// do) once stopped the next start ("TEST.LCK is a hard link (2 names)") and took every later
+// contact, as the saves in place went through to it. Now the backup keeps the contacts it was
+// made with, the lock file never blocks, and the next start (after QUIT or a kill) says which
+// files are shared and goes on with private copies at Enter.
+TEST(HostileFiles, ABackupMadeWithHardLinksKeepsItsContactsAndNeverBlocksTheNextStart) {
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "SIGKILL" : "QUIT");
+    SharedDir dir;
+    WriteBytes(dir.work / "TEST.PAR", ParameterFile(false));
+    const fs::path backup = dir.scratch / "backup";
+    {
+      Logger logger;
+      ASSERT_TRUE(logger.Start(dir.work));
+      ASSERT_TRUE(logger.Open()) << logger.Screen();
+      for (const char* call : {"YU1AA", "YU1AB", "YU1AC"}) {
+        ASSERT_TRUE(logger.SavedContact(dir.work / "TEST.LOG", call)) << logger.Screen();
+      }
+      fs::copy(dir.work, backup, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+      for (const char* call : {"YU1AD", "YU1AE", "YU1AF"}) {
+        ASSERT_TRUE(logger.SavedContact(dir.work / "TEST.LOG", call)) << logger.Screen();
+      }
+      if (killed) {
+        ::kill(logger.tmux.PanePid(), SIGKILL);
+        ASSERT_TRUE(logger.tmux.WaitForExit(kWaitMs).has_value());
+      } else {
+        logger.Quit();
+        ASSERT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();
+      }
+    }
+    const std::string log = ReadBytes(dir.work / "TEST.LOG");
+    ASSERT_EQ(log.size(), 6 * kRecord);
+    EXPECT_EQ(ReadBytes(backup / "TEST.LOG"), log.substr(0, 3 * kRecord));
+    auto backupBefore = SharedDir::Listing(backup);
+
+    Logger again;
+    ASSERT_TRUE(again.Start(dir.work));
+    ASSERT_TRUE(again.tmux.WaitForText("CALLS.DAT     2 names", kWaitMs)) << again.Screen();
+    EXPECT_EQ(again.Screen().find("TEST.LCK"), std::string::npos);
+    again.tmux.Send("\r");
+    ASSERT_TRUE(again.Open()) << again.Screen();
+    EXPECT_NE(again.Screen().find("YU1AF"), std::string::npos) << again.Screen();
+    ASSERT_TRUE(again.SavedContact(dir.work / "TEST.LOG", "YU1AG")) << again.Screen();
+    again.Quit();
+    EXPECT_EQ(again.tmux.WaitForExit(kWaitMs), 0) << again.Screen();
+    EXPECT_EQ(ReadBytes(dir.work / "TEST.LOG").substr(0, 6 * kRecord), log);
+    EXPECT_EQ(SharedDir::Listing(backup), backupBefore);
+    for (const auto& entry : fs::directory_iterator(dir.work)) {
+      EXPECT_EQ(fs::hard_link_count(entry.path()), 1u) << entry.path();
+    }
   }
 }
 

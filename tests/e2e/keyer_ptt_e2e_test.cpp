@@ -130,18 +130,25 @@ TEST_F(KeyerPttE2e, PttRefusedByTheRadioIsToldAndNothingPlays) {
   EXPECT_EQ(PlayedSize(), 0u);
 }
 
-TEST_F(KeyerPttE2e, AKeyStopsTheMessageAndPttGoesOffAtOnce) {
+// A key typed while the message plays goes into the field and the transmitter stays keyed;
+// only Esc stops the message, and PTT goes off at once.
+TEST_F(KeyerPttE2e, ATypedKeyLeavesTheMessageOnTheAirAndEscStopsIt) {
   const std::string cq = Samples(kRate * kLongMessageSeconds, 2);
   ASSERT_NO_FATAL_FAILURE(Start(cq));
   ASSERT_NO_FATAL_FAILURE(CallCq());
   ASSERT_TRUE(tmux().WaitForText("TX CQ", kWaitMs)) << logger.Screen();
 
   tmux().Send("k");
-  ASSERT_TRUE(WaitForPtt("0")) << "PTT stayed on after the key. " << logger.Screen();
+  ASSERT_TRUE(tmux().WaitForText("2       K  ", kWaitMs))
+      << "the key is typed. " << logger.Screen();
+  EXPECT_EQ(Ptt(), "1") << "the key stopped the message";
+  EXPECT_TRUE(Shows("TX CQ")) << logger.Screen();
+
+  tmux().Send("\x1b");
+  ASSERT_TRUE(WaitForPtt("0")) << "PTT stayed on after Esc. " << logger.Screen();
   EXPECT_LT(PlayedSize(), cq.size()) << "PTT went off only at the message's end";
   EXPECT_TRUE(tmux().WaitForTextGone("TX CQ", kWaitMs)) << logger.Screen();
-  EXPECT_TRUE(tmux().WaitForText("2       K  ", kWaitMs))
-      << "the key is typed. " << logger.Screen();
+  EXPECT_TRUE(Shows("2       K  ")) << "the first Esc only stops. " << logger.Screen();
 }
 
 class KeyerPttSignal : public KeyerPttE2e, public ::testing::WithParamInterface<int> {};

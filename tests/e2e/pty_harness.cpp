@@ -428,6 +428,17 @@ std::string PtyHarness::RowText(int row) const {
   return out;
 }
 
+bool HoldsUnwrapped(std::string_view screen, std::string_view text) {
+  const auto withoutBlanks = [](std::string_view in) {
+    std::string out;
+    for (char c : in) {
+      if (c != ' ' && c != '\n') out += c;
+    }
+    return out;
+  };
+  return withoutBlanks(screen).find(withoutBlanks(text)) != std::string::npos;
+}
+
 std::string PtyHarness::ScreenText() const {
   std::string out;
   for (int row = 1; row <= Rows(); ++row) out += RowText(row) + "\n";

@@ -38,6 +38,10 @@ struct Launch {
   int rows = 25;
 };
 
+// Whether the text is in the screen's text however the terminal wrapped it: blanks and line
+// ends are left out of both.
+bool HoldsUnwrapped(std::string_view screen, std::string_view text);
+
 class PtyHarness {
  public:
   PtyHarness();

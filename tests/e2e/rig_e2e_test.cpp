@@ -178,8 +178,9 @@ TEST_F(RigE2e, BadRigOptionsAreRefusedBeforeTheScreenStarts) {
 }
 
 // The first troubles of a new user are said before the screen starts: a serial port this user
-// may not open, with the group to join, and hamlib not installed (a broken library found first
-// stands in for it).
+// may not open, with the group to join only where joining it would help (never root), and
+// hamlib not installed (a broken library found first stands in for it). Messages are looked
+// for however the terminal wrapped them (the port's path is long).
 TEST_F(RigE2e, APortThisUserMayNotOpenAndAMissingHamlibAreSaidBeforeTheScreen) {
   struct Case {
     std::string binary;
@@ -189,35 +190,51 @@ TEST_F(RigE2e, APortThisUserMayNotOpenAndAMissingHamlibAreSaidBeforeTheScreen) {
   };
   std::vector<Case> cases;
 
-  // A pseudo-terminal's far side belongs to its maker and the group tty, and nobody else may
-  // read it; as an ordinary user a file of no permissions stands in for it.
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  std::string port = ptsname(master);
+  // Ports stand in as files of the directory. As root the program runs as nobody, who may
+  // pass through the directory; as an ordinary user the owner's own rights are taken away.
+  const bool root = geteuid() == 0;
   std::vector<std::string> prefix;
   std::string binary = KALDERON_BINARY;
-  if (geteuid() == 0) {
+  gid_t usable = getegid();
+  if (root) {
     if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed as root";
+    const group* dialout = getgrnam("dialout");
+    if (dialout == nullptr) dialout = getgrnam("tty");
+    if (dialout == nullptr) GTEST_SKIP() << "a group dialout or tty is needed as root";
+    usable = dialout->gr_gid;
     binary = "/usr/bin/setpriv";
     prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", KALDERON_BINARY};
-  } else {
-    port = (dir / "ttyFORBIDDEN").string();
-    std::ofstream(port).put('x');
-    std::filesystem::permissions(port, std::filesystem::perms::none);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all |
+                                          std::filesystem::perms::group_exec |
+                                          std::filesystem::perms::others_exec);
   }
-  struct stat info {};
-  ASSERT_EQ(stat(port.c_str(), &info), 0);
-  const group* owner = getgrgid(info.st_gid);
-  ASSERT_NE(owner, nullptr);
-  std::vector<std::string> args = prefix;
-  for (const char* arg : {"--rig", "1035", "--rig-port", port.c_str(), "TEST"}) {
-    args.emplace_back(arg);
+  const std::string ask =
+      "permission denied; ask the computer's administrator for read and "
+      "write access to it (Debian gives serial ports to the group 'dialout')";
+  struct Port {
+    std::string name;
+    mode_t mode;
+    gid_t gid;
+    std::string message;
+  };
+  std::vector<Port> ports = {
+      {"ttyGROUP", root ? 0660u : 0060u, usable,
+       "permission denied; join the group '" + std::string(getgrgid(usable)->gr_name) +
+           "' (sudo usermod -aG " + getgrgid(usable)->gr_name + " $USER, then log in again)"},
+      {"ttyOWNER", root ? 0600u : 0000u, usable, ask},
+  };
+  if (root) ports.push_back({"ttyROOT", 0660u, 0, ask});
+  for (const Port& p : ports) {
+    const std::string path = (dir / p.name).string();
+    std::ofstream(path).put('x');
+    ASSERT_EQ(chown(path.c_str(), geteuid(), p.gid), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), p.mode), 0) << path;
+    std::vector<std::string> args = prefix;
+    for (const char* arg : {"--rig", "1035", "--rig-port", path.c_str(), "TEST"}) {
+      args.emplace_back(arg);
+    }
+    cases.push_back({binary, args, {}, "'" + path + "': " + p.message});
   }
-  cases.push_back({binary,
-                   args,
-                   {},
-                   "permission denied; join the group '" + std::string(owner->gr_name) + "'"});
 
   std::filesystem::create_directory(dir / "lib");
   std::ofstream(dir / "lib" / "libhamlib.so.4").flush();
@@ -233,10 +250,12 @@ TEST_F(RigE2e, APortThisUserMayNotOpenAndAMissingHamlibAreSaidBeforeTheScreen) {
     launch.workingDir = dir.string();
     ASSERT_TRUE(run.Start(launch));
     EXPECT_EQ(run.WaitForExit(kTimeoutMs), 2) << c.message;
-    EXPECT_NE(run.ScreenText().find(c.message), std::string::npos) << run.ScreenText();
+    EXPECT_TRUE(HoldsUnwrapped(run.ScreenText(), c.message)) << run.ScreenText();
+    if (c.message.find("join") == std::string::npos) {
+      EXPECT_FALSE(HoldsUnwrapped(run.ScreenText(), "join")) << run.ScreenText();
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / "TEST.PAR"));
   }
-  close(master);
 }
 
 }  // namespace

@@ -97,18 +97,19 @@ std::map<int, std::string> LogOf(const Computer& computer) {
   return fields;
 }
 
-// The same for what a computer knows of another station, from its companion file: entries of
-// 64 bytes (the station ID in two bytes, blank-filled; the slot, low byte first; the record;
-// the frequency), a later entry for a slot replacing an earlier one.
+// The same for what a computer knows of another station, from its companion file: a mark of
+// 8 bytes, then entries of 68 bytes (the station ID in two bytes, blank-filled; the computer's
+// incarnation, 4 bytes, and the number, 2 bytes, low byte first; the record; the frequency), a
+// later entry for a contact replacing an earlier one.
 std::map<int, std::string> KnownOf(const Computer& computer, const std::string& station) {
   const std::string net = ReadBytes(computer.dir / "TEST.NET");
   std::string id = station;
   id.resize(2, ' ');
   std::map<int, std::string> fields;
-  for (std::size_t at = 0; at + 64 <= net.size(); at += 64) {
+  for (std::size_t at = 8; at + 68 <= net.size(); at += 68) {
     if (net.substr(at, 2) != id) continue;
-    const int slot = static_cast<uint8_t>(net[at + 2]) | static_cast<uint8_t>(net[at + 3]) << 8;
-    fields[slot] = FieldText(std::string_view(net).substr(at + 4, kRecord));
+    const int slot = static_cast<uint8_t>(net[at + 6]) | static_cast<uint8_t>(net[at + 7]) << 8;
+    fields[slot] = FieldText(std::string_view(net).substr(at + 8, kRecord));
   }
   return fields;
 }

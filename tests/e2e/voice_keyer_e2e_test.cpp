@@ -74,10 +74,13 @@ class VoiceKeyerE2e : public ::testing::Test {
   PtyHarness tmux;
 };
 
-TEST_F(VoiceKeyerE2e, PlaysAMessageSampleForSampleAndAKeyStopsTheNextAndIsTyped) {
-  const std::string cq = Samples(4000, 1), exchange = Samples(8000 * 30, 2);
+// The exchange plays out whole while the serial is typed; Esc stops the thanks at once.
+TEST_F(VoiceKeyerE2e, PlaysAMessageSampleForSampleWhileKeysAreTypedAndEscStopsOne) {
+  const std::string cq = Samples(4000, 1), exchange = Samples(8000 * 3, 2),
+                    thanks = Samples(8000 * 30, 3);
   WriteBytes(dir / "CQ.WAV", Wav(cq, 8000));
   WriteBytes(dir / "EXCH.WAV", Wav(exchange, 8000));
+  WriteBytes(dir / "TU.WAV", Wav(thanks, 8000));
   ASSERT_NO_FATAL_FAILURE(Start({}));
 
   tmux.Send(kF1);
@@ -88,16 +91,23 @@ TEST_F(VoiceKeyerE2e, PlaysAMessageSampleForSampleAndAKeyStopsTheNextAndIsTyped)
 
   tmux.Send(kF2);
   ASSERT_TRUE(tmux.WaitForText("TX EXCH", kTimeoutMs)) << tmux.ScreenText();
-  ASSERT_TRUE(Eventually([&] { return PlayedSize() > cq.size() + 3200; })) << PlayedSize();
   tmux.Send("k");
-  ASSERT_TRUE(tmux.WaitForTextGone("TX EXCH", kTimeoutMs)) << tmux.ScreenText();
   ASSERT_TRUE(tmux.WaitForText("1       K  ", kTimeoutMs)) << tmux.ScreenText();
-  std::string played = Played();
-  ASSERT_GT(played.size(), cq.size());
-  EXPECT_EQ(played.substr(0, cq.size()), cq);
-  std::string part = played.substr(cq.size());
-  EXPECT_LT(part.size(), exchange.size()) << "stopped before its end";
-  EXPECT_EQ(part, exchange.substr(0, part.size()));
+  ASSERT_TRUE(tmux.WaitForTextGone("TX EXCH", kTimeoutMs)) << tmux.ScreenText();
+  ASSERT_TRUE(Eventually([&] { return PlayedSize() == cq.size() + exchange.size(); }))
+      << "the exchange was cut by the key: " << PlayedSize();
+  EXPECT_EQ(Played(), cq + exchange);
+
+  tmux.Send(kF3);
+  ASSERT_TRUE(tmux.WaitForText("TX TU", kTimeoutMs)) << tmux.ScreenText();
+  const size_t before = cq.size() + exchange.size();
+  ASSERT_TRUE(Eventually([&] { return PlayedSize() > before + 3200; })) << PlayedSize();
+  tmux.Send("\x1b");
+  ASSERT_TRUE(tmux.WaitForTextGone("TX TU", kTimeoutMs)) << tmux.ScreenText();
+  const std::string part = Played().substr(before);
+  EXPECT_LT(part.size(), thanks.size()) << "stopped before its end";
+  EXPECT_EQ(part, thanks.substr(0, part.size()));
+  EXPECT_TRUE(tmux.ScreenText().find("1       K  ") != std::string::npos) << tmux.ScreenText();
 }
 
 // The sound libraries named in the process's memory map, and its threads.

@@ -36,6 +36,14 @@ TEST(FileOps, ErrnoMapsToReportNumbers) {
   } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5},   {EPERM, 5},    {EROFS, 5},  {EISDIR, 5},
                {EEXIST, 5}, {EIO, 5},     {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101}};
   for (const auto& c : cases) EXPECT_EQ(ErrorNumberFor(c.errnoValue), c.expected) << c.errnoValue;
+  // A failed write or flush: a disk's I/O error is a write that did not complete, not a refusal.
+  struct WriteCase {
+    int errnoValue;
+    int expected;
+  } writes[] = {{EIO, 101}, {ENOSPC, 101}, {EACCES, 5}, {EROFS, 5}, {ENOENT, 2}};
+  for (const auto& c : writes) {
+    EXPECT_EQ(WriteErrorNumberFor(c.errnoValue), c.expected) << c.errnoValue;
+  }
 }
 
 TEST(FileOps, ReportLineHasThreeDigitNumber) {
@@ -214,19 +222,28 @@ TEST_F(FileOpsInDir, OwnFilesThatAreNoRegularFilesAreRefusedNeverFollowed) {
 }
 
 // A second name made while the program runs (a backup with cp -al): the log's slots are still
-// written (the contact is never lost), and a whole-file rewrite gives this name the new file
-// while the other name keeps the old one.
-TEST_F(FileOpsInDir, AHardLinkMadeWhileRunningCostsNoContact) {
+// written (the contact is never lost) into a copy of its own, so the backup keeps what it had
+// (the in-place write once went through to it); a whole-file rewrite gives this name the new
+// file while the other name keeps the old one.
+TEST_F(FileOpsInDir, AHardLinkMadeWhileRunningCostsNoContactAndKeepsTheBackup) {
   WriteAt("T.LOG", 0, std::string(56, 'a'), "op");
   std::filesystem::create_directory("backup");
   std::filesystem::create_hard_link("T.LOG", "backup/T.LOG");
+  EXPECT_TRUE(HasOtherNames("T.LOG"));
   EXPECT_EQ(FailureOf([] { WriteAt("T.LOG", 56, std::string(56, 'b'), "op"); }).place,
             "op: T.LOG is a hard link (2 names)");
-  WriteAt("T.LOG", 56, std::string(56, 'b'), "op", OtherNames::Allowed);
+  WriteAt("T.LOG", 56, std::string(56, 'b'), "op", OtherNames::CopiedApart);
   EXPECT_EQ(ReadFileBytes("T.LOG"), std::string(56, 'a') + std::string(56, 'b'));
+  EXPECT_EQ(ReadFileBytes("backup/T.LOG"), std::string(56, 'a'));
+  EXPECT_FALSE(HasOtherNames("T.LOG"));
+  EXPECT_FALSE(HasOtherNames("backup/T.LOG"));
+  std::filesystem::create_hard_link("T.LOG", "backup/T2.LOG");
   ReplaceFile("T.LOG", "new", "op");
   EXPECT_EQ(ReadFileBytes("T.LOG"), "new");
-  EXPECT_EQ(ReadFileBytes("backup/T.LOG"), std::string(56, 'a') + std::string(56, 'b'));
+  EXPECT_EQ(ReadFileBytes("backup/T2.LOG"), std::string(56, 'a') + std::string(56, 'b'));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++entries;
+  EXPECT_EQ(entries, 2);  // T.LOG and backup: no temporary left
 }
 
 TEST_F(FileOpsInDir, AFileThatIsOnlyReadMayBeALinkButNotAFifo) {

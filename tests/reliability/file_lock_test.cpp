@@ -1,7 +1,9 @@
 // The log lock: one holder at a time, across processes, and gone when its holder dies.
 #include "platform/file_lock.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,12 +118,6 @@ TEST_F(FileLockTest, ALinkOrFifoAsTheLockFileStopsTheStart) {
          std::filesystem::create_symlink("outside/lock", "TEST.LCK");
        },
        "a symbolic link"},
-      {"hard link",
-       [] {
-         test::WriteFileBytes("outside/lock", "");
-         ASSERT_EQ(::link("outside/lock", "TEST.LCK"), 0);
-       },
-       "a hard link (2 names)"},
       {"FIFO", [] { ASSERT_EQ(mkfifo("TEST.LCK", 0644), 0); }, "a FIFO"},
   };
   for (const Case& c : cases) {
@@ -146,6 +142,58 @@ TEST_F(FileLockTest, ALinkOrFifoAsTheLockFileStopsTheStart) {
   FileLock lock;
   EXPECT_EQ(lock.TryLock("TEST.LCK"), LockOutcome::NotAFile);
   EXPECT_FALSE(std::filesystem::exists("outside/lock"));
+}
+
+// A backup made with cp -al (or rsync --link-dest) gives the lock file a second name; it once
+// stopped the next start ("TEST.LCK is a hard link (2 names)"). The lock file is the program's
+// own: a fresh one takes its place under the name, at start-up and while the lock is held, so
+// the backup's name is left unlocked and this directory's log stays locked throughout.
+TEST_F(FileLockTest, ALockFileWithOtherNamesGetsAFreshFile) {
+  std::filesystem::create_directory("backup");
+  auto inode = [](const char* name) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(name, &info), 0) << name;
+    return std::pair(info.st_ino, info.st_nlink);
+  };
+  test::WriteFileBytes("TEST.LCK", "");
+  ASSERT_EQ(::link("TEST.LCK", "backup/TEST.LCK"), 0);
+  {
+    // Held through the other name (by a holder that has not looked again yet): refused, and
+    // nothing is replaced.
+    const int other = ::open("backup/TEST.LCK", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    FileLock refused;
+    EXPECT_EQ(refused.TryLock("TEST.LCK"), LockOutcome::HeldElsewhere);
+    EXPECT_EQ(inode("TEST.LCK"), inode("backup/TEST.LCK"));
+    ::close(other);
+  }
+  const auto backupBefore = inode("backup/TEST.LCK");
+  FileLock holder = platform::LockLogOrFail("TEST");
+  EXPECT_NE(inode("TEST.LCK").first, backupBefore.first);
+  EXPECT_EQ(inode("TEST.LCK").second, 1u);
+  EXPECT_EQ(inode("backup/TEST.LCK").second, 1u);
+  FileLock second;
+  EXPECT_EQ(second.TryLock("TEST.LCK"), LockOutcome::HeldElsewhere);
+  EXPECT_EQ(second.TryLock("backup/TEST.LCK"), LockOutcome::Locked);
+  second.Release();
+
+  // A backup made while the lock is held: the next look gives the name a fresh file.
+  ASSERT_EQ(::link("TEST.LCK", "backup/LATER.LCK"), 0);
+  const auto linked = inode("TEST.LCK");
+  EXPECT_EQ(linked.second, 2u);
+  EXPECT_EQ(holder.Check(), platform::LockFileState::InPlace);
+  EXPECT_NO_THROW(platform::KeepLogLockOrFail(holder, "TEST"));
+  EXPECT_NE(inode("TEST.LCK").first, linked.first);
+  EXPECT_EQ(inode("TEST.LCK").second, 1u);
+  EXPECT_EQ(holder.Check(), platform::LockFileState::InPlace);
+  EXPECT_EQ(second.TryLock("TEST.LCK"), LockOutcome::HeldElsewhere);
+  EXPECT_EQ(second.TryLock("backup/LATER.LCK"), LockOutcome::Locked);
+  // No temporary file is left beside it.
+  int names = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names += entry.is_regular_file();
+  EXPECT_EQ(names, 1);
 }
 
 // A second program locks whatever is under the lock file's name. Deleting the file under a

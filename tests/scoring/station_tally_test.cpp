@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kal::scoring {
@@ -28,7 +30,7 @@ core::QsoRecord RandomContact(std::mt19937& random, int minute) {
   return r;
 }
 
-TEST(StationTallyTest, CountsLikeOneLogOfEveryContactInTimeOrder) {
+TEST(StationTallyTest, CountsLikeOneLogOfEveryContactInTheStationsOrder) {
   std::mt19937 random(30);
   for (int round = 0; round < 20; ++round) {
     core::ContestLog log;
@@ -39,23 +41,40 @@ TEST(StationTallyTest, CountsLikeOneLogOfEveryContactInTimeOrder) {
     log.nextIndex = static_cast<uint16_t>(own + 1);
     core::OtherStations others;
     for (int i = 0; i < 400; ++i) {
-      core::KeepOtherContact(others, std::to_string(2 + i % 3), 1 + i / 3,
+      core::KeepOtherContact(others, {std::to_string(2 + i % 3), 7, 1 + i / 3},
                              {RandomContact(random, static_cast<int>(random() % 700)), 0});
     }
     OthersIndex index;
     RefreshIndex(index, others);
 
-    // The reference: all contacts in time order, the own first within a minute.
-    std::vector<std::pair<uint64_t, core::QsoRecord>> all;
+    // The reference: all contacts in time order, of one minute by station ID (the own, "",
+    // first) and number, a repeat of a call on its band and period for no points.
+    struct Placed {
+      uint64_t time;
+      core::ContactId id;
+      core::QsoRecord record;
+    };
+    std::vector<Placed> all;
     for (int i = 0; i < own; ++i) {
-      all.push_back({core::ContactTimeKey(log.records[static_cast<std::size_t>(i)]) * 2,
-                     log.records[static_cast<std::size_t>(i)]});
+      const core::QsoRecord& r = log.records[static_cast<std::size_t>(i)];
+      all.push_back({core::ContactTimeKey(r), {"", 0, i + 1}, r});
     }
-    for (const OtherCall& other : index.calls) all.push_back({other.time * 2 + 1, other.record});
-    std::stable_sort(all.begin(), all.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const OtherCall& other : index.calls)
+      all.push_back({other.time, other.Id(), other.record});
+    std::sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) {
+      return std::tie(a.time, a.id.station, a.id.number) <
+             std::tie(b.time, b.id.station, b.id.number);
+    });
     std::vector<core::QsoRecord> merged;
-    for (const auto& [time, record] : all) merged.push_back(record);
+    std::set<std::string> seen;
+    for (Placed& p : all) {
+      if (!seen.insert(NormaliseCall(p.record.call.view()) + p.record.band.str() +
+                       std::to_string(p.record.period))
+               .second) {
+        p.record.points = 0;
+      }
+      merged.push_back(p.record);
+    }
     ScoreTally expected;
     WorkedDistricts expectedWorked;
     CountContacts(merged, "BC", expected, expectedWorked);

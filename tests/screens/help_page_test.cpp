@@ -18,7 +18,7 @@ constexpr int kTextColumn = 7;  // interior column 6 of the whole-screen pop-up
 
 TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsAndTheVoiceKeyerBelowThem) {
   const auto& text = HelpText();
-  ASSERT_EQ(text.size(), 63u);
+  ASSERT_EQ(text.size(), 65u);
   EXPECT_EQ(text[0], "  C O M M A N D S" + std::string(33, ' ') + "ESC,\x18,\x19");
   EXPECT_EQ(text[1], " =================");
   EXPECT_EQ(text[7], "ADIF            -  convert contest log to ADIF(export)");
@@ -40,14 +40,15 @@ TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsAndTheVoiceKe
   // The voice keyer's lines follow, so that nothing above them moves.
   EXPECT_EQ(text[43], "  V O I C E   K E Y E R");
   EXPECT_EQ(text[45], "F1,F2,F3,F4        -  play CQ / EXCH / TU / MYCALL .WAV on the air");
-  EXPECT_EQ(text[48], "PLAY1..PLAY4       -  listen to message 1..4, radio not keyed");
+  EXPECT_EQ(text[46], "Shift-F1..F8       -  play MSG5.WAV .. MSG12.WAV on the air");
+  EXPECT_EQ(text[50], "PLAY1..PLAY12      -  listen to message 1..12, radio not keyed");
   // Then the band commands for a desktop that keeps Alt-F1 / Alt-F2.
-  EXPECT_EQ(text[52], "  B A N D   A N D   R A D I O   C O M M A N D S");
-  EXPECT_EQ(text[54].substr(0, 19), "80M             -  ");
-  EXPECT_EQ(text[55].substr(0, 19), "40M             -  ");
+  EXPECT_EQ(text[54], "  B A N D   A N D   R A D I O   C O M M A N D S");
+  EXPECT_EQ(text[56].substr(0, 19), "80M             -  ");
+  EXPECT_EQ(text[57].substr(0, 19), "40M             -  ");
   // Then the station network.
-  EXPECT_EQ(text[60], "  N E T W O R K   C O M M A N D S");
-  EXPECT_EQ(text[62].substr(0, 19), "TALK (Alt-K)    -  ");
+  EXPECT_EQ(text[62], "  N E T W O R K   C O M M A N D S");
+  EXPECT_EQ(text[64].substr(0, 19), "TALK (Alt-K)    -  ");
 }
 
 class ShowHelpTest : public ::testing::Test {

@@ -99,6 +99,19 @@ TEST_F(Statistics, PeriodBandAndLargeFigures) {
   }
 }
 
+// A whole station of four computers of 999 contacts each reads right in every column.
+TEST_F(Statistics, TheWholeStationsFourDigitCountsFit) {
+  app.tally.qsoCount = {0, 1999, 1000, 997};
+  app.tally.periodPoints = {0, 3998, 2000, 1994};
+  app.tally.multCount = {{{0, 0, 0}, {0, 60, 60}, {0, 5, 5}, {0, 0, 1}}};
+  ShowStatistics(app);
+  EXPECT_EQ(RowText(app, 7, 62, 80), "  1 1999 3998 120  ");
+  EXPECT_EQ(RowText(app, 8, 62, 80), "  2 1000 2000  10  ");
+  EXPECT_EQ(RowText(app, 9, 62, 80), "  3  997 1994   1  ");
+  EXPECT_EQ(RowText(app, 11, 62, 80), " SUM3996 7992 131  ");
+  EXPECT_EQ(RowText(app, 13, 62, 80), " SCORE    1046952  ");
+}
+
 TEST_F(Statistics, BigDigitFont) {
   console::SetWindow(app.console, 1, 1, 80, 25);
   console::ClearWindow(app.console);
