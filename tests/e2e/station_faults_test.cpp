@@ -13,7 +13,8 @@
 // KALDERON_FAULT_SEEDS (comma-separated), KALDERON_FAULT_STEPS, KALDERON_FAULT_PAUSE_MS (a
 // random pause of up to that long after each step) and KALDERON_FAULT_HEAL_SECONDS ask for
 // other or longer runs (bench/station_faults.sh). A failure names its seed: the same seed
-// takes the same steps again, at moments of their own.
+// takes the same steps again, at moments of their own; KALDERON_FAULT_KEEP=DIR keeps a failed
+// run's files.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -236,7 +237,9 @@ class FaultRun {
         topology_.name, seed_, steps, computers_.size(), saved_.size(), junkActs_,
         problems.empty() ? "whole" : "NOT whole", heal, wall);
     std::fflush(stdout);
-    return problems.empty() ? "" : Report(problems);
+    if (problems.empty()) return "";
+    Keep();
+    return Report(problems);
   }
 
  private:
@@ -649,7 +652,7 @@ class FaultRun {
         vandal_.Publish(url, prefix + "talk." + id, "hz=7055 text=\x1b[2J\x1b[31mPWND\xff");
         break;
       default:
-        vandal_.Publish(url, prefix + "talk.1", "hz=99999999999 text=JNK PWND");
+        vandal_.Publish(url, prefix + "talk.1", "hz=99999999999 text=JNK\aPWND");
         break;
     }
     Note("junk message as station " + id);
@@ -794,7 +797,9 @@ class FaultRun {
     if (rows != first) {
       std::string both;
       for (std::size_t i = 0; i < rows.size(); ++i) both += "\n  " + rows[i] + "  |  " + first[i];
-      problems.push_back(c.name + "'s statistics differ from the first computer's:" + both);
+      problems.push_back(
+          c.name + "'s statistics differ from the first computer's (this one's | the first's):" +
+          both + "\n" + screen);
     }
     const std::vector<long> sum = Numbers(rows[4]), score = Numbers(rows[6]);
     const std::string shown = sum.size() == 3 && score.size() == 1
@@ -844,6 +849,22 @@ class FaultRun {
     const std::vector<std::string> first = StatisticsRows(running[0]->logger.tmux);
     for (Computer* c : running) CheckScreen(*c, first, problems);
     return problems;
+  }
+
+  // With KALDERON_FAULT_KEEP=DIR, a failed run's files (each computer's log, NAME.NET and
+  // Cabrillo file, the servers' stores and messages) are copied to DIR/SEED-SET-UP.
+  void Keep() const {
+    const char* keep = std::getenv("KALDERON_FAULT_KEEP");
+    if (keep == nullptr || *keep == '\0') return;
+    const std::filesystem::path to =
+        std::filesystem::path(keep) /
+        (std::to_string(seed_) + "-" + std::to_string(topology_.servers));
+    std::error_code ignored;
+    std::filesystem::create_directories(to, ignored);
+    std::filesystem::copy(scratch_.path(), to,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing,
+                          ignored);
   }
 
   std::string Report(const std::vector<std::string>& problems) const {
