@@ -50,6 +50,8 @@ using Steady = std::chrono::steady_clock;
 
 constexpr int kWaitMs = 15000;
 constexpr int kClusterWaitMs = 90000;
+// How long a computer handing its station over waits for its contacts to go out.
+constexpr int kHandOverMs = 30000;
 // The contest call of reliability::ParameterFile names the bucket.
 const std::string kBucket = "kalderon-YU1ABC";
 // Districts of the contacts (not the station's own, BC): each contact scores 2 points.
@@ -641,21 +643,25 @@ class FaultRun {
                                   .count() +
                               3'600'000;
     const std::string id = std::to_string(8 + Pick(2));
+    std::string subject = prefix + "status." + id, payload;
     switch (Pick(4)) {
       case 0:
-        vandal_.Publish(url, prefix + "status." + id, "clock=" + std::to_string(hourAhead));
+        payload = "clock=" + std::to_string(hourAhead);
         break;
       case 1:
-        vandal_.Publish(url, prefix + "status." + id, RandomBytes(40));
+        payload = RandomBytes(40);
         break;
       case 2:
-        vandal_.Publish(url, prefix + "talk." + id, "hz=7055 text=\x1b[2J\x1b[31mPWND\xff");
+        subject = prefix + "talk." + id;
+        payload = "hz=7055 text=\x1b[2J\x1b[31mPWND\xff";
         break;
       default:
-        vandal_.Publish(url, prefix + "talk.1", "hz=99999999999 text=JNK\aPWND");
+        subject = prefix + "talk.1";  // in station 1's name
+        payload = "hz=99999999999 text=JNK\aPWND";
         break;
     }
-    Note("junk message as station " + id);
+    Note(std::string(vandal_.Publish(url, subject, payload) ? "junk message" : "no junk message") +
+         " on " + subject);
   }
 
   // --- the heal and the checks -------------------------------------------------------------
@@ -680,6 +686,9 @@ class FaultRun {
     for (std::size_t i = 0; i < computers_.size(); ++i) {
       if (computers_[i]->off && !computers_[i]->gone) StartAgain(i);
     }
+    for (std::size_t i = 0; i < computers_.size(); ++i) {
+      if (computers_[i]->off && !computers_[i]->gone) HandOver(i);
+    }
     for (auto& c : computers_) {
       if (c->gone || c->off) continue;
       if (std::optional<int> exit = c->logger.tmux.WaitForExit(0)) {
@@ -690,6 +699,31 @@ class FaultRun {
     }
     Note("healed: links restored, servers up, computers woken and started again");
     return problems;
+  }
+
+  // A computer refused at the heal because another of its ID runs may hold contacts that never
+  // went out (it quit while cut off): the other one hands over, as an operator would, once its
+  // status no longer counts contacts waiting to go out (or after the bound), and quits; then
+  // this one starts again. So every contact saved has run connected once by the end.
+  void HandOver(std::size_t i) {
+    const std::string id = computers_[i]->id;
+    for (auto& other : computers_) {
+      if (other.get() == computers_[i].get() || other->id != id || !other->Usable()) continue;
+      WaitUntil(
+          [&] {
+            other->logger.tmux.Capture();
+            return other->logger.tmux.RowText(5).find("OUT") == std::string::npos;
+          },
+          kHandOverMs);
+      other->logger.Quit();
+      if (!other->logger.tmux.WaitForExit(kWaitMs)) {
+        other->gone = true;
+        problems_.push_back(other->name + " did not quit:\n" + other->Screen());
+      }
+      other->off = true;
+      Note(other->name + " quit to hand station " + id + " over to " + computers_[i]->name);
+    }
+    StartAgain(i);
   }
 
   // Exports the whole station's Cabrillo through the program's own command; "" when none came.
@@ -830,8 +864,10 @@ class FaultRun {
     std::vector<Computer*> running = Usable();
     if (running.empty()) return {"no computer is left running"};
     std::vector<std::string> exports;
+    for (const auto& c : computers_) {
+      if (!c->gone) CheckOwnLog(*c, problems);
+    }
     for (Computer* c : running) {
-      CheckOwnLog(*c, problems);
       exports.push_back(ExportCabrillo(*c, problems));
       CheckCabrillo(*c, exports.back(), problems);
     }
