@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 # The man pages are installed compressed, as Debian ships man pages (gzip -9n: no name or time
 # stamp, so the package is the same bytes on every build).
 set(KALDERON_MAN_PAGES "")
-foreach(page kalderon kalderon-judge)
+foreach(page kalderon kalderon-judge kalderon-board)
   set(gz ${CMAKE_BINARY_DIR}/${page}.1.gz)
   add_custom_command(OUTPUT ${gz}
                      COMMAND sh -c "gzip -9n < '${CMAKE_SOURCE_DIR}/${page}.1' > '${gz}'"
@@ -26,12 +26,22 @@ add_custom_command(OUTPUT ${KALDERON_CHANGELOG}
                    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
 add_custom_target(kalderon_changelog ALL DEPENDS ${KALDERON_CHANGELOG})
 
-install(TARGETS kalderon kalderon-judge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kalderon kalderon-judge kalderon-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KALDERON_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${KALDERON_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME kalderon)
+# The station's NATS server in one step (sudo systemctl enable --now kalderon-nats): its
+# configuration with JetStream and its store, a conffile, and the unit that runs Debian's
+# nats-server on it; the cluster's and the permissions' configurations as examples.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/nats/kalderon-nats.conf DESTINATION /etc/kalderon
+        RENAME nats-server.conf)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/nats/kalderon-nats.service
+        DESTINATION /lib/systemd/system)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/nats/nats-cluster.conf
+              ${CMAKE_SOURCE_DIR}/packaging/nats/nats-permissions.conf
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(KALDERON_MAINTAINER "kalderon developers <kalderon@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
@@ -47,7 +57,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "the multipliers stay on the screen. After the contest it writes the\n"
        "contest log for printing, an ADIF and a Cabrillo export.\n"
        "For the sponsor, kalderon-judge checks every submitted Cabrillo log\n"
-       "against the others and writes the results and a report per entrant.")
+       "against the others and writes the results and a report per entrant;\n"
+       "kalderon-board serves a live scoreboard web page of the scores the\n"
+       "stations publish, and the checked results after the contest.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -59,5 +71,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libasound2 (>= 1.0.16), libsndfile1 (>= 1.0.20)")
 # hamlib is loaded at run time only when a radio is asked for; rigctl -l lists its models.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libhamlib4)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS libhamlib-utils)
+# nats-server: on the one computer (or three) that serves the station network.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libhamlib-utils, nats-server")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/conffiles)
 include(CPack)

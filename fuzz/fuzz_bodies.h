@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_json.h"
+#include "board/final_results.h"
+#include "board/score_report.h"
+#include "board/scoreboard.h"
 #include "console/console.h"
 #include "control/app.h"
 #include "control/call_lookup.h"
@@ -21,12 +25,19 @@
 #include "control/startup.h"
 #include "core/cabrillo_settings.h"
 #include "core/call_database.h"
+#include "core/call_sign.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/district_table.h"
 #include "core/frequency_file.h"
 #include "core/log_check.h"
+#include "judge/cross_check.h"
+#include "judge/judge_options.h"
+#include "judge/judge_reports.h"
+#include "judge/qso_line.h"
+#include "judge/submitted_log.h"
 #include "output/adif.h"
+#include "output/claimed_score_text.h"
 #include "output/cabrillo.h"
 #include "output/print_file.h"
 #include "platform/file_ops.h"
@@ -348,6 +359,86 @@ inline void FuzzCabrilloSettings(std::string_view input) {
     Require(!call.empty() && call.size() <= 8 && call.front() != ' ' && call.back() != ' ',
             "check: call part '" + call + "'");
   }
+}
+
+// A message from the wire on the scoreboard (and the judge's CSV read by the board): a report
+// taken is served as JSON with nothing that could open a tag, that JSON reads back as the same
+// report, and the board keeps it under its own subject, at most its cap of entrants.
+inline void FuzzScoreReport(std::string_view input) {
+  const std::optional<board::ScoreReport> report = board::ReadScoreReport(input);
+  board::Scoreboard scoreboard;
+  scoreboard.subject = "f";
+  scoreboard.maxEntrants = 1;
+  if (report) {
+    const std::string json = board::ReportJson(*report);
+    Require(json.find('<') == std::string::npos && json.find('&') == std::string::npos,
+            "markup in the served JSON");
+    const std::optional<board::ScoreReport> again = board::ReadScoreReport(json);
+    Require(again && board::ReportJson(*again) == json, "the served JSON reads back otherwise");
+    const std::string subject = "f." + output::ClaimSubjectToken(report->call);
+    Require(board::TakeMessage(scoreboard, subject, input, 1) == board::Taken::Kept,
+            "a report on its own subject not kept");
+    board::TakeMessage(scoreboard, "f.OTHER_", input, 2);
+    Require(scoreboard.entrants.size() == 1, "more entrants than the cap");
+    Require(board::BoardJson(scoreboard, 0, 1, 240).find('<') == std::string::npos,
+            "markup in the board's JSON");
+  } else {
+    Require(board::TakeMessage(scoreboard, "f.X", input, 1) != board::Taken::Kept,
+            "a refused report kept");
+  }
+  board::ReadCsv(input);
+}
+
+// The judge's QSO line reader on any text, then the whole judge on any file: every field read
+// lies inside its line and passes the reader's own rules; the file is refused or read into
+// lines numbered in order, checked against a clean log and itself, scored and reported.
+inline void FuzzQsoLine(std::string_view input) {
+  const std::string line(input.substr(0, std::min<std::size_t>(input.size(), 2000)));
+  const auto read = judge::ReadQsoFields(line, 0);
+  if (const auto* f = std::get_if<judge::QsoFields>(&read)) {
+    for (judge::FieldSpan span : {f->ownCall, f->sentReport, f->sentSerial, f->sentDistrict,
+                                  f->call, f->report, f->serial, f->district, f->transmitter}) {
+      Require(span.at + span.size <= line.size(), "qso line: a field beyond its line");
+    }
+    Require(f->band == judge::kBand80 || f->band == judge::kBand40, "qso line: band");
+    Require(f->minuteOfDay >= 0 && f->minuteOfDay < 24 * 60, "qso line: time of day");
+    Require(core::CouldBeCallSign(f->call.In(line)), "qso line: a call that is none");
+    Require(f->call.size <= judge::kMaxCallText, "qso line: a call too long");
+  } else {
+    Require(!std::get<judge::LineProblem>(read).reason.empty(),
+            "qso line: a problem without words");
+  }
+  const std::string clean =
+      "START-OF-LOG: 3.0\nCALLSIGN: S52BB\n"
+      "QSO: 3650 PH 2026-12-26 1411 S52BB 59 001 NS S51AA 59 001 BG\nEND-OF-LOG:\n";
+  std::vector<judge::SubmittedLog> logs;
+  for (const std::string& file : {clean, std::string(input)}) {
+    judge::LogReading reading = judge::ReadSubmittedLog("FUZZ", file);
+    Require(reading.log.has_value() != !reading.refusal.empty(), "judge: neither log nor refusal");
+    if (!reading.log || (!logs.empty() && reading.log->station == logs[0].station)) continue;
+    int last = 0;
+    for (const judge::LogLine& l : reading.log->lines) {
+      Require(l.line > last, "judge: line numbers out of order");
+      last = l.line;
+      Require(l.readable || l.problem >= 0, "judge: an unreadable line without its reason");
+    }
+    logs.push_back(std::move(*reading.log));
+  }
+  judge::JudgeOptions options;
+  options.periods = {{{14 * 60, 15 * 60}, {15 * 60, 16 * 60}, {16 * 60, 17 * 60}}};
+  const std::vector<judge::LogVerdict> verdicts = judge::CrossCheckLogs(logs, options);
+  Require(verdicts.size() == logs.size(), "judge: not one verdict per log");
+  const judge::JudgedContest contest{logs, verdicts, judge::ScoreEntrants(logs, verdicts, options)};
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    Require(verdicts[i].lines.size() == logs[i].lines.size(), "judge: not one verdict per line");
+    // What stands is a part of what the lines claim.
+    const judge::EntrantResult& r = contest.results[i];
+    Require(r.final.qsos <= r.lines.qsos && r.final.multipliers <= r.lines.multipliers,
+            "judge: more stands than the lines claim");
+    (void)judge::EntrantReport(contest, i);
+  }
+  (void)judge::ChecksCsv(contest);
+  (void)judge::ResultsCsv(contest);
 }
 
 }  // namespace kal::fuzz

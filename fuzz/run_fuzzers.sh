@@ -22,7 +22,7 @@ fi
 build="${1:-$root/build-fuzz}"
 seconds="${KALDERON_FUZZ_SECONDS:-30}"
 targets=(parameter_file district_file log_file call_database key_decoder cabrillo_settings
-  cabrillo_file frequency_file)
+  cabrillo_file frequency_file qso_line score_report)
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzzing needs clang++" >&2

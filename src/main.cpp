@@ -35,9 +35,9 @@ constexpr int kNoTerminal = 1;
 
 // A command line or settings file that cannot be run: what is wrong, then how to call the
 // program.
+// A usage error: one line naming the problem and the pointer to --help, as GNU programs do.
 int Refuse(const std::string& problem) {
-  std::fprintf(stderr, "kalderon: %s\n%sTry 'kalderon --help'.\n", problem.c_str(),
-               kal::control::SynopsisText().c_str());
+  std::fprintf(stderr, "kalderon: %s\nTry 'kalderon --help'.\n", problem.c_str());
   return kUsageError;
 }
 

@@ -189,9 +189,11 @@ class SilentListener {
 // One IPv4 TCP socket as /proc/net/tcp shows it.
 struct TcpSocket {
   int localPort = 0, remotePort = 0;
-  int state = 0;  // the kernel's TCP state: 2 SYN_SENT
+  int state = 0;  // the kernel's TCP state: 1 ESTABLISHED, 2 SYN_SENT, 6 TIME_WAIT
 };
+inline constexpr int kTcpEstablished = 1;
 inline constexpr int kTcpSynSent = 2;
+inline constexpr int kTcpTimeWait = 6;
 
 inline std::vector<TcpSocket> TcpSockets() {
   std::vector<TcpSocket> sockets;

@@ -64,7 +64,9 @@ std::string ReportJson(const ScoreReport& r) {
   return text + "]}";
 }
 
-std::string_view CategoryOf(const Entrant& entrant) { return entrant.report.category; }
+std::string_view CategoryOf(const Entrant& entrant) {
+  return entrant.report.category;
+}
 
 std::vector<RankedEntrant> RankEntrants(const Scoreboard& board) {
   std::vector<RankedEntrant> ranked;
@@ -95,8 +97,8 @@ std::string BoardJson(const Scoreboard& board, uint64_t since, int64_t nowSecond
   std::string text = platform::Concat(
       "{", Field("version", board.version), ",\"now\":", std::to_string(nowSeconds), ",",
       Field("staleAfter", static_cast<uint64_t>(staleSeconds)),
-      ",\"connected\":", board.connected ? "true" : "false", ",\"problem\":",
-      JsonText(board.problem), ",", Field("ignored", IgnoredTotal(board.ignored)),
+      ",\"connected\":", board.connected ? "true" : "false",
+      ",\"problem\":", JsonText(board.problem), ",", Field("ignored", IgnoredTotal(board.ignored)),
       ",\"full\":", whole ? "true" : "false", ",\"entrants\":[");
   bool first = true;
   const auto add = [&](const std::string& key, const Entrant& e, const std::string& rank) {

@@ -16,9 +16,14 @@ constexpr std::size_t kMaxCredsBytes = 64 * 1024;
 constexpr std::size_t kMaxCaBytes = 1024 * 1024;
 constexpr int64_t kMaxStaleSeconds = 86400;
 
-constexpr std::string_view kValued[] = {"results", "listen", "final", "stale-after",
-                                        "results-creds", "results-user",
-                                        "results-password-file", "results-ca"};
+constexpr std::string_view kValued[] = {"results",
+                                        "listen",
+                                        "final",
+                                        "stale-after",
+                                        "results-creds",
+                                        "results-user",
+                                        "results-password-file",
+                                        "results-ca"};
 
 std::optional<uint32_t> Number(std::string_view text, uint32_t low, uint32_t high) {
   uint32_t value = 0;
@@ -50,11 +55,11 @@ bool TakeUrl(const std::string& text, BoardSettings& settings) {
   } else if (colon == 0 || !Number(host.substr(colon + 1), 1, 65535)) {
     return false;
   }
-  const bool subjectOk =
-      !subject.empty() && subject.front() != '.' && subject.back() != '.' &&
-      subject.find("..") == std::string::npos &&
-      std::all_of(subject.begin(), subject.end(),
-                  [](char ch) { return ch > ' ' && ch < 0x7F && ch != '*' && ch != '>'; });
+  const bool subjectOk = !subject.empty() && subject.front() != '.' && subject.back() != '.' &&
+                         subject.find("..") == std::string::npos &&
+                         std::all_of(subject.begin(), subject.end(), [](char ch) {
+                           return ch > ' ' && ch < 0x7F && ch != '*' && ch != '>';
+                         });
   if (!subjectOk) return false;
   settings.url = server;
   settings.subject = subject;
@@ -129,7 +134,8 @@ std::string Settle(const std::map<std::string, std::string>& given, BoardSetting
     }
   }
   if (given.count("listen") != 0 && !TakeListen(given.at("listen"), settings))
-    return "--listen: '" + given.at("listen") + "' is not ADDRESS:PORT (127.0.0.1:8080, [::1]:8080)";
+    return "--listen: '" + given.at("listen") +
+           "' is not ADDRESS:PORT (127.0.0.1:8080, [::1]:8080)";
   if (given.count("stale-after") != 0) {
     const auto seconds = Number(given.at("stale-after"), 1, kMaxStaleSeconds);
     if (!seconds) return "--stale-after takes seconds from 1 to 86400";
@@ -151,8 +157,8 @@ std::optional<BoardSettings> ParseBoardArguments(const std::vector<std::string>&
       return settings;
     }
     const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos
-                                                                             : equals - 2);
+    const std::string name =
+        argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const bool known = argument.starts_with("--") &&
                        std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
     if (!known) {
@@ -204,7 +210,8 @@ with kalderon --results, ranked within its category, updating by itself.
   --results-ca FILE      the CA certificate (PEM) of the server; turns TLS on
   --final DIR            after the contest: the checked results kalderon-judge
                          wrote into DIR, beside the claimed scores
-  --help, --version      this text; the version
+  --help                 this text
+  --version              the version
 
 It writes no file. Ctrl-C (SIGINT) or SIGTERM ends it.
 )";

@@ -168,11 +168,12 @@ std::string PageStart(std::string_view title) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
          t + "</title>\n<link rel=\"stylesheet\" href=\"/board.css\">\n</head>\n<body>\n" +
-         "<a class=\"skip\" href=\"#board\">Skip to the scores</a>\n<header><h1>" + t +
-         "</h1>\n";
+         "<a class=\"skip\" href=\"#board\">Skip to the scores</a>\n<header><h1>" + t + "</h1>\n";
 }
 
-std::string PageEnd() { return "</body>\n</html>\n"; }
+std::string PageEnd() {
+  return "</body>\n</html>\n";
+}
 
 std::string LivePage(std::string_view subject) {
   return PageStart("Live scores: " + std::string(subject)) +
@@ -187,7 +188,11 @@ std::string LivePage(std::string_view subject) {
          PageEnd();
 }
 
-std::string_view StyleSheet() { return kStyle; }
-std::string_view LiveScript() { return kScript; }
+std::string_view StyleSheet() {
+  return kStyle;
+}
+std::string_view LiveScript() {
+  return kScript;
+}
 
 }  // namespace kal::board

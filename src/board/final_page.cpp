@@ -95,14 +95,15 @@ std::optional<std::string> ReportPage(const FinalResults& results, std::string_v
                      "<main id=\"board\" tabindex=\"-1\">\n<h2>Findings</h2>\n";
   std::string rows;
   for (const Finding& f : results.findings) {
-    if (f.call == call) rows += "<tr>" + Cell(f.line) + Cell(f.finding, "text") +
-                                Cell(f.detail, "text") + "</tr>\n";
+    if (f.call == call)
+      rows += "<tr>" + Cell(f.line) + Cell(f.finding, "text") + Cell(f.detail, "text") + "</tr>\n";
   }
   html += rows.empty() ? std::string("<p>No findings.</p>\n")
                        : "<div class=\"scroll\" tabindex=\"0\"><table><thead><tr>"
                          "<th scope=\"col\">Line</th><th scope=\"col\" class=\"text\">Finding"
                          "</th><th scope=\"col\" class=\"text\">Detail</th></tr></thead>"
-                         "<tbody>\n" + rows + "</tbody></table></div>\n";
+                         "<tbody>\n" +
+                             rows + "</tbody></table></div>\n";
   const std::optional<std::string> report = ReadReport(results, call);
   html += "<h2>Report</h2>\n" + (report ? "<pre>" + HtmlEscape(*report) + "</pre>\n"
                                         : std::string("<p>No report was written.</p>\n"));
@@ -111,8 +112,8 @@ std::optional<std::string> ReportPage(const FinalResults& results, std::string_v
 
 platform::web::HttpRoutes FinalRoutes(const FinalResults& results) {
   platform::web::HttpRoutes routes;
-  routes.answer = [&results](const platform::web::HttpRequest& request)
-      -> platform::web::HttpResponse {
+  routes.answer =
+      [&results](const platform::web::HttpRequest& request) -> platform::web::HttpResponse {
     constexpr std::string_view kReport = "/report/";
     if (request.path == "/") return {200, "text/html; charset=utf-8", FinalPage(results)};
     if (request.path == "/board.css")

@@ -37,8 +37,8 @@ bool TakeResultLine(const std::vector<std::string>& row, FinalLine& line) {
     if (!n) return false;
     numbers[i] = *n;
   }
-  line = {ValidUtf8(row[0]), ValidUtf8(row[1]), numbers[0], numbers[1], numbers[2],
-          numbers[3],        numbers[4],        numbers[5]};
+  line = {ValidUtf8(row[0]), ValidUtf8(row[1]), numbers[0], numbers[1],
+          numbers[2],        numbers[3],        numbers[4], numbers[5]};
   return true;
 }
 
@@ -127,6 +127,7 @@ std::optional<FinalResults> ReadFinalResults(const std::string& directory, std::
 std::string ReportFileName(std::string_view call) {
   std::string name(call);
   for (char& ch : name) {
+    if (ch == '/') ch = '-';
     const bool plain = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
                        (ch >= '0' && ch <= '9') || ch == '-';
     if (!plain) ch = '_';

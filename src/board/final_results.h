@@ -38,8 +38,9 @@ std::optional<std::vector<std::vector<std::string>>> ReadCsv(std::string_view te
 // header it should have). A missing checks.csv is no findings.
 std::optional<FinalResults> ReadFinalResults(const std::string& directory, std::string& problem);
 
-// The name of an entrant's report in the directory: the call with each character other than
-// a letter, a digit or '-' as '_', then ".txt" (S59ABC/P: S59ABC_P.txt).
+// The name of an entrant's report in the directory, as kalderon-judge names it: the call with
+// '/' as '-' (and any other character but a letter, a digit or '-' as '_'), then ".txt"
+// (S59ABC/P: S59ABC-P.txt).
 std::string ReportFileName(std::string_view call);
 // The report of an entrant of the results, or nothing.
 std::optional<std::string> ReadReport(const FinalResults& results, std::string_view call);

@@ -136,7 +136,7 @@ bool ReadObject(Reader& r, JsonValue& value, int depth) {
     if (!r.Take(':')) return false;
     JsonValue member;
     if (!ReadValue(r, member, depth + 1)) return false;
-    value.members.emplace_back(std::move(name), std::move(member));
+    value.members.push_back({std::move(name), std::move(member)});
     r.SkipBlanks();
   } while (r.Take(','));
   return r.Take('}');

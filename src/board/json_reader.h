@@ -6,12 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace kal::board {
 
 inline constexpr int kMaxJsonDepth = 8;
+
+struct JsonMember;
 
 struct JsonValue {
   enum class Kind { Null, Boolean, Number, String, Array, Object };
@@ -19,7 +20,12 @@ struct JsonValue {
   bool boolean = false;
   std::string text;  // a string's decoded bytes, a number as written
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in order, names unique
+  std::vector<JsonMember> members;  // an object's, in order, names unique
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 // The value, or nothing when the text is not exactly one well-formed value.

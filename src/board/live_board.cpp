@@ -11,9 +11,13 @@
 namespace kal::board {
 namespace {
 
-int64_t NowSeconds(platform::Clock& clock) { return clock.UtcMicros() / 1'000'000; }
+int64_t NowSeconds(platform::Clock& clock) {
+  return clock.UtcMicros() / 1'000'000;
+}
 
-void Notify(LiveBoard& live) { live.changed.notify_all(); }
+void Notify(LiveBoard& live) {
+  live.changed.notify_all();
+}
 
 // The version a reconnecting viewer has, from its Last-Event-ID "START-VERSION"; 0 (the
 // whole board) when it is another run's or newer than this board's.
@@ -31,31 +35,53 @@ uint64_t KnownVersion(const LiveBoard& live, std::string_view lastEventId) {
 struct Viewer {
   LiveBoard* live;
   uint64_t since = 0;
-  bool first = true;
+  bool first = true, sent = false;
   std::chrono::steady_clock::time_point sentAt{};
 };
 
-bool NextEvent(Viewer& viewer, std::string& piece) {
+// The event from `since` to the board's version, built once for every viewer that needs it
+// within the same second (the whole board's as long as nothing changed, the changes since the
+// same version). The lock is held.
+std::shared_ptr<const std::string> EventFrom(LiveBoard& live, uint64_t since) {
+  BuiltEvent& built = since == 0 ? live.whole : live.changes;
+  const uint64_t version = live.board.version;
+  const int64_t now = NowSeconds(live.clock);
+  if (built.text == nullptr || built.since != since || built.version != version ||
+      built.builtSeconds != now) {
+    const std::string data = BoardJson(live.board, since, now, live.staleSeconds);
+    built = {since, version, now,
+             std::make_shared<const std::string>(
+                 platform::Concat("id: ", live.startId, "-", std::to_string(version),
+                                  "\nevent: board\ndata: ", data, "\n\n"))};
+  }
+  return built.text;
+}
+
+std::shared_ptr<const std::string> NextEvent(Viewer& viewer) {
   LiveBoard& live = *viewer.live;
   std::unique_lock lock(live.mutex);
-  if (!viewer.first) {
-    // At most one event a second: the changes in between go out together.
-    live.changed.wait_until(lock, viewer.sentAt + std::chrono::milliseconds(kEventGapMs),
-                            [&] { return live.stopping; });
-    live.changed.wait_for(lock, std::chrono::milliseconds(kHeartbeatMs),
-                          [&] { return live.stopping || live.board.version > viewer.since; });
+  if (viewer.first) {
+    viewer.first = false;
+    return std::make_shared<const std::string>("retry: 2000\n\n");
   }
-  if (live.stopping) return false;
-  const std::string data = BoardJson(live.board, viewer.since, NowSeconds(live.clock),
-                                     live.staleSeconds);
-  const uint64_t version = live.board.version;
-  lock.unlock();
-  piece = platform::Concat(viewer.first ? "retry: 2000\n" : "", "id: ", live.startId, "-",
-                           std::to_string(version), "\nevent: board\ndata: ", data, "\n\n");
-  viewer.first = false;
-  viewer.since = version;
+  if (viewer.sent) {
+    // At most one event a second: the changes in between go out together; a heartbeat (the
+    // same event again, nothing new in it) at least every 15 s tells the page's clock.
+    live.stop.wait_until(lock, viewer.sentAt + std::chrono::milliseconds(kEventGapMs),
+                         [&] { return live.stopping; });
+    const bool changed = live.changed.wait_for(lock, std::chrono::milliseconds(kHeartbeatMs), [&] {
+      return live.stopping || live.board.version > viewer.since;
+    });
+    if (changed) {
+      live.stop.wait_for(lock, std::chrono::milliseconds(kGatherMs), [&] { return live.stopping; });
+    }
+  }
+  if (live.stopping) return nullptr;
+  std::shared_ptr<const std::string> event = EventFrom(live, viewer.since);
+  viewer.since = live.board.version;
+  viewer.sent = true;
   viewer.sentAt = std::chrono::steady_clock::now();
-  return true;
+  return event;
 }
 
 platform::web::HttpResponse Answer(LiveBoard& live, const platform::web::HttpRequest& request) {
@@ -67,7 +93,8 @@ platform::web::HttpResponse Answer(LiveBoard& live, const platform::web::HttpReq
     }
     return {200, "text/html; charset=utf-8", LivePage(subject)};
   }
-  if (request.path == "/board.css") return {200, "text/css; charset=utf-8", std::string(StyleSheet())};
+  if (request.path == "/board.css")
+    return {200, "text/css; charset=utf-8", std::string(StyleSheet())};
   if (request.path == "/board.js")
     return {200, "text/javascript; charset=utf-8", std::string(LiveScript())};
   if (request.path == "/scores.json") return {200, "application/json", ScoresJson(live)};
@@ -106,6 +133,7 @@ void StopStreams(LiveBoard& live) {
     live.stopping = true;
   }
   Notify(live);
+  live.stop.notify_all();
 }
 
 std::string ScoresJson(LiveBoard& live) {
@@ -126,7 +154,7 @@ platform::web::HttpRoutes LiveRoutes(LiveBoard& live) {
       std::lock_guard lock(live.mutex);
       viewer->since = KnownVersion(live, request.lastEventId);
     }
-    return [viewer](std::string& piece) { return NextEvent(*viewer, piece); };
+    return [viewer] { return NextEvent(*viewer); };
   };
   return routes;
 }

@@ -27,8 +27,7 @@ int Serve(const kal::board::BoardSettings& settings, kal::platform::web::HttpSer
     return kCannotServe;
   }
   std::fprintf(stderr, "kalderon-board: serving http://%s%s%s:%u/\n",
-               settings.address.find(':') != std::string::npos ? "[" : "",
-               settings.address.c_str(),
+               settings.address.find(':') != std::string::npos ? "[" : "", settings.address.c_str(),
                settings.address.find(':') != std::string::npos ? "]" : "",
                static_cast<unsigned>(server.Port()));
   kal::platform::WaitForStopSignal();

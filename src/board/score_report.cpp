@@ -9,8 +9,8 @@ namespace {
 
 // A string member of at most maxBytes without control characters; `optional` ones may be
 // missing (then empty).
-bool TakeText(const JsonValue& object, std::string_view name, std::size_t maxBytes,
-              bool optional, std::string& out) {
+bool TakeText(const JsonValue& object, std::string_view name, std::size_t maxBytes, bool optional,
+              std::string& out) {
   const JsonValue* value = Member(object, name);
   if (value == nullptr) return optional;
   if (value->kind != JsonValue::Kind::String || value->text.size() > maxBytes) return false;

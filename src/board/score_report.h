@@ -12,7 +12,8 @@
 namespace kal::board {
 
 inline constexpr std::size_t kMaxMessageBytes = 16 * 1024;
-inline constexpr std::size_t kMaxCallBytes = 32;
+// The header's call holds 35 characters, each up to 3 bytes in UTF-8.
+inline constexpr std::size_t kMaxCallBytes = 128;
 inline constexpr std::size_t kMaxCategoryBytes = 64;
 inline constexpr std::size_t kMaxOperatorsBytes = 256;
 inline constexpr uint32_t kMaxTransmitters = 99;

@@ -185,8 +185,11 @@ void ClosePopup(Console& c);
 void DrawDoubleBox(Console& c, int x1, int y1, int x2, int y2, int colour);
 void InvertCell(Console& c, int x, int y, uint8_t mask);
 void HighlightRun(Console& c, int x, int y, int count, uint8_t mask);
+// The row chosen with the arrows or a letter and Enter (Esc: the default). With `leavable`,
+// Ctrl-C or Ctrl-D returns kChoiceLeft instead.
+inline constexpr int kChoiceLeft = -2;
 int ChoicePrompt(Console& c, int x1, int y1, int x2, int y2, int defaultChoice, uint8_t mask,
-                 std::string_view letters);
+                 std::string_view letters, bool leavable = false);
 int LetterIndex(std::string_view letters, uint8_t ch);
 
 // String helpers.

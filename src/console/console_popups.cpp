@@ -129,7 +129,7 @@ void HighlightRun(Console& c, int x, int y, int count, uint8_t mask) {
 }
 
 int ChoicePrompt(Console& c, int x1, int y1, int x2, int y2, int defaultChoice, uint8_t mask,
-                 std::string_view letters) {
+                 std::string_view letters, bool leavable) {
   HideCursor(c);
   int lastRow = y2 - y1;
   int selection = defaultChoice < 0 ? 0 : defaultChoice;
@@ -137,6 +137,11 @@ int ChoicePrompt(Console& c, int x1, int y1, int x2, int y2, int defaultChoice, 
   int barRow = selection;
   for (;;) {
     KeyCode key = ReadKeyCode(c);
+    if (leavable && (key == platform::kKeyCtrlC || key == platform::kKeyCtrlD)) {
+      DrawBar(c, x1, y1, x2, selection, mask);
+      ShowNormalCursor(c);
+      return kChoiceLeft;
+    }
     if ((key & 0xFF) != 0) {
       int p = LetterIndex(letters, static_cast<uint8_t>(key & 0xFF));
       if (p > 0) {

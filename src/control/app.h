@@ -42,6 +42,7 @@ struct ProgramEnd {
 struct LogView {
   uint8_t currentRow = 1;
   uint8_t lastExit = 255;
+  int listedContacts = 0;  // the contacts the check area lists now (the last duplicate check)
 };
 
 // What a step changed on screen, drawn once at the step's end.
@@ -63,6 +64,8 @@ struct RunState {
   std::string logFileName;
   // Start-up has read the log, the parameter file and CALLS.DAT: from now on a stop from
   // outside saves what the quit saves.
+  // NAME.PAR went on beyond what is read of it (the start is taken; told at start-up).
+  bool parFileCutShort = false;
   bool filesLoaded = false;
 };
 

@@ -12,7 +12,8 @@ namespace kal::control {
 
 void LookUpCall(App& app, std::string_view call) {
   const std::vector<std::string_view> matches = core::LookUpCall(app.db, call);
-  screens::ShowCallLookup(app.console, matches);
+  // Below the contacts the check listed, so that their numbers stay readable.
+  screens::ShowCallLookup(app.console, matches, app.view.listedContacts + 1);
   core::ContestLog& log = app.log;
   const bool newLine =
       log.OnNewLine() && log.currentIndex >= 1 && log.currentIndex <= log.records.size();
@@ -47,6 +48,7 @@ void LoadCallDatabase(core::CallDatabase& db, bool dbaseOn) {
 // list is a companion file: a failure to keep it (no plain file under its name, a full disk)
 // never stops CALLS.DAT from being saved.
 void SaveCallDatabase(core::CallDatabase& db, const std::string& logName) {
+  if (db.fileTooLarge) return;  // only its start was read: left as it is
   if (!db.taught.empty()) {
     const std::string file = core::TaughtCallsFileName(logName);
     if (platform::NotAFileKind(file).empty()) {

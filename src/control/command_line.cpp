@@ -55,7 +55,8 @@ std::string TakeCqRepeat(SettingsInProgress& s, const std::string& value) {
   auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
   if (ec != std::errc() || end != value.data() + value.size() || seconds < 1 ||
       seconds > kMaxCqRepeat)
-    return platform::Concat(" takes seconds from 1 to ", std::to_string(kMaxCqRepeat));
+    return platform::Concat(" takes seconds from 1 to ", std::to_string(kMaxCqRepeat), ", not '",
+                            value, "'");
   s.station.cqRepeat = seconds;
   return {};
 }
@@ -65,7 +66,8 @@ std::string TakePttDelay(SettingsInProgress& s, const std::string& value) {
   auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
   if (ec != std::errc() || end != value.data() + value.size() || ms < 0 ||
       ms > core::kMaxPttDelayMs)
-    return platform::Concat(" takes milliseconds from 0 to ", std::to_string(core::kMaxPttDelayMs));
+    return platform::Concat(" takes milliseconds from 0 to ", std::to_string(core::kMaxPttDelayMs),
+                            ", not '", value, "'");
   s.station.pttDelayMs = ms;
   return {};
 }
@@ -196,16 +198,22 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-// An option's problem as the settings file reports it: "FILE:LINE: name..." for a value from
-// the file, the problem as it stands ("--name...") for one from the command line.
+// An option's problem as the settings file reports it: "FILE:LINE: ..." at the line of the
+// first option it names whose value is from the file (without the "--" of an option it begins
+// with); as it stands when every option it names is from the command line.
 std::string Located(const std::string& problem, const OptionValues& values,
                     std::string_view fileName) {
-  if (!problem.starts_with("--")) return problem;
-  const std::size_t end = problem.find_first_of(" :", 2);
-  auto found = values.find(problem.substr(2, end == std::string::npos ? end : end - 2));
-  if (found == values.end() || found->second.line == 0) return problem;
-  return platform::Concat(fileName, ":", std::to_string(found->second.line), ": ",
-                          problem.substr(2));
+  constexpr std::string_view kNameCharacters = "abcdefghijklmnopqrstuvwxyz-";
+  for (std::size_t at = problem.find("--"); at != std::string::npos;
+       at = problem.find("--", at + 2)) {
+    const std::size_t end =
+        std::min(problem.find_first_not_of(kNameCharacters, at + 2), problem.size());
+    auto found = values.find(std::string_view(problem).substr(at + 2, end - at - 2));
+    if (found == values.end() || found->second.line == 0) continue;
+    return platform::Concat(fileName, ":", std::to_string(found->second.line), ": ",
+                            at == 0 ? problem.substr(2) : problem);
+  }
+  return problem;
 }
 
 // The --help lines of one group: the option and its value, then its help text in a column.
@@ -491,18 +499,8 @@ bool ResolveSettings(const OptionValues& commandLine, const OptionValues& file,
     namesSerial |= entry != nullptr && entry->radio == RadioKind::Serial;
     namesRigctld |= entry != nullptr && entry->radio == RadioKind::Rigctld;
   }
-  // A bad value in the file is reported even where the command line replaces it (the radio's
-  // values are checked together below).
-  for (const auto& [name, value] : file) {
-    const OptionSpec* entry = FindOption(name);
-    if (entry == nullptr || entry->radio != RadioKind::None) continue;
-    SettingsInProgress scratch;
-    std::string wrong = entry->take(scratch, value.text);
-    if (!wrong.empty()) {
-      problem = Located(platform::Concat("--", name, wrong), file, fileName);
-      return false;
-    }
-  }
+  // A value of the file the command line replaces is not looked at: a bad one can be
+  // overridden there.
   OptionValues values = commandLine;
   for (const auto& [name, value] : file) {
     const OptionSpec* entry = FindOption(name);
@@ -518,6 +516,9 @@ bool ResolveSettings(const OptionValues& commandLine, const OptionValues& file,
     if (found == values.end()) continue;
     std::string wrong = entry.take(taken, found->second.text);
     if (!wrong.empty()) {
+      // The file has no comments behind a value: "8 # the pause" is the value refused.
+      if (found->second.line > 0 && found->second.text.find('#') != std::string::npos)
+        wrong += " (a # comment takes a line of its own)";
       problem = Located(platform::Concat("--", entry.name, wrong), values, fileName);
       return false;
     }

@@ -21,7 +21,7 @@ struct StationSettings {
   platform::AudioDevices devices;
   int cqRepeat = 0;
   int pttDelayMs = core::kDefaultPttDelayMs;
-  bool enterSends = false;  // --enter-sends-message on
+  bool enterSends = false;                        // --enter-sends-message on
   std::optional<NetSettings> net = std::nullopt;  // none: the station logs alone
   // None: no score is published.
   std::optional<ResultsSettings> results = std::nullopt;

@@ -53,6 +53,9 @@ void SwitchDatabase(App& app) {
   }
   screens::ShowSwitchValue(app.console, screens::HeaderSwitch::Dbase, app.run.dbaseOn,
                            fileThere || saving);
+  if (app.run.dbaseOn && app.db.fileTooLarge) {
+    screens::ShowNotice(app.console, core::kDatabaseTooLargeNotice);
+  }
 }
 
 void SwitchCallCheck(App& app) {

@@ -1,9 +1,11 @@
 #include "control/contact_scoring.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "control/app.h"
 #include "control/station_net.h"
+#include "platform/concat.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "screens/check_window.h"
@@ -13,13 +15,78 @@
 #include "screens/statistics_window.h"
 
 namespace kal::control {
+namespace {
+constexpr std::size_t kCallCells = 14;
+}  // namespace
 
 bool CheckDuplicate(App& app, std::string_view call, std::string_view band, int period) {
   const scoring::DuplicateCheck check =
       scoring::CheckDuplicate(app.log, app.net.index, call, band, period);
   screens::ShowContactListing(app.console, app.log, check);
+  app.view.listedContacts = static_cast<int>(check.listed.size());
   if (check.duplicate) screens::MarkDuplicateCall(app.console, app.log, app.view.currentRow);
   return check.duplicate;
+}
+
+void CheckLineAgainInPlace(App& app) {
+  core::QsoRecord& line = app.log.Current();
+  console::Console& c = app.console;
+  const int row = app.view.currentRow;
+  screens::WriteInRow(c, screens::kBandColumn, row, line.band.view());
+  screens::WriteInRow(c, screens::kPeriodColumn, row,
+                      platform::Concat("(", std::to_string(line.period), ")"));
+  if (line.call.empty()) return;
+  // The call as typed, without the duplicate mark of the old band or period.
+  std::string call = line.call.str();
+  call.resize(kCallCells, ' ');
+  screens::WriteInRow(c, screens::kCallColumn, row, call);
+  app.run.lastDupe = CheckDuplicate(app, line.call.view(), line.band.view(), line.period);
+  screens::UseLogWindow(c);
+  line.points = app.run.lastDupe || line.district == core::kInvalidMark ? 0 : 2;
+  screens::ShowPoints(c, row, line.points);
+}
+
+std::vector<int> DuplicatesOfCall(const core::ContestLog& log, std::string_view call) {
+  std::vector<int> dupes;
+  const int last = std::min<int>(log.nextIndex - 1, static_cast<int>(log.records.size()));
+  std::vector<int> earlier;
+  for (int slot = 1; slot <= last; ++slot) {
+    const core::QsoRecord& r = log.Slot(slot);
+    if (r.call.view() != call || r.district == core::kInvalidMark) continue;
+    for (int e : earlier) {
+      const core::QsoRecord& before = log.Slot(e);
+      if (before.band.view() == r.band.view() && before.period == r.period) {
+        dupes.push_back(slot);
+        break;
+      }
+    }
+    earlier.push_back(slot);
+  }
+  return dupes;
+}
+
+std::string DuplicateChangeNotice(const core::ContestLog& log, int slot,
+                                  const std::vector<int>& dupesBefore) {
+  const core::QsoRecord& changed = log.Slot(slot);
+  const std::vector<int> after = DuplicatesOfCall(log, changed.call.view());
+  auto has = [](const std::vector<int>& v, int s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  };
+  auto text = [&](int other, std::string_view what) {
+    return platform::Concat("QSO ", std::to_string(other), " ", log.Slot(other).call.view(), what);
+  };
+  for (int other : after) {
+    if (other != slot && !has(dupesBefore, other)) return text(other, " IS NOW A DUPE");
+  }
+  for (int other : dupesBefore) {
+    if (other != slot && !has(after, other)) return text(other, " NO LONGER A DUPE");
+  }
+  return {};
+}
+
+void ClearCheckArea(App& app) {
+  screens::ShowContactListing(app.console, app.log, {});
+  app.view.listedContacts = 0;
 }
 
 bool CheckMultiplier(App& app, int slot) {

@@ -1,5 +1,6 @@
 #include "control/contest_reports.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "control/clock_tick.h"
 #include "control/commands.h"
 #include "control/log_outputs.h"
+#include "control/station_net.h"
 #include "core/call_database.h"
 #include "core/log_check.h"
 #include "output/cabrillo.h"
@@ -52,7 +54,9 @@ core::CabrilloSettings StartingSettings(App& app) {
 std::vector<std::string> KnownStations(const std::string& logName) {
   std::vector<std::string> known;
   if (platform::FileExists(core::kCallDatabaseFile)) {
-    known = core::DatabaseCalls(platform::ReadWholeFile(core::kCallDatabaseFile, "CheckLog"));
+    known = core::DatabaseCalls(
+        platform::ReadFileStart(core::kCallDatabaseFile, core::kMaxDatabaseFileBytes, "CheckLog")
+            .bytes);
   }
   if (known.empty()) return known;
   const std::vector<std::string> listed = core::DatabaseCalls(
@@ -88,9 +92,16 @@ bool CheckLogCommand(App& app) {
   bool written = false;
   {
     WorkingNotice working(app.console);
-    const std::vector<core::CheckFinding> findings =
+    std::vector<core::CheckFinding> findings =
         core::CheckLog(app.log, KnownStations(app.run.logName), app.frequencies);
+    // A station of several computers: the dupes its order makes, and what the bucket held
+    // that was not sound.
+    const std::vector<core::CheckFinding> station = StationCheckFindings(app);
+    findings.insert(findings.end(), station.begin(), station.end());
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const auto& a, const auto& b) { return a.contact < b.contact; });
     text = core::CheckFileText(app.run.logName, findings);
+    for (const std::string& fault : NetFaults(app.net)) text += fault + "\r\n";
     written = ReplaceCompanionFile(app.run.logName + ".CHK", text, "CheckLog");
   }
 
@@ -123,8 +134,24 @@ void ShowContactsNotWritten(App& app, const std::vector<int>& slots) {
 
 }  // namespace
 
+namespace {
+
+// The transmitters the Cabrillo file will count: the whole station's on the network.
+std::size_t CabrilloTransmitters(App& app) {
+  if (app.net.link == nullptr) return 1;
+  CountWholeStation(app);
+  output::ContestRecords whole = ContestRecordsOf(app);
+  whole.others = &app.net.others;
+  whole.station = app.net.station;
+  whole.order = &app.net.count.order;
+  return output::TransmitterCount(whole);
+}
+
+}  // namespace
+
 bool CabrilloCommand(App& app) {
-  app.cabrillo = screens::AskCabrilloSettings(app.console, StartingSettings(app));
+  app.cabrillo =
+      screens::AskCabrilloSettings(app.console, StartingSettings(app), CabrilloTransmitters(app));
   screens::ShowModeCursor(app.console, app.editor);  // the power choice leaves the normal cursor
   const bool kept =
       ReplaceCompanionFile(core::CabrilloSettingsFileName(app.run.logName),

@@ -132,6 +132,8 @@ Step LineStart(App& app) {
   DrawAt(app, col::kPeriodColumn, platform::Concat("(", std::to_string(rec.period), ")"));
   DrawAt(app, col::kBandColumn, rec.band.view());
   DrawAt(app, col::kMultiplierColumn, rec.multiplier.view());
+  // Points come with a checked call: the new line shows none before it has one.
+  if (!savedContact && rec.call.empty()) DrawAt(app, col::kPointsColumn, " ");
 
   EditExit exit = EditCallField(app, rec.call);
   app.view.lastExit = exit;
@@ -256,6 +258,7 @@ Step CompleteLine(App& app) {
   // A line marked invalid (Alt-F8) keeps its mark and is saved with it.
   bool marked = rec.district == core::kInvalidMark;
   if (!marked && core::IsUnknownDistrict(app.districts, rec.district.view())) {
+    screens::ShowNotice(app.console, UnknownDistrictNotice(rec.district.view()));
     rec.district.clear();
     return Step::District;
   }
@@ -277,6 +280,8 @@ Step CompleteLine(App& app) {
   }
   // The line being stored, new or old, counts with the stored contacts.
   Rescore(app, log.currentIndex);
+  // What the check area listed was about this line's call: the next line starts without it.
+  ClearCheckArea(app);
   EndLogLine(app);
   platform::KeepLogLockOrFail(app.logLock, app.run.logName);
   core::SaveRecordAtSlot(log, app.run.logFileName, log.currentIndex);
@@ -293,6 +298,10 @@ Step CompleteLine(App& app) {
 }
 
 }  // namespace
+
+std::string UnknownDistrictNotice(std::string_view district) {
+  return platform::Concat("UNKNOWN DISTRICT ", district, ": SEE LIST");
+}
 
 std::string LogFullNotice(const core::ContestLog& log) {
   if (log.recordsNotLoaded == 0) return kLogFullNotice;

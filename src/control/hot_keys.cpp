@@ -12,6 +12,7 @@
 #include "control/run_frequency.h"
 #include "control/station_talk.h"
 #include "core/call_database.h"
+#include "platform/concat.h"
 #include "platform/keys.h"
 #include "screens/help_page.h"
 #include "screens/main_screen.h"
@@ -107,17 +108,40 @@ EditExit BeginKey(App& app, const OpenField&) {
   return console::kExitReenter;
 }
 
+// A band or period key has changed the line: it is checked again in place, the field going
+// on with the cursor where it was. A saved contact counts afresh at once, and the operator is
+// told which other contact with its call this makes a duplicate, or no longer one.
+void LineChangedInPlace(App& app, const OpenField& f, const std::vector<int>& dupesBefore) {
+  CheckLineAgainInPlace(app);
+  core::ContestLog& log = app.log;
+  if (!log.OnNewLine()) {
+    if (RecountLog(app)) app.changed.statistics = true;
+    const std::string notice = DuplicateChangeNotice(log, log.currentIndex, dupesBefore);
+    if (!notice.empty()) screens::ShowNotice(app.console, notice);
+  }
+  BackToField(app, f);
+}
+
+std::vector<int> DuplicatesBefore(const App& app) {
+  if (app.log.OnNewLine()) return {};
+  return DuplicatesOfCall(app.log, app.log.Slot(app.log.currentIndex).call.view());
+}
+
 template <int band>
-EditExit BandKey(App& app, const OpenField&) {
+EditExit BandKey(App& app, const OpenField& f) {
+  const std::vector<int> dupesBefore = DuplicatesBefore(app);
   TuneToBand(app, band);
   ChangeBand(app, band);
-  return console::kExitCheckAgain;
+  LineChangedInPlace(app, f, dupesBefore);
+  return console::kExitNone;
 }
 
 template <int period>
-EditExit PeriodKey(App& app, const OpenField&) {
+EditExit PeriodKey(App& app, const OpenField& f) {
+  const std::vector<int> dupesBefore = DuplicatesBefore(app);
   ChangePeriod(app, period);
-  return console::kExitCheckAgain;
+  LineChangedInPlace(app, f, dupesBefore);
+  return console::kExitNone;
 }
 
 EditExit NumberKey(App& app, const OpenField&) {
@@ -210,15 +234,15 @@ const KeyEntry kKeys[] = {
     {platform::kKeyEnter, "Enter", kEveryField, kEditor, nullptr,
      "next field; in the district field: complete and save the contact; with Enter Sends "
      "Message on, also a voice keyer key (see VOICE KEYER)",
-     false},
+     true},
     {platform::kKeyTab, "Tab", kEveryField, kEditor, nullptr, "back to the previous field", true},
     {platform::kKeySpace, "Space", kEveryField, kEditor, nullptr,
      "jump between the call and the number received", true},
     {'+', "+", kDistrictOnly, kEditor, nullptr, "save the contact", true},
-    {platform::kKeyBackspace, "Backspace", kEveryField, kEditor, nullptr, "edit the field", false},
-    {ExtendedKey(scan::kDel), "Del", kEveryField, kEditor, nullptr, "edit the field", false},
-    {ExtendedKey(scan::kLeft), "Left", kEveryField, kEditor, nullptr, "edit the field", false},
-    {ExtendedKey(scan::kRight), "Right", kEveryField, kEditor, nullptr, "edit the field", false},
+    {platform::kKeyBackspace, "Backspace", kEveryField, kEditor, nullptr, "edit the field", true},
+    {ExtendedKey(scan::kDel), "Del", kEveryField, kEditor, nullptr, "edit the field", true},
+    {ExtendedKey(scan::kLeft), "Left", kEveryField, kEditor, nullptr, "edit the field", true},
+    {ExtendedKey(scan::kRight), "Right", kEveryField, kEditor, nullptr, "edit the field", true},
     {ExtendedKey(scan::kHome), "Home", kEveryField, kEditor, nullptr,
      "to the start or end of the field", true},
     {ExtendedKey(scan::kEnd), "End", kEveryField, kEditor, nullptr,
@@ -228,9 +252,9 @@ const KeyEntry kKeys[] = {
     {ExtendedKey(scan::kAltX), "Alt-X", kEveryField, kEditor, nullptr, "quit, saving everything",
      true},
     {ExtendedKey(scan::kUp), "Up", kEveryField, kHot, BrowseKey<scan::kUp>,
-     "to the previous or next contact (browse and correct)", false},
+     "to the previous or next contact (browse and correct)", true},
     {ExtendedKey(scan::kDown), "Down", kEveryField, kHot, BrowseKey<scan::kDown>,
-     "to the previous or next contact (browse and correct)", false},
+     "to the previous or next contact (browse and correct)", true},
     {ExtendedKey(scan::kPgUp), "PgUp", kEveryField, kHot, BrowseKey<scan::kPgUp>,
      "page up and down through the log", true},
     {ExtendedKey(scan::kPgDn), "PgDn", kEveryField, kHot, BrowseKey<scan::kPgDn>,
@@ -259,7 +283,7 @@ const KeyEntry kKeys[] = {
     {ExtendedKey(scan::kAlt3), "Alt-3", kCallOnly, kHot, PeriodKey<3>, "change the contest period",
      true},
     {ExtendedKey(scan::kIns), "Ins", kCallOnly, kHot, DuplicateKey,
-     "check the typed call for a duplicate", false},
+     "check the typed call for a duplicate", true},
     {ExtendedKey(scan::kAltF), "Alt-F", kCallOnly, kHot, DateTimeKey,
      "correct the time and date of a saved contact; an impossible time or date is refused (\"No "
      "such time (HHMM)\", \"No such date (DDMMYY)\") and its field stays open",
@@ -372,8 +396,24 @@ const KeyEntry* FindHotKey(FieldKind kind, uint8_t code) {
   return nullptr;
 }
 
+namespace {
+
+// A hot key of the table that acts in other fields only.
+const KeyEntry* HotKeyOfOtherFields(uint8_t code) {
+  for (const KeyEntry& entry : kKeys) {
+    if (entry.taker == KeyTaker::HotKey && entry.key == platform::ExtendedKey(code) &&
+        !entry.name.empty()) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool LeavesField(FieldKind kind, uint8_t code) {
-  return FindHotKey(kind, code) != nullptr;
+  // A key that acts elsewhere ends the field too, to be told where it acts.
+  return FindHotKey(kind, code) != nullptr || HotKeyOfOtherFields(code) != nullptr;
 }
 
 screens::EditorState NewEditorState() {
@@ -383,8 +423,16 @@ screens::EditorState NewEditorState() {
 }
 
 EditExit CarryOutHotKey(App& app, const OpenField& field, platform::KeyCode key) {
-  const KeyEntry* entry = FindHotKey(field.kind, static_cast<uint8_t>(key >> 8));
-  const EditExit exit = entry != nullptr ? entry->action(app, field) : console::kExitNone;
+  const auto code = static_cast<uint8_t>(key >> 8);
+  const KeyEntry* entry = FindHotKey(field.kind, code);
+  if (entry == nullptr) {
+    if (const KeyEntry* elsewhere = HotKeyOfOtherFields(code)) {
+      screens::ShowNotice(app.console, platform::Concat(elsewhere->name, ": IN THE CALL FIELD"));
+      BackToField(app, field);
+    }
+    return console::kExitNone;
+  }
+  const EditExit exit = entry->action(app, field);
   // The key's step ends here: what it changed shows before the field goes on or is left.
   ShowChangedStatistics(app);
   return exit;
@@ -430,8 +478,8 @@ void WipeOrMarkInvalid(App& app, int slot) {
     r.district.clear();
     r.points = 0;
     screens::ShowWipedLine(app.console, app.view.currentRow);
-    // What the notice line said about the line's text goes with it.
-    screens::ClearNoticeLine(app.console);
+    // What the check area listed and said about the line's text goes with it.
+    ClearCheckArea(app);
     return;
   }
   r.district.assign(core::kInvalidMark);

@@ -51,14 +51,16 @@ void UpdateStatus(App& app) {
     return;
   }
   if (!shown.pendingNotice.empty()) KeyerNotice(app, std::exchange(shown.pendingNotice, {}));
+  // TX, the countdown and the pause are always in sight while they apply: a line drawn over
+  // the frame's edge since (the talk line) gives way to them.
   std::string pause = screens::CqPauseText(app.keyer.repeatSeconds, app.keyerPorts.pauseChanged);
-  if (pause != shown.pauseShown) {
+  if (pause != shown.pauseShown || !screens::CqPauseShows(c, pause)) {
     screens::DrawCqPause(c, pause);
     shown.pauseShown = pause;
   }
   std::string text = screens::KeyerStatusText(
       app.keyer, core::SecondsToNextCq(app.keyer, app.clock.MonotonicMicros()));
-  if (text == shown.statusShown) return;
+  if (text == shown.statusShown && screens::KeyerStatusShows(c, text)) return;
   screens::DrawKeyerStatus(c, text);
   shown.statusShown = text;
 }

@@ -92,14 +92,14 @@ platform::NatsAccess AccessFor(const NetArguments& arguments, std::string_view p
   }
   std::string bytes;
   if (arguments.creds) {
-    problem = KeyFileProblem(creds, *arguments.creds, platform::KeyFileKind::Secret,
-                             kMaxCredsBytes, bytes);
+    problem = KeyFileProblem(creds, *arguments.creds, platform::KeyFileKind::Secret, kMaxCredsBytes,
+                             bytes);
     if (!problem.empty()) return access;
     access.credsFile = *arguments.creds;
   }
   if (arguments.user) {
-    problem = KeyFileProblem(passwordFile, *arguments.passwordFile,
-                             platform::KeyFileKind::Secret, kMaxPasswordBytes, bytes);
+    problem = KeyFileProblem(passwordFile, *arguments.passwordFile, platform::KeyFileKind::Secret,
+                             kMaxPasswordBytes, bytes);
     if (!problem.empty()) return access;
     // The password is the file's first line.
     access.password = bytes.substr(0, bytes.find_first_of("\r\n"));

@@ -13,6 +13,7 @@ void ReadParameterFile(App& app) {
   app.run.workedTicks = values.workedTicks;
   app.run.dbaseOn = values.dbaseOn;
   app.run.chkOn = values.chkOn;
+  app.run.parFileCutShort = values.cutShort;
 }
 
 void WriteParameterFile(App& app) {

@@ -37,7 +37,8 @@ std::string ClaimOperators(App& app) {
   if (!app.cabrillo.operators.empty()) return app.cabrillo.operators;
   std::string name(app.header.operatorName.view());
   const std::size_t first = name.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') + 1 - first);
+  return first == std::string::npos ? std::string()
+                                    : name.substr(first, name.find_last_not_of(' ') + 1 - first);
 }
 
 // The station's transmitters that logged a contact: this computer and each other one with --net.
@@ -45,7 +46,8 @@ uint32_t ClaimTransmitters(const App& app) {
   if (app.net.link == nullptr) return 1;
   std::vector<std::string_view> seen{app.net.station};
   for (const scoring::OtherCall& other : app.net.index.calls) {
-    if (std::find(seen.begin(), seen.end(), other.station) == seen.end()) seen.push_back(other.station);
+    if (std::find(seen.begin(), seen.end(), other.station) == seen.end())
+      seen.push_back(other.station);
   }
   return static_cast<uint32_t>(seen.size());
 }
@@ -75,12 +77,8 @@ void PublishClaimedScore(App& app) {
   const std::string_view station =
       app.net.link != nullptr ? std::string_view(app.net.station) : std::string_view();
   const std::string operators = ClaimOperators(app);
-  const output::ClaimSource source{call,
-                                   station,
-                                   time,
-                                   app.header.category.view(),
-                                   operators,
-                                   ClaimTransmitters(app)};
+  const output::ClaimSource source{
+      call, station, time, app.header.category.view(), operators, ClaimTransmitters(app)};
   results.link->Offer(ResultsSubject(results.subject, call),
                       output::ClaimedScoreText(CountClaimedScore(app), source));
 }
@@ -107,7 +105,7 @@ void InstallResultsTick(App& app) {
 void FinishResults(App& app) {
   if (app.results.link == nullptr) return;
   PublishClaimedScore(app);
-  app.results.link->WaitAllOut(kResultsEndWaitMs);
+  app.results.link->WaitAllOut(kResultsEndWaitMs - platform::kResultsStopWaitMs);
 }
 
 }  // namespace kal::control

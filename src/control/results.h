@@ -15,7 +15,8 @@ struct App;
 namespace kal::control {
 
 inline constexpr int64_t kResultsIntervalMicros = 120'000'000;
-// How long the end of the run waits at most for the last score to go out.
+// How long the end of the run waits at most for the last score to go out, the link's end
+// included.
 inline constexpr int kResultsEndWaitMs = 3000;
 
 struct ResultsState {

@@ -144,7 +144,25 @@ void RigTick(App& app) {
   } else if (reading.state != platform::RadioState::Answering) {
     rig.radioBand = 0;
   }
-  if (StatusVisible(app)) screens::DrawRigStatus(app.console, RigStatusCells(reading));
+  // A transmitter keyed that the program did not key shows on every screen, over pop-ups too.
+  if (UnaskedPtt(app, reading)) {
+    screens::DrawRigStatus(app.console, screens::UnaskedPttCells(reading));
+    rig.alarmShown = true;
+  } else if (StatusVisible(app)) {
+    screens::DrawRigStatus(app.console, RigStatusCells(reading));
+    rig.alarmShown = false;
+  } else if (rig.alarmShown) {
+    // Under a pop-up the alarm gives way to the plain status; the next tick on the main
+    // screen draws it again.
+    screens::DrawRigStatus(app.console, RigStatusCells(reading));
+    rig.alarmShown = false;
+  }
+}
+
+bool UnaskedPtt(const App& app, const platform::RadioReading& reading) {
+  const platform::Radio& radio = *app.rig.radio;
+  return reading.state == platform::RadioState::Answering && reading.pttReportedOn &&
+         !app.keyerPorts.pttOn && reading.pttDone >= radio.PttRequested();
 }
 
 void FollowRadioBand(App& app) {

@@ -36,6 +36,7 @@ struct RigState {
   int radioBand = 0;                    // the band of the latest fresh reading, 0 outside both
   bool pttReleaseUnconfirmed = false;   // at exit the radio did not confirm PTT off
   std::array<int64_t, 3> cqHz{};        // per band index: where F1 last called CQ, 0 if never
+  bool alarmShown = false;              // the rig status shows PTT on that nobody asked for
 };
 
 // A frequency typed into the call field: digits with at most one decimal point, in kHz, with
@@ -48,6 +49,9 @@ std::string FrequencyRefusal(std::string_view text);
 // Hooks the rig tick behind the clock's tick (when there is a radio).
 void InstallRigTick(App& app);
 void RigTick(App& app);
+// The radio reports PTT on that the program did not ask for (the reading taken after every
+// PTT request was carried out).
+bool UnaskedPtt(const App& app, const platform::RadioReading& reading);
 // The answer to the radio's pseudo key, in any field of the entry line: the new line takes
 // the radio's band and its call is checked again on it; a saved contact is left alone.
 // Nothing typed changes and the cursor stays where it is.

@@ -163,6 +163,9 @@ void RequireUsableFiles(App& app) {
   for (const std::string& name : names) {
     if (!platform::HasOtherNames(name)) platform::OwnFileExists(name, "start-up");
   }
+  // NAME.FRQ with other names is not read (its frequencies would be lost to this run's
+  // exports): it is copied apart with the others, with rig control or without.
+  if (app.rig.radio == nullptr) names.push_back(core::FrequencyFileName(log));
   SeparateSharedFiles(app.console, names);
 }
 
@@ -179,7 +182,7 @@ std::string UnusableRecordsNotice(const std::vector<int>& slots) {
 
 // The one notice the start leaves on the notice line, the most urgent first: a contact whose
 // save was not confirmed (told once: its note is removed), records that are blank or cannot
-// be contacts (CHECKLOG lists them), a full log.
+// be contacts (CHECKLOG lists them), a NAME.PAR or CALLS.DAT read only in part, a full log.
 void ShowStartupNotice(App& app) {
   const std::string note = core::UnconfirmedSaveFileName(app.run.logFileName);
   if (std::optional<core::UnconfirmedSave> save =
@@ -192,6 +195,14 @@ void ShowStartupNotice(App& app) {
   const std::vector<int> unusable = core::UnusableRecords(app.log);
   if (!unusable.empty()) {
     screens::ShowNotice(app.console, UnusableRecordsNotice(unusable));
+    return;
+  }
+  if (app.run.parFileCutShort) {
+    screens::ShowNotice(app.console, app.run.parFileName + " over 4 KB: its start read");
+    return;
+  }
+  if (app.run.dbaseOn && app.db.fileTooLarge) {
+    screens::ShowNotice(app.console, core::kDatabaseTooLargeNotice);
     return;
   }
   // A full log opens on its command line; records beyond the slots stay in the file (the

@@ -176,7 +176,7 @@ std::string StationDupeNotice(App& app) {
     if (was == entry.dupe) continue;
     net.dupeTold[entry.ownSlot] = entry.dupe;
     return "QSO " + std::to_string(entry.ownSlot) + " " + r.call.str() +
-           (entry.dupe ? " IS A DUPE IN THE STATION'S LOG" : " IS NO LONGER A DUPE");
+           (entry.dupe ? " NOW A DUPE" : " NOT A DUPE");
   }
   return {};
 }
@@ -207,13 +207,13 @@ void DrawNetStatus(App& app) {
     net.fencedTold = true;
     net.refusedNoticeWidth = screens::ShowNoticeOverKeepingWindow(
         app.console,
-        "NET: STATION " + net.station + " RUNS ON ANOTHER COMPUTER TOO: GIVE ONE ANOTHER ID",
+        "NET: STATION " + net.station + " RUNS ELSEWHERE TOO",
         net.refusedNoticeWidth);
   } else if (!net.faultsToTell.empty()) {
     const std::string key = net.faultsToTell.front();
     net.faultsToTell.erase(net.faultsToTell.begin());
     net.refusedNoticeWidth = screens::ShowNoticeOverKeepingWindow(
-        app.console, "NET: " + key + " IGNORED: " + net.faults[key], net.refusedNoticeWidth);
+        app.console, "NET: IGNORED " + key, net.refusedNoticeWidth);
   }
   if (net.talk && !screens::TalkLineShows(app.console, *net.talk)) {
     screens::ShowTalkLine(app.console, *net.talk);
@@ -471,6 +471,27 @@ void ShareSavedContacts(App& app) {
   if (app.net.link == nullptr) return;
   const bool editingSaved = app.log.currentIndex < app.log.nextIndex;
   ShareChanges(app, editingSaved ? app.log.currentIndex : 0);
+}
+
+std::vector<core::CheckFinding> StationCheckFindings(App& app) {
+  std::vector<core::CheckFinding> findings;
+  if (app.net.link == nullptr) return findings;
+  CountWholeStation(app);
+  std::map<std::string, const scoring::StationEntry*> first;
+  for (const scoring::StationEntry& entry : app.net.count.order) {
+    const core::QsoRecord& r = *entry.record;
+    const std::string key =
+        scoring::NormaliseCall(r.call.view()) + "|" + r.band.str() + std::to_string(r.period);
+    auto [at, isFirst] = first.try_emplace(key, &entry);
+    // A dupe of the own log's is CHECKLOG's own finding already.
+    if (isFirst || entry.ownSlot == 0 || at->second->ownSlot != 0 || r.points == 0) continue;
+    const scoring::StationEntry& earlier = *at->second;
+    findings.push_back({entry.ownSlot, core::CheckKind::kUnmarkedDupe, r.call.str(),
+                        "dupe of station " + earlier.id.station + "'s contact " +
+                            std::to_string(earlier.id.number) + " (" + r.band.str() +
+                            " m, period " + std::to_string(r.period) + "), not marked"});
+  }
+  return findings;
 }
 
 std::vector<std::string> NetFaults(const NetState& net) {

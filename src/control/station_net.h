@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "control/net_options.h"
+#include "core/log_check.h"
 #include "core/qso_record.h"
 #include "core/station_contacts.h"
 #include "core/station_messages.h"
@@ -128,6 +129,9 @@ void InstallNetTick(App& app);
 void NetTick(App& app);
 // Hands the saved contacts that changed to the link at once (nothing without a network).
 void ShareSavedContacts(App& app);
+// For CHECKLOG: the own contacts that score although the station's order makes them dupes of
+// another computer's contact (none without a network).
+std::vector<core::CheckFinding> StationCheckFindings(App& app);
 // The notice texts of what the station link found wrong in the bucket, for CHECKLOG.
 std::vector<std::string> NetFaults(const NetState& net);
 // At the end of the run, after the log was written: everything shared, waiting a short time.

@@ -76,6 +76,10 @@ std::optional<std::string> EmailAddress(std::string_view typed) {
   return std::string(address);
 }
 
+std::string_view TransmitterCategory(std::size_t transmitters) {
+  return transmitters == 2 ? "TWO" : "UNLIMITED";
+}
+
 std::string_view OperatorCategory(std::string_view operators) {
   int count = 0;
   for (std::string_view word : Words(operators)) count += word.front() == '@' ? 0 : 1;

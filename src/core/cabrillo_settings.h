@@ -34,6 +34,9 @@ std::optional<std::string> EmailAddress(std::string_view typed);
 // CATEGORY-OPERATOR as the operators say it: "MULTI-OP" for more than one operator (the host
 // station after "@" is none), else "SINGLE-OP".
 std::string_view OperatorCategory(std::string_view operators);
+// CATEGORY-TRANSMITTER of a station of several computers, one transmitter each: "TWO" for
+// two, "UNLIMITED" for more.
+std::string_view TransmitterCategory(std::size_t transmitters);
 
 std::string CabrilloSettingsFileName(std::string_view logName);
 std::string CabrilloSettingsText(const CabrilloSettings& settings);

@@ -84,6 +84,7 @@ uint16_t DatabaseCapacityFor(uint32_t freeBytes) {
 void LoadCallDatabase(CallDatabase& db, bool dbaseOn, const std::string& fileName) {
   if (!platform::OwnFileExists(fileName, "LoadCallDatabase")) {
     platform::CreateEmptyFile(fileName, "LoadCallDatabase");
+    db.fileTooLarge = false;
     // The file is empty now; with DBASE on, slots are provided so that calls can be learned
     // and saved. Slots that already hold entries are the only copy of them and are kept.
     if (dbaseOn && db.dbEntry.empty()) {
@@ -92,7 +93,10 @@ void LoadCallDatabase(CallDatabase& db, bool dbaseOn, const std::string& fileNam
     }
     return;
   }
-  std::string bytes = platform::ReadWholeFile(fileName, "LoadCallDatabase");
+  platform::FileStart start =
+      platform::ReadFileStart(fileName, kMaxDatabaseFileBytes, "LoadCallDatabase");
+  db.fileTooLarge = !start.whole;
+  const std::string& bytes = start.bytes;
   LineReader reader{bytes};
   if (dbaseOn) {
     ReserveSlots(db);
@@ -104,7 +108,7 @@ void LoadCallDatabase(CallDatabase& db, bool dbaseOn, const std::string& fileNam
       ++db.dbCount;
     }
     // Lines beyond the slots stay on disk: the next save writes them back unchanged.
-    db.unreadTail = bytes.substr(reader.pos);
+    if (!db.fileTooLarge) db.unreadTail = bytes.substr(reader.pos);
   } else {
     db.dbCount = 0;
     while (!reader.AtEnd() && db.dbCount < kMaxDatabaseEntries) {
@@ -115,8 +119,10 @@ void LoadCallDatabase(CallDatabase& db, bool dbaseOn, const std::string& fileNam
 }
 
 void SaveCallDatabase(const CallDatabase& db, const std::string& fileName) {
-  // Without slots nothing is held in memory; the file is the only copy and stays as it is.
+  // Without slots nothing is held in memory; the file is the only copy and stays as it is, as
+  // does a file of which only the start was read.
   if (db.dbEntry.empty() && db.unreadTail.empty()) return;
+  if (db.fileTooLarge) return;
   std::string bytes;
   int held = HeldEntries(db);
   bytes.reserve(static_cast<std::size_t>(held) * 16 + db.unreadTail.size());

@@ -20,6 +20,9 @@ struct CallDatabase {
   // The bytes of CALLS.DAT after the last line loaded when loading stopped at the slot limit;
   // written back after the entries so that a save never shortens the file.
   std::string unreadTail;
+  // CALLS.DAT goes on beyond what is read of it (kMaxDatabaseFileBytes): the entries are
+  // taken from its start, and the file is never saved over, as the rest would be lost.
+  bool fileTooLarge = false;
   // The operator has been told that the slots are full (once until the slots are reserved anew).
   bool fullNoticeShown = false;
   // Calls learned that no entry held before: this log taught them to CALLS.DAT. The next save
@@ -28,11 +31,15 @@ struct CallDatabase {
 };
 
 inline constexpr const char* kDatabaseFullNotice = "Call database full";
+// The most of CALLS.DAT that is read: its 5000 entries take at most 80 KB, and far more calls
+// than that for CHECKLOG's comparison.
+inline constexpr std::size_t kMaxDatabaseFileBytes = 1 << 20;
+inline constexpr const char* kDatabaseTooLargeNotice = "CALLS.DAT over 1 MB: not saved";
 
 // Slots for the free memory left: bytes div 16, at most 5000.
 uint16_t DatabaseCapacityFor(uint32_t freeBytes);
-// Reads the file: into reserved slots while DBASE is on, else only its lines are counted. A
-// missing file is created empty.
+// Reads the file (its first kMaxDatabaseFileBytes): into reserved slots while DBASE is on, else
+// only its lines are counted. A missing file is created empty.
 void LoadCallDatabase(CallDatabase& db, bool dbaseOn, const std::string& fileName);
 void SaveCallDatabase(const CallDatabase& db, const std::string& fileName);
 void ReleaseCallDatabase(CallDatabase& db);

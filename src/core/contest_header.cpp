@@ -101,7 +101,11 @@ ParameterValues ParseParameterFile(std::string_view bytes) {
 }
 
 ParameterValues ReadParameterFile(const std::string& fileName) {
-  return ParseParameterFile(platform::ReadWholeFile(fileName, "ReadParameterFile"));
+  const platform::FileStart start =
+      platform::ReadFileStart(fileName, kMaxParameterFileBytes, "ReadParameterFile");
+  ParameterValues values = ParseParameterFile(start.bytes);
+  values.cutShort = !start.whole;
+  return values;
 }
 
 void WriteParameterFile(const ParameterValues& values, const std::string& fileName) {

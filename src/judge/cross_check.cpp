@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -27,9 +28,22 @@ struct CallInfo {
   bool inSeveralLogs = false;
 };
 
+// The most lines of one log with one other station a busted call's search looks at.
+constexpr int kMaxLinesOfAPair = 64;
+
 uint64_t PairKey(int log, int other) {
   return static_cast<uint64_t>(static_cast<uint32_t>(log)) << 32 | static_cast<uint32_t>(other);
 }
+
+// A line of one log with another entrant, as the pairs are sorted: by the two logs, then
+// band, time and line.
+struct PairLine {
+  uint64_t key = 0;  // PairKey(log, other log)
+  int64_t minute = 0;
+  int band = 0;
+  int line = 0;
+  auto Order() const { return std::tie(key, band, minute, line); }
+};
 
 struct CheckState {
   const std::vector<SubmittedLog>& logs;
@@ -38,11 +52,20 @@ struct CheckState {
   std::vector<std::vector<LineVerdict>> verdicts;
   std::vector<CallInfo> calls;
   std::unordered_map<std::string, int> entrantOf;  // station: log
-  // The lines of each log with each other entrant: (log, other log) → line indices.
-  std::unordered_map<uint64_t, std::vector<int>> pairs;
+  // The lines of each log with each other entrant, sorted.
+  std::vector<PairLine> pairs;
 
-  const QsoFields& Fields(LineRef r) const {
-    return logs[static_cast<std::size_t>(r.log)].lines[static_cast<std::size_t>(r.line)].fields;
+  const LogLine& Line(LineRef r) const {
+    return logs[static_cast<std::size_t>(r.log)].lines[static_cast<std::size_t>(r.line)];
+  }
+  // The lines of log `log` with the entrant `other`.
+  std::span<const PairLine> PairLines(int log, int other) const {
+    const uint64_t key = PairKey(log, other);
+    auto low = std::lower_bound(pairs.begin(), pairs.end(), key,
+                                [](const PairLine& p, uint64_t k) { return p.key < k; });
+    auto high = std::upper_bound(low, pairs.end(), key,
+                                 [](uint64_t k, const PairLine& p) { return k < p.key; });
+    return {low, high};
   }
   Contact& ContactAt(LineRef r) {
     return contacts[static_cast<std::size_t>(r.log)][static_cast<std::size_t>(r.line)];
@@ -67,7 +90,7 @@ void IndexLines(CheckState& s) {
       const LogLine& line = log.lines[n];
       if (!line.readable) continue;
       Contact& c = s.contacts[li][n];
-      std::string station = core::StationOfCall(line.fields.call);
+      std::string station = core::StationOfCall(line.Field(line.fields.call));
       auto [at, added] = callIds.try_emplace(station, static_cast<int>(s.calls.size()));
       if (added) s.calls.push_back({station, logIndex, false});
       c.callId = at->second;
@@ -76,7 +99,8 @@ void IndexLines(CheckState& s) {
       auto entrant = s.entrantOf.find(station);
       if (entrant != s.entrantOf.end()) {
         c.otherLog = entrant->second;
-        s.pairs[PairKey(logIndex, c.otherLog)].push_back(static_cast<int>(n));
+        s.pairs.push_back({PairKey(logIndex, c.otherLog), line.fields.minute, line.fields.band,
+                           static_cast<int>(n)});
       }
       const int period = PeriodOfMinute(s.options, line.fields.minuteOfDay);
       s.verdicts[li][n].period = period;
@@ -93,47 +117,37 @@ void IndexLines(CheckState& s) {
   }
 }
 
-bool Earlier(const QsoFields& a, int la, const QsoFields& b, int lb) {
-  if (a.band != b.band) return a.band < b.band;
-  if (a.minute != b.minute) return a.minute < b.minute;
-  return la < lb;
-}
-
 // Pairs the lines of two logs with each other one to one: the same band, times within the
 // window, each line with the earliest free one of the other log that fits.
-void MatchPair(CheckState& s, int a, std::vector<int>& mine, int b, std::vector<int>& theirs) {
-  const SubmittedLog& la = s.logs[static_cast<std::size_t>(a)];
-  const SubmittedLog& lb = s.logs[static_cast<std::size_t>(b)];
-  auto order = [](const SubmittedLog& log) {
-    return [&log](int x, int y) {
-      return Earlier(log.lines[static_cast<std::size_t>(x)].fields, x,
-                     log.lines[static_cast<std::size_t>(y)].fields, y);
-    };
-  };
-  std::sort(mine.begin(), mine.end(), order(la));
-  std::sort(theirs.begin(), theirs.end(), order(lb));
+void MatchPair(CheckState& s, int a, std::span<const PairLine> mine, int b,
+               std::span<const PairLine> theirs) {
   std::size_t next = 0;  // their first line not yet taken or passed
-  for (int x : mine) {
-    const QsoFields& f = la.lines[static_cast<std::size_t>(x)].fields;
+  for (const PairLine& x : mine) {
     while (next < theirs.size()) {
-      const QsoFields& g = lb.lines[static_cast<std::size_t>(theirs[next])].fields;
-      if (g.band > f.band || (g.band == f.band && g.minute >= f.minute - s.options.window)) break;
+      const PairLine& y = theirs[next];
+      if (y.band > x.band || (y.band == x.band && y.minute >= x.minute - s.options.window)) break;
       ++next;
     }
     if (next == theirs.size()) continue;
-    const QsoFields& g = lb.lines[static_cast<std::size_t>(theirs[next])].fields;
-    if (g.band != f.band || g.minute > f.minute + s.options.window) continue;
-    Link(s, {a, x}, {b, theirs[next]});
+    const PairLine& y = theirs[next];
+    if (y.band != x.band || y.minute > x.minute + s.options.window) continue;
+    Link(s, {a, x.line}, {b, y.line});
     ++next;
   }
 }
 
 void MatchEntrants(CheckState& s) {
-  for (auto& [key, mine] : s.pairs) {
-    const int a = static_cast<int>(key >> 32), b = static_cast<int>(key & 0xFFFFFFFFu);
-    if (a > b) continue;
-    auto theirs = s.pairs.find(PairKey(b, a));
-    if (theirs != s.pairs.end()) MatchPair(s, a, mine, b, theirs->second);
+  std::sort(s.pairs.begin(), s.pairs.end(),
+            [](const PairLine& x, const PairLine& y) { return x.Order() < y.Order(); });
+  for (std::size_t i = 0; i < s.pairs.size();) {
+    std::size_t end = i;
+    while (end < s.pairs.size() && s.pairs[end].key == s.pairs[i].key) ++end;
+    const int a = static_cast<int>(s.pairs[i].key >> 32);
+    const int b = static_cast<int>(s.pairs[i].key & 0xFFFFFFFFu);
+    if (a < b) {
+      MatchPair(s, a, std::span<const PairLine>(s.pairs).subspan(i, end - i), b, s.PairLines(b, a));
+    }
+    i = end;
   }
 }
 
@@ -154,25 +168,61 @@ void ForEachMeetingKey(std::string_view call, Visit&& visit) {
 // The free line of log `c` with station `a` on the band nearest in time to `f`, within the
 // window.
 int NearestFreeLine(CheckState& s, int c, int a, const QsoFields& f, int64_t& distance) {
-  auto lines = s.pairs.find(PairKey(c, a));
-  if (lines == s.pairs.end()) return -1;
+  const std::span<const PairLine> lines = s.PairLines(c, a);
+  // Sorted by band and time: from the window's first minute on, and no more lines than a
+  // real pair of stations has (a hand-made file may hold thousands in one minute).
+  const int64_t from = f.minute - s.options.window;
+  auto it = std::lower_bound(lines.begin(), lines.end(), f,
+                             [from](const PairLine& p, const QsoFields& q) {
+                               return p.band < q.band || (p.band == q.band && p.minute < from);
+                             });
   int best = -1;
-  for (int n : lines->second) {
-    const LineRef r{c, n};
-    if (s.ContactAt(r).partner.log >= 0) continue;
-    const QsoFields& g = s.Fields(r);
-    const int64_t d = std::llabs(g.minute - f.minute);
-    if (g.band != f.band || d > s.options.window || (best >= 0 && d >= distance)) continue;
-    best = n;
+  for (int looked = 0; it != lines.end() && looked < kMaxLinesOfAPair; ++it, ++looked) {
+    const PairLine& p = *it;
+    if (p.band != f.band || p.minute > f.minute + s.options.window) break;
+    if (s.ContactAt({c, p.line}).partner.log >= 0) continue;
+    const int64_t d = std::llabs(p.minute - f.minute);
+    if (best >= 0 && d >= distance) continue;
+    best = p.line;
     distance = d;
   }
+  return best;
+}
+
+// The entrants' logs under each key their calls meet at.
+using MeetingIndex = std::unordered_map<std::string, std::vector<int>>;
+
+// The free line of an entrant one character from `station` that holds log a's contact `f`
+// with it: the nearest in time, of the first such entrant in log order.
+LineRef BustedPartner(CheckState& s, const MeetingIndex& meeting, int a, const std::string& station,
+                      const QsoFields& f) {
+  LineRef best;
+  int64_t bestDistance = 0;
+  std::unordered_set<int> seen;
+  ForEachMeetingKey(station, [&](const std::string& key) {
+    auto found = meeting.find(key);
+    if (found == meeting.end()) return;
+    for (int other : found->second) {
+      if (other == a || !seen.insert(other).second ||
+          !core::OneCharacterApart(station, s.logs[static_cast<std::size_t>(other)].station)) {
+        continue;
+      }
+      int64_t d = 0;
+      const int line = NearestFreeLine(s, other, a, f, d);
+      const bool better =
+          best.log < 0 || d < bestDistance || (d == bestDistance && other < best.log);
+      if (line < 0 || !better) continue;
+      best = {other, line};
+      bestDistance = d;
+    }
+  });
   return best;
 }
 
 // A line with a call that sent no log, held by the log of a call one character from it:
 // the busted line loses it, the other station keeps its contact.
 void FindBustedCalls(CheckState& s) {
-  std::unordered_map<std::string, std::vector<int>> meeting;  // key: entrant logs
+  MeetingIndex meeting;
   for (std::size_t li = 0; li < s.logs.size(); ++li) {
     ForEachMeetingKey(s.logs[li].station, [&](const std::string& key) {
       meeting[key].push_back(static_cast<int>(li));
@@ -184,26 +234,7 @@ void FindBustedCalls(CheckState& s) {
       Contact& c = s.contacts[li][n];
       if (c.callId < 0 || c.otherLog >= 0 || c.partner.log >= 0) continue;
       const std::string& station = s.calls[static_cast<std::size_t>(c.callId)].station;
-      const QsoFields& f = s.logs[li].lines[n].fields;
-      LineRef best;
-      int64_t bestDistance = 0;
-      std::unordered_set<int> seen;
-      ForEachMeetingKey(station, [&](const std::string& key) {
-        auto found = meeting.find(key);
-        if (found == meeting.end()) return;
-        for (int other : found->second) {
-          if (other == a || !seen.insert(other).second) continue;
-          if (!core::OneCharacterApart(station, s.logs[static_cast<std::size_t>(other)].station))
-            continue;
-          int64_t d = 0;
-          const int line = NearestFreeLine(s, other, a, f, d);
-          if (line < 0 ||
-              (best.log >= 0 && (d > bestDistance || (d == bestDistance && other > best.log))))
-            continue;
-          best = {other, line};
-          bestDistance = d;
-        }
-      });
+      const LineRef best = BustedPartner(s, meeting, a, station, s.logs[li].lines[n].fields);
       if (best.log < 0) continue;
       Link(s, {a, static_cast<int>(n)}, best);
       c.busted = true;
@@ -229,12 +260,33 @@ std::string DistrictText(std::string_view d) {
 }
 
 // The finding of a confirmed contact: its exchange against what the other log sent.
-void CheckExchange(const CheckState& s, const QsoFields& f, LineRef partner, LineVerdict& v) {
-  const QsoFields& g = s.Fields(partner);
-  if (SameSerial(f.serial, g.sentSerial) && f.district == g.sentDistrict) return;
+void CheckExchange(const CheckState& s, const LogLine& line, LineRef partner, LineVerdict& v) {
+  const LogLine& other = s.Line(partner);
+  const std::string_view sentSerial = other.Field(other.fields.sentSerial);
+  const std::string_view sentDistrict = other.Field(other.fields.sentDistrict);
+  if (SameSerial(line.Field(line.fields.serial), sentSerial) &&
+      line.Field(line.fields.district) == sentDistrict) {
+    return;
+  }
   v.finding = Finding::kBustedExchange;
-  v.detail = "sent " + std::string(g.sentSerial) + " " + DistrictText(g.sentDistrict) + " (" +
+  v.detail = "sent " + std::string(sentSerial) + " " + DistrictText(sentDistrict) + " (" +
              LineOf(s, partner) + ")";
+}
+
+// The finding of a contact line of a period that is no dupe and no busted call.
+void JudgeContact(const CheckState& s, const LogLine& line, const Contact& c, LineVerdict& v) {
+  if (c.partner.log >= 0) {
+    CheckExchange(s, line, c.partner, v);
+  } else if (c.otherLog >= 0) {
+    v.finding = Finding::kNil;
+    v.detail = "not in the log of " + s.logs[static_cast<std::size_t>(c.otherLog)].call;
+  } else if (!s.calls[static_cast<std::size_t>(c.callId)].inSeveralLogs) {
+    v.finding = Finding::kUnique;
+    v.detail =
+        s.calls[static_cast<std::size_t>(c.callId)].station + " is in no other log and sent none";
+  }
+  v.stands =
+      v.finding == Finding::kNone || (v.finding == Finding::kUnique && !s.options.removeUniques);
 }
 
 void Judge(CheckState& s, int a, int n) {
@@ -245,41 +297,24 @@ void Judge(CheckState& s, int a, int n) {
   v.partner = c.partner;
   if (!line.readable) {
     v.finding = Finding::kBadLine;
-    v.detail = line.problem;
-    return;
-  }
-  const QsoFields& f = line.fields;
-  if (line.ignored) return;  // X-QSO: not claimed, so it neither scores nor loses
-  if (v.period == 0) {
+    v.detail = log.problems[static_cast<std::size_t>(line.problem)];
+  } else if (line.ignored) {
+    // X-QSO: not claimed, so it neither scores nor loses.
+  } else if (v.period == 0) {
     v.finding = Finding::kOutOfPeriod;
-    v.detail = ClockText(f.minuteOfDay) + " is in no contest period";
-    return;
-  }
-  if (c.dupe) {
+    v.detail = ClockText(line.fields.minuteOfDay) + " is in no contest period";
+  } else if (c.dupe) {
     v.finding = Finding::kDupe;
     v.earlier = c.firstWorked;
-    v.detail = "worked on " + std::string(BandName(f.band)) + " in period " +
+    v.detail = "worked on " + std::string(BandName(line.fields.band)) + " in period " +
                std::to_string(v.period) + " at " + LineOf(s, c.firstWorked);
-    return;
-  }
-  if (c.busted) {
+  } else if (c.busted) {
     v.finding = Finding::kBustedCall;
     v.detail = "most likely " + s.logs[static_cast<std::size_t>(c.partner.log)].call + " (" +
                LineOf(s, c.partner) + ")";
-    return;
+  } else {
+    JudgeContact(s, line, c, v);
   }
-  const std::string& station = s.calls[static_cast<std::size_t>(c.callId)].station;
-  if (c.partner.log >= 0) {
-    CheckExchange(s, f, c.partner, v);
-  } else if (c.otherLog >= 0) {
-    v.finding = Finding::kNil;
-    v.detail = "not in the log of " + s.logs[static_cast<std::size_t>(c.otherLog)].call;
-  } else if (!s.calls[static_cast<std::size_t>(c.callId)].inSeveralLogs) {
-    v.finding = Finding::kUnique;
-    v.detail = station + " is in no other log and sent none";
-  }
-  v.stands =
-      v.finding == Finding::kNone || (v.finding == Finding::kUnique && !s.options.removeUniques);
 }
 
 }  // namespace

@@ -17,9 +17,12 @@ LogScore Count(const SubmittedLog& log, const LogVerdict& verdict, Counts counts
     const LineVerdict& v = verdict.lines[n];
     if (!counts(line, v)) continue;
     ++score.qsos;
-    const QsoFields& f = line.fields;
-    if (f.district == "-" || f.district == "--" || f.district == f.sentDistrict) continue;
-    std::string key = std::to_string(v.period) + std::to_string(f.band) + std::string(f.district);
+    const std::string_view district = line.Field(line.fields.district);
+    if (district == "-" || district == "--" || district == line.Field(line.fields.sentDistrict)) {
+      continue;
+    }
+    std::string key = std::to_string(v.period) + std::to_string(line.fields.band);
+    key += district;
     if (worked.insert(std::move(key)).second) ++score.multipliers;
   }
   score.points = int64_t{kPointsPerContact} * score.qsos;

@@ -29,6 +29,15 @@ std::string ScoreLine(const LogScore& s) {
          std::to_string(s.points) + " points, " + std::to_string(s.multipliers) + " multipliers)";
 }
 
+// A quoted line of a log, under its owner's label, so that the two logs' lines align.
+std::string Quoted(std::string_view label, int line, std::string_view text) {
+  std::string owner(label);
+  owner.resize(std::max<std::size_t>(owner.size(), kMaxCallText), ' ');
+  std::string number = std::to_string(line);
+  number.insert(0, number.size() < 5 ? 5 - number.size() : 0, ' ');
+  return "  " + owner + " line" + number + ": " + PrintableText(text) + "\n";
+}
+
 // One finding: its line, what was found, then the entrant's line and the other log's.
 void AppendFinding(const JudgedContest& c, std::size_t index, std::size_t n, std::string& out) {
   const SubmittedLog& log = c.logs[index];
@@ -36,14 +45,13 @@ void AppendFinding(const JudgedContest& c, std::size_t index, std::size_t n, std
   const LineVerdict& v = c.verdicts[index].lines[n];
   out += "Line " + std::to_string(line.line) + ": " + std::string(FindingName(v.finding)) + ", " +
          PrintableText(v.detail) + "\n";
-  out += "  yours  (line " + std::to_string(line.line) + "): " + PrintableText(line.text) + "\n";
+  out += Quoted("yours", line.line, line.text);
   if (v.finding == Finding::kDupe && v.earlier.log >= 0) {
     const LogLine& e = LineAt(c, v.earlier);
-    out += "  before (line " + std::to_string(e.line) + "): " + PrintableText(e.text) + "\n";
+    out += Quoted("yours before", e.line, e.text);
   } else if (v.partner.log >= 0) {
     const LogLine& p = LineAt(c, v.partner);
-    out += "  " + c.logs[static_cast<std::size_t>(v.partner.log)].call + " (line " +
-           std::to_string(p.line) + "): " + PrintableText(p.text) + "\n";
+    out += Quoted(c.logs[static_cast<std::size_t>(v.partner.log)].call, p.line, p.text);
   } else if (v.finding == Finding::kNil) {
     out += "  the other log holds no such contact\n";
   }

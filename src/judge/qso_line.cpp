@@ -1,5 +1,6 @@
 #include "judge/qso_line.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/call_sign.h"
@@ -124,8 +125,13 @@ enum Field {
   kTransmitter
 };
 
+FieldSpan SpanOf(std::string_view line, std::string_view field) {
+  return {static_cast<uint16_t>(field.data() - line.data()), static_cast<uint16_t>(field.size())};
+}
+
 // The exchange fields: calls, reports, serials and districts.
-std::variant<QsoFields, LineProblem> Exchange(const std::array<std::string_view, 13>& f,
+std::variant<QsoFields, LineProblem> Exchange(std::string_view line,
+                                              const std::array<std::string_view, 13>& f,
                                               QsoFields q) {
   if (!IsCall(f[kOwnCall])) return Problem("sent call " + std::string(f[kOwnCall]) + " is no call");
   if (!IsCall(f[kCall])) return Problem("call " + std::string(f[kCall]) + " is no call");
@@ -134,22 +140,23 @@ std::variant<QsoFields, LineProblem> Exchange(const std::array<std::string_view,
   if (!IsDistrict(f[kSentDistrict]) || !IsDistrict(f[kDistrict])) {
     return Problem("a district is no district");
   }
-  q.ownCall = f[kOwnCall];
-  q.sentReport = f[kSentReport];
-  q.sentSerial = f[kSentSerial];
-  q.sentDistrict = f[kSentDistrict];
-  q.call = f[kCall];
-  q.report = f[kReport];
-  q.serial = f[kSerial];
-  q.district = f[kDistrict];
+  q.ownCall = SpanOf(line, f[kOwnCall]);
+  q.sentReport = SpanOf(line, f[kSentReport]);
+  q.sentSerial = SpanOf(line, f[kSentSerial]);
+  q.sentDistrict = SpanOf(line, f[kSentDistrict]);
+  q.call = SpanOf(line, f[kCall]);
+  q.report = SpanOf(line, f[kReport]);
+  q.serial = SpanOf(line, f[kSerial]);
+  q.district = SpanOf(line, f[kDistrict]);
   return q;
 }
 
 }  // namespace
 
-std::variant<QsoFields, LineProblem> ReadQsoFields(std::string_view text) {
+std::variant<QsoFields, LineProblem> ReadQsoFields(std::string_view line, std::size_t from) {
+  if (line.size() > kMaxLineText) return Problem("the line is too long");
   std::array<std::string_view, 13> f{};
-  const std::size_t count = SplitWords(text, f);
+  const std::size_t count = SplitWords(line.substr(std::min(from, line.size())), f);
   if (count < 12) return Problem("too few fields (" + std::to_string(count) + " of 12)");
   if (count > 13) return Problem("too many fields");
   QsoFields q;
@@ -157,18 +164,19 @@ std::variant<QsoFields, LineProblem> ReadQsoFields(std::string_view text) {
     return Problem("frequency " + std::string(f[kFreq]) + " is no number");
   }
   q.kHz = static_cast<uint32_t>(Number(f[kFreq]));
-  q.band = BandOfKhz(q.kHz);
+  q.band = static_cast<int8_t>(BandOfKhz(q.kHz));
   if (q.band == 0) return Problem(std::string(f[kFreq]) + " kHz is on no band of the contest");
   if (f[kMode] != "PH" && f[kMode] != "SSB") {
     return Problem("mode " + std::string(f[kMode]) + " is not the contest's (PH)");
   }
   const int64_t day = DayOfDate(f[kDate]);
   if (day < 0) return Problem("date " + std::string(f[kDate]) + " is no date (YYYY-MM-DD)");
-  q.minuteOfDay = MinuteOfDay(f[kTime]);
-  if (q.minuteOfDay < 0) return Problem("time " + std::string(f[kTime]) + " is no time (HHMM)");
-  q.minute = day * 24 * 60 + q.minuteOfDay;
-  if (count == 13) q.transmitter = f[kTransmitter];
-  return Exchange(f, q);
+  const int minuteOfDay = MinuteOfDay(f[kTime]);
+  if (minuteOfDay < 0) return Problem("time " + std::string(f[kTime]) + " is no time (HHMM)");
+  q.minuteOfDay = static_cast<int16_t>(minuteOfDay);
+  q.minute = day * 24 * 60 + minuteOfDay;
+  if (count == 13) q.transmitter = SpanOf(line, f[kTransmitter]);
+  return Exchange(line, f, q);
 }
 
 std::string_view BandName(int band) {

@@ -64,18 +64,26 @@ void TakeHeader(SubmittedLog& log, std::string_view tag, std::string_view value,
   }
 }
 
-LogLine ContactLine(int number, std::string_view line, std::string_view afterTag, bool ignored) {
+// Marks the line as no contact line, for the reason.
+void Refuse(SubmittedLog& log, LogLine& l, std::string reason) {
+  l.readable = false;
+  l.problem = static_cast<int>(log.problems.size());
+  log.problems.push_back(std::move(reason));
+}
+
+LogLine ContactLine(SubmittedLog& log, int number, std::string_view line, std::size_t from,
+                    bool ignored) {
   LogLine l;
   l.line = number;
   l.text = line;
   l.ignored = ignored;
   if (HasBinary(line)) {
-    l.problem = "the line holds control bytes";
+    Refuse(log, l, "the line holds control bytes");
     return l;
   }
-  auto read = ReadQsoFields(afterTag);
+  auto read = ReadQsoFields(line, from);
   if (auto* problem = std::get_if<LineProblem>(&read)) {
-    l.problem = problem->reason;
+    Refuse(log, l, std::move(problem->reason));
   } else {
     l.fields = std::get<QsoFields>(read);
     l.readable = true;
@@ -87,14 +95,23 @@ LogLine ContactLine(int number, std::string_view line, std::string_view afterTag
 void CheckSentCalls(SubmittedLog& log) {
   for (LogLine& l : log.lines) {
     if (!l.readable) continue;
-    if (core::StationOfCall(l.fields.ownCall) != log.station) {
-      l.readable = false;
-      l.problem = "sent call " + std::string(l.fields.ownCall) + " is not the log's " + log.call;
-    } else if (core::StationOfCall(l.fields.call) == log.station) {
-      l.readable = false;
-      l.problem = "the log's own call as the other station";
+    const std::string_view sent = l.Field(l.fields.ownCall);
+    if (core::StationOfCall(sent) != log.station) {
+      Refuse(log, l, "sent call " + std::string(sent) + " is not the log's " + log.call);
+    } else if (core::StationOfCall(l.Field(l.fields.call)) == log.station) {
+      Refuse(log, l, "the log's own call as the other station");
     }
   }
+}
+
+// Why the log cannot be judged at all, or nothing.
+std::string HeaderRefusal(const SubmittedLog& log, bool started) {
+  if (!started) return log.file + ": no START-OF-LOG line, not a Cabrillo log";
+  if (log.call.empty()) return log.file + ": no CALLSIGN line";
+  if (log.call.size() > kMaxCallText || !core::CouldBeCallSign(log.call)) {
+    return log.file + ": CALLSIGN " + PrintableText(log.call, 20) + " is no call";
+  }
+  return {};
 }
 
 }  // namespace
@@ -135,29 +152,20 @@ LogReading ReadSubmittedLog(std::string file, std::string bytes) {
     } else if (tag == "END-OF-LOG") {
       ended = true;
     } else if (tag == "QSO" || tag == "X-QSO") {
-      log.lines.push_back(ContactLine(number, line, value, tag == "X-QSO"));
+      const std::size_t from = static_cast<std::size_t>(value.data() - line.data());
+      log.lines.push_back(ContactLine(log, number, line, from, tag == "X-QSO"));
     } else if (tag.empty() || HasBinary(text)) {
       LogLine bad;
       bad.line = number;
       bad.text = line;
-      bad.problem = HasBinary(text) ? "the line holds control bytes" : "a line without a tag";
+      Refuse(log, bad, HasBinary(text) ? "the line holds control bytes" : "a line without a tag");
       log.lines.push_back(bad);
     } else {
       TakeHeader(log, tag, Trimmed(value), operatorCategory);
     }
   }
-  if (!started) {
-    reading.refusal = log.file + ": no START-OF-LOG line, not a Cabrillo log";
-    return reading;
-  }
-  if (log.call.empty()) {
-    reading.refusal = log.file + ": no CALLSIGN line";
-    return reading;
-  }
-  if (log.call.size() > kMaxCallText || !core::CouldBeCallSign(log.call)) {
-    reading.refusal = log.file + ": CALLSIGN " + PrintableText(log.call, 20) + " is no call";
-    return reading;
-  }
+  reading.refusal = HeaderRefusal(log, started);
+  if (!reading.refusal.empty()) return reading;
   log.station = core::StationOfCall(log.call);
   if (log.category.empty()) log.category = operatorCategory.empty() ? "-" : operatorCategory;
   CheckSentCalls(log);

@@ -19,7 +19,8 @@ struct LogLine {
   bool readable = false;  // a QSO line of this contest
   bool ignored = false;   // an X-QSO line: the entrant does not claim it
   QsoFields fields;       // when readable
-  std::string problem;    // when not readable
+  int problem = -1;       // when not readable: its index in the log's problems
+  std::string_view Field(FieldSpan span) const { return span.In(text); }
 };
 
 struct SubmittedLog {
@@ -32,6 +33,7 @@ struct SubmittedLog {
   std::optional<int64_t> claimedScore;
   std::string claimedText;  // CLAIMED-SCORE as written (empty when missing)
   std::vector<LogLine> lines;
+  std::vector<std::string> problems;  // why each unreadable line is no contact line
 };
 
 // What the robot makes of a file: a log, or the reason it is refused.

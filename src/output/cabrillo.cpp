@@ -106,6 +106,20 @@ std::vector<int> ContactsNotWritten(const core::ContestLog& log) {
   return slots;
 }
 
+std::size_t TransmitterCount(const ContestRecords& records) {
+  if (records.order == nullptr || records.others == nullptr) {
+    return StoredContacts(records.log) > 0 ? 1 : 0;
+  }
+  std::vector<std::string_view> transmitters;
+  for (const scoring::StationEntry& entry : *records.order) {
+    if (std::find(transmitters.begin(), transmitters.end(), entry.id.station) ==
+        transmitters.end()) {
+      transmitters.push_back(entry.id.station);
+    }
+  }
+  return transmitters.size();
+}
+
 std::string CabrilloText(const ContestRecords& records, const core::CabrilloSettings& settings) {
   const core::ContestHeader& h = records.header;
   const core::ContestLog& log = records.log;
@@ -151,8 +165,7 @@ std::string CabrilloText(const ContestRecords& records, const core::CabrilloSett
   if (severalTransmitters) {
     // The whole station of several computers: one transmitter each.
     line("CATEGORY-OPERATOR: MULTI-OP");
-    line(transmitters.size() == 2 ? "CATEGORY-TRANSMITTER: TWO"
-                                  : "CATEGORY-TRANSMITTER: UNLIMITED");
+    line("CATEGORY-TRANSMITTER: " + std::string(core::TransmitterCategory(transmitters.size())));
   } else {
     const std::string_view category = core::OperatorCategory(settings.operators);
     line("CATEGORY-OPERATOR: " + std::string(category));

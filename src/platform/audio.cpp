@@ -210,9 +210,14 @@ std::string EncodeWav(const std::vector<int16_t>& samples, int rate) {
 }
 
 // Short, for the notice line: its words in capitals, the device name as typed (ALSA's names
-// are case-sensitive).
-std::string DeviceError(const std::string& device) {
-  return "SOUND DEVICE " + device + " FAILED";
+// are case-sensitive); a capture device is named as one, so that a recording's failure never
+// reads as the playback's.
+std::string DeviceKind(snd_pcm_stream_t stream) {
+  return stream == SND_PCM_STREAM_CAPTURE ? "CAPTURE DEVICE " : "SOUND DEVICE ";
+}
+
+std::string DeviceError(const std::string& device, snd_pcm_stream_t stream) {
+  return DeviceKind(stream) + device + " FAILED";
 }
 
 // Opens a device without blocking and sets it to 16-bit samples; an error text or empty.
@@ -222,12 +227,12 @@ std::string OpenDevice(Pcm& pcm, const std::string& device, snd_pcm_stream_t str
   int rc = Api().snd_pcm_open(&pcm.handle, device.c_str(), stream, SND_PCM_NONBLOCK);
   if (rc < 0) {
     pcm.handle = nullptr;
-    return "NO SOUND DEVICE " + device;
+    return "NO " + DeviceKind(stream) + device;
   }
   rc = Api().snd_pcm_set_params(pcm.handle, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
                                 static_cast<unsigned>(channels), static_cast<unsigned>(rate), 1,
                                 kDeviceLatencyMicros);
-  return rc < 0 ? DeviceError(device) : std::string();
+  return rc < 0 ? DeviceError(device, stream) : std::string();
 }
 
 class AlsaAudio final : public AudioPort {
@@ -399,7 +404,7 @@ class AlsaAudio final : public AudioPort {
         continue;
       }
       if (n < 0 && Api().snd_pcm_recover(pcm.handle, static_cast<int>(n), 1) < 0) {
-        return DeviceError(devices_.playback);
+        return DeviceError(devices_.playback, SND_PCM_STREAM_PLAYBACK);
       }
       if (n < 0) continue;
       offset += n;
@@ -444,7 +449,7 @@ class AlsaAudio final : public AudioPort {
         continue;
       }
       if (n < 0 && Api().snd_pcm_recover(pcm.handle, static_cast<int>(n), 1) < 0) {
-        return DeviceError(devices_.capture);
+        return DeviceError(devices_.capture, SND_PCM_STREAM_CAPTURE);
       }
       if (n < 0) continue;
       size_t take =

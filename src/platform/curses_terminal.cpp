@@ -366,13 +366,14 @@ void RemoveSignalHandlers(CursesTerminal::State& s) {
 
 // The next decoded key from the bytes read so far, if one is complete.
 std::optional<KeyCode> TakeKey(CursesTerminal::State& s) {
+  // Keys typed while the screen cannot be shown would act unseen: they are kept, and taken
+  // in order once the screen is whole again.
+  if (s.tooSmall) return std::nullopt;
   while (!s.input.bytes.empty()) {
     const bool moreMayCome = NowMicros() - s.lastByteAt < kEscapeDelayMicros;
     DecodedKey d = TakeDecodedKey(s.input, moreMayCome);
     if (d.kind == DecodedKey::Kind::NeedMore) return std::nullopt;
     if (d.kind == DecodedKey::Kind::Skip) continue;
-    // Keys typed while the screen cannot be shown would act unseen: they are dropped.
-    if (s.tooSmall) continue;
     return d.key;
   }
   return std::nullopt;
@@ -529,7 +530,9 @@ std::optional<KeyCode> CursesTerminal::ReadKey(int timeoutMs) {
     const int64_t now = NowMicros();
     int64_t until = deadline;
     // Bytes of an unfinished sequence are decided once the escape delay has passed.
-    if (!s.input.bytes.empty()) until = std::min(until, s.lastByteAt + kEscapeDelayMicros);
+    if (!s.input.bytes.empty() && !s.tooSmall) {
+      until = std::min(until, s.lastByteAt + kEscapeDelayMicros);
+    }
     const int waitMs = static_cast<int>(std::max<int64_t>((until - now + 999) / 1000, 0));
     switch (WaitForInput(s, waitMs)) {
       case Input::Bytes:

@@ -17,6 +17,14 @@ void FakeRadio::RefusePtt(bool refuse) {
   refusePtt_ = refuse;
 }
 
+void FakeRadio::KeyedFromOutside(bool keyed) {
+  {
+    std::lock_guard lock(mutex_);
+    reading_.pttReportedOn = keyed;
+  }
+  Changed();
+}
+
 void FakeRadio::StopAnswering() {
   {
     std::lock_guard lock(mutex_);
@@ -65,7 +73,7 @@ void FakeRadio::SetPtt(bool on) {
   ++reading_.pttDone;
   reading_.pttRefused = refusePtt_;
   if (!refusePtt_) ptt_ = on;
-  reading_.pttOn = ptt_;
+  reading_.pttOn = reading_.pttReportedOn = ptt_;
 }
 
 uint64_t FakeRadio::PttRequested() const {
@@ -83,7 +91,7 @@ bool FakeRadio::ReleasePttNow(int /*timeoutMs*/) {
   ++pttReleases_;
   if (releaseConfirmed_) {
     ptt_ = false;
-    reading_.pttOn = false;
+    reading_.pttOn = reading_.pttReportedOn = false;
   }
   return releaseConfirmed_;
 }

@@ -16,6 +16,8 @@ class FakeRadio final : public Radio {
   void LeaveReleaseUnconfirmed();
   // PTT requests from now on are refused (RPRT -1 from rigctld), or accepted again.
   void RefusePtt(bool refuse);
+  // The radio keyed from elsewhere (its own PTT switch, a run killed mid-message), or not.
+  void KeyedFromOutside(bool keyed);
 
   RadioReading Latest() const override;
   void Tune(int64_t frequencyHz) override;

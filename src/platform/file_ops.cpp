@@ -313,6 +313,26 @@ std::string ReadWholeFile(const std::string& name, std::string_view place) {
   return ReadAll(file, place);
 }
 
+FileStart ReadFileStart(const std::string& name, std::size_t maxBytes, std::string_view place) {
+  FileHandle file(OpenOwnFile(name, O_RDONLY, place));
+  RequireRegularDescriptor(file, name, place);
+  FileStart start;
+  char buffer[65536];
+  // One byte more than wanted tells whether the file goes on.
+  while (start.bytes.size() <= maxBytes) {
+    const std::size_t want = std::min(sizeof buffer, maxBytes + 1 - start.bytes.size());
+    ssize_t n = ::read(file.fd(), buffer, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FailWithErrno(place);
+    if (n == 0) break;
+    start.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  file.Close(place);
+  start.whole = start.bytes.size() <= maxBytes;
+  if (!start.whole) start.bytes.resize(maxBytes);
+  return start;
+}
+
 std::string ReadLinkedFile(const std::string& name, std::string_view place) {
   FileHandle file(OpenOrFail(name, O_RDONLY | O_NONBLOCK | O_NOCTTY, place));
   RequireRegularDescriptor(file, name, place, false);

@@ -47,6 +47,13 @@ bool FileExists(const std::string& name);
 bool OwnFileExists(const std::string& name, std::string_view place);
 // The whole of one of the program's own files as bytes.
 std::string ReadWholeFile(const std::string& name, std::string_view place);
+// The start of one of the program's own files, at most maxBytes of it; `whole` tells whether
+// that was all of it. For files that only matter up to a size: a far bigger one is never held.
+struct FileStart {
+  std::string bytes;
+  bool whole = true;
+};
+FileStart ReadFileStart(const std::string& name, std::size_t maxBytes, std::string_view place);
 // The whole of a file that the program only reads; it may be a symbolic link, but what it
 // names must be a regular file.
 std::string ReadLinkedFile(const std::string& name, std::string_view place);

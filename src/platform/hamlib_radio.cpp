@@ -82,6 +82,7 @@ struct HamlibApi {
   decltype(&::rig_set_cache_timeout_ms) setCacheTimeout;
   decltype(&::rig_get_freq) getFreq;
   decltype(&::rig_get_mode) getMode;
+  decltype(&::rig_get_ptt) getPtt;
   decltype(&::rig_strrmode) strrmode;
 };
 
@@ -116,6 +117,7 @@ const HamlibApi* Hamlib(std::string* problem = nullptr) {
         Bind(library, "rig_cleanup", api.cleanup) && Bind(library, "rig_set_ptt", api.setPtt) &&
         Bind(library, "rig_set_freq", api.setFreq) && Bind(library, "rig_set_mode", api.setMode) &&
         Bind(library, "rig_get_freq", api.getFreq) && Bind(library, "rig_get_mode", api.getMode) &&
+        Bind(library, "rig_get_ptt", api.getPtt) &&
         Bind(library, "rig_strrmode", api.strrmode) &&
         Bind(library, "rig_set_cache_timeout_ms", api.setCacheTimeout);
     if (!loaded) {
@@ -226,6 +228,9 @@ struct HamlibRadio::Shared {
   // PTT off on a connection that is given up or closed, while it may still be keyed: sent on
   // the same connection, it is carried out after any PTT on that waits in it.
   void ReleaseBeforeClosing(RIG* rig);
+  // A connection just opened: PTT off unless the keyer wants it on, so that a transmitter left
+  // keyed by a run that could not release it (SIGKILL, a power cut) is unkeyed at the start.
+  void UnkeyOnOpen(RIG* rig);
   void NoteRelease(uint64_t releases, bool confirmed);
   void MarkSilent(RadioFault fault = RadioFault::None);
   // Calls `changed` when the reading is not the one last told of (with the mutex held).
@@ -274,7 +279,7 @@ void HamlibRadio::Shared::CarryOutRequests(RIG* rig, int& failures) {
     lock.lock();
     reading.pttDone = pttAsked;
     reading.pttRefused = rc != RIG_OK;
-    if (rc == RIG_OK) reading.pttOn = *ptt;
+    if (rc == RIG_OK) reading.pttOn = reading.pttReportedOn = *ptt;
     lock.unlock();
     if (!*ptt) NoteRelease(releases, rc == RIG_OK);
   }
@@ -309,6 +314,17 @@ void HamlibRadio::Shared::ReleaseBeforeClosing(RIG* rig) {
   NoteRelease(releases, hamlib->setPtt(rig, RIG_VFO_CURR, RIG_PTT_OFF) == RIG_OK);
 }
 
+void HamlibRadio::Shared::UnkeyOnOpen(RIG* rig) {
+  std::unique_lock lock(mutex);
+  if (pttMayBeOn || pendingPtt == true) return;
+  lock.unlock();
+  ptt_t keyed = RIG_PTT_OFF;
+  const bool sent = hamlib->setPtt(rig, RIG_VFO_CURR, RIG_PTT_OFF) == RIG_OK;
+  const bool read = hamlib->getPtt(rig, RIG_VFO_CURR, &keyed) == RIG_OK;
+  lock.lock();
+  reading.pttOffAtOpen = sent && read && keyed == RIG_PTT_OFF;
+}
+
 bool HamlibRadio::Shared::ReadyToOpen(RigctldProbe* probe, RadioFault& fault, bool& waited) {
   fault = RadioFault::None;
   waited = false;
@@ -337,7 +353,11 @@ bool HamlibRadio::Shared::Poll(RIG* rig) {
   pbwidth_t width = 0;
   if (api.getFreq(rig, RIG_VFO_CURR, &freq) != RIG_OK) return false;
   if (api.getMode(rig, RIG_VFO_CURR, &mode, &width) != RIG_OK) return false;
+  // A radio that cannot tell its PTT counts as not keyed.
+  ptt_t ptt = RIG_PTT_OFF;
+  const bool keyed = api.getPtt(rig, RIG_VFO_CURR, &ptt) == RIG_OK && ptt != RIG_PTT_OFF;
   std::lock_guard lock(mutex);
+  reading.pttReportedOn = keyed;
   reading.state = RadioState::Answering;
   reading.fault = RadioFault::None;
   reading.frequencyHz = static_cast<int64_t>(freq);
@@ -376,6 +396,7 @@ void HamlibRadio::Shared::Run() {
       lock.lock();
       connected = true;
       lock.unlock();
+      UnkeyOnOpen(rig);
     }
     if (rig == nullptr) {
       MarkSilent();

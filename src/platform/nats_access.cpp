@@ -19,7 +19,7 @@ std::string CertificateHost(const std::string& url) {
   return address ? std::string() : host;
 }
 
-constexpr int kPingIntervalMs = 1000;
+constexpr int kPingIntervalMs = 2500;
 constexpr int kMaxPingsOut = 2;
 // A good credentials login is refused all these times in a row once in 256 to this power.
 constexpr int kCredentialsLoginTries = 4;

@@ -66,7 +66,9 @@ void OnDisconnected(natsConnection*, void* closure) {
   static_cast<Shared*>(closure)->events.connection(false, {});
 }
 
-void OnClosed(natsConnection*, void* closure) { Signal(*static_cast<Shared*>(closure), &Shared::closed); }
+void OnClosed(natsConnection*, void* closure) {
+  Signal(*static_cast<Shared*>(closure), &Shared::closed);
+}
 
 void OnSubscriptionDone(void* closure) {
   Signal(*static_cast<Shared*>(closure), &Shared::subscriptionDone);
@@ -91,8 +93,9 @@ void Replay(Shared& shared) {
   const std::string all = shared.subject + ".>";
   if (js_SubscribeSync(&replay, js, all.c_str(), nullptr, &options, nullptr) == NATS_OK) {
     jsConsumerInfo* info = nullptr;
+    // The server pushes at once: what it has already sent counts as much as what it has not.
     bool more = natsSubscription_GetConsumerInfo(&info, replay, nullptr, nullptr) == NATS_OK &&
-                info->NumPending > 0;
+                (info->NumPending > 0 || info->Delivered.Consumer > 0);
     jsConsumerInfo_Destroy(info);
     while (more) {
       natsMsg* message = nullptr;

@@ -28,6 +28,7 @@ struct NatsResultsLink::Shared {
   std::string subject, text;  // the latest score offered
   uint64_t offered = 0;       // counts the offers
   uint64_t sent = 0;          // the offer the server last confirmed
+  bool finished = false;      // the thread has closed the connection
 
   Shared(std::string u, NatsAccess a) : url(std::move(u)), access(std::move(a)) {}
 };
@@ -36,8 +37,11 @@ namespace {
 
 using Shared = NatsResultsLink::Shared;
 
-natsConnection* Connect(const std::string& url, const NatsAccess& access,
-                        natsOptions*& options) {
+// Called by nats.c once the connection is up: its being given keeps the first connection
+// from waiting for the server, which nats.c then goes on trying in the background.
+void OnConnected(natsConnection*, void*) {}
+
+natsConnection* Connect(const std::string& url, const NatsAccess& access, natsOptions*& options) {
   if (natsOptions_Create(&options) != NATS_OK) {
     options = nullptr;
     return nullptr;
@@ -46,7 +50,7 @@ natsConnection* Connect(const std::string& url, const NatsAccess& access,
   natsOptions_SetTimeout(options, kNatsConnectTimeoutMs);
   ApplyKeptConnection(options);
   if (!ApplyAccess(options, url, access)) return nullptr;
-  natsOptions_SetRetryOnFailedConnect(options, true, nullptr, nullptr);
+  natsOptions_SetRetryOnFailedConnect(options, true, OnConnected, nullptr);
   natsConnection* connection = nullptr;
   const natsStatus status = ConnectLoggingIn(&connection, options, access);
   if (status != NATS_OK && status != NATS_NOT_YET_CONNECTED) return nullptr;
@@ -88,6 +92,9 @@ void RunResults(std::shared_ptr<Shared> shared) {
     natsConnection_Destroy(connection);
   }
   if (options != nullptr) natsOptions_Destroy(options);
+  std::lock_guard lock(shared->mutex);
+  shared->finished = true;
+  shared->changed.notify_all();
 }
 
 }  // namespace
@@ -98,12 +105,19 @@ NatsResultsLink::NatsResultsLink(std::string url, NatsAccess access)
 }
 
 NatsResultsLink::~NatsResultsLink() {
-  {
-    std::lock_guard lock(shared_->mutex);
-    shared_->stop = true;
-  }
+  std::unique_lock lock(shared_->mutex);
+  shared_->stop = true;
   shared_->changed.notify_all();
-  thread_.join();
+  const bool finished = shared_->changed.wait_for(
+      lock, std::chrono::milliseconds(kResultsStopWaitMs), [&] { return shared_->finished; });
+  lock.unlock();
+  // A thread held up in the client (a flush to a server that stopped answering) keeps the
+  // shared state alive by itself and ends with the process.
+  if (finished) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
 }
 
 void NatsResultsLink::Offer(const std::string& subject, std::string text) {

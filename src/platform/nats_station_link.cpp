@@ -102,6 +102,7 @@ struct NatsStationLink::Shared {
   // wrote it: an own key the bucket holds at another revision was written by someone else.
   std::map<std::string, uint64_t> present;
   std::map<std::string, uint64_t> written;
+  std::map<std::string, uint64_t> goneAt;  // the revision of each key's delete mark
   std::set<std::string> fenced;             // own keys another program took over
   std::map<std::string, std::string> kept;  // others' keys, put back while the bucket lacks them
   std::set<std::string> keepMissing;
@@ -152,6 +153,7 @@ struct NatsStationLink::Shared {
 
   void NotePut(const std::string& key, const std::string& value, uint64_t revision) {
     present[key] = revision;
+    goneAt.erase(key);
     keepMissing.erase(key);
     news.entries.push_back({key, value, false});
     auto own = wanted.find(key);
@@ -174,8 +176,9 @@ struct NatsStationLink::Shared {
     }
   }
 
-  void NoteGone(const std::string& key) {
+  void NoteGone(const std::string& key, uint64_t revision) {
     present.erase(key);
+    goneAt[key] = revision;
     written.erase(key);
     news.entries.push_back({key, "", true});
     if (wanted.contains(key)) {
@@ -347,7 +350,7 @@ void WatchBucket(Shared& shared, kvWatcher* watcher, uint64_t epoch) {
                           static_cast<std::size_t>(kvEntry_ValueLen(entry)));
         shared.NotePut(kvEntry_Key(entry), value, kvEntry_Revision(entry));
       } else if (op == kvOp_Delete || op == kvOp_Purge) {
-        shared.NoteGone(kvEntry_Key(entry));
+        shared.NoteGone(kvEntry_Key(entry), kvEntry_Revision(entry));
       }
       kvEntry_Destroy(entry);
     }
@@ -440,6 +443,7 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
     // holds nothing this program wrote.
     std::lock_guard lock(shared.mutex);
     shared.present.clear();
+    shared.goneAt.clear();
     if (anotherStore) shared.written.clear();
   }
   if (kvStore_WatchAll(&b.watcher, b.kv, nullptr) != NATS_OK) return false;
@@ -502,6 +506,9 @@ Write NextWrite(Shared& shared) {
   auto at = shared.present.find(write.key);
   if (at != shared.present.end()) write.expected = at->second;
   if (write.kind == Write::Keep && write.expected != 0) write.kind = Write::None;
+  // A key the bucket lacks since a delete is written over its delete mark.
+  auto gone = shared.goneAt.find(write.key);
+  if (write.expected == 0 && gone != shared.goneAt.end()) write.expected = gone->second;
   return write;
 }
 

@@ -34,6 +34,10 @@ struct RadioReading {
   uint64_t pttDone = 0;
   bool pttOn = false;
   bool pttRefused = false;
+  // What the radio says of its PTT, read with every reading (whoever keyed it), and whether
+  // the PTT off sent as the connection opened was confirmed.
+  bool pttReportedOn = false;
+  bool pttOffAtOpen = false;
   bool operator==(const RadioReading&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <netdb.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,23 @@ std::string GroupName(gid_t gid) {
     return std::to_string(gid);
   }
   return found->gr_name;
+}
+
+// Whether the path names a terminal device, as serial ports are, told without opening it: a
+// character device whose kernel class is "tty". A character device the kernel does not list
+// (a pseudo-terminal, or no /sys) is taken; a regular file, a directory or /dev/null is not.
+bool IsSerialDevice(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const std::string entry = "/sys/dev/char/" + std::to_string(major(info.st_rdev)) + ":" +
+                            std::to_string(minor(info.st_rdev));
+  struct stat listed {};
+  if (::stat(entry.c_str(), &listed) != 0) return true;
+  char target[4096];
+  const ssize_t n = ::readlink((entry + "/subsystem").c_str(), target, sizeof target - 1);
+  if (n <= 0) return true;
+  const std::string subsystem(target, static_cast<std::size_t>(n));
+  return subsystem.ends_with("/tty");
 }
 
 }  // namespace
@@ -60,8 +78,10 @@ std::string SerialPortProblem(const std::string& path) {
       return "'" + path + "': permission denied; join the group '" + group +
              "' (sudo usermod -aG " + group + " $USER, then log in again)";
     default:
-      return {};
+      break;
   }
+  if (!IsSerialDevice(path)) return "'" + path + "': not a serial device";
+  return {};
 }
 
 std::string RigctldHostProblem(const std::string& address, int timeoutMs) {

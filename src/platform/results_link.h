@@ -5,8 +5,14 @@
 
 namespace kal::platform {
 
+// The most a link's end waits for its thread to close the connection; a thread still held
+// inside the NATS client then (a server that stopped answering) is left to end with the
+// process.
+inline constexpr int kResultsStopWaitMs = 300;
+
 class ResultsLink {
  public:
+  // Ends within kResultsStopWaitMs, whatever the network does.
   virtual ~ResultsLink() = default;
   // Asks for the text to go out on the subject; returns at once. A text still waiting when a
   // newer one is offered is replaced by it: only the latest score matters.

@@ -1,8 +1,10 @@
 #include "platform/rigctld_link.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,14 +19,25 @@
 namespace kal::platform {
 namespace {
 
-// A connection that stays unanswered this long is replaced by a fresh one: after a network
-// outage TCP would otherwise resend the question only after its own growing back-off.
+// A connection whose question the other side has not even acknowledged this long is replaced
+// by a fresh one: after a network outage TCP would otherwise resend the question only after
+// its own growing back-off. One whose question was acknowledged (a stopped rigctld's kernel
+// holds it) is kept, however long: each connection given up stays in a stopped rigctld's
+// accept queue, which then filled (it holds 4) in about 15 s, the next connects were dropped,
+// and the radio came back only with a resent or fresh connect, up to a second after rigctld
+// went on.
 constexpr int64_t kProbeMaxAgeMs = 3000;
 // A question rigctld answers itself, without the radio.
 constexpr std::string_view kProbeQuestion = "\\chk_vfo\n";
 // PTT off as rigctld takes it without --vfo and with it: the form that does not fit is
 // refused by rigctld and changes nothing.
 constexpr std::string_view kPttOffCommands = "T 0\nT currVFO 0\n";
+
+// Whether every byte sent on the connection was acknowledged by the other side's kernel.
+bool QuestionAcknowledged(int fd) {
+  int unacknowledged = 0;
+  return ::ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+}
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -147,7 +160,7 @@ RigctldOutcome RigctldProbe::Step(int waitMs) {
     Drop();
     return got > 0 ? RigctldOutcome::Answered : RigctldOutcome::Refused;
   }
-  if (NowMs() - askedAtMs_ >= kProbeMaxAgeMs) Drop();
+  if (NowMs() - askedAtMs_ >= kProbeMaxAgeMs && !QuestionAcknowledged(fd_)) Drop();
   return RigctldOutcome::Silent;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/cabrillo_form.h"
 
+#include <cstddef>
 #include <string>
 
 #include "console/console.h"
@@ -43,16 +44,18 @@ std::string AskPower(console::Console& c, const std::string& start) {
   return core::kPowerWords[choice];
 }
 
-// Edits the text at its row until `accept` takes it; returns the accepted value.
+// Edits the text at its row until `accept` takes it; the accepted value, and whether the field
+// was left with Up (back to the field above).
 template <typename Accept>
 std::string AskText(console::Console& c, int row, std::string text, Accept accept,
-                    std::string_view refusal) {
+                    std::string_view refusal, bool& up) {
   for (;;) {
     console::SetTextColour(c, console::kWhite);
     console::MoveCursor(c, kValueColumn, row);
     console::WriteText(c, std::string(kValueLength, ' '));
     bool changed = false;
-    console::LineInput(c, kValueColumn, row, kValueLength, text, changed);
+    up = console::LineInput(c, kValueColumn, row, kValueLength, text, changed) ==
+         console::kExitReenter;
     if (std::optional<std::string> value = accept(text)) {
       ShowMessage(c, "");
       console::MoveCursor(c, kValueColumn, row);
@@ -64,19 +67,24 @@ std::string AskText(console::Console& c, int row, std::string text, Accept accep
   }
 }
 
-// CATEGORY-OPERATOR follows from the operators; the form shows what the header will say.
-void ShowOperatorCategory(console::Console& c, std::string_view operators) {
+// CATEGORY-OPERATOR follows from the operators, or from the transmitters of a station of
+// several computers: the form shows what the header will say.
+void ShowOperatorCategory(console::Console& c, std::string_view operators,
+                          std::size_t transmitters) {
   WriteAt(c, kLabelColumn, kCategoryRow, console::kYellow, "CATEGORY-OP    :");
   console::MoveCursor(c, kValueColumn, kCategoryRow);
   console::WriteText(c, std::string(kValueLength, ' '));
-  WriteAt(c, kValueColumn, kCategoryRow, console::kLightCyan,
-          platform::Concat(core::OperatorCategory(operators), " (from OPERATORS)"));
+  const std::string text =
+      transmitters > 1 ? platform::Concat("MULTI-OP, ", core::TransmitterCategory(transmitters),
+                                          " (", std::to_string(transmitters), " TX)")
+                       : platform::Concat(core::OperatorCategory(operators), " (from OPERATORS)");
+  WriteAt(c, kValueColumn, kCategoryRow, console::kLightCyan, text);
 }
 
 }  // namespace
 
-core::CabrilloSettings AskCabrilloSettings(console::Console& c,
-                                           const core::CabrilloSettings& start) {
+core::CabrilloSettings AskCabrilloSettings(console::Console& c, const core::CabrilloSettings& start,
+                                           std::size_t transmitters) {
   console::SetBackground(c, console::kBlue);
   console::OpenPopup(c, kX1, kY1, kX2, kY2, " CABRILLO ", kTitleAttr, kFrameAttr);
   console::ClearWindow(c);
@@ -86,15 +94,24 @@ core::CabrilloSettings AskCabrilloSettings(console::Console& c,
   WriteAt(c, kLabelColumn, kEmailRow, console::kYellow, "EMAIL          :");
   WriteAt(c, kValueColumn, kOperatorsRow, console::kWhite, start.operators);
   WriteAt(c, kValueColumn, kEmailRow, console::kWhite, start.email);
-  ShowOperatorCategory(c, start.operators);
+  ShowOperatorCategory(c, start.operators, transmitters);
 
-  core::CabrilloSettings s;
-  s.power = AskPower(c, start.power);
-  s.operators = AskText(c, kOperatorsRow, start.operators, core::OperatorList,
-                        "Call signs only, e.g. S51A @S50B");
-  ShowOperatorCategory(c, s.operators);
-  s.email =
-      AskText(c, kEmailRow, start.email, core::EmailAddress, "An e-mail address (or nothing)");
+  // Power, operators, e-mail; Up in a text field goes back to the field above.
+  core::CabrilloSettings s = start;
+  for (int field = 0; field < 3;) {
+    bool up = false;
+    if (field == 0) {
+      s.power = AskPower(c, s.power);
+    } else if (field == 1) {
+      s.operators = AskText(c, kOperatorsRow, s.operators, core::OperatorList,
+                            "Call signs only, e.g. S51A @S50B", up);
+      ShowOperatorCategory(c, s.operators, transmitters);
+    } else {
+      s.email =
+          AskText(c, kEmailRow, s.email, core::EmailAddress, "An e-mail address (or nothing)", up);
+    }
+    field += up ? -1 : 1;
+  }
   console::ClosePopup(c);
   return s;
 }

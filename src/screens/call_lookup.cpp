@@ -1,5 +1,6 @@
 #include "screens/call_lookup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/call_database.h"
@@ -13,9 +14,11 @@ namespace {
 constexpr int kLookupX1 = 1, kLookupY1 = 19, kLookupX2 = 56, kLookupY2 = 25;
 }  // namespace
 
-void ShowCallLookup(console::Console& c, const std::vector<std::string_view>& matches) {
+void ShowCallLookup(console::Console& c, const std::vector<std::string_view>& matches,
+                    int firstRow) {
   console::SetBackground(c, console::kRed);
-  console::SetWindow(c, kLookupX1, kLookupY1, kLookupX2, kLookupY2);
+  const int top = std::clamp(kLookupY1 + firstRow - 1, kLookupY1, kLookupY2);
+  console::SetWindow(c, kLookupX1, top, kLookupX2, kLookupY2);
   for (std::string_view info : matches) {
     console::WriteText(c, info);
     console::WriteText(c, " ");

@@ -21,9 +21,11 @@ void ShowDistrictList(console::Console& c, const core::DistrictTable& districts)
   const int count = std::min<int>(districts.districtCount, core::kDistrictSlots);
   for (int i = 1; i <= count; ++i) {
     console::MoveCursor(c, column, row);
+    // The built-in list has codes but no names: its codes are shown.
+    const std::size_t slot = static_cast<std::size_t>(i - 1);
+    const std::string_view name = districts.districtName[slot].view();
     console::WriteText(
-        c,
-        platform::Concat(" ", districts.districtName[static_cast<std::size_t>(i - 1)].view(), " "));
+        c, platform::Concat(" ", name.empty() ? districts.districtCode[slot].view() : name, " "));
     ++row;
     if (i % kRowsPerColumn == 0) {
       column += kColumnStep;

@@ -300,6 +300,8 @@ void ShowWipedLine(Console& c, int row) {
   WriteText(c, "    ");
   MoveCursor(c, kDistrictColumn, row);
   WriteText(c, "    ");
+  MoveCursor(c, kPointsColumn, row);
+  WriteText(c, " ");
 }
 
 void ShowInvalidMark(Console& c, int row) {

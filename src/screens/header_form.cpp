@@ -152,7 +152,12 @@ std::string PickCategory(console::Console& c) {
   for (int k = 0; k < static_cast<int>(form::kCategoryLetters.size()); ++k) {
     WriteAt(c, form::kChoiceColumn, k + 1, std::string("* ") + form::kCategoryLetters[k] + " *");
   }
-  int choice = console::ChoicePrompt(c, 2, 1, 14, 4, 0, form::kChoiceMask, form::kCategoryLetters);
+  int choice =
+      console::ChoicePrompt(c, 2, 1, 14, 4, 0, form::kChoiceMask, form::kCategoryLetters, true);
+  if (choice == console::kChoiceLeft) {
+    console::ClosePopup(c);
+    throw FormLeft{};
+  }
   if (choice < 0 || choice >= static_cast<int>(form::kCategoryLetters.size())) choice = 0;
   console::ClosePopup(c);
   return std::string(1, form::kCategoryLetters[static_cast<std::size_t>(choice)]);

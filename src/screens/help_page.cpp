@@ -37,7 +37,7 @@ const std::vector<std::string>& HelpText() {
       "PgUp,PgDn          -  page  UP / DOWN",
       "Alt-F1,Alt-F2      -  change band to 3.5 / 7 MHz",
       "Alt-I              -  write mode (INSERT/OVERWRITE)",
-      "Alt-F / Alt-T      -  DATE and TIME edit / set sys TIME /DATE",
+      "Alt-F / Alt-T      -  QSO DATE and TIME edit / program TIME, DATE",
       "Alt-F8             -  wipe QSO or mark as \"unvalid\"",
       "Alt-D              -  search DBase",
       "Ctr-Home,Ctr-End   -  cursor scroll to BEGINING / END of the log",
@@ -84,6 +84,14 @@ const std::vector<std::string>& HelpText() {
       "  N E T W O R K   C O M M A N D S",
       " =================================",
       "TALK (Alt-K)    -  line / pass FREQ to the other stations (--net)",
+      "",
+      "  M O R E   K E Y S",
+      " ===================",
+      "Up,Down            -  previous / next QSO (browse and correct)",
+      "Enter              -  next field; in the district field: write QSO",
+      "Ins                -  duplicate check of the typed call",
+      "Backspace,Del      -  edit the field (Left,Right move in it)",
+      "Ctrl-C,Ctrl-D      -  leave the name prompt, header form (later: QUIT)",
   };
   return lines;
 }

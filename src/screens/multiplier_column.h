@@ -3,8 +3,8 @@
 #include <array>
 
 #include "console/console.h"
-#include "screens/main_screen.h"
 #include "core/contest_log.h"
+#include "screens/main_screen.h"
 
 namespace kal::screens {
 

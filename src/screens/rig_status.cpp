@@ -68,6 +68,14 @@ RigStatusLine RigStatusCells(const platform::RadioReading& reading) {
   return cells;
 }
 
+RigStatusLine UnaskedPttCells(const platform::RadioReading& reading) {
+  RigStatusLine cells;
+  cells.fill({' ', kRigAlarmAttr});
+  Put(cells, 0, " PTT ON", kRigAlarmAttr);
+  if (reading.frequencyHz > 0) Put(cells, 9, KhzText(reading.frequencyHz, 1, 7), kRigAlarmAttr);
+  return cells;
+}
+
 void DrawRigStatus(console::Console& c, const RigStatusLine& cells) {
   for (int i = 0; i < kRigStatusWidth; ++i) {
     console::CellAt(c, kRigStatusColumn + i, kRigStatusRow) = cells[static_cast<std::size_t>(i)];

@@ -19,6 +19,10 @@ using RigStatusLine = std::array<platform::Cell, kRigStatusWidth>;
 
 // The rig status line for a reading: its text and the attribute of each cell.
 RigStatusLine RigStatusCells(const platform::RadioReading& reading);
+// The radio reports PTT on that the program did not ask for: " PTT ON" and the frequency,
+// white on red.
+RigStatusLine UnaskedPttCells(const platform::RadioReading& reading);
+inline constexpr console::TextAttribute kRigAlarmAttr = 0x4F;  // white on red
 void DrawRigStatus(console::Console& c, const RigStatusLine& cells);
 // kHz with one decimal (or none), right-aligned in width.
 std::string KhzText(int64_t hz, int decimals, std::size_t width);

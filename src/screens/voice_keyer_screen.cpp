@@ -51,6 +51,30 @@ void DrawKeyerStatus(console::Console& c, std::string_view text) {
   }
 }
 
+namespace {
+
+bool RowShows(const console::Console& c, int column, std::string_view text,
+              console::TextAttribute attr) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto at = static_cast<size_t>((kKeyerStatusRow - 1) * platform::kScreenColumns + column -
+                                        1 + static_cast<int>(i));
+    if (c.cells[at].ch != static_cast<uint8_t>(text[i]) || c.cells[at].attr != attr) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool KeyerStatusShows(const console::Console& c, std::string_view text) {
+  return RowShows(c, kKeyerStatusColumn, text, StatusAttr(text));
+}
+
+bool CqPauseShows(const console::Console& c, std::string_view text) {
+  text = text.substr(0, std::min<size_t>(text.size(), kCqPauseWidth));
+  return RowShows(c, kCqPauseColumn + kCqPauseWidth - static_cast<int>(text.size()), text,
+                  kCountdownAttr);
+}
+
 std::string CqPauseText(int repeatSeconds, bool changedByOperator) {
   if (repeatSeconds > 0) return " REPEAT " + std::to_string(repeatSeconds) + " S ";
   return changedByOperator ? " REPEAT OFF " : "";

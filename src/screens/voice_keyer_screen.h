@@ -20,10 +20,16 @@ std::string KeyerStatusText(const core::VoiceKeyer& k, int secondsToCq);
 // Writes the status into the cells without touching the window, cursor or colours, so the
 // periodic tick may draw it; an empty text puts the frame line back.
 void DrawKeyerStatus(console::Console& c, std::string_view text);
+// Whether the status's cells show the text as DrawKeyerStatus drew it (another line drawn
+// over the frame's bottom edge, the talk line, may have covered it).
+bool KeyerStatusShows(const console::Console& c, std::string_view text);
 // " REPEAT 5 S ", " REPEAT OFF " once the operator switched it off, or empty (never set).
 std::string CqPauseText(int repeatSeconds, bool changedByOperator);
 // Writes the pause right-aligned in its cells as DrawKeyerStatus does; empty: the frame line.
 void DrawCqPause(console::Console& c, std::string_view text);
+
+// Whether the pause's cells show the text as DrawCqPause drew it.
+bool CqPauseShows(const console::Console& c, std::string_view text);
 
 // The " RECORDING " pop-up for a message; the elapsed time is updated while it is open.
 void OpenRecordingWindow(console::Console& c, int message);

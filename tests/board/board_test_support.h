@@ -30,8 +30,7 @@ inline std::string PublishedLine(const StationLine& s) {
   claim.bandQsos[1][2] = s.qsos40;
   claim.bandPoints[1][1] = s.points80;
   claim.bandPoints[1][2] = s.points40;
-  const output::ClaimSource source{s.call,     "",        s.time, s.category,
-                                   s.operators, s.transmitters};
+  const output::ClaimSource source{s.call, "", s.time, s.category, s.operators, s.transmitters};
   return output::ClaimedScoreText(claim, source);
 }
 

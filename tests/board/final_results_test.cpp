@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "board/final_page.h"
+#include "judge/contest_simulator.h"
+#include "judge/judge_fixture.h"
 #include "test_support.h"
 
 namespace kal::board {
@@ -33,7 +35,7 @@ class FinalResultsTest : public test::InTempDir {
           "S59ABC,12,not in the other log,\"OK1XYZ, 14:02\"\n"
           "S59ABC,30,busted call,\"S51\"\"X\"\" <i>\"\n");
     Write("S59ABC.txt", "Report of S59ABC\n<script>alert(1)</script>\n");
-    Write("S5_YU1AB.txt", "Report of S5/YU1AB\n");
+    Write("S5-YU1AB.txt", "Report of S5/YU1AB\n");
   }
 };
 
@@ -108,3 +110,33 @@ TEST(CsvTest, QuotedFieldsLineEndsAndAnOpenQuote) {
 
 }  // namespace
 }  // namespace kal::board
+
+namespace kal::test {
+namespace {
+
+// What kalderon-judge really writes for a simulated contest is what the board reads: every
+// entrant, every finding and every report.
+class BoardOnJudgeTest : public JudgeTest {};
+
+TEST_F(BoardOnJudgeTest, TheJudgesDirectoryIsReadWhole) {
+  SimulatorSettings settings;
+  settings.entrants = 12;
+  settings.contactsPerLog = 30;
+  WriteContestFiles(SimulateContest(settings), (dir / "LOGS").string());
+  Judge();
+  std::string problem;
+  const auto results = board::ReadFinalResults((dir / "OUT").string(), problem);
+  ASSERT_TRUE(results) << problem;
+  EXPECT_EQ(results->refusedLines, 0u);
+  ASSERT_EQ(results->lines.size(), Results().size());
+  EXPECT_EQ(results->findings.size(), Findings().size());
+  for (const board::FinalLine& line : results->lines) {
+    const auto report = board::ReadReport(*results, line.call);
+    ASSERT_TRUE(report) << line.call;
+    EXPECT_TRUE(report->starts_with("The log of " + line.call)) << *report;
+    EXPECT_EQ(std::to_string(line.score), Results()[line.call][6]);
+  }
+}
+
+}  // namespace
+}  // namespace kal::test

@@ -50,25 +50,25 @@ TEST(ScoreReportTest, ALineOfAnOlderStationOrWithMoreFieldsIsTaken) {
 TEST(ScoreReportTest, WhatIsNotAReportIsRefused) {
   const std::string line = test::PublishedLine({});
   const struct {
-    std::string_view from, to;
+    std::string from, to;
   } cases[] = {
-      {"{\"call\"", "[{\"call\""},                         // not one object
-      {"\"S59ABC\"", "\"\""},                              // no call
-      {"\"S59ABC\"", "\"S59ABC\\u0007\""},                 // a control character
-      {"\"S59ABC\"", "\"S59\xC3\""},                       // not UTF-8
-      {"\"S59ABC\"", "\"S59\\ud800\""},                    // half a surrogate pair
-      {"\"S59ABC\"", "\"0123456789012345678901234567890123\""},  // too long
-      {"2026-12-26T14:02:00Z", "2026-12-26 14:02"},        // not the time
-      {"\"qsos\":3", "\"qsos\":-3"},                       // a negative count
-      {"\"qsos\":3", "\"qsos\":3.0"},                      // not a whole number
-      {"\"qsos\":3", "\"qsos\":\"3\""},                    // a string
-      {"\"qsos\":3", "\"qsos\":4000000000"},               // out of range
-      {"\"score\":12", "\"score\":12,\"score\":13"},       // a field twice
-      {"{\"period\":3", "{\"period\":2"},                  // a period twice, one missing
-      {"\"band\":\"40\"", "\"band\":\"20\""},              // a band the contest has not
-      {"\"transmitters\":1", "\"transmitters\":0"},        // no transmitter
-      {"\"transmitters\":1}", "\"transmitters\":1"},      // cut short
-      {"\"transmitters\":1}", "\"transmitters\":1}}"},    // more after it
+      {"{\"call\"", "[{\"call\""},                               // not one object
+      {"\"S59ABC\"", "\"\""},                                    // no call
+      {"\"S59ABC\"", "\"S59ABC\\u0007\""},                       // a control character
+      {"\"S59ABC\"", "\"S59\xC3\""},                             // not UTF-8
+      {"\"S59ABC\"", "\"S59\\ud800\""},                          // half a surrogate pair
+      {"\"S59ABC\"", "\"" + std::string(kMaxCallBytes + 1, 'A') + "\""},  // too long
+      {"2026-12-26T14:02:00Z", "2026-12-26 14:02"},              // not the time
+      {"\"qsos\":3", "\"qsos\":-3"},                             // a negative count
+      {"\"qsos\":3", "\"qsos\":3.0"},                            // not a whole number
+      {"\"qsos\":3", "\"qsos\":\"3\""},                          // a string
+      {"\"qsos\":3", "\"qsos\":4000000000"},                     // out of range
+      {"\"score\":12", "\"score\":12,\"score\":13"},             // a field twice
+      {"{\"period\":3", "{\"period\":2"},                        // a period twice, one missing
+      {"\"band\":\"40\"", "\"band\":\"20\""},                    // a band the contest has not
+      {"\"transmitters\":1", "\"transmitters\":0"},              // no transmitter
+      {"\"transmitters\":1}", "\"transmitters\":1"},             // cut short
+      {"\"transmitters\":1}", "\"transmitters\":1}}"},           // more after it
   };
   for (const auto& c : cases) {
     const std::string text = test::Replaced(line, c.from, c.to);

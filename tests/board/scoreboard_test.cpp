@@ -34,9 +34,9 @@ TEST(ScoreboardTest, EachEntrantOnlyOnItsOwnSubjectTheLaterReportKept) {
   EXPECT_EQ(TakeMessage(board, "live.S59ABC", LineOf("S51XY", 40), kNow), Taken::WrongSubject);
   EXPECT_EQ(TakeMessage(board, "live.x.S51XY", LineOf("S51XY", 40), kNow), Taken::WrongSubject);
   // Counted before the one kept: a late copy stays out, and is no fault.
-  EXPECT_EQ(TakeMessage(board, "live.S59ABC", LineOf("S59ABC", 40, "A", "2026-12-26T14:00:00Z"),
-                        kNow),
-            Taken::Older);
+  EXPECT_EQ(
+      TakeMessage(board, "live.S59ABC", LineOf("S59ABC", 40, "A", "2026-12-26T14:00:00Z"), kNow),
+      Taken::Older);
   const uint64_t version = board.version;
   // The same report again (a stream's kept copy) is nothing new.
   EXPECT_EQ(TakeMessage(board, "live.S59ABC", LineOf("S59ABC", 4), kNow + 5), Taken::Kept);
@@ -78,17 +78,18 @@ TEST(ScoreboardTest, RankedWithinTheCategoryEqualScoresSharingARank) {
     const char* call;
     uint16_t points40;
     const char* category;
-  } lines[] = {{"A1A", 4, "A"}, {"B1B", 10, "A"}, {"C1C", 4, "A"}, {"D1D", 1, "B"},
-               {"E1E", 2, "A"}, {"F1F", 30, "B"}};
+  } lines[] = {{"A1A", 4, "A"}, {"B1B", 10, "A"}, {"C1C", 4, "A"},
+               {"D1D", 1, "B"}, {"E1E", 2, "A"},  {"F1F", 30, "B"}};
   for (const auto& l : lines) {
-    ASSERT_EQ(TakeMessage(board, std::string("live.") + l.call, LineOf(l.call, l.points40, l.category),
-                          kNow),
+    ASSERT_EQ(TakeMessage(board, std::string("live.") + l.call,
+                          LineOf(l.call, l.points40, l.category), kNow),
               Taken::Kept);
   }
   std::string order;
   for (const RankedEntrant& r : RankEntrants(board))
-    order += CategoryOf(*r.entrant).empty() ? "" : std::string(CategoryOf(*r.entrant)) + ":" +
-                                                       std::to_string(r.rank) + *r.key + " ";
+    order += CategoryOf(*r.entrant).empty() ? ""
+                                            : std::string(CategoryOf(*r.entrant)) + ":" +
+                                                  std::to_string(r.rank) + *r.key + " ";
   EXPECT_EQ(order, "A:1B1B A:2A1A A:2C1C A:4E1E B:1F1F B:2D1D ");
 }
 
@@ -98,7 +99,7 @@ TEST(ScoreboardTest, TheJsonCarriesEveryTextFromTheWireEscaped) {
   test::StationLine s;
   s.call = "<script>x</script>";
   const std::string line = test::Replaced(test::PublishedLine(s), R"("operators":"S59ABC")",
-                                         R"("operators":"\"O'\\ &amp; \u2028")");
+                                          R"("operators":"\"O'\\ &amp; \u2028")");
   ASSERT_EQ(TakeMessage(board, "live.<script_x</script_", line, kNow), Taken::Kept);
   const std::string json = BoardJson(board, 0, kNow, kDefaultStaleSeconds);
   EXPECT_EQ(json.find('<'), std::string::npos) << json;
@@ -128,8 +129,8 @@ TEST(ScoreboardTest, AViewerIsGivenWhatChangedAndTheStaleMark) {
             std::string::npos)
       << whole;
   SetConnection(board, false, "results: server wants a login");
-  EXPECT_NE(BoardJson(board, board.version - 1, kNow, 240).find(
-                R"("connected":false,"problem":"results: server wants a login")"),
+  EXPECT_NE(BoardJson(board, board.version - 1, kNow, 240)
+                .find(R"("connected":false,"problem":"results: server wants a login")"),
             std::string::npos);
 }
 

@@ -263,6 +263,32 @@ TEST(KeyDocs, EveryDocumentListsTheTablesKeys) {
   }
 }
 
+// Every option of --help but --help and --version is a key of the settings file, and the
+// man page's SETTINGS FILE section has a tag for each and for nothing else.
+TEST(CommandDocs, ManPageSettingsFileNamesEveryOption) {
+  const std::string page = ReadWhole(KALDERON_SOURCE_DIR "/kalderon.1");
+  Words keys;
+  bool inSection = false, afterTp = false;
+  for (const std::string& line : SplitLines(page)) {
+    if (line.rfind(".S", 0) == 0) inSection = line == ".SH SETTINGS FILE";
+    if (inSection && afterTp && line.rfind(".B ", 0) == 0) {
+      std::string key;
+      for (char ch : line.substr(3))
+        if (ch != '\\') key += ch;
+      keys.insert(key);
+    }
+    afterTp = line.rfind(".TP", 0) == 0;
+  }
+  Words options;
+  for (const std::string& line : SplitLines(HelpOutput())) {
+    if (line.rfind("  --", 0) != 0) continue;
+    const std::string name = line.substr(4, line.find(' ', 4) - 4);
+    if (name != "help" && name != "version") options.insert(name);
+  }
+  EXPECT_GE(options.size(), 15u);
+  EXPECT_EQ(keys, options);
+}
+
 // The man page lists the built-in district codes, which a new log's header form asks for.
 TEST(CommandDocs, ManPageListsTheBuiltInDistricts) {
   std::string page = ReadWhole(KALDERON_SOURCE_DIR "/kalderon.1");

@@ -64,7 +64,8 @@ TEST(CommandLineParse, EveryProblemNamesTheOption) {
       {{"--rig-x=1"}, "unknown option '--rig-x'"},
       {{"--r", "1"},
        "option '--r' is ambiguous; possibilities: '--rig' '--rig-port' '--rig-speed' "
-       "'--rigctld' '--results'"},
+       "'--rigctld' '--results' '--results-creds' '--results-user' '--results-password-file' "
+       "'--results-ca'"},
       {{"--audio-device"}, "--audio-device needs a value"},
       {{"--capture-device"}, "--capture-device needs a value"},
       {{"--cq-repeat"}, "--cq-repeat needs a value"},
@@ -197,13 +198,19 @@ TEST(ResolveSettings, ABadValueNamesTheOptionOrTheFileLine) {
     Args args;
     std::string file, problem;
   } cases[] = {
-      {{"--cq-repeat", "0"}, "", "--cq-repeat takes seconds from 1 to 3600"},
-      {{"--cq-repeat=3601"}, "", "--cq-repeat takes seconds from 1 to 3600"},
-      {{"--cq-repeat=5s"}, "", "--cq-repeat takes seconds from 1 to 3600"},
-      {{}, "\ncq-repeat = 0\n", "k.conf:2: cq-repeat takes seconds from 1 to 3600"},
-      {{"--ptt-delay", "-1"}, "", "--ptt-delay takes milliseconds from 0 to 2000"},
-      {{"--ptt-delay=2001"}, "", "--ptt-delay takes milliseconds from 0 to 2000"},
-      {{}, "ptt-delay = 50ms\n", "k.conf:1: ptt-delay takes milliseconds from 0 to 2000"},
+      {{"--cq-repeat", "0"}, "", "--cq-repeat takes seconds from 1 to 3600, not '0'"},
+      {{"--cq-repeat=3601"}, "", "--cq-repeat takes seconds from 1 to 3600, not '3601'"},
+      {{"--cq-repeat=5s"}, "", "--cq-repeat takes seconds from 1 to 3600, not '5s'"},
+      {{}, "\ncq-repeat = 0\n", "k.conf:2: cq-repeat takes seconds from 1 to 3600, not '0'"},
+      {{},
+       "cq-repeat = 8 # the pause\n",
+       "k.conf:1: cq-repeat takes seconds from 1 to 3600, not '8 # the pause' (a # comment takes "
+       "a line of its own)"},
+      {{"--ptt-delay", "-1"}, "", "--ptt-delay takes milliseconds from 0 to 2000, not '-1'"},
+      {{"--ptt-delay=2001"}, "", "--ptt-delay takes milliseconds from 0 to 2000, not '2001'"},
+      {{},
+       "ptt-delay = 50ms\n",
+       "k.conf:1: ptt-delay takes milliseconds from 0 to 2000, not '50ms'"},
       {{"--rig", "abc"}, "", "--rig: 'abc' is not a hamlib model number (rigctl -l)"},
       {{}, "rig = abc\n", "k.conf:1: rig: 'abc' is not a hamlib model number (rigctl -l)"},
       {{"--rig", "1"},
@@ -213,6 +220,9 @@ TEST(ResolveSettings, ABadValueNamesTheOptionOrTheFileLine) {
       {{},
        "rig = 1\nrigctld = host\n",
        "k.conf:2: rigctld cannot be combined with --rig, --rig-port or --rig-speed"},
+      // A problem of two options is told at the line of the one the file gives.
+      {{}, "# alone\nstation = 1\n", "k.conf:2: --net URL and --station ID go together"},
+      {{"--station=1"}, "", "--net URL and --station ID go together"},
       // A bad value in the file is reported even where the command line sets the others.
       {{"--cq-repeat=3"},
        "rig = x\n",
@@ -226,6 +236,18 @@ TEST(ResolveSettings, ABadValueNamesTheOptionOrTheFileLine) {
         << c.problem;
     EXPECT_EQ(problem, c.problem);
   }
+}
+
+// The command line replaces a bad value of the file, which is then not looked at.
+TEST(ResolveSettings, TheCommandLineOverridesABadValueOfTheFile) {
+  StationSettings settings;
+  std::string problem;
+  EXPECT_TRUE(ResolveSettings(CommandLineValues({"--cq-repeat=5", "--ptt-delay=20"}),
+                              FileValues("cq-repeat = 8 # the pause\nptt-delay = 50ms\n"), "k.conf",
+                              settings, problem))
+      << problem;
+  EXPECT_EQ(settings.cqRepeat, 5);
+  EXPECT_EQ(settings.pttDelayMs, 20);
 }
 
 class SettingsFileOnDisk : public test::InTempDir {};

@@ -20,7 +20,8 @@ using namespace test::field_editor;
 namespace key = platform::key;
 
 // The key table: control carries out exactly its hot keys, each key is listed once for a field,
-// and a key the editor or the keyer takes never ends a field.
+// a key the editor or the keyer takes never ends a field, and a hot key an operator types
+// ends every field (where it does not act, to be told where it does).
 TEST(KeyTable, HotKeysHaveAnActionAndEachKeyIsListedOncePerField) {
   const FieldKind kinds[] = {FieldKind::Call, FieldKind::Report, FieldKind::Number,
                              FieldKind::District};
@@ -38,7 +39,7 @@ TEST(KeyTable, HotKeysHaveAnActionAndEachKeyIsListedOncePerField) {
     for (FieldKind kind : kinds) {
       bool acts = (entry.fields & FieldBit(kind)) != 0;
       bool leaves = extended && LeavesField(kind, static_cast<uint8_t>(entry.key >> 8));
-      EXPECT_EQ(leaves, acts && entry.taker == KeyTaker::HotKey);
+      EXPECT_EQ(leaves, (acts || !entry.name.empty()) && entry.taker == KeyTaker::HotKey);
     }
   }
   // A key the table does not hold stays in its field.
@@ -105,11 +106,12 @@ TEST(FieldEditorExits, HotKeysOfTheCallField) {
   std::vector<ExitCase> cases = {
       {Editor::Call, fresh, {key::kAltE}, kExitReenter},
       {Editor::Call, fresh, {key::kAltB}, kExitReenter},
-      {Editor::Call, fresh, {key::kAltF1}, kExitCheckAgain},
-      {Editor::Call, fresh, {key::kAltF2}, kExitCheckAgain},
-      {Editor::Call, fresh, {key::kAlt1}, kExitCheckAgain},
-      {Editor::Call, fresh, {key::kAlt2}, kExitCheckAgain},
-      {Editor::Call, fresh, {key::kAlt3}, kExitCheckAgain},
+      // The band and period keys check the line again in place: the field goes on.
+      {Editor::Call, fresh, {key::kAltF1}, std::nullopt},
+      {Editor::Call, fresh, {key::kAltF2, platform::kKeyEnter}, kExitAccept},
+      {Editor::Call, fresh, {key::kAlt1}, std::nullopt},
+      {Editor::Call, fresh, {key::kAlt2, platform::kKeyEnter}, kExitAccept},
+      {Editor::Call, fresh, {key::kAlt3}, std::nullopt},
       {Editor::Call, fresh, {key::kAltP}, kExitCheckAgain},
       // The dialogs get the keys that close them.
       {Editor::Call, fresh, std::vector<KeyCode>{key::kAlt4} + Keys("0\r"), kExitReenter},
@@ -125,7 +127,7 @@ TEST(FieldEditorExits, HotKeysOfTheCallField) {
       {Editor::Call, fresh, {key::kIns}, std::nullopt},
       {Editor::Call, fresh, {key::kAltM, platform::kKeyEnter}, kExitAccept},
   };
-  // The other editors ignore all of them.
+  // The other editors say where they act and go on.
   for (Editor e : {Editor::RstSent, Editor::RstReceived, Editor::Number, Editor::District}) {
     for (KeyCode k :
          {key::kAltE, key::kAltB, key::kAltF1, key::kAlt2, key::kAltP, key::kAlt4, key::kAltT,

@@ -682,6 +682,35 @@ TEST_F(LoggerTest, ThePromptSaysWhatBecameOfTheName) {
   EXPECT_EQ(RowText(stopped.app, 6, 1, 32), "Enter file name (max. 8 char) : ");
 }
 
+// A refusal longer than a row is broken between words (a name too long for a row, within
+// it), and no row reaches the last column, where the terminal would wrap it.
+TEST_F(LoggerTest, ARefusalFitsTheScreensRows) {
+  struct Case {
+    std::string typed;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"my.log\r",
+       {"MY.LOG cannot be a log name (none of ( ) * + , . / : ; < = > ? [ \\ ]), Esc", "leaves"}},
+      {"." + std::string(90, 'x') + "\r",
+       {"." + std::string(78, 'X'),
+        std::string(12, 'X') + " cannot be a log name (none of ( ) * + , . / : ; < = > ? [ \\ ]),",
+        "Esc leaves"}},
+  };
+  for (const Case& c : cases) {
+    LoggerRun run;
+    run.keys.Type(c.typed);
+    ASSERT_EQ(run.Start(std::nullopt), Ended::ScriptOut);
+    const int first = c.typed.size() > 47 ? 4 : 3;  // below the typed line, which may wrap
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(RowText(run.app, first + static_cast<int>(i), 1, 80),
+                c.rows[i] + std::string(80 - c.rows[i].size(), ' '))
+          << c.typed;
+    }
+    EXPECT_EQ(RowText(run.app, first + static_cast<int>(c.rows.size()), 1, 32),
+              "Enter file name (max. 8 char) : ");
+  }
+}
+
 // Ctrl-C, Ctrl-D or Esc on an empty line at the prompt, and Ctrl-C or Ctrl-D in the header
 // form, end the run as the quit does, with nothing written in the directory.
 TEST_F(LoggerTest, ThePromptAndTheHeaderFormCanBeLeft) {

@@ -11,6 +11,7 @@
 
 #include "control/command_line.h"
 #include "control/net_options.h"
+#include "nats_access_fixture.h"
 #include "nats_server_process.h"
 #include "platform/nats_results_link.h"
 #include "results_capture.h"
@@ -109,6 +110,49 @@ class ResultsTest : public test::InTempDir {
  protected:
   platform::FakeStationServer server;
 };
+
+// The logins of the sponsor's server are the station network's, under their own names.
+TEST_F(ResultsTest, TheSponsorsLoginsAreTheStationNetworksUnderTheirOwnNames) {
+  test::WriteFileWithMode("pw", "s3cret\nrest\n", 0600);
+  test::WriteFileWithMode("open-pw", "s3cret\n", 0644);
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;  // empty: taken, with the user and password
+  } cases[] = {
+      {{"--results-user=yu1abc", "--results-password-file=pw"}, ""},
+      {{"--results-user=yu1abc"},
+       "--results-user needs --results-password-file FILE (a password is never given on the "
+       "command line or in the settings)"},
+      {{"--results-creds=pw", "--results-user=yu1abc", "--results-password-file=pw"},
+       "--results-creds and --results-user are two ways to log in: give one of them"},
+      {{"--results-user=yu1abc", "--results-password-file=open-pw"},
+       "--results-password-file: 'open-pw' is open to others (permissions 0644): only its owner "
+       "may read it (chmod 600)"},
+      {{"--results-ca=none.pem"}, "--results-ca: 'none.pem' does not exist"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--results=nats://sponsor/live");
+    args.push_back("TEST");
+    CommandLine line;
+    std::string problem;
+    ASSERT_TRUE(ParseCommandLine(args, line, problem)) << problem;
+    StationSettings settings;
+    const bool taken = ResolveSettings(line.values, {}, "k.conf", settings, problem);
+    EXPECT_EQ(problem, c.problem);
+    if (!c.problem.empty()) continue;
+    ASSERT_TRUE(taken && settings.results);
+    EXPECT_EQ(settings.results->access.user, "yu1abc");
+    EXPECT_EQ(settings.results->access.password, "s3cret");
+    EXPECT_FALSE(settings.net);
+  }
+  CommandLine line;
+  std::string problem;
+  ASSERT_TRUE(ParseCommandLine({"--results-user=yu1abc", "TEST"}, line, problem));
+  StationSettings settings;
+  EXPECT_FALSE(ResolveSettings(line.values, {}, "k.conf", settings, problem));
+  EXPECT_EQ(problem, "the --results-* logins go with --results URL");
+}
 
 constexpr int kMinuteMs = 60'000;
 
@@ -227,6 +271,44 @@ TEST_F(ResultsTest, TheSponsorReceivesTheScoreTheStatisticsWindowShows) {
   EXPECT_EQ(scores.back().subject, "kal.live.YU1ABC");
   EXPECT_EQ(test::FiguresOfText(scores.back().text), shown) << scores.back().text;
   EXPECT_EQ(shown, (test::ClaimFigures{{{{}, {3, 6, 2}, {}, {}}}, 3, 6, 2, 12}));
+}
+
+// With the sponsor's permissions an entrant's user publishes on its own subject only: the
+// server configuration README gives.
+TEST_F(ResultsTest, AnEntrantLoggedInPublishesOnItsOwnSubjectOnly) {
+  const test::ConfiguredNatsServer sponsor(
+      dir / "sponsor", "unused", {}, nullptr, false,
+      "authorization {\n  users = [\n"
+      "    { user: \"sponsor\", password: \"sponsor-pw\" }\n"
+      "    { user: \"yu1abc\", password: \"yu1abc-pw\", "
+      "permissions: { publish: [\"kal.live.YU1ABC\"], subscribe: [\"_INBOX.>\"] } }\n"
+      "  ]\n}\n");
+  const std::string sponsorUrl = "nats://sponsor:sponsor-pw@" + sponsor.Url().substr(7);
+  const test::ScoreCapture capture(sponsorUrl, "kal.live");
+  ASSERT_TRUE(capture.Ready());
+  platform::NatsAccess access;
+  access.user = "yu1abc";
+  access.password = "yu1abc-pw";
+  {
+    platform::NatsResultsLink link(sponsor.Url(), access);
+    link.Offer("kal.live.S59ABC", "someone else's");
+    link.Offer("kal.live.YU1ABC", "{\"call\":\"YU1ABC\"}");
+    ASSERT_TRUE(link.WaitAllOut(10'000));
+    platform::NatsResultsLink other(sponsor.Url(), access);
+    other.Offer("kal.live.S59ABC", "someone else's");
+    other.WaitAllOut(2'000);
+  }
+  std::vector<test::CapturedScore> scores;
+  ASSERT_TRUE(test::WaitUntil([&] {
+    scores = capture.Scores(sponsorUrl);
+    return !scores.empty();
+  }));
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].subject, "kal.live.YU1ABC");
+  EXPECT_TRUE(test::WaitUntil([&] {
+    return sponsor.Log().find(R"(Publish Violation - User "yu1abc", Subject "kal.live.S59ABC")") !=
+           std::string::npos;
+  })) << sponsor.Log();
 }
 
 }  // namespace

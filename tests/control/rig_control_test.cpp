@@ -299,6 +299,48 @@ TEST_F(RigControlTest, StatusLineForEachKindOfReading) {
   }
 }
 
+// The radio keyed from outside (a run killed mid-message, its own switch): the rig status
+// says so in red on the main screen and over the help page, until the radio is unkeyed. The
+// program's own PTT (the keyer) is no alarm.
+TEST_F(RigControlTest, PttOnThatNobodyAskedForIsShownOnEveryScreen) {
+  const std::string alarm = " PTT ON   3650.0   ", plain = "  3650.0 kHz LSB   ";
+  const struct {
+    const char* what;
+    std::function<void(RigRun&)> then;
+    std::string status;
+  } cases[] = {
+      {"on the main screen", [](RigRun&) {}, alarm},
+      {"over the help page", [](RigRun& r) { r.Press(key::kAltH).Ticks(); }, alarm},
+      {"unkeyed again",
+       [](RigRun& r) {
+         r.terminal.AtThisPoint([&r] { r.radio.KeyedFromOutside(false); });
+         r.Ticks().Type("k").Ticks();
+       },
+       plain},
+      {"keyed by the keyer",
+       [](RigRun& r) {
+         r.terminal.AtThisPoint([&r] {
+           r.app.keyerPorts.pttOn = true;
+           r.radio.SetPtt(true);
+         });
+         r.Ticks().Type("k").Ticks();
+       },
+       plain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RigRun run;
+    run.radio.Answer(3'650'000, "LSB");
+    run.radio.KeyedFromOutside(true);
+    run.Open().Ticks();
+    c.then(run);
+    run.Start();
+    EXPECT_EQ(run.Status(), c.status);
+    EXPECT_EQ(AttrAt(run.app, kRigStatusColumn + 1, kRigStatusRow) == screens::kRigAlarmAttr,
+              c.status == alarm);
+  }
+}
+
 TEST_F(RigControlTest, ASilentRadioShowsNoAnswerAndTheBandStays) {
   RigRun run;
   run.radio.Answer(7'085'000, "USB");

@@ -7,7 +7,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include "test_support.h"
 
 namespace kal::control {
 namespace {
@@ -113,6 +117,21 @@ TEST(RigOptions, ASerialPortThatIsNotThereIsRefused) {
   ASSERT_TRUE(there.settings.has_value());
   EXPECT_EQ(there.settings->port, slave);
   close(master);
+}
+
+// A port that is there but is no serial device was taken and showed "RIG: NO ANSWER"; now it
+// is refused before the screen, as a missing one is.
+class RigPortFiles : public test::InTempDir {};
+
+TEST_F(RigPortFiles, APortThatIsNoSerialDeviceIsRefused) {
+  test::WriteFileBytes("radio", "");
+  std::filesystem::create_directory("folder");
+  for (const std::string& port :
+       {std::string("/dev/null"), (dir / "radio").string(), (dir / "folder").string()}) {
+    Parsed p = Parse({"--rig", "1035", "--rig-port", port});
+    EXPECT_FALSE(p.settings.has_value()) << port;
+    EXPECT_EQ(p.problem, "--rig-port: '" + port + "': not a serial device");
+  }
 }
 
 TEST(RigOptions, ARigctldHostThatDoesNotResolveIsRefused) {

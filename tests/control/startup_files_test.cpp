@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -76,8 +77,10 @@ class StartupFilesTest : public test::InTempDir {
     WriteParameterFileFor("TEST");
     test::WriteFileBytes("TEST.LOG", StoredContact(1, "YU1AA") + StoredContact(2, "YU1AB"));
     test::WriteFileBytes("CALLS.DAT", "YU1AA   AD\r\n");
+    test::WriteFileBytes("TEST.FRQ", std::string(48, '\x01'));
     fs::create_directory("backup");
     fs::create_hard_link("TEST.LOG", "backup/TEST.LOG");
+    fs::create_hard_link("TEST.FRQ", "backup/TEST.FRQ");
     fs::create_hard_link("CALLS.DAT", "backup/CALLS.DAT");
     fs::create_hard_link("CALLS.DAT", "backup/CALLS2.DAT");
   }
@@ -94,7 +97,8 @@ TEST_F(StartupFilesTest, FilesSharedWithABackupAreNamedAndNothingWrittenWhileAsk
   const std::string screen = ScreenText(run.app);
   for (const char* shown :
        {"These files of the log have other names too", "cp -al", "TEST.LOG      2 names",
-        "CALLS.DAT     3 names", "Enter  go on with private copies", "Esc    stop here"}) {
+        "CALLS.DAT     3 names", "TEST.FRQ      2 names", "Enter  go on with private copies",
+        "Esc    stop here"}) {
     EXPECT_NE(screen.find(shown), std::string::npos) << shown << "\n" << screen;
   }
   EXPECT_EQ(screen.find("TEST.PAR "), std::string::npos) << screen;
@@ -114,6 +118,9 @@ TEST_F(StartupFilesTest, EnterGoesOnWithPrivateCopiesAndTheBackupKeepsWhatItHad)
   EXPECT_EQ(run.app.log.nextIndex, 4);
   EXPECT_EQ(platform::NameCount("TEST.LOG"), 1u);
   EXPECT_EQ(platform::NameCount("CALLS.DAT"), 1u);
+  // Read, as a file of its own: the frequencies of the two contacts are known.
+  EXPECT_EQ(platform::NameCount("TEST.FRQ"), 1u);
+  EXPECT_EQ(ReadFileBytes("backup/TEST.FRQ"), std::string(48, '\x01'));
   EXPECT_EQ(ReadFileBytes("TEST.LOG").size(), 3 * 56u);
   EXPECT_EQ(ReadFileBytes("TEST.LOG").substr(0, 112), log);
   EXPECT_EQ(ReadFileBytes("backup/TEST.LOG"), log);
@@ -175,6 +182,38 @@ TEST_F(StartupFilesTest, BlankOrDamagedRecordsAreToldAtTheStart) {
     } else {
       EXPECT_NE(screen.find(" " + c.notice + " "), std::string::npos) << screen;
     }
+  }
+}
+
+// A NAME.PAR or CALLS.DAT far beyond what it can hold is read only at its start, and the start
+// says so; such a CALLS.DAT is left as it is at the quit.
+TEST_F(StartupFilesTest, FilesReadOnlyAtTheirStartAreToldAtTheStart) {
+  core::ParameterValues values;
+  values.header.ownCall.assign("YU1ABC");
+  values.header.ownDistrict.assign("BC");
+  values.header.category.assign("B");
+  values.dbaseOn = true;
+  struct Case {
+    const char* name;
+    std::uint64_t parSize, callsSize;
+    const char* notice;
+  } cases[] = {
+      {"NAME.PAR of 1 GB", std::uint64_t{1} << 30, 12, " TEST.PAR OVER 4 KB: ITS START READ "},
+      {"CALLS.DAT of 1 GB", 0, std::uint64_t{1} << 30, " CALLS.DAT OVER 1 MB: NOT SAVED "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFileBytes("TEST.PAR", core::ParameterFileText(values));
+    if (c.parSize != 0) fs::resize_file("TEST.PAR", c.parSize);
+    test::WriteFileBytes("CALLS.DAT", "YU1AA   AD\r\n");
+    fs::resize_file("CALLS.DAT", c.callsSize);
+    StartRun run;
+    run.keys.Press(platform::kKeyEsc).Press(platform::kKeyEsc);
+    ASSERT_TRUE(run.Start());
+    const std::string screen = ScreenText(run.app);
+    EXPECT_NE(screen.find(c.notice), std::string::npos) << screen;
+    EXPECT_EQ(run.app.header.ownCall, "YU1ABC");
+    EXPECT_TRUE(run.app.run.dbaseOn);
   }
 }
 

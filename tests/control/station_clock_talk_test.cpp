@@ -238,6 +238,36 @@ TEST_F(StationClockTalkTest, ATalkLineHeardUnderAPopupShowsWhenItCloses) {
   EXPECT_EQ(test::RowText(run.app, 18, 1, 20), "╚═ 2: CQ ON 40 NOW ═");
 }
 
+// The transmitter keyed under a talk line: TX and the repeat's pause show over it, tick after
+// tick, and the talk line comes back whole when the message has ended.
+TEST_F(StationClockTalkTest, TheKeyersStatusIsNeverCoveredByATalkLine) {
+  StationRun run(server, "1");
+  run.app.keyer.repeatSeconds = 5;
+  run.Open().Ticks().Then([&] {
+    server.SendDirect(kBucket,
+                      {LinkTopic::Talk, "2",
+                       core::TalkText({3'650'500, "S51A NEEDS YOU ON 40 FOR THE BC MULT"})});
+  });
+  std::string talkShown, keyed, stillKeyed;
+  run.Ticks().Then([&] {
+    talkShown = test::RowText(run.app, 18, 3, 60);
+    run.app.keyer.message = 1;
+    run.app.keyer.onAir = true;
+  });
+  run.Ticks().Then([&] { keyed = test::RowText(run.app, 18, 3, 60); });
+  run.Ticks().Ticks().Then([&] {
+    stillKeyed = test::RowText(run.app, 18, 3, 60);
+    run.app.keyer.message = 0;
+  });
+  run.Ticks();
+  ASSERT_TRUE(run.Start());
+  ASSERT_NE(talkShown.find("NEEDS YOU"), std::string::npos) << talkShown;
+  EXPECT_EQ(keyed.substr(0, 7), " TX CQ ") << keyed;
+  EXPECT_EQ(keyed.substr(keyed.size() - 12), " REPEAT 5 S ") << keyed;
+  EXPECT_EQ(stillKeyed, keyed);
+  EXPECT_EQ(test::RowText(run.app, 18, 3, 60).substr(0, 40), talkShown.substr(0, 40));
+}
+
 TEST_F(StationClockTalkTest, WithoutTheNetworkTalkSaysWhatItNeeds) {
   StationRun run(server, "1");
   run.app.net.link = nullptr;  // started without --net

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,38 @@ TEST_F(CallDatabaseTest, LinesBeyondTheCapacityStayInTheFile) {
     SaveCallDatabase(db, kCallDatabaseFile);
     EXPECT_EQ(ReadFileBytes("CALLS.DAT"), k.saved);
   }
+}
+
+// A sparse 1 GB CALLS.DAT with 12 bytes of data was read whole at start-up (3.3 s, 1 GB of
+// memory). Now only its first megabyte is read: the entries there are held (or counted), and
+// the file is never saved over, as all that follows would be lost.
+TEST_F(CallDatabaseTest, AFileFarBeyondWhatItCanHoldIsReadOnlyAtItsStartAndNeverSaved) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "DBASE on" : "DBASE off");
+    WriteFileBytes("CALLS.DAT", "S51ABC  LJ\r\n");
+    std::filesystem::resize_file("CALLS.DAT", uint64_t{1} << 30);
+    dbaseOn = on;
+    LoadCallDatabase(db, dbaseOn, kCallDatabaseFile);
+    EXPECT_TRUE(db.fileTooLarge);
+    EXPECT_EQ(db.dbCount, 2);  // the entry, and the zeros up to the first megabyte
+    if (on) {
+      EXPECT_EQ(Entries().front(), "S51ABC  LJ");
+    }
+    EXPECT_TRUE(db.unreadTail.empty());
+    LearnCall(db, dbaseOn, "S52X", "MB");
+    SaveCallDatabase(db, kCallDatabaseFile);
+    EXPECT_EQ(std::filesystem::file_size("CALLS.DAT"), uint64_t{1} << 30);
+    ReleaseCallDatabase(db);
+  }
+  // A file within the bound is read whole again.
+  LoadWith("S51ABC  LJ\r\n", true);
+  EXPECT_FALSE(db.fileTooLarge);
+  std::string full(kMaxDatabaseFileBytes, 'x');
+  full.back() = '\n';
+  LoadWith(full, true);
+  EXPECT_FALSE(db.fileTooLarge);
+  LoadWith(full + "S", true);
+  EXPECT_TRUE(db.fileTooLarge);
 }
 
 TEST_F(CallDatabaseTest, LookUpGivesWhatFollowsTheCallInEachMatch) {

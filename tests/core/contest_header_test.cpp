@@ -39,6 +39,23 @@ TEST_F(ParameterFileIo, WritesTheValuesOverTheOldFile) {
   EXPECT_FALSE(back.chkOn);
 }
 
+// A 1 GB NAME.PAR was read whole (3.5 s, 1 GB of memory) and the run started on it; now its
+// first 4 KB are read, which hold the nine lines, and the values tell it was cut short.
+TEST_F(ParameterFileIo, OnlyTheStartOfAHugeFileIsRead) {
+  const std::string lines = "S59ABC\r\nLJ\r\n\r\n\r\n\r\nB\r\n77\r\nTRUE\r\nFALSE\r\n";
+  test::WriteFileBytes("TEST.PAR", lines);
+  EXPECT_FALSE(ReadParameterFile("TEST.PAR").cutShort);
+  test::WriteFileBytes("TEST.PAR", lines + std::string(kMaxParameterFileBytes - lines.size(), ' '));
+  EXPECT_FALSE(ReadParameterFile("TEST.PAR").cutShort);
+  std::filesystem::resize_file("TEST.PAR", uint64_t{1} << 30);
+  const ParameterValues values = ReadParameterFile("TEST.PAR");
+  EXPECT_TRUE(values.cutShort);
+  EXPECT_EQ(values.header.ownCall, "S59ABC");
+  EXPECT_EQ(values.workedTicks, 77);
+  EXPECT_TRUE(values.dbaseOn);
+  EXPECT_FALSE(values.chkOn);
+}
+
 TEST_F(ParameterFileIo, FailuresEndWithTheirErrorNumbers) {
   EXPECT_EQ(ReadError(), platform::kErrorFileNotFound);
   test::WriteFileBytes("TEST.PAR", "A\r\nB\r\nC\r\nD\r\nE\r\nF\r\nlots\r\n");

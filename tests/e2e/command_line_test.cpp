@@ -71,16 +71,28 @@ TEST(CommandLine, UnknownOptionIsRefusedWithStatus2) {
   EXPECT_NE(run.screen.find("kalderon --help"), std::string::npos) << run.screen;
 }
 
-TEST(CommandLine, ASecondLogNameIsRefusedWithTheUsageAndStatus2) {
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{"aa", "bb"}, {"--", "aa", "bb"}, {"aa", "--", "bb"}}) {
-    Finished run = RunKalderon(args);
+// Every usage error is one line and the pointer to --help, as GNU programs do, never the
+// whole usage.
+TEST(CommandLine, UsageErrorsAreOneLineAndThePointerToHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;
+  } cases[] = {
+      {{"aa", "bb"}, "kalderon: extra operand 'bb'"},
+      {{"--", "aa", "bb"}, "kalderon: extra operand 'bb'"},
+      {{"aa", "--", "bb"}, "kalderon: extra operand 'bb'"},
+      {{"--frobnicate"}, "kalderon: unknown option '--frobnicate'"},
+      {{"--cq-repeat"}, "kalderon: --cq-repeat needs a value"},
+  };
+  for (const Case& c : cases) {
+    Finished run = RunKalderon(c.args);
     EXPECT_EQ(run.status, 2) << run.screen;
-    size_t problem = run.screen.find("kalderon: extra operand 'bb'");
-    EXPECT_NE(problem, std::string::npos) << run.screen;
-    EXPECT_NE(run.screen.find("Usage: kalderon [LOGNAME]", problem), std::string::npos)
-        << run.screen;
-    EXPECT_NE(run.screen.find("Try 'kalderon --help'."), std::string::npos) << run.screen;
+    const size_t problem = run.screen.find(c.problem);
+    ASSERT_NE(problem, std::string::npos) << run.screen;
+    const size_t lineEnd = run.screen.find('\n', problem);
+    ASSERT_NE(lineEnd, std::string::npos) << run.screen;
+    EXPECT_EQ(run.screen.substr(lineEnd + 1, 22), "Try 'kalderon --help'.") << run.screen;
+    EXPECT_EQ(run.screen.find("Usage:"), std::string::npos) << run.screen;
   }
 }
 

@@ -965,7 +965,9 @@ void ContestSession::PlayFullContest() {
   model.dbaseOn = true;
   ModelContact("yu1zz", "200", "");
   Send("yu1zz\r");
-  ASSERT_TRUE(CellsRead(1, 19, "HB "));
+  // The match goes below the two earlier contacts with the station, which stay readable.
+  ASSERT_TRUE(CellsRead(1, 21, "HB "));
+  ASSERT_TRUE(CellsRead(1, 19, "    4"));
   ASSERT_TRUE(CellsRead(42, 17, "HB"));
   Send("\r\r200\r\r");
   ASSERT_TRUE(Saved(1));
@@ -1183,13 +1185,12 @@ void ContestSession::Restart() {
   ASSERT_NO_FATAL_FAILURE(Start(term, {"kal24"}));
   ASSERT_NO_FATAL_FAILURE(ConfirmHelpAndTime());
   // After the load the window shows the same last contacts one row higher: the entry line
-  // on row 10 with the points 0 of the prepared record, row 11 blank. The statistics are
+  // on row 10 (without points, as a new line starts), row 11 blank. The statistics are
   // those before the quit (band and period of the last contact).
   std::vector<std::string> before = SplitLines(beforeQuit);
   std::vector<std::string> expected = before;
   for (int row = 1; row <= 10; ++row)
     expected[static_cast<size_t>(row)] = before[static_cast<size_t>(row) + 1];
-  expected[10] = ReplaceCell(expected[10], 50, "0");
   for (int column = 2; column <= 60; ++column)
     expected[11] = ReplaceCell(expected[11], column, " ");
   EXPECT_EQ(SplitLines(LogAndStatistics()), expected);

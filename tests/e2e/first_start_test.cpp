@@ -115,7 +115,8 @@ TEST_F(FirstStart, ABadSettingsLineIsRefusedBeforeTheScreenStarts) {
     std::string text, message;
   } cases[] = {
       {"rig = 1\ncolour = red\n", "kalderon.conf:2: unknown setting 'colour'"},
-      {"cq-repeat = 0\n", "kalderon.conf:1: cq-repeat takes seconds from 1 to 3600"},
+      {"cq-repeat = 0\n", "kalderon.conf:1: cq-repeat takes seconds from 1 to 3600, not '0'"},
+      {"station = 1\n", "kalderon.conf:1: --net URL and --station ID go together"},
   };
   for (const Case& c : cases) {
     WriteSettings(c.text);

@@ -184,6 +184,12 @@ TEST(HostileFiles, FrequencyFileIsCheckedAtStartUpWithRigControl) {
     EXPECT_EQ(SharedDir::Listing(dir.work), before);
     Logger logger;
     ASSERT_TRUE(logger.Start(dir.work));
+    if (h == Hostile::HardLink) {
+      // Without rig control it is only read, but its frequencies are this log's: asked about
+      // as the others, and copied apart.
+      ASSERT_TRUE(logger.tmux.WaitForText("TEST.FRQ      2 names", kWaitMs)) << logger.Screen();
+      logger.tmux.Send("\r");
+    }
     ASSERT_TRUE(logger.Open()) << logger.Screen();
     logger.Quit();
     EXPECT_EQ(logger.tmux.WaitForExit(kWaitMs), 0) << logger.Screen();

@@ -162,7 +162,7 @@ TEST_F(KeyEcho, MonochromeTerminalStaysReadable) {
   ExpectKey("\x1b[2~", "5200");
 }
 
-TEST_F(KeyEcho, TooSmallTerminalAsksToEnlargeThenRedrawsWhole) {
+TEST_F(KeyEcho, TooSmallTerminalAsksToEnlargeThenRedrawsWholeAndTakesTheKeysTypedMeanwhile) {
   StartWith(KeyEchoLaunch("tmux-256color"));
   ExpectKey("a", "0061");
   tmux.Resize(70, 20);
@@ -171,15 +171,14 @@ TEST_F(KeyEcho, TooSmallTerminalAsksToEnlargeThenRedrawsWhole) {
       << tmux.ScreenText();
   tmux.Capture();
   EXPECT_EQ(tmux.ScreenText().find("KEYECHO"), std::string::npos);
-  tmux.Send("b");  // a key typed while nothing can be seen is dropped
+  tmux.Send("b");  // a key typed while nothing can be seen is kept for the whole screen
   ASSERT_TRUE(tmux.WaitUntilKeysTaken(kTimeoutMs));
   tmux.Resize(80, 25);
   ASSERT_TRUE(tmux.WaitForTextGone("please enlarge", kTimeoutMs)) << tmux.ScreenText();
   ASSERT_TRUE(tmux.WaitForText("KEYECHO READY", kTimeoutMs)) << tmux.ScreenText();
   const char* const kDouble[6] = {"╔", "═", "╗", "║", "╚", "╝"};
   ExpectPopupFrame(tmux, kDouble);
-  EXPECT_NE(tmux.ScreenText().find("KEY 0061"), std::string::npos);
-  EXPECT_EQ(tmux.ScreenText().find("KEY 0062"), std::string::npos);
+  ASSERT_TRUE(tmux.WaitForText("KEY 0062", kTimeoutMs)) << tmux.ScreenText();
   EXPECT_EQ(tmux.ColoursAt(30, 10).bg, kAnsiBlue);
   ExpectKey("c", "0063");
 }

@@ -151,6 +151,21 @@ TEST_F(KeyerPttE2e, ATypedKeyLeavesTheMessageOnTheAirAndEscStopsIt) {
   EXPECT_TRUE(Shows("2       K  ")) << "the first Esc only stops. " << logger.Screen();
 }
 
+// A run killed in the middle of a message left the transmitter keyed: the next start unkeys
+// it, and PTT keyed from outside the program is shown in the rig status until it goes.
+TEST_F(KeyerPttE2e, TheStartUnkeysATransmitterLeftKeyedAndPttFromOutsideIsShown) {
+  test::Rigctl(rigctld.Address(), "T 1");
+  ASSERT_EQ(Ptt(), "1");
+  ASSERT_NO_FATAL_FAILURE(Start(Samples(kRate, 6)));  // PTT is 0 once the radio answers
+  EXPECT_FALSE(Shows("PTT ON")) << logger.Screen();
+
+  test::Rigctl(rigctld.Address(), "T 1");
+  EXPECT_TRUE(tmux().WaitForText("PTT ON", kWaitMs)) << logger.Screen();
+  test::Rigctl(rigctld.Address(), "T 0");
+  EXPECT_TRUE(tmux().WaitForTextGone("PTT ON", kWaitMs)) << logger.Screen();
+  EXPECT_TRUE(tmux().WaitForText("3650.0 kHz LSB", kWaitMs)) << logger.Screen();
+}
+
 class KeyerPttSignal : public KeyerPttE2e, public ::testing::WithParamInterface<int> {};
 
 // A stop from outside in the middle of a message: PTT is off by the time the process has

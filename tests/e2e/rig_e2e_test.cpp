@@ -165,6 +165,8 @@ TEST_F(RigE2e, BadRigOptionsAreRefusedBeforeTheScreenStarts) {
       {{"--rig", "987654", "TEST"}, "hamlib knows no radio model 987654"},
       {{"--rigctld", "127.0.0.1:99999", "TEST"}, "must be a number 1-65535"},
       {{"--rigctld"}, "--rigctld needs a value"},
+      {{"--rig", "1035", "--rig-port", "/dev/null", "TEST"}, "'/dev/null': not a serial device"},
+      {{"--rig", "1035", "--rig-port", "/tmp", "TEST"}, "'/tmp': not a serial device"},
   };
   for (const Case& c : cases) {
     PtyHarness run;

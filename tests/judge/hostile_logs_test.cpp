@@ -36,6 +36,7 @@ TEST_F(HostileLogsTest, FilesThatAreNoLogAreRefusedByName) {
   WriteLog("empty.log", "");
   WriteLog("nocall.log", "START-OF-LOG: 3.0\nQSO: " + kAtoB.substr(5) + "\nEND-OF-LOG:\n");
   WriteLog("again.log", Log("S51AA/P", {kAtoB}));  // a second log of S51AA
+  WriteLog("badcall.log", Log("HELLO", {kAtoB}));
   ASSERT_EQ(::mkfifo((dir / "LOGS" / "pipe").c_str(), 0600), 0);
   // 2 GB without the disk: a sparse file.
   {
@@ -49,6 +50,7 @@ TEST_F(HostileLogsTest, FilesThatAreNoLogAreRefusedByName) {
   const std::string logs = (dir / "LOGS").string() + "/";
   std::vector<std::string> expected = {
       logs + "again.log: a second log of S51AA (the first is " + logs + "a.log), not judged",
+      logs + "badcall.log: CALLSIGN HELLO is no call",
       logs + "empty.log: no START-OF-LOG line, not a Cabrillo log",
       logs + "huge.log: 2000000000 bytes, more than the 67108864 a log may have",
       logs + "junk.bin: binary data, not a Cabrillo log",
@@ -179,10 +181,10 @@ TEST_F(HostileLogsTest, TheDetailsGiveTheEvidence) {
   EXPECT_EQ(Detail("S51AA", 6), "sent 008 NS (S52BB line 6)");
   const std::string report = ReadFileBytes(dir / "OUT" / "S51AA.txt");
   EXPECT_NE(report.find("Line 5: BUSTED-CALL, most likely S52BB (S52BB line 5)\n"
-                        "  yours  (line 5): QSO: 3650 PH 2026-12-26 1410 S51AA 59 001 BG S52BD "
-                        "59 007 NS\n"
-                        "  S52BB (line 5): QSO: 3650 PH 2026-12-26 1411 S52BB 59 007 NS S51AA "
-                        "59 001 BG\n  removed\n"),
+                        "  yours          line    5: QSO: 3650 PH 2026-12-26 1410 S51AA 59 001 "
+                        "BG S52BD 59 007 NS\n"
+                        "  S52BB          line    5: QSO: 3650 PH 2026-12-26 1411 S52BB 59 007 "
+                        "NS S51AA 59 001 BG\n  removed\n"),
             std::string::npos)
       << report;
   EXPECT_NE(report.find("Final score:     0 (0 contacts, 0 points, 0 multipliers)"),
@@ -190,6 +192,27 @@ TEST_F(HostileLogsTest, TheDetailsGiveTheEvidence) {
       << report;
   // The station that copied right keeps its contact.
   EXPECT_EQ(Results().at("S52BB")[3], "2");
+}
+
+// A hand-made flood: thousands of copies of one contact in each log, one side's call busted.
+// Each search for the busted call's station looks at a few of the other log's lines only,
+// so this takes as long as the lines, not their square.
+TEST_F(HostileLogsTest, AFloodOfOneContactIsJudgedLineByLine) {
+  constexpr int kCopies = 20000;
+  std::vector<std::string> a(kCopies,
+                             "QSO: 3650 PH 2026-12-26 1410 S51AA 59 001 BG S52BD 59 001 NS");
+  std::vector<std::string> b(kCopies, kBtoA);
+  WriteLog("a.log", Log("S51AA", a));
+  WriteLog("b.log", Log("S52BB", b));
+  Judge();
+  std::map<std::pair<std::string, std::string>, int> counts;
+  for (const TrueFinding& f : Findings()) ++counts[{f.call, f.finding}];
+  const std::map<std::pair<std::string, std::string>, int> expected = {
+      {{"S51AA", "BUSTED-CALL"}, 1},
+      {{"S51AA", "DUPE"}, kCopies - 1},
+      {{"S52BB", "DUPE"}, kCopies - 1}};
+  EXPECT_EQ(counts, expected);
+  EXPECT_EQ(Detail("S51AA", 5), "most likely S52BB (S52BB line 5)");
 }
 
 }  // namespace

@@ -119,20 +119,18 @@ TEST_F(SimulatedContestTest, RanksWithinEachCategoryByScore) {
   const auto rows = CsvRows(dir / "OUT" / "results.csv",
                             "call,category,claimed_score,qsos,points,multipliers,score,rank");
   ASSERT_EQ(rows.size(), 30u);
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    if (rows[i][1] != rows[i - 1][1]) {
-      EXPECT_LT(rows[i - 1][1], rows[i][1]);
-      EXPECT_EQ(rows[i][7], "1");
-      continue;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    // Rows by category, then score; the rank is one more than the higher scores beside it.
+    if (i > 0) {
+      EXPECT_LE(rows[i - 1][1], rows[i][1]);
+      if (rows[i - 1][1] == rows[i][1]) {
+        EXPECT_GE(std::stoll(rows[i - 1][6]), std::stoll(rows[i][6]));
+      }
     }
-    const int64_t before = std::stoll(rows[i - 1][6]), now = std::stoll(rows[i][6]);
-    EXPECT_GE(before, now);
-    EXPECT_EQ(std::stoi(rows[i][7]),
-              before == now ? std::stoi(rows[i - 1][7])
-                            : static_cast<int>(i + 1) -
-                                  static_cast<int>(std::count_if(
-                                      rows.begin(), rows.begin() + static_cast<long>(i),
-                                      [&](const auto& r) { return r[1] != rows[i][1]; })));
+    const auto higher = std::count_if(rows.begin(), rows.end(), [&](const auto& r) {
+      return r[1] == rows[i][1] && std::stoll(r[6]) > std::stoll(rows[i][6]);
+    });
+    EXPECT_EQ(rows[i][7], std::to_string(higher + 1)) << rows[i][0];
   }
 }
 

@@ -196,10 +196,11 @@ TEST_F(AlsaAudioTest, FailuresEndTheJobWithAReasonAndNeverHang) {
     ASSERT_TRUE(audio->WaitUntilFinished(job, kWaitMs));
     EXPECT_EQ(audio->Report().error, c.reason);
   }
-  audio = MakeAlsaAudio({"nosuchcard", "nosuchcard"});
+  // A recording names its device as the capture device, not as the playback's.
+  audio = MakeAlsaAudio({"playcard", "nosuchcard"});
   uint64_t job = audio->Record(10);
   ASSERT_TRUE(audio->WaitUntilFinished(job, kWaitMs));
-  EXPECT_EQ(audio->Report().error, "NO SOUND DEVICE nosuchcard");
+  EXPECT_EQ(audio->Report().error, "NO CAPTURE DEVICE nosuchcard");
   EXPECT_EQ(audio->TakeRecording(), "");
 }
 

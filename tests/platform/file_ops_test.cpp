@@ -289,6 +289,35 @@ TEST_F(FileOpsInDir, CompanionFileIsReadUpToItsLimitAndOnlyWhenPlain) {
   ::alarm(0);
 }
 
+// The start of an own file: all of it when it fits, else the start and a word that it goes
+// on; a sparse 1 GB file costs one bounded read, and what is refused elsewhere is here too.
+TEST_F(FileOpsInDir, FileStartIsReadUpToItsLimit) {
+  struct Case {
+    std::string bytes;
+    std::size_t max;
+    std::string expected;
+    bool whole;
+  } cases[] = {{"", 10, "", true},
+               {"LOW\r\n", 10, "LOW\r\n", true},
+               {"LOW\r\n", 5, "LOW\r\n", true},
+               {"LOW\r\n", 4, "LOW\r", false},
+               {"LOW\r\n", 0, "", false}};
+  for (const Case& c : cases) {
+    WriteFileBytes("T.PAR", c.bytes);
+    const FileStart start = ReadFileStart("T.PAR", c.max, "r");
+    EXPECT_EQ(start.bytes, c.expected) << c.bytes << " " << c.max;
+    EXPECT_EQ(start.whole, c.whole) << c.bytes << " " << c.max;
+  }
+  std::filesystem::resize_file("T.PAR", uint64_t{1} << 30);
+  const FileStart start = ReadFileStart("T.PAR", 4096, "r");
+  EXPECT_EQ(start.bytes.size(), 4096u);
+  EXPECT_FALSE(start.whole);
+  EXPECT_EQ(FailureOf([] { ReadFileStart("NONE.PAR", 10, "r"); }).code, kErrorFileNotFound);
+  std::filesystem::create_symlink("T.PAR", "L.PAR");
+  EXPECT_EQ(FailureOf([] { ReadFileStart("L.PAR", 10, "r"); }).place,
+            "r: L.PAR is a symbolic link");
+}
+
 // A file that is only read may have other names.
 TEST_F(FileOpsInDir, AFileThatIsOnlyReadMayBeAHardLink) {
   WriteFileBytes("shared.dat", "AD Adelaide\r\n");

@@ -62,6 +62,16 @@ const Case kSequences[] = {
     {"\x1b[8^", key::kCtrlEnd},
     {"\x1b[1;5~", key::kCtrlHome},
     {"\x1b[4;5~", key::kCtrlEnd},
+    // the numeric keypad in application mode: its digits, point and Enter
+    {"\x1bOp", '0'},
+    {"\x1bOq", '1'},
+    {"\x1bOu", '5'},
+    {"\x1bOy", '9'},
+    {"\x1bOn", '.'},
+    {"\x1bOM", platform::kKeyEnter},
+    // Shift-F1 and Shift-F8 (the voice keyer's messages 5 and 12)
+    {"\x1b[1;2P", ExtendedKey(84)},
+    {"\x1b[19;2~", ExtendedKey(91)},
     // function keys: vt100/xterm SS3, linux console, the tilde forms
     {"\x1bOP", ExtendedKey(59)},
     {"\x1bOQ", ExtendedKey(60)},

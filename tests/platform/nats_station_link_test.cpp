@@ -54,6 +54,44 @@ struct Station {
 
 class NatsStationLinkTest : public test::InTempDir {};
 
+// A stray client of the bucket, as a station's own NATS tools (or a mistake) would be: it
+// writes, deletes and purges behind the stations' backs.
+struct StrayClient {
+  natsConnection* connection = nullptr;
+  jsCtx* js = nullptr;
+  kvStore* kv = nullptr;
+  explicit StrayClient(const std::string& url) {
+    if (natsConnection_ConnectTo(&connection, url.c_str()) != NATS_OK) return;
+    if (natsConnection_JetStream(&js, connection, nullptr) != NATS_OK) return;
+    js_KeyValue(&kv, js, kBucket.c_str());
+  }
+  ~StrayClient() {
+    if (kv != nullptr) kvStore_Destroy(kv);
+    if (js != nullptr) jsCtx_Destroy(js);
+    if (connection != nullptr) natsConnection_Destroy(connection);
+  }
+  bool Put(const std::string& key, const std::string& value) {
+    uint64_t revision = 0;
+    return kv != nullptr && kvStore_Put(&revision, kv, key.c_str(), value.data(),
+                                        static_cast<int>(value.size())) == NATS_OK;
+  }
+  bool Delete(const std::string& key) {
+    return kv != nullptr && kvStore_Delete(kv, key.c_str()) == NATS_OK;
+  }
+  bool PurgeStream() {
+    return js != nullptr &&
+           js_PurgeStream(js, ("KV_" + kBucket).c_str(), nullptr, nullptr) == NATS_OK;
+  }
+  std::string Get(const std::string& key) {
+    kvEntry* entry = nullptr;
+    if (kv == nullptr || kvStore_Get(&entry, kv, key.c_str()) != NATS_OK) return {};
+    std::string value(static_cast<const char*>(kvEntry_Value(entry)),
+                      static_cast<std::size_t>(kvEntry_ValueLen(entry)));
+    kvEntry_Destroy(entry);
+    return value;
+  }
+};
+
 // A cluster's steps (a server gone, the leaders elected again) take some seconds.
 constexpr int kClusterWaitMs = 90000;
 
@@ -142,6 +180,73 @@ TEST_F(NatsStationLinkTest, AServerStartedWithoutItsStoreGetsTheKeysBack) {
   three.link.Join(kBucket);
   EXPECT_TRUE(WaitUntil([&] { return three.Sees("1.1", "first") && three.Sees("2.1", "other"); }));
   EXPECT_TRUE(WaitUntil([&] { return one.AllOutAndUp() && two.AllOutAndUp(); }));
+}
+
+TEST_F(NatsStationLinkTest, AKeyAnotherProgramWroteAfterThisOneIsLeftToItAndJunkIsWrittenOver) {
+  test::NatsServer server(dir / "store");
+  // The original computer of station 2 claims the ID; a spare (frozen original's successor)
+  // claims it after it: the original stops writing the claim, nothing goes back and forth.
+  Station original(server.Url(), "2", "original");
+  original.link.CheckValuesWith(
+      [](const std::string&, const std::string& value) { return value.starts_with("claim"); });
+  original.link.Join(kBucket);
+  original.link.Put("2.owner", "claim original");
+  original.link.Put("2.0000000a.1", "contact A1");
+  ASSERT_TRUE(WaitUntil([&] { return original.AllOutAndUp(); }));
+  StrayClient stray(server.Url());
+  // Junk over an own key is no other writer: the link puts its value back.
+  ASSERT_TRUE(stray.Put("2.owner", "\xFF\xFF junk"));
+  ASSERT_TRUE(WaitUntil([&] { return stray.Get("2.owner") == "claim original"; }));
+  original.Take();
+  EXPECT_TRUE(original.last.fenced.empty());
+
+  Station spare(server.Url(), "2", "spare");
+  spare.link.Join(kBucket);
+  spare.link.Put("2.owner", "claim spare");
+  spare.link.Put("2.0000000b.1", "contact B1");
+  ASSERT_TRUE(WaitUntil([&] { return spare.AllOutAndUp(); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    original.Take();
+    return original.last.fenced == std::vector<std::string>{"2.owner"};
+  }));
+  // The original goes on with its own contacts; the claim stays the spare's.
+  original.link.Put("2.0000000a.2", "contact A2");
+  original.link.Put("2.owner", "claim original again");
+  ASSERT_TRUE(WaitUntil([&] { return spare.Sees("2.0000000a.2", "contact A2"); }));
+  EXPECT_EQ(stray.Get("2.owner"), "claim spare");
+  EXPECT_EQ(stray.Get("2.0000000b.1"), "contact B1");
+  spare.Take();
+  EXPECT_TRUE(spare.last.fenced.empty());
+}
+
+TEST_F(NatsStationLinkTest, WhatTheBucketLosesIsPutBackByTheOwnerOrByWhoeverKeepsIt) {
+  test::NatsServer server(dir / "store");
+  {
+    // Station 1 logs and is switched off; station 2 keeps what it learnt of it.
+    Station one(server.Url(), "1", "one");
+    one.link.Join(kBucket);
+    one.link.Put("1.0000000a.1", "first");
+    ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp(); }));
+  }
+  Station two(server.Url(), "2", "two");
+  two.link.Join(kBucket);
+  two.link.Put("2.0000000b.1", "own");
+  ASSERT_TRUE(WaitUntil([&] { return two.Sees("1.0000000a.1", "first") && two.AllOutAndUp(); }));
+  two.link.Keep("1.0000000a.1", "first");
+  // A deleted key: the owner's and the kept one come back.
+  StrayClient stray(server.Url());
+  ASSERT_TRUE(stray.Delete("1.0000000a.1") && stray.Delete("2.0000000b.1"));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return stray.Get("1.0000000a.1") == "first" && stray.Get("2.0000000b.1") == "own"; }));
+  // The whole stream purged (no marks to watch): the link finds it at its next look.
+  ASSERT_TRUE(stray.PurgeStream());
+  EXPECT_TRUE(WaitUntil(
+      [&] { return stray.Get("1.0000000a.1") == "first" && stray.Get("2.0000000b.1") == "own"; },
+      30000));
+  // A kept key is never written over a value someone put.
+  ASSERT_TRUE(stray.Put("1.0000000a.1", "corrected by its owner"));
+  ASSERT_TRUE(WaitUntil([&] { return two.Sees("1.0000000a.1", "corrected by its owner"); }));
+  EXPECT_EQ(stray.Get("1.0000000a.1"), "corrected by its owner");
 }
 
 TEST_F(NatsStationLinkTest, ASecondProgramWithTheSameIdLearnsWhichOneRuns) {

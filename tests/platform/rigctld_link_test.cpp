@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "rigctld_process.h"
 
 namespace kal::platform {
@@ -43,6 +45,35 @@ TEST(RigctldLink, TheProbeTellsARunningAPausedAndAMissingRigctldApart) {
   test::SilentListener silent;
   RigctldProbe unanswered(silent.Address());
   EXPECT_EQ(unanswered.Step(200), RigctldOutcome::Silent);
+}
+
+// A question a paused rigctld's kernel took is kept waiting, however long: each connection
+// given up stayed in rigctld's accept queue (it holds 4), which was full after about 15 s, and
+// the radio then came back only up to a second after rigctld went on, with a resent or fresh
+// connect. One connection, established, is all the probe has to the paused rigctld.
+TEST(RigctldLink, TheProbeKeepsOneConnectionToAPausedRigctld) {
+  test::Rigctld rigctld(test::FreeLoopbackPort());
+  RigctldProbe probe(rigctld.Address());
+  ASSERT_TRUE(test::WaitUntil([&] { return probe.Step(200) == RigctldOutcome::Answered; }));
+  // The connections of the answered questions closed on both sides first (TIME_WAIT), as
+  // they would not be once rigctld stands still.
+  auto open = [&] {
+    std::vector<int> states;
+    for (const test::TcpSocket& s : test::TcpSockets()) {
+      if (s.remotePort == rigctld.Port() && s.state != test::kTcpTimeWait) {
+        states.push_back(s.state);
+      }
+    }
+    return states;
+  };
+  ASSERT_TRUE(test::WaitUntil([&] { return open().empty(); }));
+  rigctld.Pause();
+  // Each silent step takes its full second: past the age at which a question the other side
+  // never acknowledged is given up.
+  for (int step = 0; step < 5; ++step) EXPECT_EQ(probe.Step(1000), RigctldOutcome::Silent);
+  EXPECT_EQ(open(), std::vector<int>{test::kTcpEstablished});
+  rigctld.Resume();
+  EXPECT_EQ(probe.Step(5000), RigctldOutcome::Answered);
 }
 
 TEST(RigctldLink, PttOffIsConfirmedByARunningRigctldAndCarriedOutByAPausedOneLater) {

@@ -30,6 +30,8 @@ const Target kTargets[] = {
     {"cabrillo_settings", fuzz::FuzzCabrilloSettings},
     {"cabrillo_file", fuzz::FuzzCabrilloFile},
     {"frequency_file", fuzz::FuzzFrequencyFile},
+    {"qso_line", fuzz::FuzzQsoLine},
+    {"score_report", fuzz::FuzzScoreReport},
 };
 
 class FuzzCorpusTest : public test::InTempDir {};

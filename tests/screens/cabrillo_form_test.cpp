@@ -57,5 +57,36 @@ TEST_F(CabrilloFormTest, ARefusedValueIsSaidAndAskedAgain) {
   EXPECT_EQ(RowText(app, 13, 35, 35), "X");  // the refused text stays there to be corrected
 }
 
+// Up in a text field goes back to the one above it; the form closes only after EMAIL.
+TEST_F(CabrilloFormTest, UpGoesBackToTheFieldAbove) {
+  t.terminal.Press(kKeyEnter).Press(kKeyEnter).Press(platform::key::kUp);  // EMAIL to OPERATORS
+  Erase(6);
+  t.terminal.Type("s51a").Press(kKeyEnter).Press(kKeyEnter);
+  core::CabrilloSettings s = AskCabrilloSettings(app.console, {"QRP", "S59ABC", "A@B.SI"});
+  EXPECT_EQ(s.operators, "S51A");
+  EXPECT_EQ(s.email, "A@B.SI");
+  EXPECT_TRUE(app.console.popupStack.empty());
+}
+
+// The category shows what the file will say: from the operators, or, for a station of several
+// transmitters, from them.
+TEST_F(CabrilloFormTest, TheCategoryIsTheOneTheFileWillHave) {
+  const struct {
+    std::size_t transmitters;
+    std::string operators, shown;
+  } cases[] = {{1, "S51A", "SINGLE-OP (from OPERATORS)"},
+               {1, "S51A S51B", "MULTI-OP (from OPERATORS)"},
+               {2, "S51A", "MULTI-OP, TWO (2 TX)"},
+               {3, "S51A", "MULTI-OP, UNLIMITED (3 TX)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    test::TestApp run;
+    run.terminal.Press(kKeyEnter);
+    EXPECT_THROW(AskCabrilloSettings(run.app.console, {"LOW", c.operators, ""}, c.transmitters),
+                 platform::ScriptExhausted);
+    EXPECT_EQ(RowText(run.app, 15, 35, 34 + static_cast<int>(c.shown.size())), c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace kal::screens

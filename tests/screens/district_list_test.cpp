@@ -55,10 +55,24 @@ TEST_F(DistrictListTest, ListPopupContents) {
   EXPECT_EQ(RowText(app, 6, 39, 45), "       ");
 }
 
-TEST_F(DistrictListTest, BuiltInListShowsABlankPopupAndStillWaits) {
+// The built-in list has no names: its 68 codes stand in their places, and it still waits.
+TEST_F(DistrictListTest, BuiltInListShowsItsCodes) {
   app.districts = core::BuiltInDistrictTable();
   EXPECT_THROW(ShowDistrictList(app.console, app.districts), platform::ScriptExhausted);
-  for (int row = 4; row <= 22; ++row) EXPECT_EQ(RowText(app, row, 3, 78), std::string(76, ' '));
+  EXPECT_EQ(RowText(app, 4, 3, 10), " AA     ");
+  EXPECT_EQ(RowText(app, 5, 3, 10), " AD     ");
+  const std::string last(app.districts.districtCode[67].view());
+  EXPECT_EQ(RowText(app, 14, 57, 60), " " + last + " ");  // entry 68: fourth column, 11th row
+  EXPECT_EQ(RowText(app, 15, 57, 60), "    ");
+  int shown = 0;
+  for (int row = 4; row <= 22; ++row) {
+    const std::string text = RowText(app, row, 3, 78);
+    for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos;
+         at = text.find_first_not_of(' ', text.find(' ', at))) {
+      ++shown;
+    }
+  }
+  EXPECT_EQ(shown, 68);
 }
 
 }  // namespace

@@ -139,15 +139,12 @@ TEST(FieldEditorHotKeyExits, KeysBeyondTheFieldEndTheEditorWithTheKey) {
       EXPECT_EQ(run.RunAlone(e, {k}), kExitHotKey);
       EXPECT_EQ(run.app.editor.hotKey, k);
     }
+    // The call field's keys end the other editors too: control tells where they act.
     for (KeyCode k : callField) {
       SCOPED_TRACE(testing::Message() << Name(e) << " editor, key " << k);
       EditorRun run(Line::Saved);
-      if (e == Editor::Call) {
-        EXPECT_EQ(run.RunAlone(e, {k}), kExitHotKey);
-        EXPECT_EQ(run.app.editor.hotKey, k);
-      } else {
-        EXPECT_EQ(run.RunAlone(e, std::vector<KeyCode>{k} + kEnter), kExitAccept);
-      }
+      EXPECT_EQ(run.RunAlone(e, {k}), kExitHotKey);
+      EXPECT_EQ(run.app.editor.hotKey, k);
     }
   }
 }

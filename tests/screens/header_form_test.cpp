@@ -129,7 +129,9 @@ TEST_F(HeaderFormTest, TheDistrictCodesAreShownWhileTheDistrictIsAsked) {
 }
 
 TEST_F(HeaderFormTest, CtrlCOrCtrlDLeavesWithoutAHeader) {
-  for (const std::string typed : {"s59\x03", "s59\rb\x04", "s59\rbc\ro\rh\rp\rc\r\x03"}) {
+  // In a field, in the CATEGORY box (after a letter too) and at the accept prompt.
+  for (const std::string typed : {"s59\x03", "s59\rb\x04", "s59\rbc\ro\rh\rp\r\x03",
+                                  "s59\rbc\ro\rh\rp\rc\x04", "s59\rbc\ro\rh\rp\rc\r\x03"}) {
     test::TestApp run;
     run.app.districts = app.districts;
     run.terminal.Type(typed);

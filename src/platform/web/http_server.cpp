@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace kal::platform::web {
@@ -28,24 +30,26 @@ void AddSafetyHeaders(MHD_Response* response) {
 // One stream's pieces as the server reads them.
 struct StreamState {
   StreamNext next;
-  std::string piece;
+  std::shared_ptr<const std::string> piece;
   std::size_t sent = 0;
 };
 
 ssize_t ReadStream(void* cls, uint64_t /*position*/, char* buffer, std::size_t max) {
   auto* state = static_cast<StreamState*>(cls);
-  while (state->sent == state->piece.size()) {
-    state->piece.clear();
+  while (state->piece == nullptr || state->sent == state->piece->size()) {
     state->sent = 0;
-    if (!state->next(state->piece)) return MHD_CONTENT_READER_END_OF_STREAM;
+    state->piece = state->next();
+    if (state->piece == nullptr) return MHD_CONTENT_READER_END_OF_STREAM;
   }
-  const std::size_t n = std::min(max, state->piece.size() - state->sent);
-  std::memcpy(buffer, state->piece.data() + state->sent, n);
+  const std::size_t n = std::min(max, state->piece->size() - state->sent);
+  std::memcpy(buffer, state->piece->data() + state->sent, n);
   state->sent += n;
   return static_cast<ssize_t>(n);
 }
 
-void FreeStream(void* cls) { delete static_cast<StreamState*>(cls); }
+void FreeStream(void* cls) {
+  delete static_cast<StreamState*>(cls);
+}
 
 MHD_Result Queue(MHD_Connection* connection, int status, MHD_Response* response) {
   AddSafetyHeaders(response);
@@ -75,23 +79,22 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const 
   const bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0;
   if (!get && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0) {
     static const char kRefusal[] = "only GET and HEAD\n";
-    MHD_Response* response = MHD_create_response_from_buffer(sizeof kRefusal - 1,
-                                                             const_cast<char*>(kRefusal),
-                                                             MHD_RESPMEM_PERSISTENT);
+    MHD_Response* response = MHD_create_response_from_buffer(
+        sizeof kRefusal - 1, const_cast<char*>(kRefusal), MHD_RESPMEM_PERSISTENT);
     MHD_add_response_header(response, "Allow", "GET, HEAD");
     return Queue(connection, MHD_HTTP_METHOD_NOT_ALLOWED, response);
   }
   const HttpRequest request{url, Header(connection, "Last-Event-ID")};
   if (StreamNext next = routes->stream ? routes->stream(request) : StreamNext(); next) {
-    auto* state = new StreamState{std::move(next), {}, 0};
-    MHD_Response* response = MHD_create_response_from_callback(
-        MHD_SIZE_UNKNOWN, kStreamBlockBytes, ReadStream, state, FreeStream);
+    auto* state = new StreamState{std::move(next), nullptr, 0};
+    MHD_Response* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamBlockBytes,
+                                                               ReadStream, state, FreeStream);
     MHD_add_response_header(response, "Content-Type", "text/event-stream; charset=utf-8");
     return Queue(connection, MHD_HTTP_OK, response);
   }
   HttpResponse answer = routes->answer(request);
-  MHD_Response* response = MHD_create_response_from_buffer(
-      answer.body.size(), answer.body.data(), MHD_RESPMEM_MUST_COPY);
+  MHD_Response* response = MHD_create_response_from_buffer(answer.body.size(), answer.body.data(),
+                                                           MHD_RESPMEM_MUST_COPY);
   MHD_add_response_header(response, "Content-Type", answer.contentType.c_str());
   return Queue(connection, answer.status, response);
 }
@@ -137,7 +140,9 @@ HttpServer::HttpServer(const std::string& address, uint16_t port, HttpRoutes rou
   port_ = info != nullptr ? info->port : port;
 }
 
-HttpServer::~HttpServer() { Stop(); }
+HttpServer::~HttpServer() {
+  Stop();
+}
 
 void HttpServer::Stop() {
   if (daemon_->daemon == nullptr) return;

@@ -20,8 +20,9 @@ struct HttpResponse {
   std::string body;
 };
 
-// The next piece of an endless answer, waiting for it as long as needed; false ends the answer.
-using StreamNext = std::function<bool(std::string& piece)>;
+// The next piece of an endless answer, waiting for it as long as needed; none ends the answer.
+// A piece may be shared with other connections: it is only read.
+using StreamNext = std::function<std::shared_ptr<const std::string>()>;
 
 struct HttpRoutes {
   // The answer for a path; 404 and the like are answers too.
