@@ -150,9 +150,12 @@ class NatsServer {
 
 // Servers "n1", "n2", ... on the loopback address, each routed to all the others, forming the
 // JetStream cluster "kalderon"; each server's store is dir/nN, its messages in dir/nN.log.
+// `extra` goes to every server's command line (such as "--no_advertise=true", which keeps
+// clients on the URLs they were given, a test's proxies say).
 class NatsCluster {
  public:
-  explicit NatsCluster(const std::filesystem::path& dir, int size = 3) {
+  explicit NatsCluster(const std::filesystem::path& dir, int size = 3,
+                       const std::vector<std::string>& extra = {}) {
     std::vector<int> routePorts;
     for (int i = 0; i < size; ++i) routePorts.push_back(FreeLoopbackPort());
     for (int i = 0; i < size; ++i) {
@@ -163,10 +166,10 @@ class NatsCluster {
         routes += RouteUrl(routePorts[j]);
       }
       const std::string name = std::string("n").append(std::to_string(i + 1));
-      servers_.push_back(std::make_unique<NatsServer>(
-          dir / name, name,
-          std::vector<std::string>{"--cluster_name", "kalderon", "--cluster",
-                                   RouteUrl(routePorts[i]), "--routes", routes}));
+      std::vector<std::string> args = {"--cluster_name",        "kalderon", "--cluster",
+                                       RouteUrl(routePorts[i]), "--routes", routes};
+      args.insert(args.end(), extra.begin(), extra.end());
+      servers_.push_back(std::make_unique<NatsServer>(dir / name, name, std::move(args)));
     }
     started_ = true;
     for (auto& server : servers_) started_ = server->Start() && started_;
