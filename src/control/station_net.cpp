@@ -320,7 +320,7 @@ void TakeHeader(NetState& net, const std::string& station, const std::string& va
       ++it;
       continue;
     }
-    TakeContact(net, it->first, it->second, appended);
+    if (TakeContact(net, it->first, it->second, appended)) net.statisticsStale = true;
     it = net.unheaded.erase(it);
   }
 }
