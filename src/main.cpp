@@ -96,6 +96,7 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
     app.net.station = net->station;
     app.net.startEntries = std::move(stationStart.entries);
     app.net.startHeard = std::move(stationStart.heard);
+    app.net.startWarning = std::move(stationStart.warning);
   }
   if (results) {
     app.results.link = &*results;

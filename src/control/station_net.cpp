@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <utility>
 
 #include "control/app.h"
 #include "control/contact_scoring.h"
@@ -96,6 +97,23 @@ void TakeOverStation(const std::vector<platform::LinkEntry>& entries, const NetS
   platform::ReplaceFile(logName + ".PAR", header, "TakeOverStation");
 }
 
+// The header of another station of the bucket as this new computer's NAME.PAR, its worked
+// time this computer's own (none yet); nothing when no station put a sound header.
+void TakeStationHeader(const std::vector<platform::LinkEntry>& entries,
+                       const std::string& logName) {
+  for (const platform::LinkEntry& entry : entries) {
+    auto key = core::ParseStationKey(entry.key);
+    if (!key || key->kind != core::KeyKind::Header || entry.gone ||
+        !core::HeaderFault(entry.value).empty()) {
+      continue;
+    }
+    core::ParameterValues values = core::ParseParameterFile(entry.value);
+    values.workedTicks = 0;
+    platform::ReplaceFile(logName + ".PAR", core::ParameterFileText(values), "TakeStationHeader");
+    return;
+  }
+}
+
 // This computer's identity in its directory: read from NAME.NID, or made at its first start.
 core::OwnIdentity LoadIdentity(const std::string& logName, const std::string& station) {
   const std::string name = core::IdentityFileName(logName);
@@ -181,11 +199,29 @@ std::string StationDupeNotice(App& app) {
   return {};
 }
 
+// A computer whose contest call has no other station in its bucket while the server holds
+// other contests' buckets: most likely a mistyped contest call in NAME.PAR.
+std::string ContestCallWarning(platform::StationLink& link, const platform::LinkNews& news,
+                               const NetSettings& settings, std::string_view parText) {
+  for (const platform::LinkEntry& entry : news.entries) {
+    auto key = core::ParseStationKey(entry.key);
+    if (key && key->kind == core::KeyKind::Header && key->id.station != settings.station) {
+      return {};
+    }
+  }
+  const std::string own = core::StationBucket(ContestCallOf(parText));
+  for (const std::string& bucket :
+       link.BucketsHolding(std::string(core::kStationBucketPrefix), "", kNetStartWaitMs)) {
+    if (bucket != own) return "NET: NO OTHER COMPUTER OF " + ContestCallOf(parText);
+  }
+  return {};
+}
+
 bool StatusVisible(const App& app) {
   return app.console.popupStack.empty() && app.run.workedTimeRunning;
 }
 
-void DrawNetStatus(App& app) {
+void DrawNetStatus(App& app, bool startingUp = false) {
   if (!StatusVisible(app)) return;
   const auto cells = screens::StationStatusCellsOf(
       NetStatusOf(app.net, app.clock.MonotonicMicros(), app.clockState.programTime.offsetMicros));
@@ -198,17 +234,17 @@ void DrawNetStatus(App& app) {
         screens::ShowNoticeOverKeepingWindow(app.console, net.refused, net.refusedNoticeWidth);
   }
   net.refusedShown = net.refused;
+  // What start-up found is told on a tick, once the start-up's own screens are gone.
   std::string dupeNotice;
-  if (net.faultsToTell.empty()) dupeNotice = StationDupeNotice(app);
+  if (!startingUp) dupeNotice = std::exchange(net.startWarning, std::string());
+  if (dupeNotice.empty() && net.faultsToTell.empty()) dupeNotice = StationDupeNotice(app);
   if (!dupeNotice.empty()) {
     net.refusedNoticeWidth =
         screens::ShowNoticeOverKeepingWindow(app.console, dupeNotice, net.refusedNoticeWidth);
   } else if (!net.fenced.empty() && !net.fencedTold) {
     net.fencedTold = true;
     net.refusedNoticeWidth = screens::ShowNoticeOverKeepingWindow(
-        app.console,
-        "NET: STATION " + net.station + " RUNS ELSEWHERE TOO",
-        net.refusedNoticeWidth);
+        app.console, "NET: STATION " + net.station + " RUNS ELSEWHERE TOO", net.refusedNoticeWidth);
   } else if (!net.faultsToTell.empty()) {
     const std::string key = net.faultsToTell.front();
     net.faultsToTell.erase(net.faultsToTell.begin());
@@ -403,6 +439,12 @@ StationStart PrepareStation(platform::StationLink& link, const NetSettings& sett
                       names.substr(1) + "): start it where its NAME.PAR is";
       return start;
     }
+    // A new computer of a station whose ID the server does not know yet takes the header of
+    // the one contest the server holds, as if NAME.PAR had been copied to it.
+    const bool newId = buckets.empty();
+    if (newId) {
+      buckets = link.BucketsHolding(std::string(core::kStationBucketPrefix), "", kNetStartWaitMs);
+    }
     if (buckets.size() == 1) {
       link.Join(buckets.front());
       if (link.WaitCaughtUp(kNetStartWaitMs)) {
@@ -411,18 +453,24 @@ StationStart PrepareStation(platform::StationLink& link, const NetSettings& sett
           start.refusal = RefusalFor(news, settings, "");
           return start;
         }
-        TakeOverStation(news.entries, settings, logName);
+        if (newId) {
+          TakeStationHeader(news.entries, logName);
+        } else {
+          TakeOverStation(news.entries, settings, logName);
+        }
         start.entries = std::move(news.entries);
         start.heard = std::move(news.heard);
       }
     }
   }
   if (!platform::OwnFileExists(parName, "PrepareStation")) return start;
-  const std::string parText = platform::ReadWholeFile(parName, "PrepareStation");
+  const std::string parText =
+      platform::ReadFileStart(parName, core::kMaxParameterFileBytes, "PrepareStation").bytes;
   link.Join(core::StationBucket(ContestCallOf(parText)));
   if (!link.WaitCaughtUp(kNetStartWaitMs)) return start;  // logging goes on; the link catches up
   platform::LinkNews news = link.TakeNews();
   start.refusal = RefusalFor(news, settings, parText);
+  start.warning = ContestCallWarning(link, news, settings, parText);
   start.entries.insert(start.entries.end(), news.entries.begin(), news.entries.end());
   start.heard.insert(start.heard.end(), news.heard.begin(), news.heard.end());
   return start;
@@ -464,7 +512,7 @@ void StartNet(App& app) {
   net.link->Put(core::HeaderKey(net.station), ParameterText(app));
   ShareChanges(app, 0);
   app.changed.statistics = true;
-  DrawNetStatus(app);
+  DrawNetStatus(app, true);
 }
 
 void ShareSavedContacts(App& app) {

@@ -82,6 +82,7 @@ struct NetState {
   // What start-up learnt before the screen, handed to the first tick.
   std::vector<platform::LinkEntry> startEntries;
   std::vector<platform::LinkMessage> startHeard;
+  std::string startWarning;  // told once on the notice line
   // The own contacts as last put (by slot), so that only changes go out.
   std::vector<core::QsoRecord> put;
   std::vector<uint32_t> putHz;
@@ -111,6 +112,8 @@ struct NetState {
 // What start-up before the screen found: a refusal, or the entries seen so far.
 struct StationStart {
   std::string refusal;
+  // For the notice line once the screen is there: the contest call may be mistyped.
+  std::string warning;
   std::vector<platform::LinkEntry> entries;
   std::vector<platform::LinkMessage> heard;
 };

@@ -135,7 +135,7 @@ std::vector<std::string> FakeStationLink::BucketsHolding(const std::string& pref
   std::vector<std::string> found;
   if (!server_.up_) return found;
   for (const auto& [name, bucket] : server_.buckets_) {
-    if (name.starts_with(prefix) && bucket.contains(key)) found.push_back(name);
+    if (name.starts_with(prefix) && (key.empty() || bucket.contains(key))) found.push_back(name);
   }
   return found;
 }

@@ -902,7 +902,9 @@ std::vector<std::string> NatsStationLink::BucketsHolding(const std::string& pref
           kvStore* kv = nullptr;
           if (js_KeyValue(&kv, js, bucket.c_str()) != NATS_OK) continue;
           kvEntry* entry = nullptr;
-          if (kvStore_Get(&entry, kv, key.c_str()) == NATS_OK) {
+          if (key.empty()) {
+            found.push_back(bucket);
+          } else if (kvStore_Get(&entry, kv, key.c_str()) == NATS_OK) {
             found.push_back(bucket);
             kvEntry_Destroy(entry);
           }

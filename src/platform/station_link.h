@@ -79,7 +79,7 @@ class StationLink {
   // What was learnt since the last call; returns at once.
   virtual LinkNews TakeNews() = 0;
   // For start-up only, waiting at most timeoutMs: the buckets on the server whose names begin
-  // with the prefix and that hold the key.
+  // with the prefix and that hold the key (any such bucket when the key is empty).
   virtual std::vector<std::string> BucketsHolding(const std::string& prefix, const std::string& key,
                                                   int timeoutMs) = 0;
   // For start-up and the end of the run, waiting at most timeoutMs: true once the bucket's

@@ -118,6 +118,7 @@ struct StationRun {
         started = true;
         app.net.startEntries = std::move(start.entries);
         app.net.startHeard = std::move(start.heard);
+        app.net.startWarning = std::move(start.warning);
         control::RunLogger(app, "TEST");
       }
     } catch (const platform::ScriptExhausted&) {

@@ -165,5 +165,44 @@ TEST_F(StationLogTest, NothingUnsoundFromTheBucketIsCountedShownOrExported) {
   EXPECT_EQ(again.app.net.others.contacts.begin()->second.record.call.str(), "S57FAKE");
 }
 
+TEST_F(StationLogTest, AComputerAloneInItsContestsBucketIsToldTheContestCallMayBeMistyped) {
+  {
+    StationRun one(server, "1");
+    one.Open().Ticks();
+    ASSERT_TRUE(one.Start());
+  }
+  // Station 2's NAME.PAR has another contest call: a bucket of its own, no other station in it.
+  StationRun two(server, "2");
+  test::WriteFileBytes(two.home / "TEST.PAR",
+                       "YU1ABD\r\nBC\r\nJOHN\r\nADDR\r\n\r\nB\r\n0\r\nFALSE\r\nTRUE\r\n");
+  two.Reopen().Ticks();
+  ASSERT_TRUE(two.Start());
+  EXPECT_NE(test::RowText(two.app, 19, 1, 80).find(" NET: NO OTHER COMPUTER OF YU1ABD "),
+            std::string::npos)
+      << test::RowText(two.app, 19, 1, 80);
+  // Station 3 of the right contest call hears of station 1 and is told nothing.
+  StationRun three(server, "3");
+  three.Open().Ticks();
+  ASSERT_TRUE(three.Start());
+  EXPECT_EQ(test::RowText(three.app, 19, 1, 80).find("NO OTHER COMPUTER"), std::string::npos);
+}
+
+TEST_F(StationLogTest, ANewComputerInAnEmptyDirectoryTakesTheStationsHeader) {
+  {
+    StationRun one(server, "1");
+    one.Open().Ticks().Ticks();
+    ASSERT_TRUE(one.Start());
+  }
+  // Station 2 is new to the server: no header form, station 1's header with no worked time.
+  StationRun two(server, "2");
+  two.Reopen().Ticks();
+  ASSERT_TRUE(two.Start());
+  const core::ParameterValues taken = core::ParseParameterFile(two.File("TEST.PAR"));
+  EXPECT_EQ(taken.header.ownCall.str(), "YU1ABC");
+  EXPECT_EQ(taken.header.ownDistrict.str(), "BC");
+  EXPECT_EQ(two.StatusTop(), "STN 2   UP");
+  EXPECT_FALSE(std::filesystem::exists(two.home / "TEST.LOG"));
+}
+
 }  // namespace
 }  // namespace kal::control
