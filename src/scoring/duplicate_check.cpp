@@ -43,10 +43,14 @@ void RefreshIndex(OthersIndex& index, const core::OtherStations& others) {
   if (index.builtFor == others.changes && index.calls.size() == others.contacts.size()) return;
   index.calls.clear();
   index.calls.reserve(others.contacts.size());
+  index.callIds.clear();
   for (const auto& [id, contact] : others.contacts) {
-    index.calls.push_back({contact.record, NormaliseCall(contact.record.call.view()),
+    std::string normalised = NormaliseCall(contact.record.call.view());
+    const auto [at, added] =
+        index.callIds.try_emplace(normalised, static_cast<uint32_t>(index.callIds.size()));
+    index.calls.push_back({contact.record, std::move(normalised),
                            core::ContactTimeKey(contact.record), id.station, id.number,
-                           id.incarnation});
+                           id.incarnation, at->second});
   }
   std::sort(index.calls.begin(), index.calls.end(), [](const OtherCall& a, const OtherCall& b) {
     return core::EarlierInStation(a.time, a.Id(), b.time, b.Id());

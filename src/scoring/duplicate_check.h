@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/contest_log.h"
@@ -37,11 +38,15 @@ struct OtherCall {
   std::string_view station;
   int slot = 0;  // its number on the computer that logged it
   uint32_t incarnation = 0;
+  uint32_t callId = 0;  // the normalised call's number in OthersIndex::callIds
   core::ContactId Id() const { return {std::string(station), incarnation, slot}; }
 };
 struct OthersIndex {
   uint64_t builtFor = UINT64_MAX;  // the OtherStations::changes it was built for
   std::vector<OtherCall> calls;    // in the station's order
+  // Each normalised call numbered once, so that the whole station's count tells repeats
+  // apart without hashing texts.
+  std::unordered_map<std::string, uint32_t> callIds;
   // This computer's station ID and identity, by which its own contacts take their place in
   // the station's order.
   std::string station;

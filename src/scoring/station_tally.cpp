@@ -4,7 +4,6 @@
 #include <array>
 #include <bitset>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace kal::scoring {
@@ -40,18 +39,35 @@ void CountOne(const core::QsoRecord& r, std::string_view ownDistrict, ScoreTally
 
 namespace {
 
+// The number of an own contact's call: the others' number of it, or one of the own only.
+uint32_t OwnCallId(const OthersIndex& others, StationCount& buffers, std::string_view call) {
+  std::string normalised = NormaliseCall(call);
+  auto known = others.callIds.find(normalised);
+  if (known != others.callIds.end()) return known->second;
+  const auto [at, added] = buffers.ownOnlyIds.try_emplace(
+      std::move(normalised),
+      static_cast<uint32_t>(others.callIds.size() + buffers.ownOnlyIds.size()));
+  return at->second;
+}
+
 // The own stored contacts in the station's order (they mostly are in it already), their
-// calls normalised once.
+// calls numbered once.
 void OrderOwn(const core::ContestLog& log, const OthersIndex& others, StationCount& buffers) {
   const std::size_t saved = std::min<std::size_t>(log.nextIndex - 1u, log.records.size());
-  buffers.ownCalls.resize(saved);
-  buffers.ownCallOf.resize(saved);
+  if (buffers.idsFor != others.builtFor) {
+    buffers.idsFor = others.builtFor;
+    buffers.ownOnlyIds.clear();
+    buffers.ownCallOf.clear();
+  }
+  buffers.ownCallIds.resize(saved);
+  buffers.ownCallOf.resize(saved, core::CountedString<14>{});
   buffers.own.resize(saved);
   for (std::size_t i = 0; i < saved; ++i) {
     const core::QsoRecord& r = log.records[i];
-    if (buffers.ownCallOf[i].view() != r.call.view() || buffers.ownCalls[i].empty()) {
+    if (buffers.ownCallOf[i].length != r.call.length ||
+        buffers.ownCallOf[i].view() != r.call.view() || buffers.ownCallOf[i].empty()) {
       buffers.ownCallOf[i] = r.call;
-      buffers.ownCalls[i] = NormaliseCall(r.call.view());
+      buffers.ownCallIds[i] = OwnCallId(others, buffers, r.call.view());
     }
     StationEntry& entry = buffers.own[i];
     const int slot = static_cast<int>(i + 1);
@@ -68,11 +84,15 @@ void OrderOwn(const core::ContestLog& log, const OthersIndex& others, StationCou
   }
 }
 
-std::string_view NormalisedOf(const StationEntry& entry, const StationCount& buffers,
-                              const OtherCall* other) {
-  return other != nullptr
-             ? std::string_view(other->normalised)
-             : std::string_view(buffers.ownCalls[static_cast<std::size_t>(entry.ownSlot - 1)]);
+// Whether the contact repeats an earlier one of the order: its call, band and period seen.
+bool Repeats(StationCount& buffers, uint32_t callId, const core::QsoRecord& r) {
+  if (!IsContestPeriod(r.period)) return false;
+  const auto bit =
+      static_cast<uint8_t>(1u << ((r.period - 1) * kBands + core::BandIndex(r.band.view()) - 1));
+  uint8_t& seen = buffers.worked[callId];
+  const bool repeat = (seen & bit) != 0;
+  seen = static_cast<uint8_t>(seen | bit);
+  return repeat;
 }
 
 }  // namespace
@@ -82,7 +102,7 @@ void OrderStation(const core::ContestLog& log, const OthersIndex& others, Statio
   auto& order = buffers.order;
   order.clear();
   order.reserve(buffers.own.size() + others.calls.size());
-  for (auto& worked : buffers.worked) worked.clear();
+  buffers.worked.assign(others.callIds.size() + buffers.ownOnlyIds.size(), 0);
   std::size_t o = 0, n = 0;
   while (o < buffers.own.size() || n < others.calls.size()) {
     const OtherCall* other = n < others.calls.size() ? &others.calls[n] : nullptr;
@@ -90,20 +110,17 @@ void OrderStation(const core::ContestLog& log, const OthersIndex& others, Statio
         o < buffers.own.size() &&
         (other == nullptr ||
          core::EarlierInStation(buffers.own[o].time, buffers.own[o].id, other->time, other->Id()));
+    uint32_t callId = 0;
     if (ownFirst) {
       order.push_back(buffers.own[o++]);
-      other = nullptr;
+      callId = buffers.ownCallIds[static_cast<std::size_t>(order.back().ownSlot - 1)];
     } else {
       order.push_back({&other->record, other->Id(), other->time, 0, false});
+      callId = other->callId;
       ++n;
     }
     StationEntry& entry = order.back();
-    const core::QsoRecord& r = *entry.record;
-    entry.dupe = false;
-    if (!IsContestPeriod(r.period)) continue;
-    auto& worked = buffers.worked[static_cast<std::size_t>((r.period - 1) * kBands +
-                                                           core::BandIndex(r.band.view()) - 1)];
-    entry.dupe = !worked.insert(NormalisedOf(entry, buffers, other)).second;
+    entry.dupe = Repeats(buffers, callId, *entry.record);
   }
 }
 

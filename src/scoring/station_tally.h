@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,10 +28,14 @@ struct StationEntry {
 // contacts' normalised calls (each normalised again only when its call changed).
 struct StationCount {
   std::vector<StationEntry> order;
-  std::vector<std::string> ownCalls;
+  // The own contacts' calls as numbers: the others' number of the same call, or one past
+  // them; each looked up again only when its call or the others' numbering changed.
+  std::vector<uint32_t> ownCallIds;
   std::vector<core::CountedString<14>> ownCallOf;
+  uint64_t idsFor = UINT64_MAX;  // the others' index the numbers were taken from
+  std::unordered_map<std::string, uint32_t> ownOnlyIds;
   std::vector<StationEntry> own;
-  std::array<std::unordered_set<std::string_view>, kPeriods * kBands> worked;
+  std::vector<uint8_t> worked;  // by call number: a bit for each period and band
 };
 
 // The log's stored contacts and the others' in the station's order (time stamp, station ID,
