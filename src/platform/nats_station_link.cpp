@@ -359,6 +359,19 @@ void WatchBucket(Shared& shared, kvWatcher* watcher, uint64_t epoch) {
   }
 }
 
+// Watchers no longer used and their threads: released once the connection is closed, which
+// ends every wait of theirs.
+struct Retired {
+  std::vector<kvWatcher*> watchers;
+  std::vector<std::thread> threads;
+  void Release() {
+    for (std::thread& thread : threads) thread.join();
+    threads.clear();
+    for (kvWatcher* watcher : watchers) kvWatcher_Destroy(watcher);
+    watchers.clear();
+  }
+};
+
 // The link thread's own objects for the bucket. A watcher is never destroyed while the
 // connection is open: nats.c 3.4 resets a watcher's consumer on a thread of its own after a
 // reconnection, and destroying the watcher meanwhile reads memory that thread freed. A
@@ -376,18 +389,20 @@ struct Bucket {
   int64_t replicas = 0;  // how many servers keep it, once known
   Clock::time_point checkedAt;
 
-  void Close(Shared& shared, std::vector<kvWatcher*>& retired) {
+  void Close(Shared& shared, Retired& retired) {
     {
       std::lock_guard lock(shared.mutex);
       ++shared.watchEpoch;
       shared.replayed = false;
       shared.watchFailed = false;
     }
+    // The watcher's thread is not waited for here: while nats.c reconnects, a stopped
+    // watcher's wait may go on until the connection is closed.
     if (watcher != nullptr) {
       kvWatcher_Stop(watcher);
-      retired.push_back(watcher);
+      retired.watchers.push_back(watcher);
     }
-    if (watching.joinable()) watching.join();
+    if (watching.joinable()) retired.threads.push_back(std::move(watching));
     if (kv != nullptr) kvStore_Destroy(kv);
     if (js != nullptr) jsCtx_Destroy(js);
     if (presence != nullptr) natsSubscription_Destroy(presence);
@@ -647,10 +662,9 @@ void SetConnectRefusal(Shared& shared, const std::string& refusal) {
 
 // A connection nats.c gave up (the server turned the station away while it reconnected):
 // closed, with the watchers kept aside, which may go now.
-void DropConnection(natsConnection*& connection, std::vector<kvWatcher*>& retired) {
+void DropConnection(natsConnection*& connection, Retired& retired) {
   natsConnection_Close(connection);
-  for (kvWatcher* watcher : retired) kvWatcher_Destroy(watcher);
-  retired.clear();
+  retired.Release();
   natsConnection_Destroy(connection);
   connection = nullptr;
 }
@@ -709,7 +723,7 @@ void NoteNoJetStream(Shared& shared) {
 // connection, so that a watcher left on a server that went is never kept), written, looked
 // at; false when the round failed and the link waits a little.
 bool WorkOnBucket(Shared& shared, natsConnection* connection, const std::string& name,
-                  Bucket& bucket, std::vector<kvWatcher*>& retired, uint64_t& openedFor) {
+                  Bucket& bucket, Retired& retired, uint64_t& openedFor) {
   const uint64_t generation = shared.connections.load();
   if (bucket.kv != nullptr && generation != openedFor) bucket.Close(shared, retired);
   if (bucket.kv == nullptr) {
@@ -757,7 +771,7 @@ void RunLink(std::shared_ptr<Shared> shared) {
     natsOptions_SetErrorHandler(options, OnError, shared.get());
   }
   Bucket bucket;
-  std::vector<kvWatcher*> retired;
+  Retired retired;
   uint64_t openedFor = 0;
   bool everConnected = false;
   Clock::time_point nextConnect = Clock::now();
@@ -797,7 +811,7 @@ void RunLink(std::shared_ptr<Shared> shared) {
   }
   bucket.Close(*shared, retired);
   if (connection != nullptr) natsConnection_Close(connection);
-  for (kvWatcher* watcher : retired) kvWatcher_Destroy(watcher);
+  retired.Release();
   if (connection != nullptr) natsConnection_Destroy(connection);
   if (options != nullptr) natsOptions_Destroy(options);
 }
