@@ -28,6 +28,10 @@ constexpr int64_t kWatchBlockMs = 600'000;
 constexpr int kIdleWaitMs = 250;
 // The bucket's stream is looked at this often: a purge leaves nothing to watch.
 constexpr int kBucketCheckMs = 10'000;
+// A watcher's replay of the bucket that has not ended after this long is begun again.
+constexpr int kReplayWaitMs = 5000;
+// A write the watcher has not shown after this long means the watcher went quiet.
+constexpr int kEchoWaitMs = 3000;
 constexpr int kAskWaitMs = 300;
 // A bucket on a cluster of three or more servers is kept by three of them: any one may stop.
 constexpr int64_t kClusterReplicas = 3;
@@ -123,6 +127,10 @@ struct NatsStationLink::Shared {
   // thread whose epoch is no longer the current one has been stopped and touches nothing.
   uint64_t watchEpoch = 0;
   bool replayed = false, watchFailed = false;
+  // A write of this program's that the watcher has not shown yet: its revision and when it
+  // was made. A watcher that does not show it in time has gone quiet and is made again.
+  uint64_t echoRevision = 0;
+  Clock::time_point echoSince;
   // Counted on nats.c's threads: every new connection starts the bucket afresh.
   std::atomic<uint64_t> connections{0};
 
@@ -152,6 +160,7 @@ struct NatsStationLink::Shared {
   }
 
   void NotePut(const std::string& key, const std::string& value, uint64_t revision) {
+    if (echoRevision != 0 && revision >= echoRevision) echoRevision = 0;
     present[key] = revision;
     goneAt.erase(key);
     keepMissing.erase(key);
@@ -181,9 +190,11 @@ struct NatsStationLink::Shared {
     goneAt[key] = revision;
     written.erase(key);
     news.entries.push_back({key, "", true});
+    // An own key the bucket lost goes back, a key another program took over too: into a
+    // bucket that lacks it, never over what another put.
     if (wanted.contains(key)) {
       held.erase(key);
-      if (!fenced.contains(key)) unsent.insert(key);
+      unsent.insert(key);
     }
     if (kept.contains(key)) keepMissing.insert(key);
   }
@@ -197,7 +208,7 @@ struct NatsStationLink::Shared {
       if (!present.contains(key)) keepMissing.insert(key);
     }
     for (const auto& [key, value] : wanted) {
-      if (!present.contains(key) && !fenced.contains(key)) unsent.insert(key);
+      if (!present.contains(key)) unsent.insert(key);
     }
   }
 };
@@ -387,7 +398,7 @@ struct Bucket {
   natsSubscription* talk = nullptr;
   int64_t created = 0;   // the stream's birth: another one means the server lost the bucket
   int64_t replicas = 0;  // how many servers keep it, once known
-  Clock::time_point checkedAt;
+  Clock::time_point checkedAt, openedAt;
 
   void Close(Shared& shared, Retired& retired) {
     {
@@ -395,6 +406,7 @@ struct Bucket {
       ++shared.watchEpoch;
       shared.replayed = false;
       shared.watchFailed = false;
+      shared.echoRevision = 0;
     }
     // The watcher's thread is not waited for here: while nats.c reconnects, a stopped
     // watcher's wait may go on until the connection is closed.
@@ -452,7 +464,7 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
   const bool anotherStore = facts.created != b.created;
   b.created = facts.created;
   b.replicas = std::max(b.replicas, facts.replicas);
-  b.checkedAt = Clock::now();
+  b.checkedAt = b.openedAt = Clock::now();
   {
     // What the bucket holds is learnt again from the watcher's replay; a bucket made afresh
     // holds nothing this program wrote.
@@ -521,6 +533,10 @@ Write NextWrite(Shared& shared) {
   auto at = shared.present.find(write.key);
   if (at != shared.present.end()) write.expected = at->second;
   if (write.kind == Write::Keep && write.expected != 0) write.kind = Write::None;
+  if (write.kind == Write::Own && write.expected != 0 && shared.fenced.contains(write.key)) {
+    shared.unsent.erase(write.key);  // taken over by another program, which holds it
+    write.kind = Write::None;
+  }
   // A key the bucket lacks since a delete is written over its delete mark.
   auto gone = shared.goneAt.find(write.key);
   if (write.expected == 0 && gone != shared.goneAt.end()) write.expected = gone->second;
@@ -548,6 +564,12 @@ bool NoteFailedWrite(Shared& shared, const Write& write, const std::string& name
 }
 
 void NoteWritten(Shared& shared, const Write& write, uint64_t revision) {
+  auto shown = shared.present.find(write.key);
+  const bool seen = shown != shared.present.end() && shown->second >= revision;
+  if (shared.echoRevision == 0 && revision > 0 && !seen) {
+    shared.echoRevision = revision;
+    shared.echoSince = Clock::now();
+  }
   if (write.kind != Write::Own) return;
   shared.written[write.key] = revision;
   shared.present[write.key] = revision;
@@ -693,11 +715,12 @@ bool BucketStillWhole(Shared& shared, Bucket& b, const std::string& name) {
 
 // Waits on the link's condition until there is something to do: the program's puts and
 // messages, the watcher's news, a connection made or lost, or the next look at the bucket.
-void WaitForWork(Shared& shared, uint64_t generation, Clock::time_point until) {
+void WaitForWork(Shared& shared, uint64_t generation, bool replayed, Clock::time_point until) {
   std::unique_lock lock(shared.mutex);
   shared.changed.wait_until(lock, until, [&] {
     return shared.stop || shared.watchFailed || shared.connections.load() != generation ||
-           (shared.replayed && shared.Busy()) || shared.statusOut || !shared.talkOut.empty();
+           shared.replayed != replayed || (shared.replayed && shared.Busy()) || shared.statusOut ||
+           !shared.talkOut.empty();
   });
 }
 
@@ -750,6 +773,19 @@ bool WorkOnBucket(Shared& shared, natsConnection* connection, const std::string&
     std::lock_guard lock(shared.mutex);
     working = working && !shared.watchFailed;
   }
+  bool replayed = false;
+  std::optional<Clock::time_point> echoBy;
+  {
+    std::lock_guard lock(shared.mutex);
+    replayed = shared.replayed;
+    if (shared.echoRevision != 0)
+      echoBy = shared.echoSince + std::chrono::milliseconds(kEchoWaitMs);
+  }
+  if (working && echoBy && Clock::now() >= *echoBy) working = false;
+  // A watcher whose replay does not end (a consumer made while its server was not ready)
+  // is made again: the link never waits on one that brings nothing.
+  const auto replayBy = bucket.openedAt + std::chrono::milliseconds(kReplayWaitMs);
+  if (working && !replayed && Clock::now() >= replayBy) working = false;
   const auto nextCheck = bucket.checkedAt + std::chrono::milliseconds(kBucketCheckMs);
   if (working && Clock::now() >= nextCheck) working = BucketStillWhole(shared, bucket, name);
   if (!working) {
@@ -757,8 +793,12 @@ bool WorkOnBucket(Shared& shared, natsConnection* connection, const std::string&
     SetState(shared, FailedState(connection));
     return false;
   }
-  SetState(shared, LinkState::Connected);
-  WaitForWork(shared, generation, bucket.checkedAt + std::chrono::milliseconds(kBucketCheckMs));
+  // Up only once the bucket was seen whole: never while nothing comes in.
+  SetState(shared, replayed ? LinkState::Connected : LinkState::ClusterWaits);
+  Clock::time_point until =
+      replayed ? bucket.checkedAt + std::chrono::milliseconds(kBucketCheckMs) : replayBy;
+  if (echoBy) until = std::min(until, *echoBy);
+  WaitForWork(shared, generation, replayed, until);
   return true;
 }
 
