@@ -558,7 +558,8 @@ bool NoteFailedWrite(Shared& shared, const Write& write, const std::string& name
   shared.unsent.erase(write.key);
   shared.refused.insert(write.key);
   shared.refusedAt = Clock::now();
-  shared.writeRefusal = "NET: writing " + write.key + " refused";
+  // The first key refused names the refusal (they share one prefix).
+  if (shared.writeRefusal.empty()) shared.writeRefusal = "NET: writing " + write.key + " refused";
   shared.Told();
   return true;
 }
