@@ -131,6 +131,7 @@ struct NatsStationLink::Shared {
   // was made. A watcher that does not show it in time has gone quiet and is made again.
   uint64_t echoRevision = 0;
   Clock::time_point echoSince;
+  uint64_t lastRevisionSeen = 0;  // the newest entry the watcher showed
   // Counted on nats.c's threads: every new connection starts the bucket afresh.
   std::atomic<uint64_t> connections{0};
 
@@ -161,6 +162,7 @@ struct NatsStationLink::Shared {
 
   void NotePut(const std::string& key, const std::string& value, uint64_t revision) {
     if (echoRevision != 0 && revision >= echoRevision) echoRevision = 0;
+    lastRevisionSeen = std::max(lastRevisionSeen, revision);
     present[key] = revision;
     goneAt.erase(key);
     keepMissing.erase(key);
@@ -188,6 +190,7 @@ struct NatsStationLink::Shared {
   void NoteGone(const std::string& key, uint64_t revision) {
     present.erase(key);
     goneAt[key] = revision;
+    lastRevisionSeen = std::max(lastRevisionSeen, revision);
     written.erase(key);
     news.entries.push_back({key, "", true});
     // An own key the bucket lost goes back, a key another program took over too: into a
@@ -294,12 +297,14 @@ void OnHeard(natsConnection*, natsSubscription*, natsMsg* message, void* closure
 struct StreamFacts {
   int64_t created = 0;  // when it was made (0: it is not there or the server does not answer)
   int64_t replicas = 0;
+  uint64_t lastSeq = 0;  // the newest entry's sequence, shown or gone
 };
 
 StreamFacts BucketStream(jsCtx* js, const std::string& bucket) {
   jsStreamInfo* info = nullptr;
   if (js_GetStreamInfo(&info, js, ("KV_" + bucket).c_str(), nullptr, nullptr) != NATS_OK) return {};
-  const StreamFacts facts{info->Created, info->Config != nullptr ? info->Config->Replicas : 0};
+  const StreamFacts facts{info->Created, info->Config != nullptr ? info->Config->Replicas : 0,
+                          info->State.LastSeq};
   jsStreamInfo_Destroy(info);
   return facts;
 }
@@ -399,6 +404,7 @@ struct Bucket {
   int64_t created = 0;   // the stream's birth: another one means the server lost the bucket
   int64_t replicas = 0;  // how many servers keep it, once known
   Clock::time_point checkedAt, openedAt;
+  bool behindAtLastLook = false;
 
   void Close(Shared& shared, Retired& retired) {
     {
@@ -407,6 +413,7 @@ struct Bucket {
       shared.replayed = false;
       shared.watchFailed = false;
       shared.echoRevision = 0;
+      shared.lastRevisionSeen = 0;
     }
     // The watcher's thread is not waited for here: while nats.c reconnects, a stopped
     // watcher's wait may go on until the connection is closed.
@@ -426,6 +433,7 @@ struct Bucket {
     watcher = nullptr;
     presence = statuses = talk = nullptr;
     replicas = keptBy;  // a bucket made again is kept by as many servers as before
+    behindAtLastLook = false;
   }
 };
 
@@ -471,6 +479,8 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
     std::lock_guard lock(shared.mutex);
     shared.present.clear();
     shared.goneAt.clear();
+    // What the stream held before the watcher started comes with its replay, or is gone.
+    shared.lastRevisionSeen = facts.lastSeq;
     if (anotherStore) shared.written.clear();
   }
   if (kvStore_WatchAll(&b.watcher, b.kv, nullptr) != NATS_OK) return false;
@@ -708,10 +718,14 @@ bool BucketStillWhole(Shared& shared, Bucket& b, const std::string& name) {
     return false;
   }
   const bool sameStream = info->Created == b.created;
-  const uint64_t held = info->State.Msgs;
+  const uint64_t held = info->State.Msgs, last = info->State.LastSeq;
   jsStreamInfo_Destroy(info);
   std::lock_guard lock(shared.mutex);
-  return sameStream && (!shared.replayed || held >= shared.present.size());
+  // Entries in the stream the watcher has not shown at two looks in a row: it went quiet.
+  const bool behind = shared.replayed && last > shared.lastRevisionSeen;
+  const bool quiet = behind && b.behindAtLastLook;
+  b.behindAtLastLook = behind;
+  return sameStream && !quiet && (!shared.replayed || held >= shared.present.size());
 }
 
 // Waits on the link's condition until there is something to do: the program's puts and
