@@ -508,8 +508,8 @@ void StartNet(App& app) {
   // stops writing the ID's keys.
   net.claim = core::IncarnationText(net.identity.incarnation) + " " +
               core::IncarnationText(NewIncarnation()) + " " + platform::ThisProgramText();
-  net.link->Put(core::OwnerKey(net.station), net.claim);
   net.link->Put(core::HeaderKey(net.station), ParameterText(app));
+  net.link->Put(core::OwnerKey(net.station), net.claim);
   ShareChanges(app, 0);
   app.changed.statistics = true;
   DrawNetStatus(app, true);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kRequestWaitMs = 2000;
 // A watcher waits this long for an entry before it looks again whether it was stopped.
-constexpr int64_t kWatchBlockMs = 600'000;
+constexpr int64_t kWatchBlockMs = 5000;
 // While the server is away the link looks this often whether the connection is back.
 constexpr int kIdleWaitMs = 250;
 // The bucket's stream is looked at this often: a purge leaves nothing to watch.
@@ -415,12 +415,10 @@ struct Bucket {
       shared.echoRevision = 0;
       shared.lastRevisionSeen = 0;
     }
-    // The watcher's thread is not waited for here: while nats.c reconnects, a stopped
-    // watcher's wait may go on until the connection is closed.
-    if (watcher != nullptr) {
-      kvWatcher_Stop(watcher);
-      retired.watchers.push_back(watcher);
-    }
+    // The watcher's thread is not waited for here: it sees that its epoch passed when its wait
+    // ends (an entry, or kWatchBlockMs), at the latest when the connection is closed. The
+    // watcher is not stopped meanwhile: nats.c's stop of a watcher races with its own wait.
+    if (watcher != nullptr) retired.watchers.push_back(watcher);
     if (watching.joinable()) retired.threads.push_back(std::move(watching));
     if (kv != nullptr) kvStore_Destroy(kv);
     if (js != nullptr) jsCtx_Destroy(js);
