@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kRequestWaitMs = 2000;
 // A watcher waits this long for an entry before it looks again whether it was stopped.
-constexpr int64_t kWatchBlockMs = 5000;
+constexpr int64_t kWatchBlockMs = 1000;
 // While the server is away the link looks this often whether the connection is back.
 constexpr int kIdleWaitMs = 250;
 // The bucket's stream is looked at this often: a purge leaves nothing to watch.
