@@ -53,7 +53,8 @@ std::string ReportJson(const ScoreReport& r) {
                      Field("score", r.score) + ",\"periods\":[";
   for (std::size_t p = 0; p < r.periods.size(); ++p) {
     if (p > 0) text += ",";
-    text += "{" + Field("period", p + 1) + "," + CountsJson(r.periods[p].total) + ",\"bands\":[";
+    text += platform::Concat("{", Field("period", p + 1), ",", CountsJson(r.periods[p].total),
+                             ",\"bands\":[");
     for (std::size_t b = 0; b < kReportBands.size(); ++b) {
       if (b > 0) text += ",";
       text += platform::Concat("{\"band\":\"", kReportBands[b], "\",",

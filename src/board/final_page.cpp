@@ -8,6 +8,7 @@
 
 #include "board/board_page.h"
 #include "board/html_text.h"
+#include "platform/concat.h"
 
 namespace kal::board {
 namespace {
@@ -19,7 +20,8 @@ std::string Cell(const std::string& text, std::string_view cls = {}) {
 
 std::string Difference(const FinalLine& line) {
   const int64_t d = static_cast<int64_t>(line.score) - static_cast<int64_t>(line.claimed);
-  return d > 0 ? "+" + std::to_string(d) : std::to_string(d);
+  // Joined without operator+ on a literal: GCC 12 warns falsely about it (-Wrestrict).
+  return d > 0 ? platform::Concat("+", std::to_string(d)) : std::to_string(d);
 }
 
 std::string ResultRow(const FinalLine& line) {

@@ -101,7 +101,10 @@ struct Computer {
 
   bool Start() {
     std::string urls;
-    for (const auto& link : links) urls += (urls.empty() ? "" : ",") + link->Url();
+    for (const auto& link : links) {
+      if (!urls.empty()) urls += ',';
+      urls += link->Url();
+    }
     Launch launch{KALDERON_BINARY,
                   {"--net", urls, "--station", id, "TEST"},
                   {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
