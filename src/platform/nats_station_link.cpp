@@ -32,6 +32,8 @@ constexpr int kBucketCheckMs = 10'000;
 constexpr int kReplayWaitMs = 5000;
 // A write the watcher has not shown after this long means the watcher went quiet.
 constexpr int kEchoWaitMs = 3000;
+// The link looks at its connection at least this often.
+constexpr int kLookAgainMs = 2000;
 constexpr int kAskWaitMs = 300;
 // A bucket on a cluster of three or more servers is kept by three of them: any one may stop.
 constexpr int64_t kClusterReplicas = 3;
@@ -220,17 +222,11 @@ namespace {
 
 using Shared = NatsStationLink::Shared;
 
-// A connection made again, or lost: the link thread looks at once.
+// A connection made again: the link thread looks at once.
 void OnConnected(natsConnection*, void* closure) {
   auto& shared = *static_cast<Shared*>(closure);
   std::lock_guard lock(shared.mutex);
   shared.connections.fetch_add(1);
-  shared.changed.notify_all();
-}
-
-void OnDisconnected(natsConnection*, void* closure) {
-  auto& shared = *static_cast<Shared*>(closure);
-  std::lock_guard lock(shared.mutex);
   shared.changed.notify_all();
 }
 
@@ -811,6 +807,9 @@ bool WorkOnBucket(Shared& shared, natsConnection* connection, const std::string&
   Clock::time_point until =
       replayed ? bucket.checkedAt + std::chrono::milliseconds(kBucketCheckMs) : replayBy;
   if (echoBy) until = std::min(until, *echoBy);
+  // A lost connection is seen within this (nats.c tells of it on a thread that may still run
+  // after the link is gone, so it is not asked to).
+  until = std::min(until, Clock::now() + std::chrono::milliseconds(kLookAgainMs));
   WaitForWork(shared, generation, replayed, until);
   return true;
 }
@@ -820,7 +819,6 @@ void RunLink(std::shared_ptr<Shared> shared) {
   natsConnection* connection = nullptr;
   if (options != nullptr) {
     natsOptions_SetReconnectedCB(options, OnConnected, shared.get());
-    natsOptions_SetDisconnectedCB(options, OnDisconnected, shared.get());
     natsOptions_SetErrorHandler(options, OnError, shared.get());
   }
   Bucket bucket;
