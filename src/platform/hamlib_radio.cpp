@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <condition_variable>
 #include <cstdarg>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
 
+#include "platform/mailbox.h"
 #include "platform/radio_port.h"
 #include "platform/rigctld_link.h"
 
@@ -117,8 +117,7 @@ const HamlibApi* Hamlib(std::string* problem = nullptr) {
         Bind(library, "rig_cleanup", api.cleanup) && Bind(library, "rig_set_ptt", api.setPtt) &&
         Bind(library, "rig_set_freq", api.setFreq) && Bind(library, "rig_set_mode", api.setMode) &&
         Bind(library, "rig_get_freq", api.getFreq) && Bind(library, "rig_get_mode", api.getMode) &&
-        Bind(library, "rig_get_ptt", api.getPtt) &&
-        Bind(library, "rig_strrmode", api.strrmode) &&
+        Bind(library, "rig_get_ptt", api.getPtt) && Bind(library, "rig_strrmode", api.strrmode) &&
         Bind(library, "rig_set_cache_timeout_ms", api.setCacheTimeout);
     if (!loaded) {
       loadProblem = std::string("hamlib lacks a function: ") + dlerror();
@@ -199,27 +198,28 @@ struct HamlibRadio::Shared {
   const RigSettings settings;
   const HamlibApi* hamlib;  // nullptr when hamlib cannot be loaded: the radio never answers
   const bool serial;
-  mutable std::mutex mutex;
-  steady_clock::time_point lastAnswer = steady_clock::now();  // or the start
-  std::condition_variable wake;                               // requests and stopping
-  std::condition_variable pttReleased;
-  RadioReading reading;
-  RadioReading readingTold;       // as `changed` was last called for
-  std::function<void()> changed;  // told of every new reading; empty once stopping
+  Mailbox mail;  // guards everything below
+  // Requests in: the latest tune and PTT wanted, and how many of each and of ReleasePttNow
+  // were asked for.
   std::optional<int64_t> pendingTune;
   uint64_t tunesRequested = 0;
-  uint64_t tunesCarriedOut = 0;  // shown in the reading with the frequency read after them
   std::optional<bool> pendingPtt;
   uint64_t pttRequested = 0;
-  uint64_t pttReleaseAsked = 0;  // ReleasePttNow calls
+  uint64_t pttReleaseAsked = 0;
+  // Results out.
+  RadioReading reading;
+  RadioReading readingTold;                                   // as the main thread was last told of
+  steady_clock::time_point lastAnswer = steady_clock::now();  // or the start
+  uint64_t tunesCarriedOut = 0;  // shown in the reading with the frequency read after them
+  uint64_t pttReleaseTried = 0;  // releases asked for that the poller sent, confirmed or not
   uint64_t pttReleaseSent = 0;   // of them, confirmed by the radio
-  uint64_t pttReleaseTried = 0;  // of them, sent by the poller, confirmed or not
   bool pttMayBeOn = false;       // PTT on was asked for and no PTT off was confirmed since
   bool connected = false;        // the poller holds an open connection
-  bool stopping = false;
-  bool stopped = false;
 
   void Run();
+  // One round of the poller: opens the connection when there is none, carries out the
+  // requests and reads the radio; how long to rest before the next.
+  milliseconds Round(RIG*& rig, std::optional<RigctldProbe>& probe, int& failures);
   // Whether an open is worth trying now: the serial device is there and may be opened,
   // rigctld answers. `fault` says what the port showed when not.
   bool ReadyToOpen(RigctldProbe* probe, RadioFault& fault, bool& waited);
@@ -233,68 +233,83 @@ struct HamlibRadio::Shared {
   void UnkeyOnOpen(RIG* rig);
   void NoteRelease(uint64_t releases, bool confirmed);
   void MarkSilent(RadioFault fault = RadioFault::None);
-  // Calls `changed` when the reading is not the one last told of (with the mutex held).
-  void TellNews();
-  // Tells the news, then waits until the time passed, a request came or the poller is asked
-  // to stop.
-  void Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval);
+  void NoteConnected(bool open);
+  // Tells the main thread of a reading not yet told of, then rests until the time passed, a
+  // request came or the poller is asked to stop.
+  void Rest(milliseconds interval);
 };
 
-void HamlibRadio::Shared::TellNews() {
-  if (changed && reading != readingTold) {
+// The results of a round are told to the main thread once, as the poller rests: the updates
+// along the way wake only those who wait for them.
+constexpr bool kToldAsTheRoundEnds = false;
+
+void HamlibRadio::Shared::Rest(milliseconds interval) {
+  mail.Tell([this] {
+    if (reading == readingTold) return false;
     readingTold = reading;
-    changed();
+    return true;
+  });
+  if (interval.count() > 0) {
+    mail.Await([this] { return pendingTune || pendingPtt; }, steady_clock::now() + interval);
   }
 }
 
-void HamlibRadio::Shared::Sleep(std::unique_lock<std::mutex>& lock, milliseconds interval) {
-  // What the last round learnt is told before the poller sleeps.
-  TellNews();
-  wake.wait_for(lock, interval, [this] { return stopping || pendingTune || pendingPtt; });
+void HamlibRadio::Shared::MarkSilent(RadioFault fault) {
+  mail.Tell([&] {
+    reading.state = RadioState::NoAnswer;
+    reading.fault = fault;
+    reading.frequencyHz = 0;
+    reading.mode.clear();
+    // A transmitter is never keyed long after it was asked for.
+    if (pendingPtt == true) pendingPtt.reset();
+    return kToldAsTheRoundEnds;
+  });
 }
 
-void HamlibRadio::Shared::MarkSilent(RadioFault fault) {
-  std::lock_guard lock(mutex);
-  reading.state = RadioState::NoAnswer;
-  reading.fault = fault;
-  reading.frequencyHz = 0;
-  reading.mode.clear();
-  // A transmitter is never keyed long after it was asked for.
-  if (pendingPtt == true) pendingPtt.reset();
+void HamlibRadio::Shared::NoteConnected(bool open) {
+  mail.Tell([&] {
+    connected = open;
+    return kToldAsTheRoundEnds;
+  });
 }
 
 void HamlibRadio::Shared::CarryOutRequests(RIG* rig, int& failures) {
   const HamlibApi& api = *hamlib;
-  std::unique_lock lock(mutex);
-  std::optional<int64_t> tune = std::exchange(pendingTune, std::nullopt);
-  uint64_t tunes = tunesRequested;
-  std::optional<bool> ptt = std::exchange(pendingPtt, std::nullopt);
-  const uint64_t pttAsked = pttRequested;
-  uint64_t releases = pttReleaseAsked;
-  lock.unlock();
-
-  if (ptt) {
-    int rc = api.setPtt(rig, RIG_VFO_CURR, *ptt ? RIG_PTT_ON : RIG_PTT_OFF);
+  struct Taken {
+    std::optional<int64_t> tune;
+    uint64_t tunes;
+    std::optional<bool> ptt;
+    uint64_t pttAsked, releases;
+  };
+  const Taken taken = mail.Take([this] {
+    return Taken{std::exchange(pendingTune, std::nullopt), tunesRequested,
+                 std::exchange(pendingPtt, std::nullopt), pttRequested, pttReleaseAsked};
+  });
+  if (taken.ptt) {
+    const bool on = *taken.ptt;
+    int rc = api.setPtt(rig, RIG_VFO_CURR, on ? RIG_PTT_ON : RIG_PTT_OFF);
     if (rc != RIG_OK) ++failures;
-    lock.lock();
-    reading.pttDone = pttAsked;
-    reading.pttRefused = rc != RIG_OK;
-    if (rc == RIG_OK) reading.pttOn = reading.pttReportedOn = *ptt;
-    lock.unlock();
-    if (!*ptt) NoteRelease(releases, rc == RIG_OK);
+    mail.Tell([&] {
+      reading.pttDone = taken.pttAsked;
+      reading.pttRefused = rc != RIG_OK;
+      if (rc == RIG_OK) reading.pttOn = reading.pttReportedOn = on;
+      return kToldAsTheRoundEnds;
+    });
+    if (!on) NoteRelease(taken.releases, rc == RIG_OK);
   }
-  if (tune) {
-    if (api.setFreq(rig, RIG_VFO_CURR, static_cast<freq_t>(*tune)) != RIG_OK) ++failures;
+  if (taken.tune) {
+    if (api.setFreq(rig, RIG_VFO_CURR, static_cast<freq_t>(*taken.tune)) != RIG_OK) ++failures;
     // Both bands are worked on the lower sideband; the passband stays the radio's.
     api.setMode(rig, RIG_VFO_CURR, RIG_MODE_LSB, RIG_PASSBAND_NOCHANGE);
-    lock.lock();
-    tunesCarriedOut = tunes;
+    mail.Tell([&] {
+      tunesCarriedOut = taken.tunes;
+      return kToldAsTheRoundEnds;
+    });
   }
 }
 
 void HamlibRadio::Shared::NoteRelease(uint64_t releases, bool confirmed) {
-  {
-    std::lock_guard lock(mutex);
+  mail.Tell([&] {
     pttReleaseTried = std::max(pttReleaseTried, releases);
     if (confirmed) {
       pttReleaseSent = std::max(pttReleaseSent, releases);
@@ -302,27 +317,29 @@ void HamlibRadio::Shared::NoteRelease(uint64_t releases, bool confirmed) {
       if (!pendingPtt) pttMayBeOn = false;
       ArmCrashPttOff(pttMayBeOn);
     }
-  }
-  pttReleased.notify_all();
+    return kToldAsTheRoundEnds;
+  });
 }
 
 void HamlibRadio::Shared::ReleaseBeforeClosing(RIG* rig) {
-  std::unique_lock lock(mutex);
-  if (!pttMayBeOn) return;
-  const uint64_t releases = pttReleaseAsked;
-  lock.unlock();
-  NoteRelease(releases, hamlib->setPtt(rig, RIG_VFO_CURR, RIG_PTT_OFF) == RIG_OK);
+  const std::optional<uint64_t> releases = mail.Look([this]() -> std::optional<uint64_t> {
+    if (!pttMayBeOn) return std::nullopt;
+    return pttReleaseAsked;
+  });
+  if (releases) {
+    NoteRelease(*releases, hamlib->setPtt(rig, RIG_VFO_CURR, RIG_PTT_OFF) == RIG_OK);
+  }
 }
 
 void HamlibRadio::Shared::UnkeyOnOpen(RIG* rig) {
-  std::unique_lock lock(mutex);
-  if (pttMayBeOn || pendingPtt == true) return;
-  lock.unlock();
+  if (mail.Look([this] { return pttMayBeOn || pendingPtt == true; })) return;
   ptt_t keyed = RIG_PTT_OFF;
   const bool sent = hamlib->setPtt(rig, RIG_VFO_CURR, RIG_PTT_OFF) == RIG_OK;
   const bool read = hamlib->getPtt(rig, RIG_VFO_CURR, &keyed) == RIG_OK;
-  lock.lock();
-  reading.pttOffAtOpen = sent && read && keyed == RIG_PTT_OFF;
+  mail.Tell([&] {
+    reading.pttOffAtOpen = sent && read && keyed == RIG_PTT_OFF;
+    return kToldAsTheRoundEnds;
+  });
 }
 
 bool HamlibRadio::Shared::ReadyToOpen(RigctldProbe* probe, RadioFault& fault, bool& waited) {
@@ -356,17 +373,50 @@ bool HamlibRadio::Shared::Poll(RIG* rig) {
   // A radio that cannot tell its PTT counts as not keyed.
   ptt_t ptt = RIG_PTT_OFF;
   const bool keyed = api.getPtt(rig, RIG_VFO_CURR, &ptt) == RIG_OK && ptt != RIG_PTT_OFF;
-  std::lock_guard lock(mutex);
-  reading.pttReportedOn = keyed;
-  reading.state = RadioState::Answering;
-  reading.fault = RadioFault::None;
-  reading.frequencyHz = static_cast<int64_t>(freq);
-  // A tune counts as done only with the frequency read after it: a reading that looks fresh
-  // never carries the frequency from before.
-  reading.tunesDone = tunesCarriedOut;
-  reading.mode = mode == RIG_MODE_NONE ? "" : api.strrmode(mode);
-  lastAnswer = steady_clock::now();
+  mail.Tell([&] {
+    reading.pttReportedOn = keyed;
+    reading.state = RadioState::Answering;
+    reading.fault = RadioFault::None;
+    reading.frequencyHz = static_cast<int64_t>(freq);
+    // A tune counts as done only with the frequency read after it: a reading that looks
+    // fresh never carries the frequency from before.
+    reading.tunesDone = tunesCarriedOut;
+    reading.mode = mode == RIG_MODE_NONE ? "" : api.strrmode(mode);
+    lastAnswer = steady_clock::now();
+    return kToldAsTheRoundEnds;
+  });
   return true;
+}
+
+milliseconds HamlibRadio::Shared::Round(RIG*& rig, std::optional<RigctldProbe>& probe,
+                                        int& failures) {
+  if (rig == nullptr && hamlib != nullptr) {
+    RadioFault fault = RadioFault::None;
+    bool waited = false;
+    if (ReadyToOpen(probe ? &*probe : nullptr, fault, waited)) rig = OpenRig(*hamlib, settings);
+    if (rig == nullptr) {
+      MarkSilent(fault);
+      // A step that waited for rigctld goes on at once: it has taken its second.
+      return waited ? milliseconds(0) : kRetryInterval;
+    }
+    NoteConnected(true);
+    UnkeyOnOpen(rig);
+  }
+  if (rig == nullptr) {
+    MarkSilent();
+    return kRetryInterval;
+  }
+  CarryOutRequests(rig, failures);
+  if (Poll(rig)) {
+    failures = 0;
+  } else if (++failures >= kFailuresBeforeReopen) {
+    MarkSilent();
+    ReleaseBeforeClosing(rig);
+    CloseRig(*hamlib, rig);
+    failures = 0;
+    NoteConnected(false);
+  }
+  return rig == nullptr ? kRetryInterval : kPollInterval;
 }
 
 void HamlibRadio::Shared::Run() {
@@ -376,59 +426,13 @@ void HamlibRadio::Shared::Run() {
   // connect has no time limit, and one to a stopped rigctld waits on TCP's back-off.
   std::optional<RigctldProbe> probe;
   if (IsRigctld(settings)) probe.emplace(settings.port);
-  std::unique_lock lock(mutex);
-  while (!stopping) {
-    lock.unlock();
-    if (rig == nullptr && hamlib != nullptr) {
-      RadioFault fault = RadioFault::None;
-      bool waited = false;
-      if (ReadyToOpen(probe ? &*probe : nullptr, fault, waited)) {
-        rig = OpenRig(*hamlib, settings);
-      }
-      if (rig == nullptr) {
-        MarkSilent(fault);
-        lock.lock();
-        // A step that waited for rigctld goes on at once: it has taken its second.
-        if (!waited) Sleep(lock, kRetryInterval);
-        if (waited) TellNews();
-        continue;
-      }
-      lock.lock();
-      connected = true;
-      lock.unlock();
-      UnkeyOnOpen(rig);
-    }
-    if (rig == nullptr) {
-      MarkSilent();
-      lock.lock();
-      Sleep(lock, kRetryInterval);
-      continue;
-    }
-    CarryOutRequests(rig, failures);
-    if (Poll(rig)) {
-      failures = 0;
-    } else if (++failures >= kFailuresBeforeReopen) {
-      MarkSilent();
-      ReleaseBeforeClosing(rig);
-      CloseRig(*hamlib, rig);
-      failures = 0;
-      lock.lock();
-      connected = false;
-      lock.unlock();
-    }
-    lock.lock();
-    Sleep(lock, rig == nullptr ? kRetryInterval : kPollInterval);
-  }
-  lock.unlock();
+  while (!mail.Stopping()) Rest(Round(rig, probe, failures));
   if (rig != nullptr) {
     ReleaseBeforeClosing(rig);
     CloseRig(*hamlib, rig);
   }
-  lock.lock();
-  stopped = true;
-  connected = false;
-  lock.unlock();
-  pttReleased.notify_all();
+  NoteConnected(false);
+  mail.Finish();
 }
 
 std::string RigSettingsProblem(const RigSettings& settings) {
@@ -464,77 +468,79 @@ HamlibRadio::HamlibRadio(RigSettings settings)
 }
 
 HamlibRadio::~HamlibRadio() {
-  std::unique_lock lock(shared_->mutex);
-  shared_->changed = nullptr;
-  shared_->stopping = true;
-  shared_->wake.notify_all();
-  shared_->pttReleased.wait_for(lock, kStopWait, [this] { return shared_->stopped; });
+  shared_->mail.Stop();
+  shared_->mail.WaitFinished(kStopWait);
 }
 
 RadioReading HamlibRadio::Latest() const {
-  std::lock_guard lock(shared_->mutex);
-  RadioReading reading = shared_->reading;
-  if (steady_clock::now() - shared_->lastAnswer >= kAnswerShownFor) {
+  const Shared& s = *shared_;
+  bool stale = false;
+  RadioReading reading = s.mail.Look([&] {
+    stale = steady_clock::now() - s.lastAnswer >= kAnswerShownFor;
+    return s.reading;
+  });
+  if (stale) {
     reading.state = RadioState::NoAnswer;
     reading.frequencyHz = 0;
     reading.mode.clear();
     // A device pulled out while hamlib reads from it is seen here: the poller cannot say it.
-    if (shared_->serial) reading.fault = SerialPortFault(shared_->settings.port);
+    if (s.serial) reading.fault = SerialPortFault(s.settings.port);
   }
   return reading;
 }
 
 void HamlibRadio::Tune(int64_t frequencyHz) {
-  std::lock_guard lock(shared_->mutex);
-  shared_->pendingTune = frequencyHz;
-  ++shared_->tunesRequested;
-  shared_->wake.notify_all();
+  Shared& s = *shared_;
+  s.mail.Ask([&] {
+    s.pendingTune = frequencyHz;
+    ++s.tunesRequested;
+  });
 }
 
 void HamlibRadio::SetPtt(bool on) {
-  std::lock_guard lock(shared_->mutex);
-  shared_->pendingPtt = on;
-  ++shared_->pttRequested;
-  if (on) {
-    shared_->pttMayBeOn = true;
-    ArmCrashPttOff(true);
-  }
-  shared_->wake.notify_all();
+  Shared& s = *shared_;
+  s.mail.Ask([&] {
+    s.pendingPtt = on;
+    ++s.pttRequested;
+    if (on) {
+      s.pttMayBeOn = true;
+      ArmCrashPttOff(true);
+    }
+  });
 }
 
 bool HamlibRadio::TellChanges(std::function<void()> changed) {
-  std::lock_guard lock(shared_->mutex);
-  shared_->changed = std::move(changed);
-  shared_->readingTold = shared_->reading;
+  Shared& s = *shared_;
+  s.mail.Ask([&] { s.readingTold = s.reading; });
+  s.mail.TellMainWith(std::move(changed));
   return true;
 }
 
 uint64_t HamlibRadio::TunesRequested() const {
-  std::lock_guard lock(shared_->mutex);
-  return shared_->tunesRequested;
+  const Shared& s = *shared_;
+  return s.mail.Look([&] { return s.tunesRequested; });
 }
 
 uint64_t HamlibRadio::PttRequested() const {
-  std::lock_guard lock(shared_->mutex);
-  return shared_->pttRequested;
+  const Shared& s = *shared_;
+  return s.mail.Look([&] { return s.pttRequested; });
 }
 
 bool HamlibRadio::ReleasePttNow(int timeoutMs) {
   Shared& s = *shared_;
   const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
-  std::unique_lock lock(s.mutex);
-  if (!s.pttMayBeOn) return true;
-  s.pendingPtt = false;
-  const uint64_t mine = ++s.pttReleaseAsked;
-  s.wake.notify_all();
+  const std::optional<uint64_t> mine = s.mail.Ask([&]() -> std::optional<uint64_t> {
+    if (!s.pttMayBeOn) return std::nullopt;
+    s.pendingPtt = false;
+    return ++s.pttReleaseAsked;
+  });
+  if (!mine) return true;
   // The poller's connection first, while it has one: PTT off there follows any PTT on that
   // still waits in it.
   const auto pollerDeadline =
       std::min(deadline - kOwnReleaseShare, steady_clock::now() + kPollerReleaseShare);
-  s.pttReleased.wait_until(lock, pollerDeadline,
-                           [&] { return s.pttReleaseTried >= mine || !s.connected || s.stopped; });
-  if (s.pttReleaseSent >= mine || !s.pttMayBeOn) return true;
-  lock.unlock();
+  s.mail.WaitUntil([&] { return s.pttReleaseTried >= *mine || !s.connected; }, pollerDeadline);
+  if (s.mail.Look([&] { return s.pttReleaseSent >= *mine || !s.pttMayBeOn; })) return true;
   // Then a connection of its own. A serial line is used by one side at a time: only rigctld
   // takes a second connection while the poller may still talk on the first.
   if (!IsRigctld(s.settings)) return false;
@@ -543,9 +549,10 @@ bool HamlibRadio::ReleasePttNow(int timeoutMs) {
   const bool confirmed =
       RigctldPttOff(s.settings.port, static_cast<int>(std::max<int64_t>(left, 0)));
   if (confirmed) {
-    lock.lock();
-    if (s.pendingPtt != true) s.pttMayBeOn = false;
-    ArmCrashPttOff(s.pttMayBeOn);
+    s.mail.Ask([&] {
+      if (s.pendingPtt != true) s.pttMayBeOn = false;
+      ArmCrashPttOff(s.pttMayBeOn);
+    });
   }
   return confirmed;
 }
