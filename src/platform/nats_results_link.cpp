@@ -3,10 +3,9 @@
 #include <nats/nats.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
+#include "platform/mailbox.h"
 #include "platform/nats_access.h"
 
 namespace kal::platform {
@@ -22,13 +21,12 @@ constexpr int kRetryWaitMs = 250;
 struct NatsResultsLink::Shared {
   const std::string url;
   const NatsAccess access;
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool stop = false;
-  std::string subject, text;  // the latest score offered
-  uint64_t offered = 0;       // counts the offers
-  uint64_t sent = 0;          // the offer the server last confirmed
-  bool finished = false;      // the thread has closed the connection
+  Mailbox mail;  // guards what follows
+  // Requests in: the latest score offered, and how many offers were made.
+  std::string subject, text;
+  uint64_t offered = 0;
+  // Results out: the offer the server last confirmed.
+  uint64_t sent = 0;
 
   Shared(std::string u, NatsAccess a) : url(std::move(u)), access(std::move(a)) {}
 };
@@ -57,34 +55,35 @@ natsConnection* Connect(const std::string& url, const NatsAccess& access, natsOp
   return connection;
 }
 
+struct OfferTaken {
+  std::string subject, text;
+  uint64_t number;
+};
+
 void RunResults(std::shared_ptr<Shared> shared) {
   natsOptions* options = nullptr;
   natsConnection* connection = Connect(shared->url, shared->access, options);
-  for (;;) {
-    std::string subject, text;
-    uint64_t offer = 0;
-    {
-      std::unique_lock lock(shared->mutex);
-      shared->changed.wait(lock, [&] { return shared->stop || shared->sent != shared->offered; });
-      if (shared->stop) break;
-      subject = shared->subject;
-      text = shared->text;
-      offer = shared->offered;
-    }
+  Mailbox& mail = shared->mail;
+  while (mail.Await([&] { return shared->sent != shared->offered; })) {
+    const OfferTaken offer = mail.Take([&] {
+      return OfferTaken{shared->subject, shared->text, shared->offered};
+    });
     // A publication made while nats.c reconnects would sit in its buffer unconfirmed: the
     // score waits here instead and goes out once the server answers.
     const bool out = connection != nullptr &&
                      natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED &&
-                     natsConnection_Publish(connection, subject.c_str(), text.data(),
-                                            static_cast<int>(text.size())) == NATS_OK &&
+                     natsConnection_Publish(connection, offer.subject.c_str(), offer.text.data(),
+                                            static_cast<int>(offer.text.size())) == NATS_OK &&
                      natsConnection_FlushTimeout(connection, kFlushWaitMs) == NATS_OK;
-    std::unique_lock lock(shared->mutex);
     if (out) {
-      shared->sent = offer;
-      shared->changed.notify_all();
+      mail.Tell([&] {
+        shared->sent = offer.number;
+        return false;  // the main thread looks for it at the end of the run only
+      });
     } else {
-      shared->changed.wait_for(lock, std::chrono::milliseconds(kRetryWaitMs),
-                               [&] { return shared->stop; });
+      // Only a stop ends this rest early: a newer offer waits for the server as well.
+      mail.Await([] { return false; },
+                 Mailbox::Clock::now() + std::chrono::milliseconds(kRetryWaitMs));
     }
   }
   if (connection != nullptr) {
@@ -92,9 +91,7 @@ void RunResults(std::shared_ptr<Shared> shared) {
     natsConnection_Destroy(connection);
   }
   if (options != nullptr) natsOptions_Destroy(options);
-  std::lock_guard lock(shared->mutex);
-  shared->finished = true;
-  shared->changed.notify_all();
+  mail.Finish();
 }
 
 }  // namespace
@@ -105,15 +102,10 @@ NatsResultsLink::NatsResultsLink(std::string url, NatsAccess access)
 }
 
 NatsResultsLink::~NatsResultsLink() {
-  std::unique_lock lock(shared_->mutex);
-  shared_->stop = true;
-  shared_->changed.notify_all();
-  const bool finished = shared_->changed.wait_for(
-      lock, std::chrono::milliseconds(kResultsStopWaitMs), [&] { return shared_->finished; });
-  lock.unlock();
+  shared_->mail.Stop();
   // A thread held up in the client (a flush to a server that stopped answering) keeps the
   // shared state alive by itself and ends with the process.
-  if (finished) {
+  if (shared_->mail.WaitFinished(std::chrono::milliseconds(kResultsStopWaitMs))) {
     thread_.join();
   } else {
     thread_.detach();
@@ -121,17 +113,17 @@ NatsResultsLink::~NatsResultsLink() {
 }
 
 void NatsResultsLink::Offer(const std::string& subject, std::string text) {
-  std::lock_guard lock(shared_->mutex);
-  shared_->subject = subject;
-  shared_->text = std::move(text);
-  ++shared_->offered;
-  shared_->changed.notify_all();
+  Shared& s = *shared_;
+  s.mail.Ask([&] {
+    s.subject = subject;
+    s.text = std::move(text);
+    ++s.offered;
+  });
 }
 
 bool NatsResultsLink::WaitAllOut(int timeoutMs) {
-  std::unique_lock lock(shared_->mutex);
-  return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [&] { return shared_->sent == shared_->offered; });
+  Shared& s = *shared_;
+  return s.mail.WaitFor([&] { return s.sent == s.offered; }, std::chrono::milliseconds(timeoutMs));
 }
 
 }  // namespace kal::platform
