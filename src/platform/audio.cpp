@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
@@ -20,6 +19,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/mailbox.h"
 
 namespace kal::platform {
 namespace {
@@ -240,12 +241,8 @@ class AlsaAudio final : public AudioPort {
   // The thread starts with the first job.
   explicit AlsaAudio(AudioDevices devices) : devices_(std::move(devices)) {}
   ~AlsaAudio() override {
-    {
-      std::lock_guard lock(mutex_);
-      quit_ = true;
-      stop_ = true;
-    }
-    wake_.notify_one();
+    stop_ = true;
+    mail_.Stop();
     if (thread_.joinable()) thread_.join();
   }
 
@@ -258,30 +255,27 @@ class AlsaAudio final : public AudioPort {
   }
 
   void Stop() override {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-    if (pending_) {
+    mail_.Ask([this] {
+      stop_ = true;
+      if (!pending_) return;
+      // A job that had not begun ends here, and who waits for it is woken.
       pending_.reset();
       if (!running_) report_.activity = AudioActivity::Idle;
       ++report_.jobsFinished;
-      finished_.notify_all();
-    }
+    });
   }
 
   AudioReport Report() override {
-    std::lock_guard lock(mutex_);
-    return report_;
+    return mail_.Look([this] { return report_; });
   }
 
   bool WaitUntilFinished(uint64_t job, int timeoutMs) override {
-    std::unique_lock lock(mutex_);
-    return finished_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return report_.jobsFinished >= job; });
+    return mail_.WaitFor([&] { return report_.jobsFinished >= job; },
+                         std::chrono::milliseconds(timeoutMs));
   }
 
   std::string TakeRecording() override {
-    std::lock_guard lock(mutex_);
-    return std::exchange(recording_, {});
+    return mail_.Take([this] { return std::exchange(recording_, {}); });
   }
 
  private:
@@ -295,10 +289,7 @@ class AlsaAudio final : public AudioPort {
 
   // The report shows the new job at once, so that no one reads the old state as its end.
   uint64_t Start(Job job) {
-    uint64_t number = 0;
-    {
-      std::lock_guard lock(mutex_);
-      number = ++jobsStarted_;
+    return mail_.Ask([&] {
       stop_ = true;
       if (pending_) ++report_.jobsFinished;  // a job replaced before it began
       report_.activity =
@@ -307,23 +298,19 @@ class AlsaAudio final : public AudioPort {
       report_.framesDone = 0;
       pending_ = std::move(job);
       if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    }
-    wake_.notify_one();
-    return number;
+      return ++jobsStarted_;
+    });
   }
 
   void Run() {
-    for (;;) {
-      Job job;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return quit_ || pending_.has_value(); });
-        if (quit_) return;
-        job = std::move(*pending_);
+    while (mail_.Await([this] { return pending_.has_value(); })) {
+      const Job job = mail_.Take([this] {
+        Job taken = std::move(*pending_);
         pending_.reset();
         stop_ = false;
         running_ = true;
-      }
+        return taken;
+      });
       std::string error = LoadSound();
       if (error.empty()) {
         error =
@@ -331,21 +318,25 @@ class AlsaAudio final : public AudioPort {
       }
       Finish(error);
     }
+    mail_.Finish();
   }
 
   void Finish(const std::string& error) {
-    std::lock_guard lock(mutex_);
-    running_ = false;
-    report_.error = error;
-    ++report_.jobsFinished;
-    if (!pending_) report_.activity = AudioActivity::Idle;
-    finished_.notify_all();
+    mail_.Tell([&] {
+      running_ = false;
+      report_.error = error;
+      ++report_.jobsFinished;
+      if (!pending_) report_.activity = AudioActivity::Idle;
+      return true;
+    });
   }
 
   void SetProgress(int64_t frames, int rate) {
-    std::lock_guard lock(mutex_);
-    report_.framesDone = frames;
-    report_.rate = rate;
+    mail_.Tell([&] {
+      report_.framesDone = frames;
+      report_.rate = rate;
+      return false;  // the keyer looks at the progress when it draws
+    });
   }
 
   // Waits a step while the thread is more than the lead ahead of real time; false when not.
@@ -459,20 +450,23 @@ class AlsaAudio final : public AudioPort {
     }
     Api().snd_pcm_drop(pcm.handle);
     std::string wav = samples.empty() ? std::string() : EncodeWav(samples, kRecordRate);
-    std::lock_guard lock(mutex_);
-    recording_ = std::move(wav);
+    mail_.Tell([&] {
+      recording_ = std::move(wav);
+      return false;  // told with the job's end
+    });
     return {};
   }
 
   AudioDevices devices_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable finished_;
+  Mailbox mail_;  // guards what follows but stop_
+  // Requests in: the job to start next, and how many were started.
   std::optional<Job> pending_;
-  bool running_ = false;
   uint64_t jobsStarted_ = 0;
-  bool quit_ = false;
+  // Set with the requests, read by the thread between two blocks of samples without the lock:
+  // the job that runs is to end.
   std::atomic<bool> stop_{false};
+  // Results out.
+  bool running_ = false;
   AudioReport report_;
   std::string recording_;
   std::thread thread_;

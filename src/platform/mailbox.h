@@ -2,7 +2,7 @@
 // How a worker thread (the radio's poller, the sound thread, the links to the servers) and the
 // rest of the program talk: the state they share lives beside one mailbox, whose lock guards
 // it, and is touched only through the mailbox's calls. Requests go in with Ask, which wakes the
-// worker; the worker takes them with Take and rests with Await. Results come out with Tell,
+// worker; the worker takes them out with Take and rests with Await. Results come out with Tell,
 // which wakes whoever waits for them (WaitFor, WaitUntil) and, when they are news, the main
 // thread through the wake it was given (the terminal's wake descriptor). Look reads, waking
 // nobody. The callables run with the lock held: they only read and write the shared state.
@@ -26,7 +26,8 @@ class Mailbox {
     return put();
   }
 
-  // The worker takes its requests: `take` reads and empties them; nobody is woken.
+  // Takes out of the shared state (the worker its requests, the program a result meant for
+  // one reader): `take` reads and empties it; nobody is woken.
   template <typename Get>
   decltype(auto) Take(Get take) {
     std::lock_guard lock(mutex_);
