@@ -232,6 +232,8 @@ struct HamlibRadio::Shared {
   // keyed by a run that could not release it (SIGKILL, a power cut) is unkeyed at the start.
   void UnkeyOnOpen(RIG* rig);
   void NoteRelease(uint64_t releases, bool confirmed);
+  // PTT confirmed off: the transmitter counts as unkeyed unless a PTT on waits (in the lock).
+  void NoteReleased();
   void MarkSilent(RadioFault fault = RadioFault::None);
   void NoteConnected(bool open);
   // Tells the main thread of a reading not yet told of, then rests until the time passed, a
@@ -314,11 +316,16 @@ void HamlibRadio::Shared::NoteRelease(uint64_t releases, bool confirmed) {
     if (confirmed) {
       pttReleaseSent = std::max(pttReleaseSent, releases);
       reading.pttOn = false;
-      if (!pendingPtt) pttMayBeOn = false;
-      ArmCrashPttOff(pttMayBeOn);
+      if (!pendingPtt) NoteReleased();
     }
     return kToldAsTheRoundEnds;
   });
+}
+
+void HamlibRadio::Shared::NoteReleased() {
+  pttMayBeOn = false;
+  // The crash handler's release is armed exactly while the transmitter may be keyed.
+  ArmCrashPttOff(false);
 }
 
 void HamlibRadio::Shared::ReleaseBeforeClosing(RIG* rig) {
@@ -550,8 +557,7 @@ bool HamlibRadio::ReleasePttNow(int timeoutMs) {
       RigctldPttOff(s.settings.port, static_cast<int>(std::max<int64_t>(left, 0)));
   if (confirmed) {
     s.mail.Ask([&] {
-      if (s.pendingPtt != true) s.pttMayBeOn = false;
-      ArmCrashPttOff(s.pttMayBeOn);
+      if (s.pendingPtt != true) s.NoteReleased();
     });
   }
   return confirmed;
