@@ -4,8 +4,9 @@
 // it, and is touched only through the mailbox's calls. Requests go in with Ask, which wakes the
 // worker; the worker takes them out with Take and rests with Await. Results come out with Tell,
 // which wakes whoever waits for them (WaitFor, WaitUntil) and, when they are news, the main
-// thread through the wake it was given (the terminal's wake descriptor). Look reads, waking
-// nobody. The callables run with the lock held: they only read and write the shared state.
+// thread through the wake it was given (the terminal's wake descriptor); what the worker's
+// own helper threads learn comes in with Feed, which wakes the worker too. Look reads,
+// waking nobody. The callables run with the lock held: they only read and write the shared state.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -41,6 +42,17 @@ class Mailbox {
     std::lock_guard lock(mutex_);
     const bool news = put();
     toWaiters_.notify_all();
+    if (news && wakeMain_) wakeMain_();
+  }
+
+  // From a thread that feeds the worker (a watcher of its own, the client library's
+  // callbacks): `put` changes the shared state and says whether the main thread has news in
+  // it. The worker and whoever waits are woken, and the main thread when there is news.
+  template <typename Put>
+  void Feed(Put put) {
+    std::lock_guard lock(mutex_);
+    const bool news = put();
+    WakeAll();
     if (news && wakeMain_) wakeMain_();
   }
 

@@ -74,7 +74,8 @@ TEST(Mailbox, AskReturnsWhatItsCallableReturns) {
   EXPECT_EQ(mail.Look([&] { return asked; }), 2);
 }
 
-// The main thread's wake is called for results that are news, and never once stopped.
+// The main thread's wake is called for results that are news, from the worker (Tell) or from
+// a thread that feeds it (Feed), and never once stopped.
 TEST(Mailbox, TheMainThreadIsToldOfNewsOnlyAndNothingAfterTheStop) {
   struct Case {
     std::vector<bool> news;
@@ -82,18 +83,45 @@ TEST(Mailbox, TheMainThreadIsToldOfNewsOnlyAndNothingAfterTheStop) {
   };
   const std::vector<Case> cases = {
       {{}, 0}, {{false, false}, 0}, {{true}, 1}, {{true, false, true}, 2}};
-  for (const Case& c : cases) {
-    Mailbox mail;
-    int wakes = 0;
-    mail.TellMainWith([&] { ++wakes; });
-    for (bool news : c.news) mail.Tell([&] { return news; });
-    EXPECT_EQ(wakes, c.wakes) << c.news.size() << " results";
-    mail.Stop();
-    mail.Tell([] { return true; });
-    mail.TellMainWith([&] { ++wakes; });
-    mail.Tell([] { return true; });
-    EXPECT_EQ(wakes, c.wakes) << "told after the stop";
+  for (bool fed : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fed ? "Feed" : "Tell");
+      Mailbox mail;
+      int wakes = 0;
+      const auto put = [&](bool news) {
+        if (fed) {
+          mail.Feed([&] { return news; });
+        } else {
+          mail.Tell([&] { return news; });
+        }
+      };
+      mail.TellMainWith([&] { ++wakes; });
+      for (bool news : c.news) put(news);
+      EXPECT_EQ(wakes, c.wakes) << c.news.size() << " results";
+      mail.Stop();
+      put(true);
+      mail.TellMainWith([&] { ++wakes; });
+      put(true);
+      EXPECT_EQ(wakes, c.wakes) << "told after the stop";
+    }
   }
+}
+
+// What a helper thread of the worker's (a watcher) learns wakes the resting worker.
+TEST(Mailbox, WhatAHelperThreadFeedsWakesTheWorker) {
+  Mailbox mail;
+  bool fed = false, seen = false;
+  std::thread worker([&] {
+    if (mail.Await([&] { return fed; }, Mailbox::Clock::now() + kNever)) {
+      mail.Tell([&] { return seen = true; });
+    }
+    mail.Finish();
+  });
+  std::thread helper([&] { mail.Feed([&] { return fed = true; }); });
+  EXPECT_TRUE(mail.WaitFor([&] { return seen; }, kAnswerWait));
+  mail.Stop();
+  helper.join();
+  worker.join();
 }
 
 TEST(Mailbox, AStopEndsTheWorkersRestWithoutATimeLimitAndItsFinishEndsTheWaits) {
