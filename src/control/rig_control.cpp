@@ -159,6 +159,45 @@ void RigTick(App& app) {
   }
 }
 
+namespace {
+
+screens::RigStatusLine RigStatusShown(console::Console& c) {
+  screens::RigStatusLine cells;
+  for (int i = 0; i < screens::kRigStatusWidth; ++i) {
+    cells[static_cast<std::size_t>(i)] =
+        console::CellAt(c, screens::kRigStatusColumn + i, screens::kRigStatusRow);
+  }
+  return cells;
+}
+
+}  // namespace
+
+void InstallStartupPttAlarm(App& app) {
+  if (app.rig.radio == nullptr) return;
+  platform::Terminal* terminal = app.console.terminal;
+  const bool told = app.rig.radio->TellChanges([terminal] { terminal->PostWake(); });
+  console::SetTickHandler(app.console, [&app, told] {
+    StartupPttAlarmTick(app);
+    if (!told) console::WakeAtTick(app.console, console::CurrentTick(app.console) + 1);
+  });
+}
+
+void StartupPttAlarmTick(App& app) {
+  RigState& rig = app.rig;
+  const platform::RadioReading reading = rig.radio->Latest();
+  if (UnaskedPtt(app, reading)) {
+    const screens::RigStatusLine alarm = screens::UnaskedPttCells(reading);
+    // A screen drawn since over the alarm is what comes back once it goes.
+    const screens::RigStatusLine shown = RigStatusShown(app.console);
+    if (shown != alarm) rig.underAlarm = shown;
+    screens::DrawRigStatus(app.console, alarm);
+    rig.alarmShown = true;
+  } else if (rig.alarmShown) {
+    screens::DrawRigStatus(app.console, rig.underAlarm);
+    rig.alarmShown = false;
+  }
+}
+
 bool UnaskedPtt(const App& app, const platform::RadioReading& reading) {
   const platform::Radio& radio = *app.rig.radio;
   return reading.state == platform::RadioState::Answering && reading.pttReportedOn &&

@@ -37,6 +37,7 @@ struct RigState {
   bool pttReleaseUnconfirmed = false;   // at exit the radio did not confirm PTT off
   std::array<int64_t, 3> cqHz{};        // per band index: where F1 last called CQ, 0 if never
   bool alarmShown = false;              // the rig status shows PTT on that nobody asked for
+  screens::RigStatusLine underAlarm{};  // before the main screen: the cells the alarm covers
 };
 
 // A frequency typed into the call field: digits with at most one decimal point, in kHz, with
@@ -49,6 +50,10 @@ std::string FrequencyRefusal(std::string_view text);
 // Hooks the rig tick behind the clock's tick (when there is a radio).
 void InstallRigTick(App& app);
 void RigTick(App& app);
+// Before the main screen's ticks: PTT on that nobody asked for shows over whatever screen is
+// up (log name, header form, start-up help page), and the screen comes back when it goes.
+void InstallStartupPttAlarm(App& app);
+void StartupPttAlarmTick(App& app);
 // The radio reports PTT on that the program did not ask for (the reading taken after every
 // PTT request was carried out).
 bool UnaskedPtt(const App& app, const platform::RadioReading& reading);

@@ -226,6 +226,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   TransmitterGuard transmitter{app};
   console::Console& c = app.console;
   ResetRunState(app);
+  InstallStartupPttAlarm(app);
   app.districts = core::LoadDistrictTable(core::kDistrictFile);
   screens::ClearWholeScreen(c);
   SizeMemoryTables(app);
@@ -253,6 +254,8 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   CheckDuplicate(app, "", "20", 1);
   ShowStartupNotice(app);
   screens::UseLogWindow(c);
+  // The main screen's ticks take over from the start-up alarm.
+  if (app.rig.radio != nullptr) console::ClearTickHandler(c);
   control::InstallClock(app);
   InstallRigTick(app);
   InstallNetTick(app);

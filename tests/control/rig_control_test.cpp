@@ -341,6 +341,58 @@ TEST_F(RigControlTest, PttOnThatNobodyAskedForIsShownOnEveryScreen) {
   }
 }
 
+// Before the main screen is up (the header form of a new log, the start-up help page) the
+// alarm shows just the same, and what the screen had there comes back once the radio is
+// unkeyed.
+TEST_F(RigControlTest, PttOnThatNobodyAskedForIsShownBeforeTheMainScreen) {
+  const std::string alarm = " PTT ON   3650.0   ";
+  const struct {
+    const char* what;
+    std::function<void(RigRun&)> script;
+    bool alarmed;
+  } cases[] = {
+      {"on the header form", [](RigRun& r) { r.Ticks(); }, true},
+      {"on the start-up help page", [](RigRun& r) { r.Type(kHeaderForm).Ticks(); }, true},
+      {"unkeyed on the header form",
+       [](RigRun& r) {
+         r.Ticks();
+         r.terminal.AtThisPoint([&r] { r.radio.KeyedFromOutside(false); });
+         r.Ticks();
+       },
+       false},
+      {"unkeyed on the start-up help page",
+       [](RigRun& r) {
+         r.Type(kHeaderForm).Ticks();
+         r.terminal.AtThisPoint([&r] { r.radio.KeyedFromOutside(false); });
+         r.Ticks();
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The same screen with a radio never keyed: what the alarm must give back.
+    RigRun quiet;
+    quiet.radio.Answer(3'650'000, "LSB");
+    c.script(quiet);
+    quiet.Start();
+    RigRun run;
+    run.radio.Answer(3'650'000, "LSB");
+    run.radio.KeyedFromOutside(true);
+    c.script(run);
+    run.Start();
+    if (c.alarmed) {
+      EXPECT_EQ(run.Status(), alarm);
+      EXPECT_EQ(AttrAt(run.app, kRigStatusColumn + 1, kRigStatusRow), screens::kRigAlarmAttr);
+      continue;
+    }
+    EXPECT_EQ(run.Status(), quiet.Status());
+    for (int column = kRigStatusColumn; column <= 80; ++column) {
+      EXPECT_EQ(AttrAt(run.app, column, kRigStatusRow), AttrAt(quiet.app, column, kRigStatusRow))
+          << "column " << column;
+    }
+  }
+}
+
 TEST_F(RigControlTest, ASilentRadioShowsNoAnswerAndTheBandStays) {
   RigRun run;
   run.radio.Answer(7'085'000, "USB");

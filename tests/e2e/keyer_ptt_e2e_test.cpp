@@ -52,21 +52,26 @@ class KeyerPttE2e : public ::testing::Test {
   // holding the samples, and stops at the new line once the radio answers.
   void Start(const std::string& cq, std::vector<std::string> options = {},
              std::string address = {}) {
-    WriteBytes(dir / "CQ.WAV", Wav(cq, kRate));
-    options.insert(options.end(),
-                   {"--rigctld", address.empty() ? rigctld.Address() : address, "TEST"});
-    Launch launch{KALDERON_BINARY,
-                  options,
-                  {{"TERM", "tmux-256color"},
-                   {"LANG", "C.UTF-8"},
-                   {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()}}};
-    launch.workingDir = dir.path().string();
-    ASSERT_TRUE(logger.tmux.Start(launch));
+    ASSERT_NO_FATAL_FAILURE(Launch(cq, std::move(options), std::move(address)));
     ASSERT_TRUE(logger.Open()) << logger.Screen();
     ASSERT_TRUE(tmux().WaitForText("3650.0 kHz LSB", kWaitMs)) << logger.Screen();
     ASSERT_EQ(Ptt(), "0");
     // A key between the Esc that closed the dialog and F1, which would otherwise be Alt-F1.
     tmux().Send(kRight);
+  }
+  // Starts the logger so, up to its start-up help page.
+  void Launch(const std::string& cq, std::vector<std::string> options, std::string address) {
+    WriteBytes(dir / "CQ.WAV", Wav(cq, kRate));
+    options.insert(options.end(),
+                   {"--rigctld", address.empty() ? rigctld.Address() : address, "TEST"});
+    e2e::Launch launch{KALDERON_BINARY,
+                       options,
+                       {{"TERM", "tmux-256color"},
+                        {"LANG", "C.UTF-8"},
+                        {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()}}};
+    launch.workingDir = dir.path().string();
+    ASSERT_TRUE(logger.tmux.Start(launch));
+    ASSERT_TRUE(tmux().WaitForText("H E L P", kWaitMs)) << logger.Screen();
   }
   // F1, and the transmitter keyed for the CQ.
   void CallCq() {
@@ -78,6 +83,12 @@ class KeyerPttE2e : public ::testing::Test {
   std::string Ptt() { return test::Rigctl(rigctld.Address(), "t"); }
   bool WaitForPtt(const std::string& state) {
     return test::WaitUntil([&] { return Ptt() == state; }, kWaitMs);
+  }
+  // The screen's last row, trailing blanks left off.
+  std::string BottomRow() {
+    std::string screen = logger.Screen();
+    while (!screen.empty() && (screen.back() == '\n' || screen.back() == ' ')) screen.pop_back();
+    return screen.substr(screen.rfind('\n') + 1);
   }
   bool Shows(std::string_view text) { return logger.Screen().find(text) != std::string::npos; }
   size_t PlayedSize() { return SizeOf(dir / "played.raw"); }
@@ -164,6 +175,22 @@ TEST_F(KeyerPttE2e, TheStartUnkeysATransmitterLeftKeyedAndPttFromOutsideIsShown)
   test::Rigctl(rigctld.Address(), "T 0");
   EXPECT_TRUE(tmux().WaitForTextGone("PTT ON", kWaitMs)) << logger.Screen();
   EXPECT_TRUE(tmux().WaitForText("3650.0 kHz LSB", kWaitMs)) << logger.Screen();
+}
+
+// PTT keyed from outside while the start-up help page is still up shows on it too, and the
+// page's frame comes back when the radio is unkeyed.
+TEST_F(KeyerPttE2e, PttFromOutsideIsShownOnTheStartupHelpPage) {
+  ASSERT_NO_FATAL_FAILURE(Launch(Samples(kRate, 7), {}, rigctld.Address()));
+  ASSERT_TRUE(WaitForPtt("0")) << "the start did not unkey the radio";
+  ASSERT_FALSE(Shows("PTT ON")) << logger.Screen();
+  test::Rigctl(rigctld.Address(), "T 1");
+  EXPECT_TRUE(tmux().WaitForText("PTT ON", kWaitMs)) << logger.Screen();
+  EXPECT_TRUE(Shows("H E L P")) << logger.Screen();
+  test::Rigctl(rigctld.Address(), "T 0");
+  EXPECT_TRUE(tmux().WaitForTextGone("PTT ON", kWaitMs)) << logger.Screen();
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return BottomRow().ends_with("═══════════════════╝"); }, kWaitMs))
+      << "the frame under the alarm. " << logger.Screen();
 }
 
 class KeyerPttSignal : public KeyerPttE2e, public ::testing::WithParamInterface<int> {};
