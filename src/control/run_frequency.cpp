@@ -22,7 +22,13 @@ void NoteCqFrequency(RigState& rig) {
 void BackToCqFrequency(App& app) {
   RigState& rig = app.rig;
   const int band = app.run.currentBand;
-  if (rig.radio == nullptr || band < 1 || band > 2) return;
+  // Without rig control there is no radio to tune: the operator is told rather than left
+  // wondering whether the key was taken.
+  if (rig.radio == nullptr) {
+    screens::ShowNotice(app.console, "ALT-Q: NO RIG CONTROL");
+    return;
+  }
+  if (band < 1 || band > 2) return;
   const int64_t hz = rig.cqHz[static_cast<std::size_t>(band)];
   if (hz == 0) {
     screens::ShowNotice(app.console,

@@ -13,7 +13,7 @@ namespace kal::control {
 // reading is not fresh or lies outside both bands).
 void NoteCqFrequency(RigState& rig);
 // Tunes the radio back to the last CQ frequency of the current band; a notice when there is
-// none yet. Nothing without a radio.
+// none yet, and one without a radio.
 void BackToCqFrequency(App& app);
 
 }  // namespace kal::control

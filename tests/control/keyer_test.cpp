@@ -602,10 +602,11 @@ TEST_F(KeyerRun, AltQBeforeAnyCqOnTheBandSaysSoAndTunesNothing) {
   EXPECT_EQ(CallField(), "              ");
 }
 
-TEST_F(KeyerRun, AltQWithoutRigControlDoesNothing) {
+// Without a radio nothing is tuned, and the operator is told why the key did nothing.
+TEST_F(KeyerRun, AltQWithoutRigControlSaysSoAndTheFieldGoesOn) {
   keys.Press(kF1).Wait(2500).Type("dl").Press(kAltQ).Type("1");
   Run();
-  EXPECT_EQ(Notice(), "");
+  EXPECT_EQ(Notice(), " ALT-Q: NO RIG CONTROL");
   EXPECT_EQ(CallField(), "DL1           ") << "the call field goes on";
 }
 

@@ -36,12 +36,12 @@ class RigE2e : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
-  // Starts the logger on a new log TEST with the rig option, through the header form, the
-  // help page and the "TIME OK?" dialog.
+  // Starts the logger on a new log TEST with the rig option (none when empty), through the
+  // header form, the help page and the "TIME OK?" dialog.
   void StartLogger(const std::string& rigctld) {
-    Launch launch{KALDERON_BINARY,
-                  {"--rigctld", rigctld, "TEST"},
-                  {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
+    std::vector<std::string> options{"TEST"};
+    if (!rigctld.empty()) options.insert(options.begin(), {"--rigctld", rigctld});
+    Launch launch{KALDERON_BINARY, options, {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
     launch.workingDir = dir.string();
     ASSERT_TRUE(tmux.Start(launch));
     ASSERT_TRUE(reliability::OpenNewLog(tmux, kTimeoutMs));
@@ -114,6 +114,18 @@ TEST_F(RigE2e, TheBandFollowsTheRadioAndTheCabrilloLogCarriesItsFrequencies) {
   ASSERT_TRUE(rigctld.Start());
   ASSERT_TRUE(tmux.WaitForText("145000 OUT OF BAND", kTimeoutMs)) << tmux.ScreenText();
   EXPECT_TRUE(WaitForEntryBand(9, "80")) << tmux.ScreenText();
+  Quit();
+}
+
+// Alt-Q without rig control tunes nothing and says why; the call typed around it goes on.
+TEST_F(RigE2e, AltQWithoutRigControlSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(StartLogger(""));
+  tmux.Send("dl");
+  ASSERT_TRUE(tmux.WaitForText("DL", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("\x1bq");
+  ASSERT_TRUE(tmux.WaitForText("ALT-Q: NO RIG CONTROL", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send("1");
+  EXPECT_TRUE(tmux.WaitForText("DL1", kTimeoutMs)) << tmux.ScreenText();
   Quit();
 }
 
@@ -211,7 +223,8 @@ TEST_F(RigE2e, APortThisUserMayNotOpenAndAMissingHamlibAreSaidBeforeTheScreen) {
                                           std::filesystem::perms::others_exec);
     // Nobody must pass through every directory above it too (a private temporary directory,
     // as CI's, is the owner's alone): otherwise the port is not reached at all.
-    for (std::filesystem::path up = dir.parent_path(); up != up.root_path(); up = up.parent_path()) {
+    for (std::filesystem::path up = dir.parent_path(); up != up.root_path();
+         up = up.parent_path()) {
       std::filesystem::permissions(up, std::filesystem::perms::others_exec,
                                    std::filesystem::perm_options::add);
     }
