@@ -65,23 +65,56 @@ std::vector<int> DuplicatesOfCall(const core::ContestLog& log, std::string_view 
   return dupes;
 }
 
-std::string DuplicateChangeNotice(const core::ContestLog& log, int slot,
-                                  const std::vector<int>& dupesBefore) {
-  const core::QsoRecord& changed = log.Slot(slot);
-  const std::vector<int> after = DuplicatesOfCall(log, changed.call.view());
-  auto has = [](const std::vector<int>& v, int s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-  };
-  auto text = [&](int other, std::string_view what) {
-    return platform::Concat("QSO ", std::to_string(other), " ", log.Slot(other).call.view(), what);
-  };
+namespace {
+
+bool Has(const std::vector<int>& slots, int slot) {
+  return std::find(slots.begin(), slots.end(), slot) != slots.end();
+}
+
+std::string DupeText(const core::ContestLog& log, int slot, bool isDupe) {
+  return platform::Concat("QSO ", std::to_string(slot), " ", log.Slot(slot).call.view(),
+                          isDupe ? " IS NOW A DUPE" : " NO LONGER A DUPE");
+}
+
+// Of the duplicates of one call before and after a change, leaving `except` out: the first
+// contact that became one, else the first that no longer is one.
+std::string DupeChangeBetween(const core::ContestLog& log, const std::vector<int>& before,
+                              const std::vector<int>& after, int except) {
   for (int other : after) {
-    if (other != slot && !has(dupesBefore, other)) return text(other, " IS NOW A DUPE");
+    if (other != except && !Has(before, other)) return DupeText(log, other, true);
   }
-  for (int other : dupesBefore) {
-    if (other != slot && !has(after, other)) return text(other, " NO LONGER A DUPE");
+  for (int other : before) {
+    if (other != except && !Has(after, other)) return DupeText(log, other, false);
   }
   return {};
+}
+
+}  // namespace
+
+std::string DuplicateChangeNotice(const core::ContestLog& log, int slot,
+                                  const std::vector<int>& dupesBefore) {
+  return DupeChangeBetween(log, dupesBefore, DuplicatesOfCall(log, log.Slot(slot).call.view()),
+                           slot);
+}
+
+std::string CallCorrectionNotice(core::ContestLog& log, int slot,
+                                 const core::CountedString<14>& oldCall) {
+  core::QsoRecord& corrected = log.Slot(slot);
+  if (corrected.call == oldCall.view()) return {};
+  const core::CountedString<14> newCall = corrected.call;
+  const std::vector<int> oldAfter = DuplicatesOfCall(log, oldCall.view());
+  const std::vector<int> newAfter = DuplicatesOfCall(log, newCall.view());
+  // The log as it stood before the correction, for the moment of the count.
+  corrected.call = oldCall;
+  const std::vector<int> oldBefore = DuplicatesOfCall(log, oldCall.view());
+  const std::vector<int> newBefore = DuplicatesOfCall(log, newCall.view());
+  corrected.call = newCall;
+  // Another contact first, which the operator has to mark; then the corrected one itself.
+  std::string notice = DupeChangeBetween(log, newBefore, newAfter, slot);
+  if (notice.empty()) notice = DupeChangeBetween(log, oldBefore, oldAfter, slot);
+  if (!notice.empty()) return notice;
+  const bool wasDupe = Has(oldBefore, slot), isDupe = Has(newAfter, slot);
+  return wasDupe == isDupe ? std::string() : DupeText(log, slot, isDupe);
 }
 
 void ClearCheckArea(App& app) {

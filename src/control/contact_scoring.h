@@ -26,6 +26,11 @@ std::vector<int> DuplicatesOfCall(const core::ContestLog& log, std::string_view 
 // duplicates before it): "QSO 12 S52BB IS NOW A DUPE", "... NO LONGER A DUPE", or empty.
 std::string DuplicateChangeNotice(const core::ContestLog& log, int slot,
                                   const std::vector<int>& dupesBefore);
+// What correcting the call of saved contact `slot` from oldCall did to it and to the other
+// contacts with either call, told as DuplicateChangeNotice tells it (another contact before
+// the corrected one); empty when the call is as it was or no duplicate changed.
+std::string CallCorrectionNotice(core::ContestLog& log, int slot,
+                                 const core::CountedString<14>& oldCall);
 // The check area emptied (its listing and the notice line), the log window current again.
 void ClearCheckArea(App& app);
 // Whether the contact in `slot` opens a new multiplier; records it when it does, and shows it

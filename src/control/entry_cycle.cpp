@@ -113,11 +113,19 @@ Step CommandLine(App& app) {
   return Step::LineStart;
 }
 
+// A saved contact's call corrected: which contact this makes a duplicate, or no longer one, is
+// said on the notice line (a contact keeps the points it was stored with).
+void TellCallCorrection(App& app, int slot, const core::CountedString<14>& callBefore) {
+  const std::string notice = CallCorrectionNotice(app.log, slot, callBefore);
+  if (!notice.empty()) screens::ShowNotice(app.console, notice);
+}
+
 // Prepares and draws the line, then runs the call field; returns the next step.
 Step LineStart(App& app) {
   if (app.log.OnCommandLine()) return CommandLine(app);
   core::QsoRecord& rec = app.log.Current();
   const bool savedContact = !app.log.OnNewLine();
+  const int slot = app.log.currentIndex;
   const core::CountedString<14> callBefore = rec.call;
   if (app.log.OnNewLine()) {
     rec.band.assign(core::BandText(app.run.currentBand));
@@ -158,6 +166,7 @@ Step LineStart(App& app) {
       // A browse key never ends the call field with these codes: the line is still the one
       // whose call was saved above.
       if (CheckCall(app, savedContact ? &callBefore : nullptr)) return Step::LineStart;
+      if (savedContact) TellCallCorrection(app, slot, callBefore);
       if (enterSends) {
         // The runner's next word is the exchange, and the next thing to type its number.
         PlayMessage(app, core::kExchangeMessage, true);
@@ -171,6 +180,8 @@ Step LineStart(App& app) {
       ConfirmQuit(app);
       return Step::LineStart;
     default:
+      // A browse key may have left the line with its call changed: it is told all the same.
+      if (savedContact) TellCallCorrection(app, slot, callBefore);
       return Step::LineStart;
   }
 }

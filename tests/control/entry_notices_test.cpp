@@ -3,6 +3,7 @@
 // district, and the check area and points of a line that starts afresh.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "control/app.h"
@@ -42,6 +43,17 @@ class EntryNotices : public test::InTempDir {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
+  // The notice line's text as drawn (its magenta cells), without the listing it covers.
+  static std::string NoticeShown(App& app) {
+    std::string text;
+    for (int column = 14; column <= 80; ++column) {
+      const auto& cell = console::CellAt(app.console, column, 19);
+      if ((cell.attr >> 4) != console::kMagenta) break;
+      text += static_cast<char>(cell.ch);
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
   test::TestApp t;
   App& app = t.app;
   platform::HeadlessTerminal& keys = t.terminal;
@@ -76,6 +88,57 @@ TEST_F(EntryNotices, ABandCorrectionSaysWhichContactIsNoLongerADuplicate) {
   keys.Press(key::kUp).Press(key::kUp).Press(key::kAltF2);
   Run();
   EXPECT_EQ(Notice(), " QSO 2 S52BB NO LONGER A DUPE");
+}
+
+// Correcting a saved contact's call tells, as a band correction does, which contact this makes
+// a duplicate or no longer one: another contact with the old or the new call, or the corrected
+// contact itself. Enter leaves the corrected call field, as does a browse key.
+TEST_F(EntryNotices, ACallCorrectionSaysWhichContactItMakesOrEndsADuplicate) {
+  const struct {
+    const char* what;
+    std::string_view first, second;
+    int upsToCorrected;
+    std::string_view newCall;
+    platform::KeyCode leaveWith;
+    std::string notice;
+  } cases[] = {
+      {"the corrected contact becomes one", "s52bb", "s52cc", 1, "S52BB", kKeyEnter,
+       " QSO 2 S52BB IS NOW A DUPE"},
+      {"a later contact becomes one", "s52cc", "s52bb", 2, "S52BB", kKeyEnter,
+       " QSO 2 S52BB IS NOW A DUPE"},
+      {"a later contact no longer is one", "s52bb", "s52bb", 2, "S52CC", kKeyEnter,
+       " QSO 2 S52BB NO LONGER A DUPE"},
+      {"the corrected contact no longer is one", "s52bb", "s52bb", 1, "S52CC", kKeyEnter,
+       " QSO 2 S52CC NO LONGER A DUPE"},
+      {"left with a browse key", "s52cc", "s52bb", 2, "S52BB", key::kDown,
+       " QSO 2 S52BB IS NOW A DUPE"},
+      {"no duplicate changes", "s52bb", "s52cc", 2, "S52DD", kKeyEnter, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      std::filesystem::remove_all(entry.path());  // a new log for each case
+    }
+    test::TestApp run;
+    run.app.freeMemory = 1'000'000;
+    auto& script = run.terminal;
+    script.Type(kHeaderForm).Press(kKeyEsc).Press(kKeyEsc);
+    for (std::string_view call : {c.first, c.second}) {
+      script.Type(call).Type("\r\r\r1\rkb\r");
+    }
+    for (int i = 0; i < c.upsToCorrected; ++i) script.Press(key::kUp);
+    // The old call erased from the end, the new one typed.
+    script.Press(key::kEnd);
+    for (int i = 0; i < 5; ++i) script.Press(platform::kKeyBackspace);
+    script.Type(c.newCall).Press(c.leaveWith);
+    try {
+      RunLogger(run.app, "TEST");
+    } catch (const platform::ScriptExhausted&) {
+    }
+    const int corrected = 3 - c.upsToCorrected;
+    EXPECT_EQ(run.app.log.Slot(corrected).call.str(), c.newCall);
+    EXPECT_EQ(NoticeShown(run.app), c.notice) << test::ScreenText(run.app);
+  }
 }
 
 TEST_F(EntryNotices, AKeyOfTheCallFieldElsewhereSaysWhereItActs) {

@@ -145,5 +145,24 @@ TEST_F(LoggerE2e, Utf8LettersInTheHeaderAreStoredAsCp437CapitalsAndExportedAsAsc
       << cabrillo;
 }
 
+// A saved contact's call corrected into that of a later contact on the same band and period:
+// the notice line names the contact this makes a duplicate, as a band correction does.
+TEST_F(LoggerE2e, ACallCorrectionNamesTheContactItMakesADuplicate) {
+  Launch launch{KALDERON_BINARY, {"test"}, {{"TERM", "tmux-256color"}, {"LANG", "C.UTF-8"}}};
+  launch.workingDir = dir.path().string();
+  ASSERT_TRUE(tmux.Start(launch));
+  ASSERT_TRUE(reliability::OpenNewLog(tmux, kTimeoutMs));
+  tmux.Send("s52cc\r\r\r1\rkb\r");
+  ASSERT_TRUE(WaitForFileSize(dir / "TEST.LOG", 56)) << tmux.ScreenText();
+  tmux.Send("s52bb\r\r\r2\rkb\r");
+  ASSERT_TRUE(WaitForFileSize(dir / "TEST.LOG", 112)) << tmux.ScreenText();
+  tmux.Send("\x1b[A\x1b[A");  // Up, Up: to QSO 1
+  ASSERT_TRUE(tmux.WaitForText("S52CC", kTimeoutMs)) << tmux.ScreenText();
+  tmux.Send(
+      "\x1b[F\x7f\x7f"
+      "bb\r");  // End, two Backspaces: S52BB
+  EXPECT_TRUE(tmux.WaitForText("QSO 2 S52BB IS NOW A DUPE", kTimeoutMs)) << tmux.ScreenText();
+}
+
 }  // namespace
 }  // namespace kal::e2e
