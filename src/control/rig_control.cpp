@@ -159,19 +159,6 @@ void RigTick(App& app) {
   }
 }
 
-namespace {
-
-screens::RigStatusLine RigStatusShown(console::Console& c) {
-  screens::RigStatusLine cells;
-  for (int i = 0; i < screens::kRigStatusWidth; ++i) {
-    cells[static_cast<std::size_t>(i)] =
-        console::CellAt(c, screens::kRigStatusColumn + i, screens::kRigStatusRow);
-  }
-  return cells;
-}
-
-}  // namespace
-
 void InstallStartupPttAlarm(App& app) {
   if (app.rig.radio == nullptr) return;
   platform::Terminal* terminal = app.console.terminal;
@@ -188,7 +175,7 @@ void StartupPttAlarmTick(App& app) {
   if (UnaskedPtt(app, reading)) {
     const screens::RigStatusLine alarm = screens::UnaskedPttCells(reading);
     // A screen drawn since over the alarm is what comes back once it goes.
-    const screens::RigStatusLine shown = RigStatusShown(app.console);
+    const screens::RigStatusLine shown = screens::RigStatusShown(app.console);
     if (shown != alarm) rig.underAlarm = shown;
     screens::DrawRigStatus(app.console, alarm);
     rig.alarmShown = true;

@@ -76,6 +76,14 @@ RigStatusLine UnaskedPttCells(const platform::RadioReading& reading) {
   return cells;
 }
 
+RigStatusLine RigStatusShown(console::Console& c) {
+  RigStatusLine cells;
+  for (int i = 0; i < kRigStatusWidth; ++i) {
+    cells[static_cast<std::size_t>(i)] = console::CellAt(c, kRigStatusColumn + i, kRigStatusRow);
+  }
+  return cells;
+}
+
 void DrawRigStatus(console::Console& c, const RigStatusLine& cells) {
   for (int i = 0; i < kRigStatusWidth; ++i) {
     console::CellAt(c, kRigStatusColumn + i, kRigStatusRow) = cells[static_cast<std::size_t>(i)];

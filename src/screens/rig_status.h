@@ -24,6 +24,8 @@ RigStatusLine RigStatusCells(const platform::RadioReading& reading);
 RigStatusLine UnaskedPttCells(const platform::RadioReading& reading);
 inline constexpr console::TextAttribute kRigAlarmAttr = 0x4F;  // white on red
 void DrawRigStatus(console::Console& c, const RigStatusLine& cells);
+// What the screen shows where the rig status goes.
+RigStatusLine RigStatusShown(console::Console& c);
 // kHz with one decimal (or none), right-aligned in width.
 std::string KhzText(int64_t hz, int decimals, std::size_t width);
 
