@@ -40,8 +40,8 @@ inline constexpr int kNetEndWaitMs = 3000;
 // A station sends its status with its clock this often, and at once when its clock was set or
 // a station it had not heard lately speaks; a station not heard for longer than kClockHeardFor
 // no longer counts for the clock.
-inline constexpr int64_t kStatusEveryMicros = 10'000'000;
-inline constexpr int64_t kClockHeardForMicros = 35'000'000;
+inline constexpr int64_t kStatusEveryMicros = 30'000'000;
+inline constexpr int64_t kClockHeardForMicros = 95'000'000;
 // A clock further than this from the others' is out of step.
 inline constexpr int64_t kClockToleranceMicros = 60'000'000;
 

@@ -22,8 +22,9 @@ namespace kal::platform {
 namespace {
 
 constexpr int kRequestWaitMs = 2000;
-// A watcher waits this long for an entry before it looks again whether it was stopped.
-constexpr int64_t kWatchBlockMs = 1000;
+// A watcher waits this long for an entry before it looks again whether it was stopped (the
+// connection's close ends its wait sooner).
+constexpr int64_t kWatchBlockMs = 30'000;
 // While the server is away the link looks this often whether the connection is back.
 constexpr int kIdleWaitMs = 250;
 // The bucket's stream is looked at this often: a purge leaves nothing to watch.
@@ -32,8 +33,6 @@ constexpr int kBucketCheckMs = 10'000;
 constexpr int kReplayWaitMs = 5000;
 // A write the watcher has not shown after this long means the watcher went quiet.
 constexpr int kEchoWaitMs = 3000;
-// The link looks at its connection at least this often.
-constexpr int kLookAgainMs = 2000;
 constexpr int kAskWaitMs = 300;
 // A bucket on a cluster of three or more servers is kept by three of them: any one may stop.
 constexpr int64_t kClusterReplicas = 3;
@@ -133,7 +132,8 @@ struct NatsStationLink::Shared {
   // was made. A watcher that does not show it in time has gone quiet and is made again.
   uint64_t echoRevision = 0;
   Clock::time_point echoSince;
-  uint64_t lastRevisionSeen = 0;  // the newest entry the watcher showed
+  uint64_t lastRevisionSeen = 0;            // the newest entry the watcher showed
+  std::set<std::thread::id> watchersEnded;  // watcher threads that returned, to be joined
   // Counted on nats.c's threads: every new connection starts the bucket afresh.
   std::atomic<uint64_t> connections{0};
 
@@ -222,12 +222,47 @@ namespace {
 
 using Shared = NatsStationLink::Shared;
 
-// A connection made again: the link thread looks at once.
-void OnConnected(natsConnection*, void* closure) {
-  auto& shared = *static_cast<Shared*>(closure);
-  std::lock_guard lock(shared.mutex);
-  shared.connections.fetch_add(1);
-  shared.changed.notify_all();
+// nats.c tells of a connection's events on a thread of its own, which may run after the
+// link is gone: its callbacks get a link's number and find the link here, or nothing once the
+// link has ended. Never destroyed, as such a callback may still come while the program exits.
+struct LinkRegistry {
+  std::mutex mutex;
+  std::map<uintptr_t, std::weak_ptr<Shared>> links;
+  uintptr_t lastNumber = 0;
+};
+
+LinkRegistry& Registry() {
+  static LinkRegistry* registry = new LinkRegistry;
+  return *registry;
+}
+
+void* RegisterLink(const std::shared_ptr<Shared>& shared) {
+  LinkRegistry& r = Registry();
+  std::lock_guard lock(r.mutex);
+  r.links[++r.lastNumber] = shared;
+  return reinterpret_cast<void*>(r.lastNumber);
+}
+
+void UnregisterLink(void* number) {
+  LinkRegistry& r = Registry();
+  std::lock_guard lock(r.mutex);
+  r.links.erase(reinterpret_cast<uintptr_t>(number));
+}
+
+std::shared_ptr<Shared> FindLink(void* number) {
+  LinkRegistry& r = Registry();
+  std::lock_guard lock(r.mutex);
+  auto found = r.links.find(reinterpret_cast<uintptr_t>(number));
+  return found == r.links.end() ? nullptr : found->second.lock();
+}
+
+// A connection made again, or lost: the link thread looks at once.
+void OnConnectionChanged(natsConnection*, void* number) {
+  const std::shared_ptr<Shared> shared = FindLink(number);
+  if (shared == nullptr) return;
+  std::lock_guard lock(shared->mutex);
+  shared->connections.fetch_add(1);
+  shared->changed.notify_all();
 }
 
 // Keeps the subject of a publication the server did not permit.
@@ -236,23 +271,23 @@ void OnError(natsConnection* connection, natsSubscription*, natsStatus status, v
   const char* text = nullptr;
   natsConnection_GetLastError(connection, &text);
   const std::string subject = DeniedSubject(text == nullptr ? "" : text);
-  if (subject.empty()) return;
-  auto& shared = *static_cast<Shared*>(closure);
-  std::lock_guard lock(shared.mutex);
-  shared.deniedSubjects.insert(subject);
+  const std::shared_ptr<Shared> shared = FindLink(closure);
+  if (subject.empty() || shared == nullptr) return;
+  std::lock_guard lock(shared->mutex);
+  shared->deniedSubjects.insert(subject);
 }
 
 // Connects at once when a server answers; while none does, nats.c goes on trying in the
 // background. A server that turns the station away leaves no connection and says why in
 // `refusal`.
-natsConnection* Connect(Shared& shared, natsOptions* options, std::string& refusal) {
+natsConnection* Connect(Shared& shared, void* number, natsOptions* options, std::string& refusal) {
   natsConnection* connection = nullptr;
   natsOptions_SetRetryOnFailedConnect(options, false, nullptr, nullptr);
   natsStatus status = ConnectLoggingIn(&connection, options, shared.access);
   refusal = ConnectRefusal(status, shared.access);
   if (status == NATS_OK) shared.connections.fetch_add(1);
   if (status == NATS_OK || !refusal.empty()) return status == NATS_OK ? connection : nullptr;
-  natsOptions_SetRetryOnFailedConnect(options, true, OnConnected, &shared);
+  natsOptions_SetRetryOnFailedConnect(options, true, OnConnectionChanged, number);
   status = natsConnection_Connect(&connection, options);
   if (status == NATS_OK) shared.connections.fetch_add(1);
   if (status != NATS_OK && status != NATS_NOT_YET_CONNECTED) return nullptr;
@@ -345,11 +380,13 @@ void WatchBucket(Shared& shared, kvWatcher* watcher, uint64_t epoch) {
     std::lock_guard lock(shared.mutex);
     if (shared.watchEpoch != epoch) {
       if (entry != nullptr) kvEntry_Destroy(entry);
+      shared.watchersEnded.insert(std::this_thread::get_id());
       return;
     }
     if (status == NATS_TIMEOUT) continue;
     if (status != NATS_OK) {
       shared.watchFailed = true;
+      shared.watchersEnded.insert(std::this_thread::get_id());
       shared.changed.notify_all();
       return;
     }
@@ -376,9 +413,24 @@ void WatchBucket(Shared& shared, kvWatcher* watcher, uint64_t epoch) {
 struct Retired {
   std::vector<kvWatcher*> watchers;
   std::vector<std::thread> threads;
-  void Release() {
+  // Joins the threads that have ended already, so that a link whose watcher is made again and
+  // again on one connection does not gather them.
+  void JoinEnded(Shared& shared) {
+    std::lock_guard lock(shared.mutex);
+    std::erase_if(threads, [&](std::thread& thread) {
+      if (!shared.watchersEnded.contains(thread.get_id())) return false;
+      shared.watchersEnded.erase(thread.get_id());
+      thread.join();
+      return true;
+    });
+  }
+  void Release(Shared& shared) {
     for (std::thread& thread : threads) thread.join();
     threads.clear();
+    {
+      std::lock_guard lock(shared.mutex);
+      shared.watchersEnded.clear();
+    }
     for (kvWatcher* watcher : watchers) kvWatcher_Destroy(watcher);
     watchers.clear();
   }
@@ -414,6 +466,7 @@ struct Bucket {
     // The watcher's thread is not waited for here: it sees that its epoch passed when its wait
     // ends (an entry, or kWatchBlockMs), at the latest when the connection is closed. The
     // watcher is not stopped meanwhile: nats.c's stop of a watcher races with its own wait.
+    retired.JoinEnded(shared);
     if (watcher != nullptr) retired.watchers.push_back(watcher);
     if (watching.joinable()) retired.threads.push_back(std::move(watching));
     if (kv != nullptr) kvStore_Destroy(kv);
@@ -689,9 +742,9 @@ void SetConnectRefusal(Shared& shared, const std::string& refusal) {
 
 // A connection nats.c gave up (the server turned the station away while it reconnected):
 // closed, with the watchers kept aside, which may go now.
-void DropConnection(natsConnection*& connection, Retired& retired) {
+void DropConnection(Shared& shared, natsConnection*& connection, Retired& retired) {
   natsConnection_Close(connection);
-  retired.Release();
+  retired.Release(shared);
   natsConnection_Destroy(connection);
   connection = nullptr;
 }
@@ -807,9 +860,6 @@ bool WorkOnBucket(Shared& shared, natsConnection* connection, const std::string&
   Clock::time_point until =
       replayed ? bucket.checkedAt + std::chrono::milliseconds(kBucketCheckMs) : replayBy;
   if (echoBy) until = std::min(until, *echoBy);
-  // A lost connection is seen within this (nats.c tells of it on a thread that may still run
-  // after the link is gone, so it is not asked to).
-  until = std::min(until, Clock::now() + std::chrono::milliseconds(kLookAgainMs));
   WaitForWork(shared, generation, replayed, until);
   return true;
 }
@@ -817,9 +867,12 @@ bool WorkOnBucket(Shared& shared, natsConnection* connection, const std::string&
 void RunLink(std::shared_ptr<Shared> shared) {
   natsOptions* options = MakeOptions(shared->url, true, shared->access);
   natsConnection* connection = nullptr;
+  void* const number = RegisterLink(shared);
   if (options != nullptr) {
-    natsOptions_SetReconnectedCB(options, OnConnected, shared.get());
-    natsOptions_SetErrorHandler(options, OnError, shared.get());
+    natsOptions_SetReconnectedCB(options, OnConnectionChanged, number);
+    natsOptions_SetDisconnectedCB(options, OnConnectionChanged, number);
+    natsOptions_SetClosedCB(options, OnConnectionChanged, number);
+    natsOptions_SetErrorHandler(options, OnError, number);
   }
   Bucket bucket;
   Retired retired;
@@ -835,11 +888,11 @@ void RunLink(std::shared_ptr<Shared> shared) {
     }
     if (connection != nullptr && natsConnection_Status(connection) == NATS_CONN_STATUS_CLOSED) {
       bucket.Close(*shared, retired);
-      DropConnection(connection, retired);
+      DropConnection(*shared, connection, retired);
     }
     if (options != nullptr && connection == nullptr && Clock::now() >= nextConnect) {
       std::string refusal;
-      connection = Connect(*shared, options, refusal);
+      connection = Connect(*shared, number, options, refusal);
       SetConnectRefusal(*shared, refusal);
       nextConnect = Clock::now() + std::chrono::milliseconds(refusal.empty() ? kNatsReconnectWaitMs
                                                                              : kRefusedRetryMs);
@@ -862,9 +915,10 @@ void RunLink(std::shared_ptr<Shared> shared) {
   }
   bucket.Close(*shared, retired);
   if (connection != nullptr) natsConnection_Close(connection);
-  retired.Release();
+  retired.Release(*shared);
   if (connection != nullptr) natsConnection_Destroy(connection);
   if (options != nullptr) natsOptions_Destroy(options);
+  UnregisterLink(number);
 }
 
 }  // namespace
