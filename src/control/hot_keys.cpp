@@ -234,23 +234,28 @@ const KeyEntry kKeys[] = {
     {platform::kKeyEnter, "Enter", kEveryField, kEditor, nullptr,
      "next field; in the district field: complete and save the contact; with Enter Sends "
      "Message on, also a voice keyer key (see VOICE KEYER)",
-     true},
-    {platform::kKeyTab, "Tab", kEveryField, kEditor, nullptr, "back to the previous field", true},
+     true, screens::AcceptField},
+    {platform::kKeyTab, "Tab", kEveryField, kEditor, nullptr, "back to the previous field", true,
+     screens::BackToPreviousField},
     {platform::kKeySpace, "Space", kEveryField, kEditor, nullptr,
-     "jump between the call and the number received", true},
-    {'+', "+", kDistrictOnly, kEditor, nullptr, "save the contact", true},
-    {platform::kKeyBackspace, "Backspace", kEveryField, kEditor, nullptr, "edit the field", true},
-    {ExtendedKey(scan::kDel), "Del", kEveryField, kEditor, nullptr, "edit the field", true},
-    {ExtendedKey(scan::kLeft), "Left", kEveryField, kEditor, nullptr, "edit the field", true},
-    {ExtendedKey(scan::kRight), "Right", kEveryField, kEditor, nullptr, "edit the field", true},
+     "jump between the call and the number received", true, screens::JumpField},
+    {'+', "+", kDistrictOnly, kEditor, nullptr, "save the contact", true, screens::AcceptWithPlus},
+    {platform::kKeyBackspace, "Backspace", kEveryField, kEditor, nullptr, "edit the field", true,
+     screens::EraseBackwards},
+    {ExtendedKey(scan::kDel), "Del", kEveryField, kEditor, nullptr, "edit the field", true,
+     screens::DeleteAtCursor},
+    {ExtendedKey(scan::kLeft), "Left", kEveryField, kEditor, nullptr, "edit the field", true,
+     screens::CursorLeft},
+    {ExtendedKey(scan::kRight), "Right", kEveryField, kEditor, nullptr, "edit the field", true,
+     screens::CursorRight},
     {ExtendedKey(scan::kHome), "Home", kEveryField, kEditor, nullptr,
-     "to the start or end of the field", true},
+     "to the start or end of the field", true, screens::CursorToStart},
     {ExtendedKey(scan::kEnd), "End", kEveryField, kEditor, nullptr,
-     "to the start or end of the field", true},
+     "to the start or end of the field", true, screens::CursorToEnd},
     {ExtendedKey(scan::kAltI), "Alt-I", kEveryField, kEditor, nullptr,
-     "insert or overwrite mode (block or underline cursor)", true},
+     "insert or overwrite mode (block or underline cursor)", true, screens::SwitchInsertMode},
     {ExtendedKey(scan::kAltX), "Alt-X", kEveryField, kEditor, nullptr, "quit, saving everything",
-     true},
+     true, screens::LeaveToQuit},
     {ExtendedKey(scan::kUp), "Up", kEveryField, kHot, BrowseKey<scan::kUp>,
      "to the previous or next contact (browse and correct)", true},
     {ExtendedKey(scan::kDown), "Down", kEveryField, kHot, BrowseKey<scan::kDown>,
@@ -331,7 +336,7 @@ const KeyEntry kKeys[] = {
      "repeat; with nothing to stop, on the new line, the next clears the typed call (back to "
      "the call field) and the one after wipes the rest of the line; a saved contact is left as "
      "it is",
-     true},
+     true, screens::EscapeInField},
     {ExtendedKey(scan::kAltComma), "Alt-,", kEveryField, kKeyer, nullptr, kPauseChange, true},
     {ExtendedKey(scan::kAltPeriod), "Alt-.", kEveryField, kKeyer, nullptr, kPauseChange, true},
 };
@@ -416,9 +421,19 @@ bool LeavesField(FieldKind kind, uint8_t code) {
   return FindHotKey(kind, code) != nullptr || HotKeyOfOtherFields(code) != nullptr;
 }
 
+screens::EditingAction EditingActionOf(FieldKind kind, platform::KeyCode key) {
+  for (const KeyEntry& entry : kKeys) {
+    if (entry.edit != nullptr && entry.key == key && (entry.fields & FieldBit(kind)) != 0) {
+      return entry.edit;
+    }
+  }
+  return nullptr;
+}
+
 screens::EditorState NewEditorState() {
   screens::EditorState editor;
   editor.leavesField = LeavesField;
+  editor.editingAction = EditingActionOf;
   return editor;
 }
 

@@ -56,6 +56,8 @@ struct KeyEntry {
   HotKeyAction action;    // the hot keys only
   std::string_view help;  // what the man page says it does
   bool onHelpPage;        // the help page names it too
+  // The field editor's action, run where the key acts (Esc: after the keyer stopped nothing).
+  screens::EditingAction edit = nullptr;
 };
 
 // Every key of the entry line, once.
@@ -64,7 +66,9 @@ std::span<const KeyEntry> KeyTable();
 const KeyEntry* FindHotKey(screens::FieldKind kind, uint8_t code);
 // Whether the extended key ends a field of this kind as a hot key (for the field editors).
 bool LeavesField(screens::FieldKind kind, uint8_t code);
-// The editors' state, asking the table which keys leave a field.
+// The table's editing action of a key in a field of this kind, or null.
+screens::EditingAction EditingActionOf(screens::FieldKind kind, platform::KeyCode key);
+// The editors' state, asking the table which keys leave a field and what the editing keys do.
 screens::EditorState NewEditorState();
 
 // Carries out the key; kExitNone (and kExitKeepEditing in the call field) means the field goes

@@ -15,35 +15,14 @@ namespace {
 namespace scan = platform::scan;
 
 constexpr int kCallMaximum = 14, kReportMaximum = 3, kNumberMaximum = 4, kDistrictMaximum = 2;
-constexpr uint8_t kPlusKey = '+';
 constexpr int kPlusPauseMs = 100;
-
-// The text being edited, held in place in its record.
-struct TextRef {
-  char* chars;
-  uint8_t* length;
-  size_t capacity;
-
-  size_t size() const { return std::min<size_t>(*length, capacity); }
-  std::string str() const { return std::string(chars, size()); }
-  void assign(std::string_view text) {
-    size_t n = std::min(text.size(), capacity);
-    std::copy_n(text.data(), n, chars);
-    *length = static_cast<uint8_t>(n);
-  }
-};
 
 template <size_t N>
 TextRef RefTo(core::CountedString<N>& s) {
   return {s.chars.data(), &s.length, N};
 }
 
-struct Field {
-  FieldKind kind;
-  int column;
-  size_t maximum;
-  TextRef text;
-};
+using Field = EditedField;
 
 bool TakesCharacter(FieldKind kind, uint8_t ch) {
   bool letter = ch >= 'A' && ch <= 'Z';
@@ -154,73 +133,26 @@ void MoveToEnd(EntryLine& line, const Field& f) {
   PlaceCursor(line, f);
 }
 
-// The extended keys the field takes itself; returns the code set.
-EditExit HandleExtendedKey(EntryLine& line, Field& f, uint8_t code) {
-  switch (code) {
-    case scan::kDel:
-      Delete(line, f);
-      return kExitNone;
-    case scan::kLeft:
-      if (line.editor.cursorPos > 1) --line.editor.cursorPos;
-      PlaceCursor(line, f);
-      return kExitNone;
-    case scan::kRight:
-      MoveRight(line, f);
-      return kExitNone;
-    case scan::kHome:
-      line.editor.cursorPos = 1;
-      return kExitReenter;
-    case scan::kEnd:
-      MoveToEnd(line, f);
-      return kExitNone;
-    case scan::kAltI:
-      line.editor.insertMode = !line.editor.insertMode;
-      ShowModeCursor(line.console, line.editor);
-      return kExitNone;
-    case scan::kAltX:
-      return kExitQuit;
-    default:
-      if (!line.editor.leavesField || !line.editor.leavesField(f.kind, code)) return kExitNone;
-      line.editor.hotKey = platform::ExtendedKey(code);
-      return kExitHotKey;
-  }
+// An extended key that is no editing key: it ends the field when it reaches beyond it.
+EditExit LeaveWithHotKey(EntryLine& line, const Field& f, uint8_t code) {
+  if (!line.editor.leavesField || !line.editor.leavesField(f.kind, code)) return kExitNone;
+  line.editor.hotKey = platform::ExtendedKey(code);
+  return kExitHotKey;
 }
 
-// Esc that stopped no message: in the call field of the new line it clears the typed call;
-// anywhere else the caller decides the next step.
-EditExit Escape(EntryLine& line, Field& f) {
-  if (f.kind != FieldKind::Call || f.text.size() == 0 || !line.log.OnNewLine()) {
-    return kExitEscape;
-  }
-  f.text.assign("");
-  line.editor.cursorPos = 1;
-  line.editor.fieldChanged = true;
-  ShowAtStart(line, f);
+// A plain key that is no editing key: a character the field takes is typed.
+EditExit TypeIfTaken(EntryLine& line, Field& f, uint8_t ch) {
+  if (TakesCharacter(f.kind, ch) || TakesFrequencyPoint(line, f, ch)) TypeCharacter(line, f, ch);
   return kExitNone;
 }
 
-EditExit HandlePlainKey(EntryLine& line, Field& f, uint8_t ch) {
-  switch (ch) {
-    case platform::kKeyEnter:
-      return kExitAccept;
-    case platform::kKeyTab:
-      return kExitBack;
-    case platform::kKeySpace:
-      return kExitJump;
-    case platform::kKeyBackspace:
-      Backspace(line, f);
-      return kExitNone;
-    case platform::kKeyEsc:
-      return Escape(line, f);
-    case kPlusKey:
-      if (f.kind != FieldKind::District) return kExitNone;
-      Pause(line.console, kPlusPauseMs);
-      return kExitAccept;
-    default:
-      if (TakesCharacter(f.kind, ch) || TakesFrequencyPoint(line, f, ch))
-        TypeCharacter(line, f, ch);
-      return kExitNone;
+EditExit HandleKey(EntryLine& line, Field& f, KeyCode key) {
+  const EditorState& ed = line.editor;
+  if (const EditingAction action = ed.editingAction ? ed.editingAction(f.kind, key) : nullptr) {
+    return action(line, f);
   }
+  if ((key & 0xFF) == 0) return LeaveWithHotKey(line, f, static_cast<uint8_t>(key >> 8));
+  return TypeIfTaken(line, f, static_cast<uint8_t>(key));
 }
 
 // While CHK is on and the log holds a contact, each change runs the field's partial check.
@@ -257,17 +189,82 @@ EditExit RunEditor(EntryLine& line, Field f, EditorEntry entry) {
                        TakesCharacter(f.kind, static_cast<uint8_t>(key));
       if (ed.keyHook(key, typedCall)) continue;
     }
-    if ((key & 0xFF) == 0) {
-      result = HandleExtendedKey(line, f, static_cast<uint8_t>(key >> 8));
-    } else {
-      result = HandlePlainKey(line, f, static_cast<uint8_t>(key));
-    }
+    result = HandleKey(line, f, key);
     PartialCheckIfChanged(line, f);
     if (result != kExitNone) return result;
   }
 }
 
 }  // namespace
+
+EditExit AcceptField(EntryLine&, EditedField&) {
+  return kExitAccept;
+}
+
+EditExit BackToPreviousField(EntryLine&, EditedField&) {
+  return kExitBack;
+}
+
+EditExit JumpField(EntryLine&, EditedField&) {
+  return kExitJump;
+}
+
+EditExit AcceptWithPlus(EntryLine& line, EditedField&) {
+  Pause(line.console, kPlusPauseMs);
+  return kExitAccept;
+}
+
+EditExit EraseBackwards(EntryLine& line, EditedField& f) {
+  Backspace(line, f);
+  return kExitNone;
+}
+
+EditExit DeleteAtCursor(EntryLine& line, EditedField& f) {
+  Delete(line, f);
+  return kExitNone;
+}
+
+EditExit CursorLeft(EntryLine& line, EditedField& f) {
+  if (line.editor.cursorPos > 1) --line.editor.cursorPos;
+  PlaceCursor(line, f);
+  return kExitNone;
+}
+
+EditExit CursorRight(EntryLine& line, EditedField& f) {
+  MoveRight(line, f);
+  return kExitNone;
+}
+
+EditExit CursorToStart(EntryLine& line, EditedField&) {
+  line.editor.cursorPos = 1;
+  return kExitReenter;
+}
+
+EditExit CursorToEnd(EntryLine& line, EditedField& f) {
+  MoveToEnd(line, f);
+  return kExitNone;
+}
+
+EditExit SwitchInsertMode(EntryLine& line, EditedField&) {
+  line.editor.insertMode = !line.editor.insertMode;
+  ShowModeCursor(line.console, line.editor);
+  return kExitNone;
+}
+
+EditExit LeaveToQuit(EntryLine&, EditedField&) {
+  return kExitQuit;
+}
+
+EditExit EscapeInField(EntryLine& line, EditedField& f) {
+  if (f.kind != FieldKind::Call || f.text.size() == 0 || !line.log.OnNewLine()) {
+    return kExitEscape;
+  }
+  f.text.assign("");
+  line.editor.cursorPos = 1;
+  line.editor.fieldChanged = true;
+  ShowAtStart(line, f);
+  return kExitNone;
+}
 
 EditExit CallFieldEditor(EntryLine& line, core::CountedString<14>& call, EditorEntry entry) {
   return RunEditor(line, {FieldKind::Call, kCallColumn, kCallMaximum, RefTo(call)}, entry);

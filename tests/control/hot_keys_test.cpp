@@ -49,6 +49,26 @@ TEST(KeyTable, HotKeysHaveAnActionAndEachKeyIsListedOncePerField) {
   EXPECT_EQ(FindHotKey(FieldKind::Call, platform::scan::kAltE)->name, "Alt-E");
 }
 
+// The editors run their keys from the table: each key the editor takes has an editing action,
+// found for the fields where it acts and nowhere else ("+" in the district field only); a
+// hot key has none, and Esc has one for after the keyer.
+TEST(KeyTable, TheEditorsKeysRunTheirEditingActionsFromTheTable) {
+  const FieldKind kinds[] = {FieldKind::Call, FieldKind::Report, FieldKind::Number,
+                             FieldKind::District};
+  for (const KeyEntry& entry : KeyTable()) {
+    SCOPED_TRACE(entry.name);
+    const bool editorKey = entry.taker == KeyTaker::Editor || entry.key == platform::kKeyEsc;
+    EXPECT_EQ(entry.edit != nullptr, editorKey);
+    for (FieldKind kind : kinds) {
+      const bool acts = (entry.fields & FieldBit(kind)) != 0;
+      EXPECT_EQ(EditingActionOf(kind, entry.key), acts ? entry.edit : nullptr);
+    }
+  }
+  EXPECT_EQ(EditingActionOf(FieldKind::District, '+'), &screens::AcceptWithPlus);
+  EXPECT_EQ(EditingActionOf(FieldKind::Call, '+'), nullptr);
+  EXPECT_EQ(EditingActionOf(FieldKind::Call, 'A'), nullptr) << "a character is typed";
+}
+
 TEST(FieldEditorExits, CommonKeysInEveryEditor) {
   std::vector<ExitCase> cases;
   for (Editor e : kAllEditors) {
