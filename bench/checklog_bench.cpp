@@ -10,8 +10,8 @@
 #include "control/app.h"
 #include "core/log_check.h"
 #include "fixture.h"
-#include "platform/file_ops.h"
-#include "platform/keys.h"
+#include "platform/files/file_ops.h"
+#include "platform/terminal/keys.h"
 #include "session.h"
 
 namespace kal::bench {

@@ -11,8 +11,8 @@
 
 #include "control/app.h"
 #include "fixture.h"
-#include "platform/audio.h"
-#include "platform/keys.h"
+#include "platform/sound/audio.h"
+#include "platform/terminal/keys.h"
 #include "session.h"
 
 namespace kal::bench {

@@ -20,8 +20,8 @@
 #include "core/station_contacts.h"
 #include "fixture.h"
 #include "nats_server_process.h"
-#include "platform/file_ops.h"
-#include "platform/nats_station_link.h"
+#include "platform/files/file_ops.h"
+#include "platform/net/nats_station_link.h"
 #include "session.h"
 
 namespace kal::bench {

@@ -34,8 +34,8 @@
 #include "fixture.h"
 #include "nats_server_process.h"
 #include "output/claimed_score_text.h"
-#include "platform/nats_results_link.h"
-#include "platform/nats_station_link.h"
+#include "platform/net/nats_results_link.h"
+#include "platform/net/nats_station_link.h"
 #include "session.h"
 
 namespace kal::bench {

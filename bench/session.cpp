@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "control/startup.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::bench {
 namespace {

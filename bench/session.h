@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "control/app.h"
-#include "platform/clock.h"
-#include "platform/headless_terminal.h"
+#include "platform/common/clock.h"
+#include "platform/headless/headless_terminal.h"
 
 namespace kal::bench {
 

@@ -9,17 +9,25 @@ set -uo pipefail
 src="$1"
 shift
 
-# The folders each folder may include, itself and platform/ always.
+# The folders and platform rooms each folder or room may include, itself and platform/common
+# always. A room is named by its path below src (platform/terminal).
 declare -A allowed=(
-  [platform]=""
-  [console]=""
-  [core]=""
+  [platform/common]=""
+  [platform/files]=""
+  [platform/radio]=""
+  [platform/sound]=""
+  [platform/net]=""
+  [platform/terminal]="platform/radio"
+  [platform/headless]="platform/terminal platform/radio platform/net"
+  [platform/web]=""
+  [console]="platform/terminal"
+  [core]="platform/terminal platform/files"
   [scoring]="core"
-  [output]="scoring core"
-  [screens]="console scoring core"
-  [control]="screens output scoring core console"
-  [judge]="output scoring core"
-  [board]="output scoring core"
+  [output]="scoring core platform/files"
+  [screens]="console scoring core platform/terminal platform/radio platform/net"
+  [control]="screens output scoring core console platform/terminal platform/files platform/radio platform/sound platform/net"
+  [judge]="output scoring core platform/files"
+  [board]="output scoring core platform/files platform/net platform/web"
 )
 
 # The console's calls that draw or change what the next drawing does.
@@ -36,10 +44,15 @@ for folder in "$@"; do
     echo "unknown folder: $folder" >&2
     exit 2
   fi
-  may=" $folder platform ${allowed[$folder]} "
+  may=" $folder platform/common ${allowed[$folder]} "
   while IFS= read -r file; do
     while IFS= read -r included; do
       top="${included%%/*}"
+      # Below platform/ each room is a folder of its own.
+      if [ "$top" = platform ]; then
+        rest="${included#platform/}"
+        top="platform/${rest%%/*}"
+      fi
       if [[ "$may" != *" $top "* ]]; then
         echo "${file#"$src"/}: includes \"$included\""
         status=1
@@ -66,5 +79,16 @@ for folder in "$@"; do
 done
 for file in "$src"/*; do
   [ -f "$file" ] && [ "${file##*/}" != main.cpp ] && { echo "${file#"$src"/}: outside the folders"; status=1; }
+done
+# Every folder and room is checked: one left out of the list would go unseen.
+for dir in "$src"/*/ "$src"/platform/*/; do
+  name="${dir#"$src"/}"
+  name="${name%/}"
+  [ "$name" = platform ] && continue
+  [[ " $* " == *" $name "* ]] || { echo "$name: not checked"; status=1; }
+done
+# Nor does platform/ hold a file of its own: everything there is in one of its rooms.
+for file in "$src"/platform/*; do
+  [ -f "$file" ] && { echo "${file#"$src"/}: outside the rooms"; status=1; }
 done
 exit $status

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp437.h"
-#include "platform/file_ops.h"
+#include "platform/common/cp437.h"
+#include "platform/files/file_ops.h"
 
 namespace kal::test {
 

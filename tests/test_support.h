@@ -8,9 +8,9 @@
 #include <string>
 
 #include "control/app.h"
-#include "platform/clock.h"
-#include "platform/headless_terminal.h"
-#include "platform/keys.h"
+#include "platform/common/clock.h"
+#include "platform/headless/headless_terminal.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::test {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 
 namespace kal::board {
 namespace {

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <map>
 
-#include "platform/concat.h"
-#include "platform/key_file.h"
+#include "platform/common/concat.h"
+#include "platform/files/key_file.h"
 
 namespace kal::board {
 namespace {

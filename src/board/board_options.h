@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/nats_station_link.h"
+#include "platform/net/nats_station_link.h"
 
 namespace kal::board {
 

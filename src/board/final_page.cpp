@@ -8,7 +8,7 @@
 
 #include "board/board_page.h"
 #include "board/html_text.h"
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 
 namespace kal::board {
 namespace {

@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "board/html_text.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 
 namespace kal::board {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "board/board_json.h"
 #include "board/board_page.h"
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 
 namespace kal::board {
 namespace {

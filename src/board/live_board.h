@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "board/scoreboard.h"
-#include "platform/clock.h"
+#include "platform/common/clock.h"
 #include "platform/web/http_server.h"
 
 namespace kal::board {

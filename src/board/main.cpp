@@ -9,10 +9,10 @@
 #include "board/final_page.h"
 #include "board/live_board.h"
 #include "core/version.h"
-#include "platform/clock.h"
-#include "platform/cp437.h"
-#include "platform/nats_results_feed.h"
-#include "platform/signal_events.h"
+#include "platform/common/clock.h"
+#include "platform/common/cp437.h"
+#include "platform/common/signal_events.h"
+#include "platform/net/nats_results_feed.h"
 #include "platform/web/http_server.h"
 
 namespace {

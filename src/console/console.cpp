@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "console/cell_access.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::console {
 namespace {

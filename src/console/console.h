@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/terminal.h"
+#include "platform/common/clock.h"
+#include "platform/terminal/terminal.h"
 
 namespace kal::console {
 

@@ -3,7 +3,7 @@
 
 #include "console/cell_access.h"
 #include "console/console.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::console {
 namespace {

@@ -1,8 +1,8 @@
 #include "console/line_input.h"
 
 #include "console/console.h"
-#include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/common/cp437.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::console {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "control/app.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "screens/call_lookup.h"
 #include "screens/database_search.h"
 #include "screens/field_editors.h"

@@ -6,7 +6,7 @@
 #include "control/app.h"
 #include "control/station_net.h"
 #include "core/qso_time.h"
-#include "platform/file_lock.h"
+#include "platform/files/file_lock.h"
 #include "screens/clock_display.h"
 
 namespace kal::control {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/common/clock.h"
 
 namespace kal {
 struct App;

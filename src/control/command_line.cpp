@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "control/rig_options.h"
-#include "platform/concat.h"
-#include "platform/file_ops.h"
+#include "platform/common/concat.h"
+#include "platform/files/file_ops.h"
 
 namespace kal::control {
 namespace {

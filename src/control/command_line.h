@@ -10,8 +10,8 @@
 
 #include "control/net_options.h"
 #include "core/voice_keyer.h"
-#include "platform/audio.h"
-#include "platform/hamlib_radio.h"
+#include "platform/radio/hamlib_radio.h"
+#include "platform/sound/audio.h"
 
 namespace kal::control {
 

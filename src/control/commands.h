@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace kal {
 struct App;

@@ -5,7 +5,7 @@
 
 #include "control/app.h"
 #include "control/station_net.h"
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "screens/check_window.h"

@@ -13,7 +13,7 @@
 #include "core/call_database.h"
 #include "core/log_check.h"
 #include "output/cabrillo.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "scoring/rate.h"
 #include "screens/cabrillo_form.h"
 #include "screens/field_editors.h"

@@ -9,7 +9,7 @@
 
 #include "console/edit_exit.h"
 #include "core/counted_string.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "screens/field_editors.h"
 
 namespace kal {

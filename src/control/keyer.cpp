@@ -6,8 +6,8 @@
 #include "control/app.h"
 #include "control/commands.h"
 #include "control/run_frequency.h"
-#include "platform/concat.h"
-#include "platform/file_ops.h"
+#include "platform/common/concat.h"
+#include "platform/files/file_ops.h"
 #include "screens/notice_line.h"
 #include "screens/voice_keyer_screen.h"
 

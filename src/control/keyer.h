@@ -4,7 +4,7 @@
 // of the transmitter on every way out.
 #include <string_view>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace kal {
 struct App;

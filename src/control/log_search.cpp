@@ -4,7 +4,7 @@
 
 #include "control/app.h"
 #include "control/log_browsing.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screens/field_editors.h"
 #include "screens/main_screen.h"
 #include "screens/search_dialogs.h"

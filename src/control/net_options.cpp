@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "core/station_contacts.h"
 #include "output/claimed_score_text.h"
-#include "platform/concat.h"
-#include "platform/key_file.h"
+#include "platform/common/concat.h"
+#include "platform/files/key_file.h"
 
 namespace kal::control {
 namespace {

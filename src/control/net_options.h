@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/nats_station_link.h"
+#include "platform/net/nats_station_link.h"
 
 namespace kal::control {
 

@@ -2,7 +2,7 @@
 
 #include "console/line_input.h"
 #include "control/app.h"
-#include "platform/file_lock.h"
+#include "platform/files/file_lock.h"
 #include "screens/header_form.h"
 
 namespace kal::control {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/results_link.h"
+#include "platform/net/results_link.h"
 #include "scoring/claimed_score.h"
 
 namespace kal {

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "platform/keys.h"
-#include "platform/ptt_switch.h"
-#include "platform/radio.h"
+#include "platform/radio/ptt_switch.h"
+#include "platform/radio/radio.h"
+#include "platform/terminal/keys.h"
 #include "screens/rig_status.h"
 
 namespace kal {

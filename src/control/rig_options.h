@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hamlib_radio.h"
+#include "platform/radio/hamlib_radio.h"
 
 namespace kal::control {
 

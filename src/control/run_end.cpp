@@ -16,8 +16,8 @@
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/frequency_file.h"
-#include "platform/file_ops.h"
-#include "platform/terminal.h"
+#include "platform/files/file_ops.h"
+#include "platform/terminal/terminal.h"
 
 namespace kal::control {
 namespace {

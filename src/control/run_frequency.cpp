@@ -6,7 +6,7 @@
 #include "control/commands.h"
 #include "core/frequency_file.h"
 #include "core/qso_record.h"
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 #include "screens/notice_line.h"
 
 namespace kal::control {

@@ -12,9 +12,9 @@
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/frequency_file.h"
-#include "platform/concat.h"
-#include "platform/file_ops.h"
-#include "platform/nats_station_link.h"
+#include "platform/common/concat.h"
+#include "platform/files/file_ops.h"
+#include "platform/net/nats_station_link.h"
 #include "screens/main_screen.h"
 #include "screens/notice_line.h"
 

@@ -17,7 +17,7 @@
 #include "core/qso_record.h"
 #include "core/station_contacts.h"
 #include "core/station_messages.h"
-#include "platform/station_link.h"
+#include "platform/net/station_link.h"
 #include "scoring/duplicate_check.h"
 #include "scoring/score_tally.h"
 #include "scoring/station_tally.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 
 namespace kal::core {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 
 namespace kal::core {
 namespace {

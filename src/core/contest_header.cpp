@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/text_lines.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 
 namespace kal::core {
 

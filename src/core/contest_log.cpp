@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/unconfirmed_save.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 
 namespace kal::core {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 
 namespace kal::core {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/unconfirmed_save.h"
 
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 
 namespace kal::core {
 namespace {

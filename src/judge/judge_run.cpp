@@ -5,8 +5,8 @@
 #include "judge/cross_check.h"
 #include "judge/judge_reports.h"
 #include "judge/submitted_log.h"
-#include "platform/directory_files.h"
-#include "platform/file_ops.h"
+#include "platform/files/directory_files.h"
+#include "platform/files/file_ops.h"
 
 namespace kal::judge {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/version.h"
 #include "output/output_fields.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 
 namespace kal::output {
 

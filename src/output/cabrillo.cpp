@@ -8,8 +8,8 @@
 
 #include "core/qso_time.h"
 #include "output/output_fields.h"
-#include "platform/cp437.h"
-#include "platform/file_ops.h"
+#include "platform/common/cp437.h"
+#include "platform/files/file_ops.h"
 #include "scoring/score_tally.h"
 
 namespace kal::output {

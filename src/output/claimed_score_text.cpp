@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/concat.h"
-#include "platform/cp437.h"
+#include "platform/common/concat.h"
+#include "platform/common/cp437.h"
 
 namespace kal::output {
 namespace {

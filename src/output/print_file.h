@@ -5,7 +5,7 @@
 
 #include "core/print_settings.h"
 #include "output/contest_records.h"
-#include "platform/clock.h"
+#include "platform/common/clock.h"
 
 namespace kal::output {
 

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/line_input.h"
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 
 namespace kal::screens {
 namespace {

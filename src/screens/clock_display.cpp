@@ -6,7 +6,7 @@
 
 #include "console/line_input.h"
 #include "core/qso_time.h"
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 
 namespace kal::screens {
 

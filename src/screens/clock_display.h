@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "core/contest_log.h"
-#include "platform/clock.h"
+#include "platform/common/clock.h"
 
 namespace kal::screens {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::screens {
 

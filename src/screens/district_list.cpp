@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 
 namespace kal::screens {
 

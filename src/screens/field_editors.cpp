@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screens/main_screen.h"
 #include "screens/partial_check_window.h"
 

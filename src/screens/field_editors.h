@@ -12,7 +12,7 @@
 #include "console/edit_exit.h"
 #include "core/contest_log.h"
 #include "core/counted_string.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "scoring/duplicate_check.h"
 
 namespace kal::screens {

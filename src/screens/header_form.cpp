@@ -4,8 +4,8 @@
 
 #include "console/line_input.h"
 #include "core/version.h"
-#include "platform/concat.h"
-#include "platform/keys.h"
+#include "platform/common/concat.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::screens {
 

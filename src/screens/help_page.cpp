@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::screens {
 namespace {

@@ -1,6 +1,6 @@
 #include "screens/log_check_popup.h"
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::screens {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/concat.h"
-#include "platform/terminal.h"
+#include "platform/common/concat.h"
+#include "platform/terminal/terminal.h"
 #include "screens/main_screen.h"
 
 namespace kal::screens {

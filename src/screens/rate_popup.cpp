@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::screens {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/frequency_file.h"
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 
 namespace kal::screens {
 namespace {

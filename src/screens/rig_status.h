@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/radio.h"
+#include "platform/radio/radio.h"
 
 namespace kal::screens {
 

@@ -1,6 +1,6 @@
 #include "screens/shared_files_prompt.h"
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::screens {
 namespace {

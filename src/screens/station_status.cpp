@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "platform/concat.h"
-#include "platform/terminal.h"
+#include "platform/common/concat.h"
+#include "platform/terminal/terminal.h"
 
 namespace kal::screens {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "platform/station_link.h"
+#include "platform/net/station_link.h"
 
 namespace kal::screens {
 

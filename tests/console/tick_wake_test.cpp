@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/headless_terminal.h"
+#include "platform/headless/headless_terminal.h"
 
 namespace kal::console {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "control/app.h"
 #include "control/startup.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "test_support.h"
 
 namespace kal::control {

@@ -15,9 +15,9 @@
 
 #include "control/app.h"
 #include "control/run_end.h"
-#include "platform/audio.h"
-#include "platform/keys.h"
-#include "platform/signal_events.h"
+#include "platform/common/signal_events.h"
+#include "platform/sound/audio.h"
+#include "platform/terminal/keys.h"
 #include "test_support.h"
 
 namespace kal::control {

@@ -16,8 +16,8 @@
 
 #include "control/app.h"
 #include "control/startup.h"
-#include "platform/fake_radio.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
+#include "platform/headless/fake_radio.h"
 #include "screens/voice_keyer_screen.h"
 #include "test_support.h"
 

@@ -9,7 +9,7 @@
 #include "output/cabrillo.h"
 #include "output/print_file.h"
 #include "output/sample_log.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "test_support.h"
 
 namespace kal::test {

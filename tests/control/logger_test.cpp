@@ -13,9 +13,9 @@
 #include "control/startup.h"
 #include "core/contest_header.h"
 #include "core/qso_record.h"
-#include "platform/concat.h"
-#include "platform/cp437.h"
-#include "platform/file_ops.h"
+#include "platform/common/concat.h"
+#include "platform/common/cp437.h"
+#include "platform/files/file_ops.h"
 #include "scoring/score_tally.h"
 #include "test_support.h"
 

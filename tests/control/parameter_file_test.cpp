@@ -5,7 +5,7 @@
 #include <string>
 
 #include "control/app.h"
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 #include "screens/new_log_fixture.h"
 #include "test_support.h"
 

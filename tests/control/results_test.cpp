@@ -13,7 +13,7 @@
 #include "control/net_options.h"
 #include "nats_access_fixture.h"
 #include "nats_server_process.h"
-#include "platform/nats_results_link.h"
+#include "platform/net/nats_results_link.h"
 #include "results_capture.h"
 #include "results_claim.h"
 #include "station_fixture.h"

@@ -16,9 +16,9 @@
 #include "core/frequency_file.h"
 #include "output/adif.h"
 #include "output/cabrillo.h"
-#include "platform/fake_radio.h"
-#include "platform/file_ops.h"
-#include "platform/headless_terminal.h"
+#include "platform/files/file_ops.h"
+#include "platform/headless/fake_radio.h"
+#include "platform/headless/headless_terminal.h"
 #include "screens/main_screen.h"
 #include "test_support.h"
 

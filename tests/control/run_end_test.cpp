@@ -11,7 +11,7 @@
 
 #include "control/app.h"
 #include "core/contest_header.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "test_support.h"
 
 namespace kal::control {

@@ -11,8 +11,8 @@
 #include "control/app.h"
 #include "control/startup.h"
 #include "core/contest_header.h"
-#include "platform/file_ops.h"
-#include "platform/keys.h"
+#include "platform/files/file_ops.h"
+#include "platform/terminal/keys.h"
 #include "test_support.h"
 
 namespace kal::control {

@@ -8,7 +8,7 @@
 
 #include "control/log_outputs.h"
 #include "control/station_fixture.h"
-#include "platform/fake_radio.h"
+#include "platform/headless/fake_radio.h"
 
 namespace kal::control {
 namespace {

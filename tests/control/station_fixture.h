@@ -13,9 +13,9 @@
 #include "control/app.h"
 #include "control/startup.h"
 #include "control/station_net.h"
-#include "platform/fake_station_link.h"
-#include "platform/file_ops.h"
-#include "platform/headless_terminal.h"
+#include "platform/files/file_ops.h"
+#include "platform/headless/fake_station_link.h"
+#include "platform/headless/headless_terminal.h"
 #include "test_support.h"
 
 namespace kal::test {

@@ -12,7 +12,7 @@
 #include "control/station_fixture.h"
 #include "core/frequency_file.h"
 #include "core/station_contacts.h"
-#include "platform/fake_radio.h"
+#include "platform/headless/fake_radio.h"
 
 namespace kal::control {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/calls_file.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "test_support.h"
 
 namespace kal::core {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 
 namespace kal::test {
 

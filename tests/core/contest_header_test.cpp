@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "test_support.h"
 
 namespace kal::core {

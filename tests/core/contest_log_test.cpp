@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/unconfirmed_save.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "scoring/score_tally.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/contest_header.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "test_support.h"
 
 namespace kal::core {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "clock_support.h"
-#include "platform/clock.h"
+#include "platform/common/clock.h"
 
 namespace kal::core {
 namespace {

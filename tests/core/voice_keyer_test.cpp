@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace kal::core {
 namespace {

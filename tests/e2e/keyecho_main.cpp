@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "console/console.h"
-#include "platform/clock.h"
-#include "platform/curses_terminal.h"
-#include "platform/signal_events.h"
+#include "platform/common/clock.h"
+#include "platform/common/signal_events.h"
+#include "platform/terminal/curses_terminal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "output/sample_log.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "test_support.h"
 
 namespace kal::test {

@@ -1,6 +1,6 @@
 // The sound thread on ALSA's file plugin: a test configuration sends what is played over the
 // null device into a file and records from a file, so the samples can be checked exactly.
-#include "platform/audio.h"
+#include "platform/sound/audio.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

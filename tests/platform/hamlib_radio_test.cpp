@@ -1,7 +1,7 @@
 // The hamlib radio with hamlib's dummy radio: in the process (model 1) and through rigctld on
 // the loopback address, stopped, paused, restarted and replaced by a listener that never
 // answers; a serial radio on a pseudo-terminal that stays silent and is unplugged.
-#include "platform/hamlib_radio.h"
+#include "platform/radio/hamlib_radio.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The mailbox between a worker thread and the rest of the program, with a real thread: a
 // request wakes the resting worker, its results wake who waits for them, the main thread is
 // told of news only, and a stop ends every wait.
-#include "platform/mailbox.h"
+#include "platform/common/mailbox.h"
 
 #include <gtest/gtest.h>
 

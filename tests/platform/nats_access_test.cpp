@@ -2,7 +2,7 @@
 // user writes only its own keys and reads the rest, a station writing another's keys or
 // giving a wrong password is refused and told why, and TLS is checked with the station's CA.
 // A credentials login whose nonce nats.c fails to sign is tried again, against a stand-in.
-#include "platform/nats_access.h"
+#include "platform/net/nats_access.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 
 #include "nats_access_fixture.h"
 #include "nats_creds_fixture.h"
-#include "platform/nats_station_link.h"
+#include "platform/net/nats_station_link.h"
 #include "rigctld_process.h"
 #include "test_support.h"
 

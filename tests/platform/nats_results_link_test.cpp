@@ -1,7 +1,7 @@
 // The claimed score's link to a real nats-server started by the test, read back from a
 // stream the sponsor keeps: what is offered goes out, and only the latest score waits while
 // the server is away.
-#include "platform/nats_results_link.h"
+#include "platform/net/nats_results_link.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The link to the other stations through a real nats-server started by the test: sharing a
 // bucket, the server going away and coming back with or without its store, and a second
 // program with the same station ID; and through a real three-server cluster.
-#include "platform/nats_station_link.h"
+#include "platform/net/nats_station_link.h"
 
 #include <gtest/gtest.h>
 #include <nats/nats.h>

@@ -1,6 +1,6 @@
 // rigctld over plain TCP with hamlib's rigctld and its dummy radio on the loopback address:
 // the question before hamlib opens, and the PTT release of the way out.
-#include "platform/rigctld_link.h"
+#include "platform/radio/rigctld_link.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The signal handlers only note the signal and wake the wait: the process goes on, the first
 // stop signal is the one reported, and the wake descriptor turns readable.
-#include "platform/signal_events.h"
+#include "platform/common/signal_events.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

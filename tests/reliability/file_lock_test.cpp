@@ -1,5 +1,5 @@
 // The log lock: one holder at a time, across processes, and gone when its holder dies.
-#include "platform/file_lock.h"
+#include "platform/files/file_lock.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "test_support.h"
 
 namespace kal {

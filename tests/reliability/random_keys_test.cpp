@@ -17,8 +17,8 @@
 #include "control/startup.h"
 #include "core/contest_header.h"
 #include "core/qso_record.h"
-#include "platform/file_ops.h"
-#include "platform/keys.h"
+#include "platform/files/file_ops.h"
+#include "platform/terminal/keys.h"
 #include "scoring/score_tally.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/qso_record.h"
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 #include "scoring/scoring_fixture.h"
 
 namespace kal::test {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/concat.h"
+#include "platform/common/concat.h"
 #include "test_support.h"
 
 namespace kal::screens {

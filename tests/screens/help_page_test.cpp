@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "platform/cp437.h"
+#include "platform/common/cp437.h"
 #include "test_support.h"
 
 namespace kal::screens {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/common/cp437.h"
 #include "test_support.h"
 
 namespace kal::screens {

@@ -11,7 +11,7 @@
 
 #include "control/app.h"
 #include "control/clock_tick.h"
-#include "platform/headless_terminal.h"
+#include "platform/headless/headless_terminal.h"
 #include "test_support.h"
 
 namespace kal::screens {

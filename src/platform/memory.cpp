@@ -1,9 +1,0 @@
-#include "platform/memory.h"
-
-namespace kal::platform {
-
-uint32_t LargestFreeBlock() {
-  return 400000;
-}
-
-}  // namespace kal::platform

@@ -1,0 +1,577 @@
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include "platform/terminal/curses_terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "platform/common/cp437.h"
+#include "platform/common/signal_events.h"
+#include "platform/radio/rigctld_link.h"
+#include "platform/terminal/key_decoder.h"
+
+namespace kal::platform {
+namespace {
+
+// How long the rest of a key's sequence may take after its Esc; a lone Esc waits this long.
+constexpr int64_t kEscapeDelayMicros = 40'000;
+
+constexpr std::string_view kTooSmallUtf8 =
+    "kalderon needs a terminal of at least 80x25 \u2014 please enlarge it";
+constexpr std::string_view kTooSmallAscii =
+    "kalderon needs a terminal of at least 80x25 - please enlarge it";
+
+// PC colour numbers 0-7 in the terminal's (ANSI) order.
+constexpr std::array<short, 8> kAnsiForPc = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Crashes, and the other signals whose default ends the process: the terminal is given back
+// from the handler (and a transmitter keyed through rigctld released), then the process ends
+// by the signal. The signals that ask the run to end (SIGHUP, SIGTERM, SIGQUIT, SIGINT) are
+// events the wait acts on instead (signal_events), so that the run can save before it ends.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGSYS,
+                                 SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGPWR};
+constexpr size_t kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+
+// What a signal handler needs to give the terminal back. A handler may only write bytes and
+// set terminal modes, so the bytes are prepared when the terminal starts. This is the one
+// piece of process-wide state here: a signal handler can reach nothing else.
+struct EmergencyRestore {
+  volatile sig_atomic_t armed = 0;
+  termios shellModes{};
+  std::array<char, 512> bytes{};
+  size_t length = 0;
+};
+EmergencyRestore gEmergency;
+
+extern "C" void OnFatalSignal(int signalNumber) {
+  if (gEmergency.armed) {
+    gEmergency.armed = 0;
+    ssize_t written = ::write(STDOUT_FILENO, gEmergency.bytes.data(), gEmergency.length);
+    (void)written;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &gEmergency.shellModes);
+  }
+  // A transmitter keyed through rigctld is released before the process ends.
+  CrashPttOff();
+  // SA_RESETHAND put the default action back: raising again ends the process the usual way.
+  ::raise(signalNumber);
+}
+
+int64_t NowMicros() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+// A terminfo string, or empty when the terminal lacks it.
+std::string Capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+// Terminfo strings without their padding marks ("$<5>"), for writing them directly.
+std::string WithoutPadding(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
+      size_t end = s.find('>', i);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+bool TermLooksLikeXterm(const char* term) {
+  static constexpr const char* kFamilies[] = {"xterm",     "screen", "tmux",    "rxvt",
+                                              "alacritty", "kitty",  "foot",    "st-",
+                                              "vte",       "gnome",  "konsole", "wezterm"};
+  for (const char* family : kFamilies) {
+    if (std::strncmp(term, family, std::strlen(family)) == 0) return true;
+  }
+  return false;
+}
+
+// The alternate character set's glyph for each line-drawing glyph of cp437 (valid once curses
+// has started: the ACS values are read from the terminal's description).
+chtype AcsFor(LineGlyph glyph) {
+  const chtype acs[] = {
+      0,          ACS_VLINE,   ACS_HLINE,  ACS_ULCORNER, ACS_URCORNER, ACS_LLCORNER, ACS_LRCORNER,
+      ACS_LTEE,   ACS_RTEE,    ACS_TTEE,   ACS_BTEE,     ACS_PLUS,     ACS_CKBOARD,  ACS_BLOCK,
+      ACS_DEGREE, ACS_PLMINUS, ACS_BULLET, ACS_UARROW,   ACS_DARROW,   ACS_RARROW,   ACS_LARROW};
+  static_assert(std::size(acs) == static_cast<size_t>(LineGlyph::LeftArrow) + 1);
+  return acs[static_cast<size_t>(glyph)];
+}
+
+enum class ColourMode : uint8_t { Sixteen, Eight, None };
+// On 8-colour terminals: light grey on black.
+constexpr short kPairForBlackOnBlack = 7 * 8;
+
+}  // namespace
+
+struct CursesTerminal::State {
+  SCREEN* screen = nullptr;
+  bool active = false;
+  bool utf8 = false;
+  ColourMode colours = ColourMode::None;
+  // DECSCUSR cursor styles: "set" takes the style number; empty when the terminal has none.
+  std::string styleSet;
+  bool styleChanged = false;
+  std::array<struct sigaction, kSignalCount> previousActions{};
+
+  ScreenCells wanted{};  // the cell model as last presented
+  ScreenCells shown{};   // what the terminal shows
+  bool shownValid = false;
+  int cursorColumn = 1;
+  int cursorRow = 1;
+  CursorStyle style = CursorStyle::Normal;
+  bool styleApplied = false;
+  bool tooSmall = false;
+  bool havePresented = false;
+
+  KeyInput input;  // bytes read but not yet decoded
+  int64_t lastByteAt = 0;
+  // Readable once another thread posted news; the waits poll it.
+  int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+};
+
+namespace {
+
+void WriteStyle(CursesTerminal::State& s, int number) {
+  if (s.styleSet.empty()) return;
+  const char* text = tiparm(s.styleSet.c_str(), number);
+  // putp goes through stdio, not through ncurses' own buffer: flushed at once.
+  if (text != nullptr) putp(text);
+  std::fflush(stdout);
+  s.styleChanged = true;
+}
+
+void ApplyCursor(CursesTerminal::State& s) {
+  if (s.styleApplied) return;
+  s.styleApplied = true;
+  const bool styles = !s.styleSet.empty();
+  switch (s.style) {
+    case CursorStyle::Hidden:
+      curs_set(0);
+      return;
+    case CursorStyle::Insert:  // a full block
+      if (styles) {
+        WriteStyle(s, 2);
+        curs_set(1);
+      } else {
+        curs_set(2);
+      }
+      return;
+    case CursorStyle::Overwrite:  // an underline
+      if (styles) WriteStyle(s, 4);
+      curs_set(1);
+      return;
+    case CursorStyle::Normal:  // the terminal's own cursor
+      if (styles && s.styleChanged) WriteStyle(s, 0);
+      curs_set(1);
+      return;
+  }
+}
+
+// The terminal attributes and colour pair for a PC attribute byte.
+void Rendition(const CursesTerminal::State& s, uint8_t pcAttr, attr_t& attrs, short& pair) {
+  const int fg = pcAttr & 0x0F;
+  const int bg = (pcAttr >> 4) & 0x07;
+  attrs = (pcAttr & 0x80) ? A_BLINK : A_NORMAL;
+  pair = 0;
+  switch (s.colours) {
+    case ColourMode::Sixteen:
+      pair = static_cast<short>(1 + fg * 8 + bg);
+      break;
+    case ColourMode::Eight:
+      pair = static_cast<short>((fg & 7) * 8 + bg);
+      if (pair == 0) pair = kPairForBlackOnBlack;
+      if (fg >= 8) attrs |= A_BOLD;
+      break;
+    case ColourMode::None:
+      if (bg != 0) attrs |= A_REVERSE;
+      if (fg >= 8) attrs |= A_BOLD;
+      break;
+  }
+}
+
+void DrawCell(CursesTerminal::State& s, int index, const Cell& cell) {
+  const int y = index / kScreenColumns;
+  const int x = index % kScreenColumns;
+  attr_t attrs;
+  short pair;
+  Rendition(s, cell.attr, attrs, pair);
+  uint8_t ch = cell.ch;
+  // A character in its own background colour cannot be seen: it is sent as a blank, which
+  // the terminal can clear in a few bytes (the cell model keeps the character).
+  // Without colours only black on black is hidden, as on a monochrome PC display.
+  const bool hidden = s.colours == ColourMode::Sixteen
+                          ? (cell.attr & 0x0F) == ((cell.attr >> 4) & 0x07)
+                          : (cell.attr & 0x7F) == 0;
+  if (hidden) {
+    ch = ' ';
+    attrs &= ~static_cast<attr_t>(A_BLINK);
+  }
+  if (s.utf8) {
+    wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), L'\0'};
+    cchar_t glyph;
+    setcchar(&glyph, text, attrs, pair, nullptr);
+    mvadd_wch(y, x, &glyph);
+    return;
+  }
+  chtype base = AcsFor(Cp437LineGlyph(ch));
+  if (base == 0) base = static_cast<unsigned char>(Cp437ToAscii(ch));
+  mvaddch(y, x, base | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+}
+
+bool TerminalTooSmall() {
+  int rows, columns;
+  getmaxyx(stdscr, rows, columns);
+  return rows < kScreenRows || columns < kScreenColumns;
+}
+
+void ShowTooSmall(CursesTerminal::State& s) {
+  erase();
+  attrset(A_NORMAL);
+  std::string_view message = s.utf8 ? kTooSmallUtf8 : kTooSmallAscii;
+  mvaddnstr(0, 0, message.data(), static_cast<int>(message.size()));
+  curs_set(0);
+  s.styleApplied = false;
+  s.shownValid = false;
+  refresh();
+}
+
+// Mirrors the wanted cells: only changed cells are touched, and ncurses sends only what
+// changed on the terminal.
+void Draw(CursesTerminal::State& s) {
+  bool changed = false;
+  if (!s.shownValid) {
+    erase();
+    changed = true;
+  }
+  for (int i = 0; i < kScreenCells; ++i) {
+    if (s.shownValid && s.shown[i] == s.wanted[i]) continue;
+    DrawCell(s, i, s.wanted[i]);
+    changed = true;
+  }
+  s.shown = s.wanted;
+  s.shownValid = true;
+  int y = std::clamp(s.cursorRow, 1, kScreenRows) - 1;
+  int x = std::clamp(s.cursorColumn, 1, kScreenColumns) - 1;
+  int cy, cx;
+  getyx(stdscr, cy, cx);
+  if (changed || cy != y || cx != x || !s.styleApplied) {
+    move(y, x);
+    ApplyCursor(s);
+    refresh();
+  }
+}
+
+void OnResize(CursesTerminal::State& s) {
+  s.tooSmall = TerminalTooSmall();
+  if (s.tooSmall) {
+    ShowTooSmall(s);
+    return;
+  }
+  // Whatever the terminal did to its contents while resizing, paint everything again.
+  clearok(stdscr, TRUE);
+  s.shownValid = false;
+  s.styleApplied = false;
+  if (s.havePresented) Draw(s);
+}
+
+// NO_COLOR set to any non-empty value asks for no colours (https://no-color.org): the screen
+// is drawn as on a terminal without them.
+bool ColoursRefused() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour != nullptr && *noColour != '\0';
+}
+
+void PrepareColours(CursesTerminal::State& s) {
+  if (ColoursRefused() || !has_colors() || start_color() != OK) return;
+  // Pair 0 becomes the terminal's own colours: ncurses puts them back after every update,
+  // and so needs only the attribute reset instead of two colour sequences on top.
+  use_default_colors();
+  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+    s.colours = ColourMode::Sixteen;
+    for (int fg = 0; fg < 16; ++fg) {
+      for (int bg = 0; bg < 8; ++bg) {
+        short f = static_cast<short>(kAnsiForPc[fg & 7] + (fg >= 8 ? 8 : 0));
+        init_pair(static_cast<short>(1 + fg * 8 + bg), f, kAnsiForPc[bg]);
+      }
+    }
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    // Pair 0 cannot be set, so 63 pairs carry the 64 combinations: black on black, whose
+    // text is invisible anyway, is drawn as blanks in light grey on black.
+    s.colours = ColourMode::Eight;
+    for (int fg = 0; fg < 8; ++fg) {
+      for (int bg = 0; bg < 8; ++bg) {
+        if (fg == 0 && bg == 0) continue;
+        init_pair(static_cast<short>(fg * 8 + bg), kAnsiForPc[fg], kAnsiForPc[bg]);
+      }
+    }
+  }
+}
+
+// The bytes that give the terminal back from a signal handler: plain attributes and colours,
+// the user's cursor, the normal screen.
+void PrepareEmergencyBytes(const CursesTerminal::State& s) {
+  std::string bytes = WithoutPadding(Capability("sgr0")) + WithoutPadding(Capability("op"));
+  if (!s.styleSet.empty()) {
+    const char* reset = tiparm(s.styleSet.c_str(), 0);
+    if (reset != nullptr) bytes += reset;
+  }
+  // The cursor is shown after leaving the alternate screen, which may bring back its own.
+  bytes += WithoutPadding(Capability("rmcup")) + WithoutPadding(Capability("cnorm"));
+  bytes.resize(std::min(bytes.size(), gEmergency.bytes.size()));
+  std::memcpy(gEmergency.bytes.data(), bytes.data(), bytes.size());
+  gEmergency.length = bytes.size();
+}
+
+void InstallSignalHandlers(CursesTerminal::State& s) {
+  for (size_t i = 0; i < kSignalCount; ++i) {
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(kFatalSignals[i], &action, &s.previousActions[i]);
+  }
+}
+
+void RemoveSignalHandlers(CursesTerminal::State& s) {
+  for (size_t i = 0; i < kSignalCount; ++i) {
+    sigaction(kFatalSignals[i], &s.previousActions[i], nullptr);
+  }
+}
+
+// The next decoded key from the bytes read so far, if one is complete.
+std::optional<KeyCode> TakeKey(CursesTerminal::State& s) {
+  // Keys typed while the screen cannot be shown would act unseen: they are kept, and taken
+  // in order once the screen is whole again.
+  if (s.tooSmall) return std::nullopt;
+  while (!s.input.bytes.empty()) {
+    const bool moreMayCome = NowMicros() - s.lastByteAt < kEscapeDelayMicros;
+    DecodedKey d = TakeDecodedKey(s.input, moreMayCome);
+    if (d.kind == DecodedKey::Kind::NeedMore) return std::nullopt;
+    if (d.kind == DecodedKey::Kind::Skip) continue;
+    return d.key;
+  }
+  return std::nullopt;
+}
+
+// The size the terminal has now, given to ncurses, then the screen drawn again for it.
+void FollowResize(CursesTerminal::State& s) {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  OnResize(s);
+}
+
+enum class Input : uint8_t { Bytes, Nothing, News, Gone };
+
+void DrainWake(const CursesTerminal::State& s) {
+  uint64_t count = 0;
+  ssize_t n = ::read(s.wakeFd, &count, sizeof count);
+  (void)n;
+}
+
+// Waits at most waitMs for key bytes, a signal or news from another thread. End of input, a
+// hang-up and a read error all mean that the terminal went away.
+Input WaitForInput(CursesTerminal::State& s, int waitMs) {
+  pollfd fds[3] = {
+      {STDIN_FILENO, POLLIN, 0}, {s.wakeFd, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+  const nfds_t count = fds[2].fd >= 0 ? 3 : 2;
+  if (::poll(fds, count, waitMs) < 0) return Input::Nothing;  // a signal: the caller looks
+  if (count == 3 && fds[2].revents != 0) {
+    DrainSignalWake();
+    if (TakeResize()) FollowResize(s);
+  }
+  const bool news = fds[1].revents != 0;
+  if (news) DrainWake(s);
+  const short ready = fds[0].revents;
+  if (ready & POLLIN) {
+    char bytes[256];
+    ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+      AppendRead(s.input, std::string_view(bytes, static_cast<size_t>(n)));
+      s.lastByteAt = NowMicros();
+      return Input::Bytes;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Input::Nothing;
+    return Input::Gone;
+  }
+  if (ready & (POLLHUP | POLLERR | POLLNVAL)) return Input::Gone;
+  return news ? Input::News : Input::Nothing;
+}
+
+}  // namespace
+
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+std::string TextForLocale(std::string_view cp437) {
+  return LocaleIsUtf8() ? Cp437ToUtf8(cp437) : Cp437ToAsciiText(cp437);
+}
+
+CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    throw TerminalUnavailable("standard input and output must be a terminal");
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') throw TerminalUnavailable("TERM is not set");
+  ::tcgetattr(STDIN_FILENO, &gEmergency.shellModes);
+
+  // Our handlers go in first, so that ncurses leaves these signals (and SIGWINCH) to us.
+  InstallSignalHandlers(*s_);
+  InstallSignalEvents();
+  s_->screen = newterm(nullptr, stdout, stdin);
+  if (s_->screen == nullptr) {
+    RemoveSignalEvents();
+    RemoveSignalHandlers(*s_);
+    throw TerminalUnavailable(std::string("unknown terminal type '") + term + "'");
+  }
+  set_term(s_->screen);
+  if (Capability("cup").empty()) {
+    endwin();
+    delscreen(s_->screen);
+    s_->screen = nullptr;
+    RemoveSignalEvents();
+    RemoveSignalHandlers(*s_);
+    throw TerminalUnavailable(std::string("the terminal '") + term + "' cannot place the cursor");
+  }
+  s_->active = true;
+  raw();  // Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q arrive as keys
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);  // the key decoder reads the raw sequences
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  // Every update is finished in one go: no look at the keyboard (two polls) on each.
+  typeahead(-1);
+  s_->utf8 = LocaleIsUtf8();
+  PrepareColours(*s_);
+
+  std::string set = Capability("Ss");
+  if (!set.empty()) {
+    s_->styleSet = set;
+  } else if (TermLooksLikeXterm(term)) {
+    s_->styleSet = "\x1b[%p1%d q";
+  }
+  PrepareEmergencyBytes(*s_);
+  gEmergency.armed = 1;
+  s_->tooSmall = TerminalTooSmall();
+  if (s_->tooSmall) ShowTooSmall(*s_);
+}
+
+CursesTerminal::~CursesTerminal() {
+  Restore();
+  if (s_->screen != nullptr) delscreen(s_->screen);
+  if (s_->wakeFd >= 0) ::close(s_->wakeFd);
+}
+
+void CursesTerminal::Restore() {
+  if (!s_->active) return;
+  s_->active = false;
+  gEmergency.armed = 0;
+  if (s_->styleChanged) WriteStyle(*s_, 0);
+  attrset(A_NORMAL);
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+  RemoveSignalHandlers(*s_);
+  RemoveSignalEvents();
+}
+
+void CursesTerminal::Present(const ScreenCells& cells, int cursorColumn, int cursorRow,
+                             CursorStyle style) {
+  if (!s_->active) return;
+  State& s = *s_;
+  s.wanted = cells;
+  s.cursorColumn = cursorColumn;
+  s.cursorRow = cursorRow;
+  if (style != s.style) s.styleApplied = false;
+  s.style = style;
+  s.havePresented = true;
+  if (s.tooSmall) return;
+  Draw(s);
+}
+
+std::optional<KeyCode> CursesTerminal::ReadKey(int timeoutMs) {
+  if (!s_->active) return std::nullopt;
+  State& s = *s_;
+  const int64_t deadline = NowMicros() + static_cast<int64_t>(std::max(timeoutMs, 0)) * 1000;
+  for (;;) {
+    if (PendingStopSignal() != 0) return std::nullopt;
+    if (auto key = TakeKey(s)) return key;
+    const int64_t now = NowMicros();
+    int64_t until = deadline;
+    // Bytes of an unfinished sequence are decided once the escape delay has passed.
+    if (!s.input.bytes.empty() && !s.tooSmall) {
+      until = std::min(until, s.lastByteAt + kEscapeDelayMicros);
+    }
+    const int waitMs = static_cast<int>(std::max<int64_t>((until - now + 999) / 1000, 0));
+    switch (WaitForInput(s, waitMs)) {
+      case Input::Bytes:
+        continue;
+      case Input::Gone:
+        // Nothing more can come: the run ends as on a hang-up, whether or not one was sent.
+        RequestStop(SIGHUP);
+        return std::nullopt;
+      case Input::News:
+        return TakeKey(s);
+      case Input::Nothing:
+        if (NowMicros() >= deadline && PendingStopSignal() == 0) return TakeKey(s);
+        continue;
+    }
+  }
+}
+
+void CursesTerminal::PostWake() {
+  Terminal::PostWake();
+  const uint64_t one = 1;
+  ssize_t n = ::write(s_->wakeFd, &one, sizeof one);
+  (void)n;
+}
+
+void CursesTerminal::Sleep(Clock&, int64_t micros) {
+  if (WakePosted() || micros <= 0) return;
+  pollfd fd = {s_->wakeFd, POLLIN, 0};
+  timespec timeout{static_cast<time_t>(micros / 1'000'000),
+                   static_cast<long>(micros % 1'000'000 * 1000)};
+  // A signal ends the sleep as well: the caller looks for a stop.
+  if (::ppoll(&fd, 1, &timeout, nullptr) > 0) DrainWake(*s_);
+}
+
+int CursesTerminal::PendingStop() {
+  return PendingStopSignal();
+}
+
+void CursesTerminal::Beep() {
+  if (s_->active) beep();
+}
+
+}  // namespace kal::platform
