@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <iterator>
 #include <map>
@@ -14,8 +13,10 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/common/mailbox.h"
 #include "platform/net/nats_access.h"
 
 namespace kal::platform {
@@ -96,9 +97,7 @@ jsCtx* MakeJetStream(natsConnection* connection) {
 struct NatsStationLink::Shared {
   const std::string url, station, self;
   const NatsAccess access;
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool stop = false;
+  Mailbox mail;                               // guards what follows but `connections`
   std::string bucket;                         // empty until Join
   std::map<std::string, std::string> wanted;  // own keys and their values
   std::map<std::string, std::string> held;    // what the bucket is known to hold for them
@@ -122,7 +121,7 @@ struct NatsStationLink::Shared {
   std::set<std::string> deniedSubjects;  // publications the server reported as not permitted
   std::string connectRefusal, bucketRefusal, writeRefusal;
   LinkNews news;
-  std::function<void()> tell;  // wakes the program's wait when there is news (may be empty)
+  bool told = false;  // the program has news, told as the mailbox call that found it ends
   bool caughtUp = false;
   // The watcher of the bucket now open: its replay is complete, or it failed. A watcher
   // thread whose epoch is no longer the current one has been stopped and touches nothing.
@@ -149,10 +148,10 @@ struct NatsStationLink::Shared {
     return !unsent.empty() || !keepMissing.empty() || statusOut || !talkOut.empty();
   }
 
-  // Called with the mutex held, after news changed.
-  void Told() const {
-    if (tell) tell();
-  }
+  // In a mailbox call, after news changed: the program is told as the call ends.
+  void Told() { told = true; }
+  // Ends a mailbox call: whether the program has news.
+  bool News() { return std::exchange(told, false); }
 
   // An own key written by someone else after this program wrote it: left to the other.
   void Fence(const std::string& key) {
@@ -260,9 +259,10 @@ std::shared_ptr<Shared> FindLink(void* number) {
 void OnConnectionChanged(natsConnection*, void* number) {
   const std::shared_ptr<Shared> shared = FindLink(number);
   if (shared == nullptr) return;
-  std::lock_guard lock(shared->mutex);
-  shared->connections.fetch_add(1);
-  shared->changed.notify_all();
+  shared->mail.Feed([&] {
+    shared->connections.fetch_add(1);
+    return false;
+  });
 }
 
 // Keeps the subject of a publication the server did not permit.
@@ -273,8 +273,10 @@ void OnError(natsConnection* connection, natsSubscription*, natsStatus status, v
   const std::string subject = DeniedSubject(text == nullptr ? "" : text);
   const std::shared_ptr<Shared> shared = FindLink(closure);
   if (subject.empty() || shared == nullptr) return;
-  std::lock_guard lock(shared->mutex);
-  shared->deniedSubjects.insert(subject);
+  shared->mail.Feed([&] {
+    shared->deniedSubjects.insert(subject);
+    return false;
+  });
 }
 
 // Connects at once when a server answers; while none does, nats.c goes on trying in the
@@ -316,11 +318,11 @@ void OnHeard(natsConnection*, natsSubscription*, natsMsg* message, void* closure
                                                                                 : LinkTopic::Talk;
     heard.text.assign(natsMsg_GetData(message),
                       static_cast<std::size_t>(natsMsg_GetDataLength(message)));
-    std::lock_guard lock(shared.mutex);
-    if (heard.topic == LinkTopic::Talk || heard.station != shared.station) {
+    shared.mail.Tell([&] {
+      if (heard.topic == LinkTopic::Status && heard.station == shared.station) return false;
       shared.news.heard.push_back(std::move(heard));
-      shared.Told();
-    }
+      return true;
+    });
   }
   natsMsg_Destroy(message);
 }
@@ -374,25 +376,24 @@ bool CreateBucket(jsCtx* js, const std::string& name, int64_t replicas, kvStore*
 // and the program learn of it at once, and nothing wakes while nothing happens. Ends when
 // the watcher is stopped (its epoch passed) or fails.
 void WatchBucket(Shared& shared, kvWatcher* watcher, uint64_t epoch) {
-  for (;;) {
+  Mailbox& mail = shared.mail;
+  for (bool watching = true; watching;) {
     kvEntry* entry = nullptr;
     const natsStatus status = kvWatcher_Next(&entry, watcher, kWatchBlockMs);
-    std::lock_guard lock(shared.mutex);
-    if (shared.watchEpoch != epoch) {
-      if (entry != nullptr) kvEntry_Destroy(entry);
-      shared.watchersEnded.insert(std::this_thread::get_id());
-      return;
-    }
-    if (status == NATS_TIMEOUT) continue;
-    if (status != NATS_OK) {
-      shared.watchFailed = true;
-      shared.watchersEnded.insert(std::this_thread::get_id());
-      shared.changed.notify_all();
-      return;
-    }
-    if (entry == nullptr) {
-      shared.NoteReplayed();
-    } else {
+    // A wait that ran out wakes nobody.
+    if (status == NATS_TIMEOUT && mail.Look([&] { return shared.watchEpoch == epoch; })) continue;
+    mail.Feed([&] {
+      watching = shared.watchEpoch == epoch && status == NATS_OK;
+      if (!watching) {
+        if (entry != nullptr) kvEntry_Destroy(entry);
+        if (shared.watchEpoch == epoch && status != NATS_TIMEOUT) shared.watchFailed = true;
+        shared.watchersEnded.insert(std::this_thread::get_id());
+        return false;
+      }
+      if (entry == nullptr) {
+        shared.NoteReplayed();
+        return true;
+      }
       const kvOperation op = kvEntry_Operation(entry);
       if (op == kvOp_Put) {
         std::string value(static_cast<const char*>(kvEntry_Value(entry)),
@@ -402,9 +403,8 @@ void WatchBucket(Shared& shared, kvWatcher* watcher, uint64_t epoch) {
         shared.NoteGone(kvEntry_Key(entry), kvEntry_Revision(entry));
       }
       kvEntry_Destroy(entry);
-    }
-    shared.changed.notify_all();
-    shared.Told();
+      return true;
+    });
   }
 }
 
@@ -416,21 +416,19 @@ struct Retired {
   // Joins the threads that have ended already, so that a link whose watcher is made again and
   // again on one connection does not gather them.
   void JoinEnded(Shared& shared) {
-    std::lock_guard lock(shared.mutex);
-    std::erase_if(threads, [&](std::thread& thread) {
-      if (!shared.watchersEnded.contains(thread.get_id())) return false;
-      shared.watchersEnded.erase(thread.get_id());
-      thread.join();
-      return true;
+    shared.mail.Take([&] {
+      std::erase_if(threads, [&](std::thread& thread) {
+        if (!shared.watchersEnded.contains(thread.get_id())) return false;
+        shared.watchersEnded.erase(thread.get_id());
+        thread.join();
+        return true;
+      });
     });
   }
   void Release(Shared& shared) {
     for (std::thread& thread : threads) thread.join();
     threads.clear();
-    {
-      std::lock_guard lock(shared.mutex);
-      shared.watchersEnded.clear();
-    }
+    shared.mail.Take([&] { shared.watchersEnded.clear(); });
     for (kvWatcher* watcher : watchers) kvWatcher_Destroy(watcher);
     watchers.clear();
   }
@@ -455,14 +453,14 @@ struct Bucket {
   bool behindAtLastLook = false;
 
   void Close(Shared& shared, Retired& retired) {
-    {
-      std::lock_guard lock(shared.mutex);
+    shared.mail.Tell([&] {
       ++shared.watchEpoch;
       shared.replayed = false;
       shared.watchFailed = false;
       shared.echoRevision = 0;
       shared.lastRevisionSeen = 0;
-    }
+      return false;
+    });
     // The watcher's thread is not waited for here: it sees that its epoch passed when its wait
     // ends (an entry, or kWatchBlockMs), at the latest when the connection is closed. The
     // watcher is not stopped meanwhile: nats.c's stop of a watcher races with its own wait.
@@ -520,16 +518,16 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
   b.created = facts.created;
   b.replicas = std::max(b.replicas, facts.replicas);
   b.checkedAt = b.openedAt = Clock::now();
-  {
-    // What the bucket holds is learnt again from the watcher's replay; a bucket made afresh
-    // holds nothing this program wrote.
-    std::lock_guard lock(shared.mutex);
+  // What the bucket holds is learnt again from the watcher's replay; a bucket made afresh
+  // holds nothing this program wrote.
+  shared.mail.Tell([&] {
     shared.present.clear();
     shared.goneAt.clear();
     // What the stream held before the watcher started comes with its replay, or is gone.
     shared.lastRevisionSeen = facts.lastSeq;
     if (anotherStore) shared.written.clear();
-  }
+    return false;
+  });
   if (kvStore_WatchAll(&b.watcher, b.kv, nullptr) != NATS_OK) return false;
   const std::string subject = PresenceSubject(name, shared.station);
   if (natsConnection_Subscribe(&b.presence, connection, subject.c_str(), OnAsked, &shared) !=
@@ -546,15 +544,17 @@ bool OpenBucket(Shared& shared, natsConnection* connection, const std::string& n
   }
   natsConnection_FlushTimeout(connection, kRequestWaitMs);
   std::string other = AskWhoRuns(connection, subject, shared.self);
-  std::lock_guard lock(shared.mutex);
-  // The replay is taken once it is known whether another program runs with the ID.
-  b.watching = std::thread(WatchBucket, std::ref(shared), b.watcher, shared.watchEpoch);
-  if (shared.news.sameStationRunning != other) shared.Told();
-  shared.news.sameStationRunning = other;
-  // Keys the server refused are tried again at once on the new connection.
-  shared.unsent.insert(shared.refused.begin(), shared.refused.end());
-  shared.refused.clear();
-  shared.refusedAt = {};
+  shared.mail.Tell([&] {
+    // The replay is taken once it is known whether another program runs with the ID.
+    b.watching = std::thread(WatchBucket, std::ref(shared), b.watcher, shared.watchEpoch);
+    if (shared.news.sameStationRunning != other) shared.Told();
+    shared.news.sameStationRunning = other;
+    // Keys the server refused are tried again at once on the new connection.
+    shared.unsent.insert(shared.refused.begin(), shared.refused.end());
+    shared.refused.clear();
+    shared.refusedAt = {};
+    return shared.News();
+  });
   return true;
 }
 
@@ -568,7 +568,7 @@ bool LostRace() {
          text.find("key exists") != std::string_view::npos;
 }
 
-// What one round of writing does with a key, chosen with the mutex held.
+// What one round of writing does with a key, chosen in a mailbox call.
 struct Write {
   enum Kind : uint8_t { None, Own, Keep } kind = None;
   std::string key, value;
@@ -607,7 +607,7 @@ natsStatus DoWrite(kvStore* kv, const Write& write, uint64_t& revision) {
   return kvStore_Update(&revision, kv, key, write.value.data(), size, write.expected);
 }
 
-// After a write the server did not take, with the mutex held: true when it refused the
+// After a write the server did not take, in a mailbox call: true when it refused the
 // station's keys (they wait), false when the bucket is to be opened again.
 bool NoteFailedWrite(Shared& shared, const Write& write, const std::string& name) {
   if (shared.deniedSubjects.erase("$KV." + name + "." + write.key) == 0) return false;
@@ -647,35 +647,40 @@ void NoteWritten(Shared& shared, const Write& write, uint64_t revision) {
 // sets the station's keys aside until the next try; one that lost a race to another writer
 // waits for the watcher to tell what the bucket holds now.
 bool WriteWaiting(Shared& shared, Bucket& b, const std::string& name) {
+  enum class Next : uint8_t { Done, Skip, Put };
   for (int n = 0; n < kPutsPerRound; ++n) {
     Write write;
-    {
-      std::lock_guard lock(shared.mutex);
-      if (!shared.replayed) return true;
+    Next next = Next::Done;
+    shared.mail.Tell([&] {
+      if (!shared.replayed) return false;
       if (!shared.refused.empty() && !shared.unsent.empty() &&
           Clock::now() - shared.refusedAt < std::chrono::milliseconds(kRefusedPutRetryMs)) {
         shared.refused.insert(shared.unsent.begin(), shared.unsent.end());
         shared.unsent.clear();
-        shared.changed.notify_all();
       }
       write = NextWrite(shared);
-      if (write.key.empty()) return true;
-      if (write.kind == Write::None) continue;
-    }
+      next = write.key.empty() ? Next::Done : write.kind == Write::None ? Next::Skip : Next::Put;
+      return false;
+    });
+    if (next == Next::Done) return true;
+    if (next == Next::Skip) continue;
     uint64_t revision = 0;
     const natsStatus status = DoWrite(b.kv, write, revision);
-    std::lock_guard lock(shared.mutex);
-    if (status == NATS_OK) {
-      NoteWritten(shared, write, revision);
-    } else if (LostRace()) {
-      // The watcher brings the value that won; an own key is then seen as taken over.
-      if (write.kind == Write::Own) shared.unsent.erase(write.key);
-    } else {
-      const bool refused = NoteFailedWrite(shared, write, name);
-      if (!refused && write.kind == Write::Keep) shared.keepMissing.insert(write.key);
-      if (!refused) return false;
-    }
-    shared.changed.notify_all();
+    bool failed = false;
+    shared.mail.Tell([&] {
+      if (status == NATS_OK) {
+        NoteWritten(shared, write, revision);
+      } else if (LostRace()) {
+        // The watcher brings the value that won; an own key is then seen as taken over.
+        if (write.kind == Write::Own) shared.unsent.erase(write.key);
+      } else {
+        const bool refused = NoteFailedWrite(shared, write, name);
+        if (!refused && write.kind == Write::Keep) shared.keepMissing.insert(write.key);
+        failed = !refused;
+      }
+      return shared.News();
+    });
+    if (failed) return false;
   }
   return true;
 }
@@ -685,8 +690,7 @@ bool SendMessages(Shared& shared, natsConnection* connection, const std::string&
   for (;;) {
     LinkTopic topic = LinkTopic::Status;
     std::string text;
-    {
-      std::lock_guard lock(shared.mutex);
+    const bool taken = shared.mail.Take([&] {
       if (shared.statusOut) {
         text = std::move(*shared.statusOut);
         shared.statusOut.reset();
@@ -695,28 +699,33 @@ bool SendMessages(Shared& shared, natsConnection* connection, const std::string&
         text = std::move(shared.talkOut.front());
         shared.talkOut.pop_front();
       } else {
-        return true;
+        return false;
       }
-    }
+      return true;
+    });
+    if (!taken) return true;
     const std::string subject = MessageSubject(bucket, topic, shared.station);
     if (natsConnection_Publish(connection, subject.c_str(), text.data(),
                                static_cast<int>(text.size())) != NATS_OK) {
-      std::lock_guard lock(shared.mutex);
-      if (topic == LinkTopic::Talk) shared.talkOut.push_front(std::move(text));
+      // A talk line waits for the next connection, at the head of the line.
+      if (topic == LinkTopic::Talk) {
+        shared.mail.Take([&] { shared.talkOut.push_front(std::move(text)); });
+      }
       return false;
     }
   }
 }
 
 void SetState(Shared& shared, LinkState state) {
-  std::lock_guard lock(shared.mutex);
-  const bool changed = shared.news.state != state || shared.news.waiting != shared.Waiting();
-  shared.news.state = state;
-  shared.news.waiting = shared.Waiting();
-  if (changed) shared.Told();
+  shared.mail.Tell([&] {
+    const bool changed = shared.news.state != state || shared.news.waiting != shared.Waiting();
+    shared.news.state = state;
+    shared.news.waiting = shared.Waiting();
+    return changed;
+  });
 }
 
-// After the bucket could not be opened, with the mutex held: true when the server did not
+// After the bucket could not be opened, in a mailbox call: true when the server did not
 // permit JetStream's questions about it (the user's rights name another contest's bucket).
 bool NoteBucketRefusal(Shared& shared) {
   bool denied = false;
@@ -726,18 +735,17 @@ bool NoteBucketRefusal(Shared& shared) {
   }
   if (denied && shared.bucketRefusal.empty()) {
     shared.bucketRefusal = "NET: this contest's bucket refused";
-    shared.changed.notify_all();
     shared.Told();
   }
   return denied;
 }
 
 void SetConnectRefusal(Shared& shared, const std::string& refusal) {
-  std::lock_guard lock(shared.mutex);
-  if (shared.connectRefusal == refusal) return;
-  shared.connectRefusal = refusal;
-  shared.changed.notify_all();
-  shared.Told();
+  shared.mail.Tell([&] {
+    if (shared.connectRefusal == refusal) return false;
+    shared.connectRefusal = refusal;
+    return true;
+  });
 }
 
 // A connection nats.c gave up (the server turned the station away while it reconnected):
@@ -767,23 +775,25 @@ bool BucketStillWhole(Shared& shared, Bucket& b, const std::string& name) {
   const bool sameStream = info->Created == b.created;
   const uint64_t held = info->State.Msgs, last = info->State.LastSeq;
   jsStreamInfo_Destroy(info);
-  std::lock_guard lock(shared.mutex);
-  // Entries in the stream the watcher has not shown at two looks in a row: it went quiet.
-  const bool behind = shared.replayed && last > shared.lastRevisionSeen;
-  const bool quiet = behind && b.behindAtLastLook;
-  b.behindAtLastLook = behind;
-  return sameStream && !quiet && (!shared.replayed || held >= shared.present.size());
+  return shared.mail.Look([&] {
+    // Entries in the stream the watcher has not shown at two looks in a row: it went quiet.
+    const bool behind = shared.replayed && last > shared.lastRevisionSeen;
+    const bool quiet = behind && b.behindAtLastLook;
+    b.behindAtLastLook = behind;
+    return sameStream && !quiet && (!shared.replayed || held >= shared.present.size());
+  });
 }
 
-// Waits on the link's condition until there is something to do: the program's puts and
+// Rests until there is something to do: the program's puts and
 // messages, the watcher's news, a connection made or lost, or the next look at the bucket.
 void WaitForWork(Shared& shared, uint64_t generation, bool replayed, Clock::time_point until) {
-  std::unique_lock lock(shared.mutex);
-  shared.changed.wait_until(lock, until, [&] {
-    return shared.stop || shared.watchFailed || shared.connections.load() != generation ||
-           shared.replayed != replayed || (shared.replayed && shared.Busy()) || shared.statusOut ||
-           !shared.talkOut.empty();
-  });
+  shared.mail.Await(
+      [&] {
+        return shared.watchFailed || shared.connections.load() != generation ||
+               shared.replayed != replayed || (shared.replayed && shared.Busy()) ||
+               shared.statusOut || !shared.talkOut.empty();
+      },
+      until);
 }
 
 // The server answers but cannot be asked about buckets: none of its servers runs JetStream.
@@ -793,15 +803,15 @@ void NoteNoJetStream(Shared& shared) {
   const bool none =
       status == NATS_NO_RESPONDERS ||
       (error != nullptr && std::string_view(error).find("not enabled") != std::string_view::npos);
-  std::lock_guard lock(shared.mutex);
   const std::string refusal = none ? "NET: SERVER HAS NO JETSTREAM (-js)" : "";
-  if (shared.bucketRefusal == refusal ||
-      (!none && shared.bucketRefusal.find("JETSTREAM") == std::string::npos)) {
-    return;
-  }
-  shared.bucketRefusal = refusal;
-  shared.changed.notify_all();
-  shared.Told();
+  shared.mail.Tell([&] {
+    if (shared.bucketRefusal == refusal ||
+        (!none && shared.bucketRefusal.find("JETSTREAM") == std::string::npos)) {
+      return false;
+    }
+    shared.bucketRefusal = refusal;
+    return true;
+  });
 }
 
 // One round with the connection up and the bucket named: opened (again on every new
@@ -817,32 +827,33 @@ bool WorkOnBucket(Shared& shared, natsConnection* connection, const std::string&
       NoteNoJetStream(shared);
       bucket.Close(shared, retired);
       SetState(shared, FailedState(connection));
-      std::unique_lock lock(shared.mutex);
-      const bool refused = NoteBucketRefusal(shared);
-      shared.changed.wait_for(
-          lock, std::chrono::milliseconds(refused ? kRefusedRetryMs : kNatsReconnectWaitMs),
-          [&] { return shared.stop; });
+      bool refused = false;
+      shared.mail.Tell([&] {
+        refused = NoteBucketRefusal(shared);
+        return shared.News();
+      });
+      // Only a stop ends this rest early.
+      shared.mail.Await([] { return false; },
+                        Clock::now() + std::chrono::milliseconds(refused ? kRefusedRetryMs
+                                                                         : kNatsReconnectWaitMs));
       return false;
     }
-    std::lock_guard lock(shared.mutex);
-    if (!shared.bucketRefusal.empty()) {
+    shared.mail.Tell([&] {
+      if (shared.bucketRefusal.empty()) return false;
       shared.bucketRefusal.clear();
-      shared.Told();
-    }
+      return true;
+    });
   }
   bool working = SendMessages(shared, connection, name) && WriteWaiting(shared, bucket, name);
-  {
-    std::lock_guard lock(shared.mutex);
-    working = working && !shared.watchFailed;
-  }
   bool replayed = false;
   std::optional<Clock::time_point> echoBy;
-  {
-    std::lock_guard lock(shared.mutex);
+  shared.mail.Look([&] {
+    working = working && !shared.watchFailed;
     replayed = shared.replayed;
-    if (shared.echoRevision != 0)
+    if (shared.echoRevision != 0) {
       echoBy = shared.echoSince + std::chrono::milliseconds(kEchoWaitMs);
-  }
+    }
+  });
   if (working && echoBy && Clock::now() >= *echoBy) working = false;
   // A watcher whose replay does not end (a consumer made while its server was not ready)
   // is made again: the link never waits on one that brings nothing.
@@ -879,13 +890,9 @@ void RunLink(std::shared_ptr<Shared> shared) {
   uint64_t openedFor = 0;
   bool everConnected = false;
   Clock::time_point nextConnect = Clock::now();
-  for (;;) {
-    std::string name;
-    {
-      std::unique_lock lock(shared->mutex);
-      if (shared->stop) break;
-      name = shared->bucket;
-    }
+  Mailbox& mail = shared->mail;
+  while (!mail.Stopping()) {
+    const std::string name = mail.Look([&] { return shared->bucket; });
     if (connection != nullptr && natsConnection_Status(connection) == NATS_CONN_STATUS_CLOSED) {
       bucket.Close(*shared, retired);
       DropConnection(*shared, connection, retired);
@@ -908,10 +915,8 @@ void RunLink(std::shared_ptr<Shared> shared) {
                       : everConnected ? LinkState::Down
                                       : LinkState::Connecting);
     const uint64_t generation = shared->connections.load();
-    std::unique_lock lock(shared->mutex);
-    shared->changed.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs), [&] {
-      return shared->stop || shared->bucket != name || shared->connections.load() != generation;
-    });
+    mail.Await([&] { return shared->bucket != name || shared->connections.load() != generation; },
+               Clock::now() + std::chrono::milliseconds(kIdleWaitMs));
   }
   bucket.Close(*shared, retired);
   if (connection != nullptr) natsConnection_Close(connection);
@@ -919,6 +924,7 @@ void RunLink(std::shared_ptr<Shared> shared) {
   if (connection != nullptr) natsConnection_Destroy(connection);
   if (options != nullptr) natsOptions_Destroy(options);
   UnregisterLink(number);
+  mail.Finish();
 }
 
 }  // namespace
@@ -931,75 +937,75 @@ NatsStationLink::NatsStationLink(std::string url, std::string station, std::stri
 }
 
 NatsStationLink::~NatsStationLink() {
-  {
-    std::lock_guard lock(shared_->mutex);
-    shared_->stop = true;
-  }
-  shared_->changed.notify_all();
+  shared_->mail.Stop();
   thread_.join();
 }
 
 void NatsStationLink::Join(const std::string& bucket) {
-  std::lock_guard lock(shared_->mutex);
-  if (!shared_->bucket.empty()) return;
-  shared_->bucket = bucket;
-  shared_->changed.notify_all();
+  Shared& s = *shared_;
+  s.mail.Ask([&] {
+    if (s.bucket.empty()) s.bucket = bucket;
+  });
 }
 
 void NatsStationLink::Put(const std::string& key, std::string value) {
-  std::lock_guard lock(shared_->mutex);
-  if (shared_->fenced.contains(key)) return;
-  auto held = shared_->held.find(key);
-  if (held != shared_->held.end() && held->second == value && shared_->present.contains(key)) {
-    shared_->unsent.erase(key);
-    shared_->refused.erase(key);
-  } else {
-    shared_->unsent.insert(key);
-  }
-  shared_->wanted[key] = std::move(value);
-  shared_->news.waiting = shared_->Waiting();
-  shared_->changed.notify_all();
+  Shared& s = *shared_;
+  s.mail.Ask([&] {
+    if (s.fenced.contains(key)) return;
+    auto held = s.held.find(key);
+    if (held != s.held.end() && held->second == value && s.present.contains(key)) {
+      s.unsent.erase(key);
+      s.refused.erase(key);
+    } else {
+      s.unsent.insert(key);
+    }
+    s.wanted[key] = std::move(value);
+    s.news.waiting = s.Waiting();
+  });
 }
 
 void NatsStationLink::Keep(const std::string& key, std::string value) {
-  std::lock_guard lock(shared_->mutex);
-  if (shared_->wanted.contains(key)) return;
-  if (shared_->replayed && !shared_->present.contains(key)) shared_->keepMissing.insert(key);
-  shared_->kept[key] = std::move(value);
-  shared_->changed.notify_all();
+  Shared& s = *shared_;
+  s.mail.Ask([&] {
+    if (s.wanted.contains(key)) return;
+    if (s.replayed && !s.present.contains(key)) s.keepMissing.insert(key);
+    s.kept[key] = std::move(value);
+  });
 }
 
 void NatsStationLink::CheckValuesWith(
     std::function<bool(const std::string& key, const std::string& value)> sound) {
-  std::lock_guard lock(shared_->mutex);
-  shared_->sound = std::move(sound);
+  Shared& s = *shared_;
+  s.mail.Ask([&] { s.sound = std::move(sound); });
 }
 
 void NatsStationLink::Send(LinkTopic topic, std::string text) {
-  std::lock_guard lock(shared_->mutex);
-  if (topic == LinkTopic::Status) {
-    shared_->statusOut = std::move(text);
-  } else {
-    shared_->talkOut.push_back(std::move(text));
-    if (shared_->talkOut.size() > kMaxTalkWaiting) shared_->talkOut.pop_front();
-  }
-  shared_->changed.notify_all();
+  Shared& s = *shared_;
+  s.mail.Ask([&] {
+    if (topic == LinkTopic::Status) {
+      s.statusOut = std::move(text);
+    } else {
+      s.talkOut.push_back(std::move(text));
+      if (s.talkOut.size() > kMaxTalkWaiting) s.talkOut.pop_front();
+    }
+  });
 }
 
 bool NatsStationLink::TellChanges(std::function<void()> changed) {
-  std::lock_guard lock(shared_->mutex);
-  shared_->tell = std::move(changed);
+  shared_->mail.TellMainWith(std::move(changed));
   return true;
 }
 
 LinkNews NatsStationLink::TakeNews() {
-  std::lock_guard lock(shared_->mutex);
-  LinkNews news = shared_->news;
-  news.waiting = shared_->Waiting();
-  news.refused = shared_->Refusal();
-  shared_->news.entries.clear();
-  shared_->news.heard.clear();
-  return news;
+  Shared& s = *shared_;
+  return s.mail.Take([&] {
+    LinkNews news = s.news;
+    news.waiting = s.Waiting();
+    news.refused = s.Refusal();
+    s.news.entries.clear();
+    s.news.heard.clear();
+    return news;
+  });
 }
 
 std::vector<std::string> NatsStationLink::BucketsHolding(const std::string& prefix,
@@ -1041,21 +1047,21 @@ std::vector<std::string> NatsStationLink::BucketsHolding(const std::string& pref
 }
 
 bool NatsStationLink::WaitCaughtUp(int timeoutMs) {
-  std::unique_lock lock(shared_->mutex);
+  Shared& s = *shared_;
   // A server that turns the station away ends the wait at once.
-  return shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-    return shared_->caughtUp || !shared_->connectRefusal.empty() || !shared_->bucketRefusal.empty();
-  }) && shared_->caughtUp;
+  s.mail.WaitFor(
+      [&] { return s.caughtUp || !s.connectRefusal.empty() || !s.bucketRefusal.empty(); },
+      std::chrono::milliseconds(timeoutMs));
+  return s.mail.Look([&] { return s.caughtUp; });
 }
 
 bool NatsStationLink::WaitAllOut(int timeoutMs) {
-  std::unique_lock lock(shared_->mutex);
+  Shared& s = *shared_;
   // A server that turns the station away takes nothing: the end of the run is not held up.
-  shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-    return shared_->unsent.empty() || !shared_->connectRefusal.empty() ||
-           !shared_->bucketRefusal.empty();
-  });
-  return shared_->unsent.empty();
+  s.mail.WaitFor(
+      [&] { return s.unsent.empty() || !s.connectRefusal.empty() || !s.bucketRefusal.empty(); },
+      std::chrono::milliseconds(timeoutMs));
+  return s.mail.Look([&] { return s.unsent.empty(); });
 }
 
 std::string ThisProgramText() {
