@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -153,6 +154,18 @@ inline std::string Rigctl(const std::string& address, const std::string& command
   }
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
+}
+
+// A setting the test needs before it starts (the dummy radio's frequency or mode): tried again
+// while rigctl fails, which a loaded machine may make it do once; whether it was taken.
+inline bool RigctlSet(const std::string& address, const std::string& command) {
+  const std::string line = "rigctl -m 2 -r " + address + " " + command + " >/dev/null 2>&1";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    if (std::system(line.c_str()) == 0) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 // A TCP listener on 127.0.0.1 that accepts every connection and never answers.

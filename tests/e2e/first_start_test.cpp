@@ -85,7 +85,7 @@ TEST_F(FirstStart, TheHeaderFormShowsTheCodesAndIsLeftWithCtrlD) {
 
 TEST_F(FirstStart, TheSettingsFileGivesTheRadioAndTheCommandLineWins) {
   test::Rigctld rigctld(test::FreeLoopbackPort());
-  test::Rigctl(rigctld.Address(), "F 7085500");
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "F 7085500"));
   test::SilentListener silent;
   // The file's radio alone.
   WriteSettings("# the station\nrigctld = " + rigctld.Address() + "\ncq-repeat = 8\n");

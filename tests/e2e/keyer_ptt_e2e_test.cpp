@@ -41,8 +41,8 @@ class KeyerPttE2e : public ::testing::Test {
   // A log with one contact, its header written; the dummy radio on 80 m.
   void SetUp() override {
     ASSERT_TRUE(test::Accepts(rigctld.Port())) << "rigctld did not start";
-    test::Rigctl(rigctld.Address(), "F 3650000");
-    test::Rigctl(rigctld.Address(), "M LSB 2400");
+    ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "F 3650000"));
+    ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "M LSB 2400"));
     WriteBytes(dir / "asound.conf", FilePluginConfig(dir / "played.raw", dir / "in.raw"));
     WriteBytes(dir / "TEST.PAR", reliability::ParameterFile(/*dbaseOn=*/false));
     WriteBytes(dir / "TEST.LOG", reliability::Record(1, "YU1AA"));

@@ -68,8 +68,8 @@ class RigE2e : public ::testing::Test {
 
 TEST_F(RigE2e, TheBandFollowsTheRadioAndTheCabrilloLogCarriesItsFrequencies) {
   test::Rigctld rigctld(test::FreeLoopbackPort());
-  test::Rigctl(rigctld.Address(), "F 7085500");
-  test::Rigctl(rigctld.Address(), "M USB 2400");
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "F 7085500"));
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "M USB 2400"));
   ASSERT_NO_FATAL_FAILURE(StartLogger(rigctld.Address()));
 
   // The status below the help hint, and the new line on 40 m without a key.
@@ -80,8 +80,8 @@ TEST_F(RigE2e, TheBandFollowsTheRadioAndTheCabrilloLogCarriesItsFrequencies) {
   ASSERT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(dir / "TEST.FRQ"); }));
 
   // The operator turns the radio to 80 m.
-  test::Rigctl(rigctld.Address(), "F 3650000");
-  test::Rigctl(rigctld.Address(), "M LSB 2400");
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "F 3650000"));
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "M LSB 2400"));
   ASSERT_TRUE(tmux.WaitForText("3650.0 kHz LSB", kTimeoutMs)) << tmux.ScreenText();
   ASSERT_TRUE(WaitForEntryBand(8, "80")) << tmux.ScreenText();
   tmux.Send("yt2bb\r\r\r12\ruc\r");
@@ -134,16 +134,16 @@ TEST_F(RigE2e, AltQWithoutRigControlSaysSo) {
 // with its frequency.
 TEST_F(RigE2e, TheRadioMovingWhileACallIsTypedChangesNothingTyped) {
   test::Rigctld rigctld(test::FreeLoopbackPort());
-  test::Rigctl(rigctld.Address(), "F 3600000");
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "F 3600000"));
   ASSERT_NO_FATAL_FAILURE(StartLogger(rigctld.Address()));
   ASSERT_TRUE(tmux.WaitForText("3600.0 kHz", kTimeoutMs)) << tmux.ScreenText();
   tmux.Send("s52o");
   ASSERT_TRUE(tmux.WaitForText("S52O", kTimeoutMs)) << tmux.ScreenText();
-  test::Rigctl(rigctld.Address(), "F 7050000");
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "F 7050000"));
   ASSERT_TRUE(WaitForEntryBand(7, "40")) << tmux.ScreenText();
   tmux.Send("qm\r\r\r7\ra");
   ASSERT_TRUE(tmux.WaitForText("S52OQM        59  59  007  A", kTimeoutMs)) << tmux.ScreenText();
-  test::Rigctl(rigctld.Address(), "F 3650000");
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "F 3650000"));
   ASSERT_TRUE(WaitForEntryBand(7, "80")) << tmux.ScreenText();
   tmux.Send("d\r");
   ASSERT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(dir / "TEST.FRQ"); }));

@@ -81,7 +81,7 @@ TEST(HamlibRadio, NoReadingCountsATuneDoneBeforeItShowsTheNewFrequency) {
   test::Rigctld rigctld(test::FreeLoopbackPort());
   test::RigctldProxy proxy(rigctld.Port());
   HamlibRadio radio({kRigctldModel, proxy.Address(), 0});
-  test::Rigctl(rigctld.Address(), "F 3600000");
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "F 3600000"));
   ASSERT_TRUE(WaitUntil([&] { return Reads(radio, 3'600'000); }));
   for (int64_t hz : {7'050'000, 3'650'000, 7'150'000, 3'600'000}) {
     SCOPED_TRACE(hz);
@@ -110,13 +110,13 @@ TEST(HamlibRadio, NoReadingCountsATuneDoneBeforeItShowsTheNewFrequency) {
 // afterwards is read as it is.
 TEST(HamlibRadio, ATuneSetsLsbAndTheRadiosOwnModeIsReadAfterwards) {
   test::Rigctld rigctld(test::FreeLoopbackPort());
-  test::Rigctl(rigctld.Address(), "M CW 500");
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "M CW 500"));
   HamlibRadio radio({kRigctldModel, rigctld.Address(), 0});
   ASSERT_TRUE(WaitUntil([&] { return radio.Latest().mode == "CW"; }));
   radio.Tune(7'085'000);
   ASSERT_TRUE(WaitUntil([&] { return Reads(radio, 7'085'000) && radio.Latest().mode == "LSB"; }));
   EXPECT_EQ(test::Rigctl(rigctld.Address(), "m").substr(0, 3), "LSB");
-  test::Rigctl(rigctld.Address(), "M USB 2400");
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "M USB 2400"));
   EXPECT_TRUE(WaitUntil([&] { return radio.Latest().mode == "USB"; }));
 }
 
@@ -170,7 +170,7 @@ TEST(HamlibRadio, StoppingThePollerReleasesPtt) {
 TEST(HamlibRadio, TheRadioFollowsRigctldAndComesBackAfterItWasStopped) {
   test::Rigctld rigctld(test::FreeLoopbackPort());
   HamlibRadio radio({kRigctldModel, rigctld.Address(), 0});
-  test::Rigctl(rigctld.Address(), "F 7123000");
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "F 7123000"));
   ASSERT_TRUE(WaitUntil([&] { return Reads(radio, 7'123'000); }));
 
   rigctld.Stop();
@@ -178,7 +178,7 @@ TEST(HamlibRadio, TheRadioFollowsRigctldAndComesBackAfterItWasStopped) {
   EXPECT_EQ(radio.Latest().frequencyHz, 0);
 
   ASSERT_TRUE(rigctld.Start());
-  test::Rigctl(rigctld.Address(), "F 3711000");
+  ASSERT_TRUE(test::RigctlSet(rigctld.Address(), "F 3711000"));
   EXPECT_TRUE(WaitUntil([&] { return Reads(radio, 3'711'000); }));
 }
 
