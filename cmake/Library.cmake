@@ -45,7 +45,9 @@ function(kalderon_library name root)
   target_link_libraries(${name}_platform_radio PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
   target_include_directories(${name}_platform_sound PRIVATE ${SOUND_INCLUDE_DIRS})
   target_link_libraries(${name}_platform_sound PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
-  target_link_libraries(${name}_platform_net PRIVATE PkgConfig::NATS Threads::Threads)
+  # nats.c is loaded at run time (net/nats_library.cpp): its header only here.
+  target_include_directories(${name}_platform_net PRIVATE ${NATS_INCLUDE_DIRS})
+  target_link_libraries(${name}_platform_net PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
   target_link_libraries(${name}_platform_common PRIVATE Threads::Threads)
   target_link_libraries(${name}_platform_headless PRIVATE Threads::Threads)
 

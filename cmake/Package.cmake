@@ -67,8 +67,9 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so dpkg-shlibdeps cannot see them: the sound libraries of the voice keyer.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libasound2 (>= 1.0.16), libsndfile1 (>= 1.0.20)")
+# Loaded at run time, so dpkg-shlibdeps cannot see them: the sound libraries of the voice keyer
+# and nats.c (with OpenSSL) of the station network and the results link.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libasound2 (>= 1.0.16), libsndfile1 (>= 1.0.20), libnats3.4")
 # hamlib is loaded at run time only when a radio is asked for; rigctl -l lists its models.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libhamlib4)
 # nats-server: on the one computer (or three) that serves the station network.

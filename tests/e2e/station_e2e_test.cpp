@@ -114,6 +114,43 @@ std::map<int, std::string> KnownOf(const Computer& computer, const std::string& 
   return fields;
 }
 
+// The libraries of the station network found in a process's memory map.
+std::string NetLibrariesOf(int pid) {
+  const std::string maps = ReadBytes("/proc/" + std::to_string(pid) + "/maps");
+  std::string found;
+  for (const char* name : {"libnats", "libssl", "libcrypto"}) {
+    if (maps.find(name) != std::string::npos) found += std::string(name) + " ";
+  }
+  return found;
+}
+
+// nats.c and OpenSSL are in memory only in a run with the network: a run without it logs
+// a contact without them; one with it has them once the station is up.
+TEST(StationE2e, NatsAndOpenSslAreLoadedOnlyWithTheNetwork) {
+  ScratchDir scratch;
+  reliability::Logger plain;
+  std::filesystem::create_directories(scratch / "plain");
+  ASSERT_TRUE(plain.Start(scratch / "plain"));
+  ASSERT_TRUE(reliability::OpenNewLog(plain.tmux));
+  ASSERT_TRUE(plain.SavedContact(scratch / "plain" / "TEST.LOG", "DL1ABC"));
+  const int plainPid = plain.tmux.PanePid();
+  ASSERT_GT(plainPid, 0);
+  EXPECT_EQ(NetLibrariesOf(plainPid), "");
+
+  test::NatsServer server(scratch / "store");
+  Computer one(scratch, "one", "1");
+  ASSERT_TRUE(one.Start(server));
+  ASSERT_TRUE(reliability::OpenNewLog(one.tmux()));
+  ASSERT_TRUE(one.Shows("STN 1   UP")) << one.logger.Screen();
+  const int netPid = one.tmux().PanePid();
+  ASSERT_GT(netPid, 0);
+  EXPECT_EQ(NetLibrariesOf(netPid), "libnats libssl libcrypto ");
+
+  plain.Quit();
+  EXPECT_EQ(plain.tmux.WaitForExit(kWaitMs), 0);
+  EXPECT_TRUE(one.Quit());
+}
+
 TEST(StationE2e, TwoStationsShareTheLogAndCatchUpAfterTheServerWasAway) {
   ScratchDir scratch;
   test::NatsServer server(scratch / "store");
