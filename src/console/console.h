@@ -97,6 +97,9 @@ struct Console {
   // screen is shown (the tick still runs as it comes): news that others wait to see is not
   // held until the next tick.
   std::function<void()> newsHandler;
+  // Runs in every wait once the screen is shown, before it sleeps: work kept off the path
+  // from a key to its answer on the terminal (the handler decides whether it is due).
+  std::function<void()> idleHandler;
   int64_t tickEpochMicros = 0;
   uint64_t ticksRun = 0;
   uint64_t wakeTick = 1;          // the tick the current wait wakes for; 0: none

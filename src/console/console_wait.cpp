@@ -96,6 +96,7 @@ KeyCode WaitForKey(Console& c) {
     }
     TakeThreadNews(c);
     Refresh(c);
+    if (c.idleHandler) c.idleHandler();
     // Whole milliseconds, rounded up: the wait ends once the tick is due, not just before.
     int timeoutMs = static_cast<int>((MicrosToWake(c) + 999) / 1000);
     if (auto key = c.terminal->ReadKey(timeoutMs)) {
@@ -250,6 +251,7 @@ void Pause(Console& c, int milliseconds) {
     int64_t left = deadline - c.clock->MonotonicMicros();
     if (left <= 0) return;
     TakeThreadNews(c);
+    if (c.idleHandler) c.idleHandler();
     c.terminal->Sleep(*c.clock, std::min(left, MicrosToWake(c)));
   }
 }

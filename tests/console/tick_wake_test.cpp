@@ -142,5 +142,29 @@ TEST(TickWake, APauseSleepsToItsEndOrTheTickAskedForWhicheverComesFirst) {
   EXPECT_LE(run.terminal.sleeps, 15 + 5);
 }
 
+// The idle work runs in the key waits and the pauses, each time after the screen was shown:
+// a key's answer, and what the ticks drew, are on the terminal before it.
+TEST(TickWake, IdleWorkRunsOnlyOnceTheScreenIsShown) {
+  WakeRun run;
+  int idleRuns = 0;
+  int unshown = 0;
+  SetTickHandler(run.c, [&] {
+    CellAt(run.c, 1, 25) = {static_cast<uint8_t>('0' + CurrentTick(run.c) % 10), 0x07};
+  });
+  run.c.idleHandler = [&] {
+    ++idleRuns;
+    if (run.script.Shown() != run.c.cells) ++unshown;
+  };
+  run.script.Wait(500).Type("ab").Wait(300).Type("c");
+  for (char expected : {'a', 'b', 'c'}) {
+    ASSERT_EQ(ReadRawKey(run.c), expected);
+    CellAt(run.c, 1, 1) = {static_cast<uint8_t>(expected), 0x07};
+  }
+  Pause(run.c, 200);
+  EXPECT_EQ(unshown, 0);
+  EXPECT_GE(idleRuns, 4);
+  EXPECT_EQ(run.script.Shown()[0].ch, 'c');
+}
+
 }  // namespace
 }  // namespace kal::console
