@@ -10,6 +10,7 @@
 #include "control/clock_tick.h"
 #include "control/hot_keys.h"
 #include "control/log_search.h"
+#include "control/message_sounds.h"
 #include "control/results.h"
 #include "control/rig_control.h"
 #include "control/station_net.h"
@@ -76,9 +77,10 @@ struct KeyerPorts {
   platform::PttConfirmation pttState;          // what the radio said to the switch
   int pttDelayMs = core::kDefaultPttDelayMs;   // --ptt-delay: PTT confirmed to sound
   bool pttOn = false;
-  std::string waitingFile;    // the message that plays once PTT is confirmed; empty when none
-  uint64_t job = 0;           // the sound job of the message that plays
-  bool pauseChanged = false;  // the operator changed the pause while running
+  std::string waitingFile;        // the message that plays once PTT is confirmed; empty when none
+  uint64_t job = 0;               // the sound job of the message that plays
+  bool pauseChanged = false;      // the operator changed the pause while running
+  control::MessageSounds sounds;  // what each message file holds, learnt before its key
 };
 
 // What the screen last showed of the keyer, so that only a change is drawn.
@@ -113,6 +115,7 @@ struct App {
   ScreenChanges changed;
   // The log's lock, held until the whole run (its saving at the end included) is over.
   platform::FileLock logLock;
+  int64_t nextLockCheckMicros = 0;  // monotonic time the lock file is looked at next
   control::RigState rig;
   control::NetState net;  // the link to the other stations of a multi-operator station
   // The claimed score published to a sponsor (--results).

@@ -6,7 +6,6 @@
 #include "control/app.h"
 #include "control/station_net.h"
 #include "core/qso_time.h"
-#include "platform/files/file_lock.h"
 #include "screens/clock_display.h"
 
 namespace kal::control {
@@ -22,9 +21,6 @@ constexpr int kRewritesLookedAt = 8;
 // A tick run this late or later (the wait slept through it until a key came) writes the time
 // it was due at, as it would have on time.
 constexpr int64_t kLateMicros = 1000;
-
-// How often the lock file is looked at while the program waits (about three times a second).
-constexpr int64_t kLockCheckMicros = 300'000;
 
 std::string ClockTextAt(const ClockState& state, int64_t utcMicros) {
   return core::ClockTextForTicks(platform::TickCountSinceMidnightAt(utcMicros, state.programTime));
@@ -47,25 +43,14 @@ void WakeForNextChange(App& app) {
   }
 }
 
-// A deleted lock file is made again at once, before a second program can start. Looked at
-// by the wait before it sleeps, when due: never between a key and its answer.
-void KeepLockWhenDue(App& app) {
-  const int64_t now = app.clock.MonotonicMicros();
-  if (now < app.clockState.nextLockCheckMicros) return;
-  app.clockState.nextLockCheckMicros = now + kLockCheckMicros;
-  platform::KeepLogLockOrFail(app.logLock, app.run.logName);
-}
-
 }  // namespace
 
 void InstallClock(App& app) {
   app.clockState.previousTickHandler = app.console.tickHandler;
   console::SetTickHandler(app.console, [&app] { ClockTick(app); });
-  app.console.idleHandler = [&app] { KeepLockWhenDue(app); };
 }
 
 void RemoveClock(App& app) {
-  app.console.idleHandler = nullptr;
   if (app.clockState.previousTickHandler) {
     console::SetTickHandler(app.console, std::move(app.clockState.previousTickHandler));
     app.clockState.previousTickHandler = nullptr;

@@ -18,7 +18,6 @@ struct ClockState {
   platform::ProgramTime programTime;
   // The console's tick handler before InstallClock, put back by RemoveClock.
   std::function<void()> previousTickHandler;
-  int64_t nextLockCheckMicros = 0;  // monotonic time the lock file is looked at next
 };
 
 // Hooks ClockTick on the console's periodic tick, and removes it.

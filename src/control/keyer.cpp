@@ -212,13 +212,15 @@ void PlayMessage(App& app, int message, bool onAir) {
   KeyerPorts& ports = app.keyerPorts;
   StopMessage(app);
   std::string file = MessageFile(message);
-  if (!ports.audio || !platform::FileExists(file)) {
+  const MessageSound sound =
+      ports.audio ? SoundOf(ports.sounds, *ports.audio, message) : MessageSound::NoFile;
+  if (sound == MessageSound::NoFile) {
     app.keyer.repeating = false;
     KeyerNotice(app, ports.audio ? platform::Concat("NO MESSAGE FILE ", file) : "NO SOUND");
     return;
   }
   // An empty or silent message never keys the transmitter.
-  if (!ports.audio->HasSound(file)) {
+  if (sound == MessageSound::Silent) {
     app.keyer.repeating = false;
     KeyerNotice(app, platform::Concat("NO SOUND IN ", file));
     return;

@@ -12,6 +12,7 @@
 #include "control/commands.h"
 #include "control/contact_scoring.h"
 #include "control/entry_cycle.h"
+#include "control/idle_work.h"
 #include "control/keyer.h"
 #include "control/parameter_file.h"
 #include "control/results.h"
@@ -257,6 +258,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   // The main screen's ticks take over from the start-up alarm.
   if (app.rig.radio != nullptr) console::ClearTickHandler(c);
   control::InstallClock(app);
+  InstallIdleWork(app);
   InstallRigTick(app);
   InstallNetTick(app);
   InstallResultsTick(app);

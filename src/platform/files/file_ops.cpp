@@ -266,6 +266,14 @@ bool FileExists(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::optional<FileStamp> StampOf(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  auto nanos = [](const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  return FileStamp{info.st_dev, info.st_ino, info.st_size, nanos(info.st_mtim),
+                   nanos(info.st_ctim)};
+}
+
 std::string NotAFileKind(const std::string& name) {
   struct stat info {};
   if (::lstat(name.c_str(), &info) != 0) return {};

@@ -42,6 +42,19 @@ std::string FatalReportLine(const FatalError& error);
 
 // Whether a regular file is there, links followed: for files the program only reads.
 bool FileExists(const std::string& name);
+// What tells one version of a file from the next: which file it is, its size and the times
+// of its last change. Read again and compared, it says whether what was learnt from the file
+// still holds.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modifiedNanos = 0;
+  int64_t changedNanos = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the regular file under the name, links followed; nullopt when there is none.
+std::optional<FileStamp> StampOf(const std::string& name);
 // Whether one of the program's own files is there: false when nothing is, true for a
 // regular file, the refusal (error 5) for anything else.
 bool OwnFileExists(const std::string& name, std::string_view place);

@@ -1,0 +1,33 @@
+#include "control/message_sounds.h"
+
+#include <string>
+
+namespace kal::control {
+namespace {
+
+// How often the waits look whether a message file changed.
+constexpr int64_t kLookMicros = 2'000'000;
+
+}  // namespace
+
+MessageSound SoundOf(MessageSounds& sounds, platform::AudioPort& audio, int message) {
+  const auto index = static_cast<std::size_t>(message - 1);
+  const std::string file(core::kMessageFiles[index]);
+  MessageSounds::Known& known = sounds.files[index];
+  std::optional<platform::FileStamp> stamp = platform::StampOf(file);
+  if (!known.looked || known.stamp != stamp) {
+    known.looked = true;
+    known.stamp = stamp;
+    known.sound = stamp && audio.HasSound(file);
+  }
+  if (!known.stamp) return MessageSound::NoFile;
+  return known.sound ? MessageSound::Sound : MessageSound::Silent;
+}
+
+void LookAtMessageFiles(MessageSounds& sounds, platform::AudioPort& audio, int64_t nowMicros) {
+  if (nowMicros < sounds.nextLookMicros) return;
+  sounds.nextLookMicros = nowMicros + kLookMicros;
+  for (int message = 1; message <= core::kMessageCount; ++message) SoundOf(sounds, audio, message);
+}
+
+}  // namespace kal::control
