@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "control/clock_tick.h"
+#include "control/contest_reports.h"
 #include "control/hot_keys.h"
 #include "control/log_search.h"
 #include "control/message_sounds.h"
@@ -115,7 +116,8 @@ struct App {
   ScreenChanges changed;
   // The log's lock, held until the whole run (its saving at the end included) is over.
   platform::FileLock logLock;
-  int64_t nextLockCheckMicros = 0;  // monotonic time the lock file is looked at next
+  control::KnownStations knownStations;  // CHECKLOG's index of CALLS.DAT
+  int64_t nextLockCheckMicros = 0;       // monotonic time the lock file is looked at next
   control::RigState rig;
   control::NetState net;  // the link to the other stations of a multi-operator station
   // The claimed score published to a sponsor (--results).

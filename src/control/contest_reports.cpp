@@ -51,7 +51,7 @@ core::CabrilloSettings StartingSettings(App& app) {
 
 // The calls of CALLS.DAT on disk that stand for real stations: those this log taught it
 // (NAME.LRN) are left out, so that a slip learned at the last quit is still told.
-std::vector<std::string> KnownStations(const std::string& logName) {
+std::vector<std::string> KnownStationCalls(const std::string& logName) {
   std::vector<std::string> known;
   if (platform::FileExists(core::kCallDatabaseFile)) {
     known = core::DatabaseCalls(
@@ -65,6 +65,21 @@ std::vector<std::string> KnownStations(const std::string& logName) {
   const std::unordered_set<std::string> taught(listed.begin(), listed.end());
   std::erase_if(known, [&taught](const std::string& call) { return taught.count(call) != 0; });
   return known;
+}
+
+// The index of KnownStationCalls, read again only when CALLS.DAT or NAME.LRN changed.
+const core::CallIndex& KnownStationIndex(App& app) {
+  KnownStations& known = app.knownStations;
+  std::optional<platform::FileStamp> database = platform::StampOf(core::kCallDatabaseFile);
+  std::optional<platform::FileStamp> taught =
+      platform::StampOf(core::TaughtCallsFileName(app.run.logName));
+  if (!known.read || database != known.database || taught != known.taught) {
+    known.index = core::KnownCallIndex(KnownStationCalls(app.run.logName));
+    known.database = database;
+    known.taught = taught;
+    known.read = true;
+  }
+  return known.index;
 }
 
 // Writes a companion file the contest never needs; a failure (a link or FIFO planted under
@@ -93,7 +108,7 @@ bool CheckLogCommand(App& app) {
   {
     WorkingNotice working(app.console);
     std::vector<core::CheckFinding> findings =
-        core::CheckLog(app.log, KnownStations(app.run.logName), app.frequencies);
+        core::CheckLog(app.log, KnownStationIndex(app), app.frequencies);
     // A station of several computers: the dupes its order makes, and what the bucket held
     // that was not sound.
     const std::vector<core::CheckFinding> station = StationCheckFindings(app);

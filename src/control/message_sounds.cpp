@@ -8,9 +8,7 @@ namespace {
 // How often the waits look whether a message file changed.
 constexpr int64_t kLookMicros = 2'000'000;
 
-}  // namespace
-
-MessageSound SoundOf(MessageSounds& sounds, platform::AudioPort& audio, int message) {
+MessageSound Learn(MessageSounds& sounds, platform::AudioPort& audio, int message) {
   const auto index = static_cast<std::size_t>(message - 1);
   const std::string file(core::kMessageFiles[index]);
   MessageSounds::Known& known = sounds.files[index];
@@ -24,10 +22,17 @@ MessageSound SoundOf(MessageSounds& sounds, platform::AudioPort& audio, int mess
   return known.sound ? MessageSound::Sound : MessageSound::Silent;
 }
 
+}  // namespace
+
+MessageSound SoundOf(MessageSounds& sounds, platform::AudioPort& audio, int message) {
+  sounds.keyPressed = true;
+  return Learn(sounds, audio, message);
+}
+
 void LookAtMessageFiles(MessageSounds& sounds, platform::AudioPort& audio, int64_t nowMicros) {
-  if (nowMicros < sounds.nextLookMicros) return;
+  if (!sounds.keyPressed || nowMicros < sounds.nextLookMicros) return;
   sounds.nextLookMicros = nowMicros + kLookMicros;
-  for (int message = 1; message <= core::kMessageCount; ++message) SoundOf(sounds, audio, message);
+  for (int message = 1; message <= core::kMessageCount; ++message) Learn(sounds, audio, message);
 }
 
 }  // namespace kal::control

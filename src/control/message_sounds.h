@@ -22,12 +22,16 @@ struct MessageSounds {
   };
   std::array<Known, core::kMessageCount> files{};
   int64_t nextLookMicros = 0;  // monotonic time the files are looked at next
+  // A message key was pressed: the sound libraries, loaded only for the first message, are
+  // there, and the files are worth looking at.
+  bool keyPressed = false;
 };
 
 // What the file of message 1..kMessageCount holds now: what was learnt while the file stays
 // the same, else the file read again.
 MessageSound SoundOf(MessageSounds& sounds, platform::AudioPort& audio, int message);
-// Every message file looked at when due (every few seconds): one that changed is read again.
+// Every message file looked at when due (every few seconds) once a message key was pressed:
+// one that changed is read again.
 void LookAtMessageFiles(MessageSounds& sounds, platform::AudioPort& audio, int64_t nowMicros);
 
 }  // namespace kal::control

@@ -285,8 +285,19 @@ bool OneCharacterApart(std::string_view a, std::string_view b) {
   return a.substr(front) == b.substr(front + 1);  // one character added in b
 }
 
+CallIndex KnownCallIndex(const std::vector<std::string>& knownCalls) {
+  CallIndex known(knownCalls.size());
+  for (const std::string& call : knownCalls) known.Add(call, 0);
+  return known;
+}
+
 std::vector<CheckFinding> CheckLog(const ContestLog& log,
                                    const std::vector<std::string>& knownCalls,
+                                   const SlotFrequencies& frequencies) {
+  return CheckLog(log, KnownCallIndex(knownCalls), frequencies);
+}
+
+std::vector<CheckFinding> CheckLog(const ContestLog& log, const CallIndex& known,
                                    const SlotFrequencies& frequencies) {
   std::vector<CheckFinding> out;
   const int stored = std::clamp<int>(log.nextIndex - 1, 0, static_cast<int>(log.records.size()));
@@ -356,8 +367,6 @@ std::vector<CheckFinding> CheckLog(const ContestLog& log,
       }
     }
   }
-  CallIndex known(knownCalls.size());
-  for (const std::string& call : knownCalls) known.Add(call, 0);
   CheckDatabase(calls, known, out);
   CheckLogCalls(calls, known, out);
   CheckTimes(log, stored, out);

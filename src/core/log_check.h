@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/call_index.h"
 #include "core/contest_log.h"
 #include "core/frequency_file.h"
 
@@ -50,6 +51,11 @@ std::vector<std::string> DatabaseCalls(std::string_view fileBytes);
 std::vector<CheckFinding> CheckLog(const ContestLog& log,
                                    const std::vector<std::string>& knownCalls,
                                    const SlotFrequencies& frequencies = {});
+// The same against the known calls indexed once (KnownCallIndex), kept for many runs.
+std::vector<CheckFinding> CheckLog(const ContestLog& log, const CallIndex& known,
+                                   const SlotFrequencies& frequencies = {});
+// The calls indexed for CheckLog.
+CallIndex KnownCallIndex(const std::vector<std::string>& knownCalls);
 // Whether two calls differ by one character changed, added or left out.
 bool OneCharacterApart(std::string_view a, std::string_view b);
 // One line of the listing and of NAME.CHK.

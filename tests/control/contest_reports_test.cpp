@@ -100,6 +100,49 @@ TEST_F(ContestReportsTest, ACallThisLogTaughtCallsDatIsStillCheckedAgainstIt) {
                                             std::string(core::kNoFindings) + "\r\n");
 }
 
+// CHECKLOG keeps CALLS.DAT's index between runs: a file rewritten (even at the same size),
+// removed, brought back or taught by the log is read again; one unchanged gives the same.
+TEST_F(ContestReportsTest, CheckLogFollowsEveryChangeOfCallsDat) {
+  FillSampleLog(app);
+  app.log.records.resize(1);
+  app.log.Slot(1).call.assign("S51ABD");
+  app.log.nextIndex = 2;
+  const std::string head = "Log check of TEST.LOG: ";
+  const std::string notIn = "QSO    1  S51ABD          not in CALLS.DAT\r\n";
+  const std::string near = "QSO    1  S51ABD          one character from S51ABC in CALLS.DAT\r\n";
+  const std::string clean = head + "0 to look at\r\n\r\n" + std::string(core::kNoFindings) + "\r\n";
+  struct Step {
+    const char* what;
+    const char* callsDat;  // nullptr: removed; "": left as it is
+    const char* taught;    // TEST.LRN; nullptr: none
+    std::string expected;
+  };
+  const Step steps[] = {
+      {"near a known call", "S51ABC  LJ\r\nYU1AA   NS\r\n", nullptr,
+       head + "2 to look at\r\n\r\n" + notIn + near},
+      {"unchanged", "", nullptr, head + "2 to look at\r\n\r\n" + notIn + near},
+      {"rewritten at the same size", "S51ABD  LJ\r\nYU1AA   NS\r\n", nullptr, clean},
+      {"taught by this log", "", "S51ABD\r\n", head + "1 to look at\r\n\r\n" + notIn},
+      {"taught no more", "", nullptr, clean},
+      {"removed", nullptr, nullptr, clean},
+      {"back without the call", "S51ABC  LJ\r\n", nullptr,
+       head + "2 to look at\r\n\r\n" + notIn + near},
+  };
+  for (const Step& step : steps) {
+    if (step.callsDat == nullptr) {
+      std::filesystem::remove("CALLS.DAT");
+    } else if (*step.callsDat != '\0') {
+      WriteFileBytes("CALLS.NEW", step.callsDat);
+      std::filesystem::rename("CALLS.NEW", "CALLS.DAT");
+    }
+    std::filesystem::remove("TEST.LRN");
+    if (step.taught != nullptr) WriteFileBytes("TEST.LRN", step.taught);
+    t.terminal.Press(kKeyEnter);
+    control::CheckLogCommand(app);
+    EXPECT_EQ(ReadFileBytes("TEST.CHK"), step.expected) << step.what;
+  }
+}
+
 // The notice reaches the terminal itself, not only the cells, since no wait follows it before
 // the work; when the work ends the cells under it come back.
 TEST_F(ContestReportsTest, TheWorkingNoticeIsOnTheTerminalWhileTheWorkRuns) {

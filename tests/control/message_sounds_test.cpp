@@ -73,10 +73,13 @@ TEST_F(MessageSoundsTest, TheWaitsLearnTheFilesBeforeTheirKeysAndOnlyWhenDue) {
   MessageSounds sounds;
   test::WriteFileBytes(kCq, "S");
   test::WriteFileBytes(kThanks, "..");
+  // Before any message key nothing is read: the sound libraries load with the first message.
+  LookAtMessageFiles(sounds, audio, 1'000'000);
+  EXPECT_TRUE(audio.reads.empty());
+  EXPECT_EQ(SoundOf(sounds, audio, 1), MessageSound::Sound);
   LookAtMessageFiles(sounds, audio, 1'000'000);
   EXPECT_EQ(audio.reads, (std::map<std::string, int>{{kCq, 1}, {kThanks, 1}}));
   // The keys find the answers known.
-  EXPECT_EQ(SoundOf(sounds, audio, 1), MessageSound::Sound);
   EXPECT_EQ(SoundOf(sounds, audio, 3), MessageSound::Silent);
   EXPECT_EQ(SoundOf(sounds, audio, 2), MessageSound::NoFile);
   EXPECT_EQ(audio.reads, (std::map<std::string, int>{{kCq, 1}, {kThanks, 1}}));
