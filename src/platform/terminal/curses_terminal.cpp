@@ -25,6 +25,7 @@
 #include "platform/common/signal_events.h"
 #include "platform/radio/rigctld_link.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_frame.h"
 
 namespace kal::platform {
 namespace {
@@ -123,29 +124,23 @@ chtype AcsFor(LineGlyph glyph) {
   return acs[static_cast<size_t>(glyph)];
 }
 
-enum class ColourMode : uint8_t { Sixteen, Eight, None };
-// On 8-colour terminals: light grey on black.
-constexpr short kPairForBlackOnBlack = 7 * 8;
-
 }  // namespace
 
 struct CursesTerminal::State {
   SCREEN* screen = nullptr;
   bool active = false;
   bool utf8 = false;
-  ColourMode colours = ColourMode::None;
   // DECSCUSR cursor styles: "set" takes the style number; empty when the terminal has none.
   std::string styleSet;
-  bool styleChanged = false;
   std::array<struct sigaction, kSignalCount> previousActions{};
 
+  FrameCodes codes;      // the terminal's control strings
+  FrameState frame;      // what the terminal shows
+  std::string out;       // the frame being built, sent in one write
   ScreenCells wanted{};  // the cell model as last presented
-  ScreenCells shown{};   // what the terminal shows
-  bool shownValid = false;
   int cursorColumn = 1;
   int cursorRow = 1;
   CursorStyle style = CursorStyle::Normal;
-  bool styleApplied = false;
   bool tooSmall = false;
   bool havePresented = false;
 
@@ -157,134 +152,91 @@ struct CursesTerminal::State {
 
 namespace {
 
-void WriteStyle(CursesTerminal::State& s, int number) {
-  if (s.styleSet.empty()) return;
-  const char* text = tiparm(s.styleSet.c_str(), number);
-  // putp goes through stdio, not through ncurses' own buffer: flushed at once.
-  if (text != nullptr) putp(text);
-  std::fflush(stdout);
-  s.styleChanged = true;
+// The bytes given to the terminal all at once: a whole frame in one write.
+void Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd fd = {STDOUT_FILENO, POLLOUT, 0};
+      ::poll(&fd, 1, 100);
+    } else {
+      return;  // the terminal went away: the next read tells
+    }
+  }
 }
 
-void ApplyCursor(CursesTerminal::State& s) {
-  if (s.styleApplied) return;
-  s.styleApplied = true;
+void SendBuilt(CursesTerminal::State& s) {
+  Send(s.out);
+  s.out.clear();
+}
+
+// The cursor's visibility (0-2) and style number (-1: leave it) for a cursor style.
+void CursorLook(const CursesTerminal::State& s, int& visibility, int& style) {
   const bool styles = !s.styleSet.empty();
+  visibility = 1;
+  style = -1;
   switch (s.style) {
     case CursorStyle::Hidden:
-      curs_set(0);
+      visibility = 0;
       return;
     case CursorStyle::Insert:  // a full block
       if (styles) {
-        WriteStyle(s, 2);
-        curs_set(1);
+        style = 2;
       } else {
-        curs_set(2);
+        visibility = 2;
       }
       return;
     case CursorStyle::Overwrite:  // an underline
-      if (styles) WriteStyle(s, 4);
-      curs_set(1);
+      if (styles) style = 4;
       return;
-    case CursorStyle::Normal:  // the terminal's own cursor
-      if (styles && s.styleChanged) WriteStyle(s, 0);
-      curs_set(1);
+    case CursorStyle::Normal:  // the terminal's own cursor, given back once it was changed
+      if (s.frame.style > 0) style = 0;
       return;
   }
-}
-
-// The terminal attributes and colour pair for a PC attribute byte.
-void Rendition(const CursesTerminal::State& s, uint8_t pcAttr, attr_t& attrs, short& pair) {
-  const int fg = pcAttr & 0x0F;
-  const int bg = (pcAttr >> 4) & 0x07;
-  attrs = (pcAttr & 0x80) ? A_BLINK : A_NORMAL;
-  pair = 0;
-  switch (s.colours) {
-    case ColourMode::Sixteen:
-      pair = static_cast<short>(1 + fg * 8 + bg);
-      break;
-    case ColourMode::Eight:
-      pair = static_cast<short>((fg & 7) * 8 + bg);
-      if (pair == 0) pair = kPairForBlackOnBlack;
-      if (fg >= 8) attrs |= A_BOLD;
-      break;
-    case ColourMode::None:
-      if (bg != 0) attrs |= A_REVERSE;
-      if (fg >= 8) attrs |= A_BOLD;
-      break;
-  }
-}
-
-void DrawCell(CursesTerminal::State& s, int index, const Cell& cell) {
-  const int y = index / kScreenColumns;
-  const int x = index % kScreenColumns;
-  attr_t attrs;
-  short pair;
-  Rendition(s, cell.attr, attrs, pair);
-  uint8_t ch = cell.ch;
-  // A character in its own background colour cannot be seen: it is sent as a blank, which
-  // the terminal can clear in a few bytes (the cell model keeps the character).
-  // Without colours only black on black is hidden, as on a monochrome PC display.
-  const bool hidden = s.colours == ColourMode::Sixteen
-                          ? (cell.attr & 0x0F) == ((cell.attr >> 4) & 0x07)
-                          : (cell.attr & 0x7F) == 0;
-  if (hidden) {
-    ch = ' ';
-    attrs &= ~static_cast<attr_t>(A_BLINK);
-  }
-  if (s.utf8) {
-    wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), L'\0'};
-    cchar_t glyph;
-    setcchar(&glyph, text, attrs, pair, nullptr);
-    mvadd_wch(y, x, &glyph);
-    return;
-  }
-  chtype base = AcsFor(Cp437LineGlyph(ch));
-  if (base == 0) base = static_cast<unsigned char>(Cp437ToAscii(ch));
-  mvaddch(y, x, base | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
 }
 
 bool TerminalTooSmall() {
-  int rows, columns;
-  getmaxyx(stdscr, rows, columns);
-  return rows < kScreenRows || columns < kScreenColumns;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) {
+    int rows, columns;
+    getmaxyx(stdscr, rows, columns);
+    return rows < kScreenRows || columns < kScreenColumns;
+  }
+  return size.ws_row < kScreenRows || size.ws_col < kScreenColumns;
+}
+
+// Whether writing the bottom right cell would scroll a terminal of just 80x25.
+bool LastCellScrolls() {
+  winsize size{};
+  const bool exact = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row == kScreenRows &&
+                     size.ws_col == kScreenColumns;
+  return exact && tigetflag("am") > 0 && tigetflag("xenl") <= 0;
 }
 
 void ShowTooSmall(CursesTerminal::State& s) {
-  erase();
-  attrset(A_NORMAL);
-  std::string_view message = s.utf8 ? kTooSmallUtf8 : kTooSmallAscii;
-  mvaddnstr(0, 0, message.data(), static_cast<int>(message.size()));
-  curs_set(0);
-  s.styleApplied = false;
-  s.shownValid = false;
-  refresh();
+  FrameState& f = s.frame;
+  BuildPlain(s.codes, f, s.out);
+  s.out += s.codes.clear;
+  s.out += s.utf8 ? kTooSmallUtf8 : kTooSmallAscii;
+  s.out += s.codes.hide;
+  f.visibility = 0;
+  f.shownValid = false;
+  f.cursor = -1;
+  SendBuilt(s);
 }
 
-// Mirrors the wanted cells: only changed cells are touched, and ncurses sends only what
-// changed on the terminal.
+// Mirrors the wanted cells: only what changed is sent, all of it in one write.
 void Draw(CursesTerminal::State& s) {
-  bool changed = false;
-  if (!s.shownValid) {
-    erase();
-    changed = true;
-  }
-  for (int i = 0; i < kScreenCells; ++i) {
-    if (s.shownValid && s.shown[i] == s.wanted[i]) continue;
-    DrawCell(s, i, s.wanted[i]);
-    changed = true;
-  }
-  s.shown = s.wanted;
-  s.shownValid = true;
-  int y = std::clamp(s.cursorRow, 1, kScreenRows) - 1;
-  int x = std::clamp(s.cursorColumn, 1, kScreenColumns) - 1;
-  int cy, cx;
-  getyx(stdscr, cy, cx);
-  if (changed || cy != y || cx != x || !s.styleApplied) {
-    move(y, x);
-    ApplyCursor(s);
-    refresh();
-  }
+  const int y = std::clamp(s.cursorRow, 1, kScreenRows) - 1;
+  const int x = std::clamp(s.cursorColumn, 1, kScreenColumns) - 1;
+  int visibility, style;
+  CursorLook(s, visibility, style);
+  BuildFrame(s.codes, s.frame, s.wanted, y * kScreenColumns + x, visibility, style, s.out);
+  SendBuilt(s);
 }
 
 void OnResize(CursesTerminal::State& s) {
@@ -294,9 +246,10 @@ void OnResize(CursesTerminal::State& s) {
     return;
   }
   // Whatever the terminal did to its contents while resizing, paint everything again.
-  clearok(stdscr, TRUE);
-  s.shownValid = false;
-  s.styleApplied = false;
+  s.codes.lastCellScrolls = LastCellScrolls();
+  s.frame.shownValid = false;
+  s.frame.lookKnown = false;
+  s.frame.visibility = -1;
   if (s.havePresented) Draw(s);
 }
 
@@ -307,30 +260,93 @@ bool ColoursRefused() {
   return noColour != nullptr && *noColour != '\0';
 }
 
-void PrepareColours(CursesTerminal::State& s) {
-  if (ColoursRefused() || !has_colors() || start_color() != OK) return;
-  // Pair 0 becomes the terminal's own colours: ncurses puts them back after every update,
-  // and so needs only the attribute reset instead of two colour sequences on top.
-  use_default_colors();
-  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-    s.colours = ColourMode::Sixteen;
-    for (int fg = 0; fg < 16; ++fg) {
-      for (int bg = 0; bg < 8; ++bg) {
-        short f = static_cast<short>(kAnsiForPc[fg & 7] + (fg >= 8 ? 8 : 0));
-        init_pair(static_cast<short>(1 + fg * 8 + bg), f, kAnsiForPc[bg]);
-      }
-    }
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    // Pair 0 cannot be set, so 63 pairs carry the 64 combinations: black on black, whose
-    // text is invisible anyway, is drawn as blanks in light grey on black.
-    s.colours = ColourMode::Eight;
-    for (int fg = 0; fg < 8; ++fg) {
-      for (int bg = 0; bg < 8; ++bg) {
-        if (fg == 0 && bg == 0) continue;
-        init_pair(static_cast<short>(fg * 8 + bg), kAnsiForPc[fg], kAnsiForPc[bg]);
-      }
-    }
+// A capability with numbers filled in, without padding; empty when the terminal lacks it.
+std::string Filled(const std::string& capability, int a, int b = 0) {
+  if (capability.empty()) return {};
+  const char* text = tiparm(capability.c_str(), a, b);
+  return text == nullptr ? std::string() : WithoutPadding(text);
+}
+
+std::string MoveWithAddress(const FrameCodes& codes, int row, int column) {
+  return Filled(codes.cursorAddress, row, column);
+}
+
+// The colours the terminal can show, and the strings that set them for each PC colour:
+// the ANSI colour strings, or the older ones numbered in the PC's own order.
+void PrepareColours(FrameCodes& codes) {
+  codes.colours = ColourMode::None;
+  if (ColoursRefused() || !has_colors()) return;
+  const int colours = tigetnum("colors");
+  const int pairs = tigetnum("pairs");
+  std::string foreground = Capability("setaf"), background = Capability("setab");
+  const bool ansi = !foreground.empty() && !background.empty();
+  if (!ansi) foreground = Capability("setf"), background = Capability("setb");
+  if (foreground.empty() || background.empty()) return;
+  if (colours >= 16 && pairs >= 129) {
+    codes.colours = ColourMode::Sixteen;
+  } else if (colours >= 8 && pairs >= 64) {
+    codes.colours = ColourMode::Eight;
+  } else {
+    return;
   }
+  const int count = codes.colours == ColourMode::Sixteen ? 16 : 8;
+  for (int pc = 0; pc < count; ++pc) {
+    const int number = ansi ? kAnsiForPc[pc & 7] + (pc >= 8 ? 8 : 0) : pc;
+    codes.foreground[static_cast<size_t>(pc)] = Filled(foreground, number);
+    if (pc < 8) codes.background[static_cast<size_t>(pc)] = Filled(background, number);
+  }
+}
+
+// Where the terminal's pairs of (line glyph letter, its own letter) hold a glyph letter.
+size_t AlternateLetterAt(const std::string& pairs, chtype letter) {
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    if (static_cast<unsigned char>(pairs[i]) == letter) return i;
+  }
+  return std::string::npos;
+}
+
+// Each code page 437 character as this locale and terminal show it: UTF-8, or plain ASCII
+// with the line glyphs from the alternate character set where the terminal has them.
+void PrepareGlyphs(FrameCodes& codes, bool utf8) {
+  const std::string pairs = Capability("acsc");
+  for (int ch = 0; ch < 256; ++ch) {
+    Glyph& g = codes.glyphs[static_cast<size_t>(ch)];
+    const auto byte = static_cast<uint8_t>(ch);
+    if (utf8) {
+      const std::string text =
+          Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+      g.size = static_cast<uint8_t>(std::min(text.size(), g.bytes.size()));
+      std::memcpy(g.bytes.data(), text.data(), g.size);
+      continue;
+    }
+    // The line glyph's letter in the terminal's alternate set, when its description has it;
+    // else the plain stand-in.
+    const chtype acs = AcsFor(Cp437LineGlyph(byte));
+    const size_t at = acs == 0 ? std::string::npos : AlternateLetterAt(pairs, acs & A_CHARTEXT);
+    g.size = 1;
+    g.alternate = at != std::string::npos;
+    g.bytes[0] = g.alternate ? pairs[at + 1] : Cp437ToAscii(byte);
+  }
+}
+
+void PrepareCodes(CursesTerminal::State& s) {
+  FrameCodes& c = s.codes;
+  PrepareColours(c);
+  PrepareGlyphs(c, s.utf8);
+  c.reset = WithoutPadding(Capability("sgr0"));
+  c.bold = WithoutPadding(Capability("bold"));
+  c.blink = WithoutPadding(Capability("blink"));
+  c.reverse = WithoutPadding(Capability("rev"));
+  c.alternateOn = WithoutPadding(Capability("smacs"));
+  c.alternateOff = WithoutPadding(Capability("rmacs"));
+  c.clear = WithoutPadding(Capability("clear"));
+  c.hide = WithoutPadding(Capability("civis"));
+  c.show = WithoutPadding(Capability("cnorm"));
+  c.veryVisible = WithoutPadding(Capability("cvvis"));
+  for (int n : {0, 2, 4}) c.style[static_cast<size_t>(n)] = Filled(s.styleSet, n);
+  c.cursorAddress = Capability("cup");
+  c.moveTo = MoveWithAddress;
+  c.lastCellScrolls = LastCellScrolls();
 }
 
 // The bytes that give the terminal back from a signal handler: plain attributes and colours,
@@ -473,14 +489,13 @@ CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
   // Every update is finished in one go: no look at the keyboard (two polls) on each.
   typeahead(-1);
   s_->utf8 = LocaleIsUtf8();
-  PrepareColours(*s_);
-
   std::string set = Capability("Ss");
   if (!set.empty()) {
     s_->styleSet = set;
   } else if (TermLooksLikeXterm(term)) {
     s_->styleSet = "\x1b[%p1%d q";
   }
+  PrepareCodes(*s_);
   PrepareEmergencyBytes(*s_);
   gEmergency.armed = 1;
   s_->tooSmall = TerminalTooSmall();
@@ -497,9 +512,16 @@ void CursesTerminal::Restore() {
   if (!s_->active) return;
   s_->active = false;
   gEmergency.armed = 0;
-  if (s_->styleChanged) WriteStyle(*s_, 0);
-  attrset(A_NORMAL);
+  State& s = *s_;
+  // Plain rendition and colours, the terminal's own cursor, then ncurses' end, which leaves
+  // the cursor at the bottom left as it was told.
+  BuildPlain(s.codes, s.frame, s.out);
+  s.out += WithoutPadding(Capability("op"));
+  if (s.frame.style > 0) s.out += s.codes.style[0];
+  s.out += s.codes.show;
+  SendBuilt(s);
   curs_set(1);
+  mvcur(-1, -1, LINES - 1, 0);
   endwin();
   std::fflush(stdout);
   RemoveSignalHandlers(*s_);
@@ -513,7 +535,6 @@ void CursesTerminal::Present(const ScreenCells& cells, int cursorColumn, int cur
   s.wanted = cells;
   s.cursorColumn = cursorColumn;
   s.cursorRow = cursorRow;
-  if (style != s.style) s.styleApplied = false;
   s.style = style;
   s.havePresented = true;
   if (s.tooSmall) return;
