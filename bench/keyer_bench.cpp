@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -35,9 +36,11 @@ const std::filesystem::path& KeyerScratchDir() {
   return scratch.dir;
 }
 
-// A minute of CQ, so that no message ends by itself while it is measured.
-void WriteCq(const std::filesystem::path& path) {
-  std::vector<int16_t> samples(8000 * 60, 500);
+// A minute of CQ, so that no message ends by itself while it is measured, after seconds of
+// silence (a message file that starts late).
+void WriteCq(const std::filesystem::path& path, int silentSeconds = 0) {
+  std::vector<int16_t> samples(static_cast<size_t>(8000 * (silentSeconds + 60)), 500);
+  std::fill_n(samples.begin(), 8000 * silentSeconds, int16_t{0});
   SF_INFO info{};
   info.samplerate = 8000;
   info.channels = 1;
@@ -47,9 +50,9 @@ void WriteCq(const std::filesystem::path& path) {
   sf_close(f);
 }
 
-std::unique_ptr<Session> StartWithSound() {
+std::unique_ptr<Session> StartWithSound(int silentSeconds = 0) {
   WriteFixture(KeyerScratchDir(), FixtureOptions{});
-  WriteCq(KeyerScratchDir() / "CQ.WAV");
+  WriteCq(KeyerScratchDir() / "CQ.WAV", silentSeconds);
   auto session = std::make_unique<Session>(KeyerScratchDir());
   {
     // The program waits for a key: the ports are set before it takes the next.
@@ -60,15 +63,21 @@ std::unique_ptr<Session> StartWithSound() {
   return session;
 }
 
-// F1: CQ starts on the air (the call field stays open).
+// F1: CQ starts on the air (the call field stays open). Range: seconds of silence the file
+// starts with.
 void BM_MessageKey(benchmark::State& state) {
-  auto session = StartWithSound();
+  auto session = StartWithSound(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.SetIterationTime(session->Timed(kF1) / kNanosPerSecond);
     session->Press(platform::kKeyEsc);
   }
 }
-BENCHMARK(BM_MessageKey)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MessageKey)
+    ->ArgName("silence")
+    ->Arg(0)
+    ->Arg(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The first call character typed while CQ plays: it stops the message, releases the
 // transmitter and goes into the field with the partial list over 999 contacts (CHK on).

@@ -43,6 +43,7 @@ struct Driver {
   int idleMs = 30;
   std::string rigctld;               // HOST:PORT for --rigctld, or none
   std::vector<std::string> options;  // more options before the log name
+  std::string shell;                 // instead of the program: this shell command
 };
 constexpr int kTimeoutMs = 5000;
 
@@ -82,6 +83,10 @@ class Pty {
       setenv("LANG", "C.UTF-8", 1);
       // The run's own directory holds no settings file: the user's settings stay out.
       setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+      if (!driver.shell.empty()) {
+        execl("/bin/sh", "sh", "-c", driver.shell.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
       std::vector<std::string> args = {binary};
       if (!driver.rigctld.empty()) args.insert(args.end(), {"--rigctld", driver.rigctld});
       args.insert(args.end(), driver.options.begin(), driver.options.end());
@@ -163,6 +168,14 @@ class Pty {
       if (NowMs() - sent > kTimeoutMs) throw std::runtime_error("no answer to a key");
     }
     return NowMs() - sent;
+  }
+  // Sends the bytes; the microseconds to the first byte of the answer and to its last (the
+  // answer ends once nothing more comes for the idle time).
+  std::pair<double, double> AnswerMicros(const std::string& bytes) {
+    const double sent = NowMs();
+    const double first = FirstAnswerMs(bytes);
+    ReadUntilIdle();
+    return {first * 1e3, (lastByteMs_ - sent) * 1e3};
   }
   void ForgetOutput() { output_.clear(); }
   pid_t Pid() const { return pid_; }
@@ -323,6 +336,7 @@ struct Usage {
   double mainWakeUps = 0;  // of them, the main thread's
   double cpuMs = 0;
   int threads = 0;
+  double writes = 0;  // write calls of the whole process
 };
 
 Usage UsageOf(pid_t pid) {
@@ -340,6 +354,9 @@ Usage UsageOf(pid_t pid) {
     // The first field of schedstat: nanoseconds on a processor.
     u.cpuMs += std::atof(ReadFile(task.path() / "schedstat").c_str()) / 1e6;
   }
+  const std::string io = ReadFile("/proc/" + std::to_string(pid) + "/io");
+  const size_t at = io.find("syscw:");
+  if (at != std::string::npos) u.writes = std::atof(io.c_str() + at + 6);
   return u;
 }
 
@@ -367,20 +384,60 @@ void IdleCost(const Driver& driver, const std::filesystem::path& dir, const std:
   f["idle, " + label + ": threads"].push_back(after.threads);
 }
 
-// The echo of each call character: from the key's bytes to the program's first answer, with
-// the radio as the driver says (none, or a rigctld that accepts and never answers). The keys
-// are sent while the radio's poller hangs in its calls.
-void EchoLatency(const Driver& driver, const std::filesystem::path& dir, const std::string& radio,
-                 Figures& f) {
+// A bare echo in a pseudo-terminal, every byte sent straight back: the floor of a key's
+// round trip through the terminal.
+Driver EchoFloor(const Driver& driver) {
+  Driver floor = driver;
+  floor.shell = "stty raw -echo; exec cat";
+  return floor;
+}
+
+// The echo of each call character against the bare echo, key by key in turn (round robin,
+// so that both see the same load): the first byte back, the whole update, the processor
+// time and the write calls of each key, and the ratios to the floor's key next to it. The
+// radio is as the driver says (none, or a rigctld that accepts and never answers: the keys
+// are sent while the radio's poller hangs in its calls); `beforeKey` runs before each key
+// (a message started, say: then only the first key of the call is timed, the one that
+// stops it, over more rounds) and is not timed.
+void EchoAgainstFloor(const Driver& driver, const std::filesystem::path& dir,
+                      const std::string& label, Figures& f,
+                      const std::function<void(Pty&)>& beforeKey = {}) {
   Pty pty(driver, dir);
+  Pty floor(EchoFloor(driver), dir);
   OpenEntryLine(pty);
-  for (int round = 0; round < 3; ++round) {
-    for (char ch : std::string(kKnownCall)) {
-      f["echo: a call character, " + radio + " (ms)"].push_back(
-          pty.FirstAnswerMs(std::string(1, ch)));
-      pty.ReadUntilIdle();
+  floor.ReadUntilIdle();
+  const std::string name = "echo, " + label + ": ";
+  const std::string call = kKnownCall;
+  const size_t timed = beforeKey ? 1 : call.size();
+  for (int round = 0; round < (beforeKey ? 12 : 3); ++round) {
+    for (size_t k = 0; k < call.size(); ++k) {
+      const std::string ch(1, call[k]);
+      if (k >= timed) {
+        pty.Send(ch);
+        pty.ReadUntilIdle();
+        continue;
+      }
+      if (beforeKey) beforeKey(pty);
+      const Usage before = UsageOf(pty.Pid());
+      const auto [first, whole] = pty.AnswerMicros(ch);
+      const Usage after = UsageOf(pty.Pid());
+      const Usage floorBefore = UsageOf(floor.Pid());
+      const auto [floorFirst, floorWhole] = floor.AnswerMicros(ch);
+      const Usage floorAfter = UsageOf(floor.Pid());
+      const double cpu = (after.cpuMs - before.cpuMs) * 1e3;
+      const double floorCpu = std::max((floorAfter.cpuMs - floorBefore.cpuMs) * 1e3, 1.0);
+      f[name + "first byte (us)"].push_back(first);
+      f[name + "whole update (us)"].push_back(whole);
+      f[name + "processor time (us)"].push_back(cpu);
+      f[name + "write calls"].push_back(after.writes - before.writes);
+      f[name + "first byte / floor (x)"].push_back(first / floorFirst);
+      f[name + "whole update / floor (x)"].push_back(whole / floorWhole);
+      f[name + "processor time / floor (x)"].push_back(cpu / floorCpu);
+      f["echo floor: first byte (us)"].push_back(floorFirst);
+      f["echo floor: whole update (us)"].push_back(floorWhole);
+      f["echo floor: processor time (us)"].push_back(floorCpu);
     }
-    for (size_t i = 0; i < std::string(kKnownCall).size(); ++i) {
+    for (size_t i = 0; i < call.size(); ++i) {
       pty.Send("\x7f");
       pty.ReadUntilIdle();
     }
@@ -402,7 +459,7 @@ int main(int argc, char** argv) {
   int runs = 10;
   int idleSeconds = 0;
   FixtureOptions options;
-  Driver driver{KALDERON_BINARY, 30, "", {}};
+  Driver driver{KALDERON_BINARY, 30, "", {}, ""};
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
     if (arg == "--runs")
@@ -433,11 +490,22 @@ int main(int argc, char** argv) {
       options.chkOn = true;
       WriteFixture(dir, options);
       StartAndQuit(driver, dir, figures);
-      EchoLatency(driver, dir, "no radio", figures);
+      EchoAgainstFloor(driver, dir, "no radio", figures);
       kal::test::SilentListener silent;
       Driver withSilentRadio = driver;
       withSilentRadio.rigctld = silent.Address();
-      EchoLatency(withSilentRadio, dir, "silent radio", figures);
+      EchoAgainstFloor(withSilentRadio, dir, "silent radio", figures);
+      // Each key typed while CQ plays (a minute of it): the key stops it.
+      WriteFixture(dir, options);
+      std::ofstream(dir / "CQ.WAV") << kal::e2e::Wav(kal::e2e::Samples(8000 * 60, 1), 8000);
+      Driver withKeyer = driver;
+      withKeyer.options = {"--audio-device", "null"};
+      EchoAgainstFloor(withKeyer, dir, "message playing", figures, [](Pty& pty) {
+        // F1: CQ starts, or plays on when the key before did not stop it.
+        pty.Send("\x1bOP");
+        pty.ReadUntilIdle();
+      });
+      std::filesystem::remove(dir / "CQ.WAV");
     }
     if (idleSeconds > 0) {
       options.chkOn = true;
