@@ -25,6 +25,7 @@
 #include "platform/net/nats_results_link.h"
 #include "platform/net/nats_station_link.h"
 #include "platform/radio/hamlib_radio.h"
+#include "platform/radio/rigctld_link.h"
 #include "platform/sound/audio.h"
 #include "platform/terminal/curses_terminal.h"
 
@@ -74,6 +75,8 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   std::optional<kal::platform::NatsResultsLink> results;
   if (station.results) results.emplace(station.results->url, station.results->access);
   try {
+    // A crash releases a transmitter keyed through rigctld before the process ends.
+    kal::platform::SetCrashAction(&kal::platform::CrashPttOff);
     terminal.emplace();
   } catch (const kal::platform::TerminalUnavailable& e) {
     std::fprintf(stderr, "kalderon: no usable terminal: %s\n", e.what());

@@ -23,7 +23,6 @@
 
 #include "platform/common/cp437.h"
 #include "platform/common/signal_events.h"
-#include "platform/radio/rigctld_link.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_frame.h"
 
@@ -43,7 +42,7 @@ constexpr std::array<short, 8> kAnsiForPc = {COLOR_BLACK, COLOR_BLUE,    COLOR_G
                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // Crashes, and the other signals whose default ends the process: the terminal is given back
-// from the handler (and a transmitter keyed through rigctld released), then the process ends
+// from the handler (and the crash action run), then the process ends
 // by the signal. The signals that ask the run to end (SIGHUP, SIGTERM, SIGQUIT, SIGINT) are
 // events the wait acts on instead (signal_events), so that the run can save before it ends.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGSYS,
@@ -60,6 +59,8 @@ struct EmergencyRestore {
   size_t length = 0;
 };
 EmergencyRestore gEmergency;
+// Set by SetCrashAction before the handlers are installed; only read in the handler.
+void (*volatile gCrashAction)() noexcept = nullptr;
 
 extern "C" void OnFatalSignal(int signalNumber) {
   if (gEmergency.armed) {
@@ -68,8 +69,8 @@ extern "C" void OnFatalSignal(int signalNumber) {
     (void)written;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &gEmergency.shellModes);
   }
-  // A transmitter keyed through rigctld is released before the process ends.
-  CrashPttOff();
+  // What the program does besides (a transmitter keyed through rigctld released).
+  if (auto action = gCrashAction) action();
   // SA_RESETHAND put the default action back: raising again ends the process the usual way.
   ::raise(signalNumber);
 }
@@ -442,6 +443,10 @@ Input WaitForInput(CursesTerminal::State& s, int waitMs) {
 }
 
 }  // namespace
+
+void SetCrashAction(void (*action)() noexcept) {
+  gCrashAction = action;
+}
 
 bool LocaleIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);

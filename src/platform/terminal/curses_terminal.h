@@ -17,6 +17,11 @@ struct TerminalUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a crash does besides giving the terminal back, before the process ends (the program
+// releases a transmitter keyed through rigctld): async-signal-safe, set before the terminal
+// starts. Process-wide, as signals are.
+void SetCrashAction(void (*action)() noexcept);
+
 // Whether the locale's character set is UTF-8 (else the screen draws plain ASCII).
 bool LocaleIsUtf8();
 // cp437 text as the screen shows it in this locale: UTF-8, or the plain-ASCII stand-ins.
