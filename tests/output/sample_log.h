@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/cabrillo_settings.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
 #include "core/frequency_file.h"
 #include "core/print_settings.h"
-#include "core/cabrillo_settings.h"
 #include "output/contest_records.h"
 #include "scoring/score_tally.h"
 

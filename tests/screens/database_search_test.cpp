@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "screens/main_screen.h"
 #include "core/calls_file.h"
+#include "screens/main_screen.h"
 #include "test_support.h"
 
 namespace kal::screens {
