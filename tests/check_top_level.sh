@@ -6,7 +6,10 @@
 # Outside a git checkout (a source tarball) there is nothing to check: skipped (77).
 set -uo pipefail
 cd "$1" || exit 2
-git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "not a git checkout"; exit 77; }
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "not a git checkout that git trusts here"
+  exit 77
+fi
 failed=0
 stray="$(git ls-files -c -i --exclude-standard -- ':/*' | cut -d/ -f1 | sort -u)"
 if [ -n "$stray" ]; then
