@@ -15,6 +15,7 @@
 #include "control/results.h"
 #include "control/rig_control.h"
 #include "control/station_net.h"
+#include "control/tick_steps.h"
 #include "core/cabrillo_settings.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -126,6 +127,7 @@ struct App {
   core::VoiceKeyer keyer;
   KeyerPorts keyerPorts;
   KeyerShown keyerShown;
+  control::TickState tick;  // the periodic tick's steps
   std::mt19937 random{std::random_device{}()};
 };
 

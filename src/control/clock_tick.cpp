@@ -1,7 +1,6 @@
 #include "control/clock_tick.h"
 
 #include <climits>
-#include <utility>
 
 #include "control/app.h"
 #include "control/station_net.h"
@@ -28,14 +27,11 @@ std::string ClockTextAt(const ClockState& state, int64_t utcMicros) {
 
 // Asks the wait to wake for the first rewrite of the clock that changes what shows: the
 // others write what is there already.
-void WakeForNextChange(App& app) {
-  console::Console& c = app.console;
-  const int64_t utcNow = app.clock.UtcMicros();
-  uint64_t tick =
-      console::CurrentTick(c) + (kTicksBetweenRefreshes + 1) - app.clockState.tickCounter;
+void WakeForNextChange(console::Console& c, platform::Clock& clock, const ClockState& state) {
+  const int64_t utcNow = clock.UtcMicros();
+  uint64_t tick = console::CurrentTick(c) + (kTicksBetweenRefreshes + 1) - state.tickCounter;
   for (int i = 0; i < kRewritesLookedAt; ++i, tick += kTicksBetweenRefreshes + 1) {
-    const std::string text =
-        ClockTextAt(app.clockState, utcNow + console::MicrosUntilTick(c, tick));
+    const std::string text = ClockTextAt(state, utcNow + console::MicrosUntilTick(c, tick));
     if (screens::ClockWouldChange(c, text) || i == kRewritesLookedAt - 1) {
       console::WakeAtTick(c, tick);
       return;
@@ -45,32 +41,17 @@ void WakeForNextChange(App& app) {
 
 }  // namespace
 
-void InstallClock(App& app) {
-  app.clockState.previousTickHandler = app.console.tickHandler;
-  console::SetTickHandler(app.console, [&app] { ClockTick(app); });
-}
-
-void RemoveClock(App& app) {
-  if (app.clockState.previousTickHandler) {
-    console::SetTickHandler(app.console, std::move(app.clockState.previousTickHandler));
-    app.clockState.previousTickHandler = nullptr;
-  } else {
-    console::ClearTickHandler(app.console);
-  }
-}
-
-void ClockTick(App& app) {
-  ClockState& state = app.clockState;
+void ClockTick(console::Console& c, platform::Clock& clock, ClockState& state, RunState& run) {
   ++state.tickCounter;
-  if (app.run.workedTimeRunning && app.run.workedTicks < INT32_MAX) ++app.run.workedTicks;
+  if (run.workedTimeRunning && run.workedTicks < INT32_MAX) ++run.workedTicks;
   if (state.tickCounter > kTicksBetweenRefreshes) {
-    int64_t utc = app.clock.UtcMicros();
-    const int64_t late = -console::MicrosUntilTick(app.console, console::CurrentTick(app.console));
+    int64_t utc = clock.UtcMicros();
+    const int64_t late = -console::MicrosUntilTick(c, console::CurrentTick(c));
     if (late >= kLateMicros) utc -= late;
-    screens::DrawClock(app.console, ClockTextAt(state, utc));
+    screens::DrawClock(c, ClockTextAt(state, utc));
     state.tickCounter = 0;
   }
-  WakeForNextChange(app);
+  WakeForNextChange(c, clock, state);
 }
 
 std::string ClockText(platform::Clock& clock, const ClockState& state) {

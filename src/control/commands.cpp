@@ -19,6 +19,7 @@
 #include "control/rig_control.h"
 #include "control/run_end.h"
 #include "control/station_talk.h"
+#include "control/tick_steps.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -218,7 +219,7 @@ void ConfirmQuit(App& app) {
   const uint8_t key = screens::AskQuit(app.console);
   if (std::toupper(key) == 'Y' || key == platform::kKeyEnter) {
     ReleaseTransmitter(app);
-    control::RemoveClock(app);
+    StopTick(app);
     screens::ClearScreenForExit(app.console);
     SaveForQuit(app);
     throw ProgramEnd{0};

@@ -188,14 +188,6 @@ void ShowChangedStatistics(App& app) {
   ShowStatistics(app);
 }
 
-void InstallStatisticsTick(App& app) {
-  std::function<void()> before = app.console.tickHandler;
-  console::SetTickHandler(app.console, [&app, before] {
-    if (before) before();
-    if (app.console.popupStack.empty() && app.run.workedTimeRunning) ShowChangedStatistics(app);
-  });
-}
-
 void ShowWorkedDistricts(App& app) {
   const bool wholeStation = app.net.link != nullptr;
   if (wholeStation) {

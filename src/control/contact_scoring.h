@@ -48,10 +48,6 @@ void ShowStatistics(App& app);
 // window, cursor and colours as the step left them. Runs once at the end of each step: of the
 // entry cycle, of a hot key, of start-up and of the tick.
 void ShowChangedStatistics(App& app);
-// Ends every tick with the redraw of what it changed, on the main screen itself only (not under
-// a pop-up, not over the screen saver): there the mark waits for a later tick. Installed after
-// every other tick.
-void InstallStatisticsTick(App& app);
 // The MULT list of the current period and band.
 void ShowWorkedDistricts(App& app);
 

@@ -154,11 +154,6 @@ void InstallKeyer(App& app) {
     return KeyerKey(app, key, typedCall);
   };
   app.console.keyboardTaken = [&app] { KeyboardTaken(app); };
-  auto previous = app.console.tickHandler;
-  console::SetTickHandler(app.console, [&app, previous] {
-    if (previous) previous();
-    KeyerTick(app);
-  });
 }
 
 bool KeyerKey(App& app, platform::KeyCode key, bool typedCall) {

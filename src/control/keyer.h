@@ -12,7 +12,7 @@ struct App;
 
 namespace kal::control {
 
-// Connects the keyer to the field editors' keys and to the periodic tick.
+// Connects the keyer to the field editors' keys and to the keyboard (its tick is KeyerTick).
 void InstallKeyer(App& app);
 // A key taken by a field editor, before the editor handles it (typedCall: a character that
 // goes into the call field). The message keys play their message; Esc stops the one on the

@@ -83,23 +83,21 @@ void PublishClaimedScore(App& app) {
                       output::ClaimedScoreText(CountClaimedScore(app), source));
 }
 
-void InstallResultsTick(App& app) {
-  if (app.results.link == nullptr) return;
+void StartResults(App& app) {
   app.results.nextMicros = app.clock.MonotonicMicros();
-  std::function<void()> before = app.console.tickHandler;
-  console::SetTickHandler(app.console, [&app, before] {
-    if (before) before();
-    const int64_t now = app.clock.MonotonicMicros();
-    if (now < app.results.nextMicros) {
-      // The wait sleeps through ticks with nothing due: it is asked to wake for this one.
-      const int64_t ticks = (app.results.nextMicros - now) * kTicksPerHour / kMicrosPerHour + 1;
-      console::WakeAtTick(app.console,
-                          console::CurrentTick(app.console) + static_cast<uint64_t>(ticks));
-      return;
-    }
-    PublishClaimedScore(app);
-    app.results.nextMicros = now + kResultsIntervalMicros;
-  });
+}
+
+void ResultsTick(App& app) {
+  const int64_t now = app.clock.MonotonicMicros();
+  if (now < app.results.nextMicros) {
+    // The wait sleeps through ticks with nothing due: it is asked to wake for this one.
+    const int64_t ticks = (app.results.nextMicros - now) * kTicksPerHour / kMicrosPerHour + 1;
+    console::WakeAtTick(app.console,
+                        console::CurrentTick(app.console) + static_cast<uint64_t>(ticks));
+    return;
+  }
+  PublishClaimedScore(app);
+  app.results.nextMicros = now + kResultsIntervalMicros;
 }
 
 void FinishResults(App& app) {

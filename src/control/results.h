@@ -30,8 +30,10 @@ struct ResultsState {
 scoring::ClaimedScore CountClaimedScore(App& app);
 // Counts the claimed score and hands it to the link.
 void PublishClaimedScore(App& app);
-// Publishes at the first tick, then every two minutes.
-void InstallResultsTick(App& app);
+// The results' step of the tick: publishes at the first tick (StartResults before it), then
+// every two minutes; between, the wait sleeps until the next is due.
+void StartResults(App& app);
+void ResultsTick(App& app);
 // At the end of the run, after the log was written: the last score, waiting a short time.
 void FinishResults(App& app);
 

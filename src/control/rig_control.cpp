@@ -107,17 +107,10 @@ void ClearFrequencyRefusal(console::Console& c) {
 
 }  // namespace
 
-void InstallRigTick(App& app) {
-  if (app.rig.radio == nullptr) return;
+void StartRadioNews(App& app) {
   // A radio that tells when its reading changes wakes the wait; the next tick takes the news.
   platform::Terminal* terminal = app.console.terminal;
-  const bool told = app.rig.radio->TellChanges([terminal] { terminal->PostWake(); });
-  std::function<void()> clock = app.console.tickHandler;
-  console::SetTickHandler(app.console, [&app, clock, told] {
-    if (clock) clock();
-    RigTick(app);
-    if (!told) console::WakeAtTick(app.console, console::CurrentTick(app.console) + 1);
-  });
+  app.rig.tellsChanges = app.rig.radio->TellChanges([terminal] { terminal->PostWake(); });
 }
 
 namespace {
@@ -157,16 +150,6 @@ void RigTick(App& app) {
     screens::DrawRigStatus(app.console, RigStatusCells(reading));
     rig.alarmShown = false;
   }
-}
-
-void InstallStartupPttAlarm(App& app) {
-  if (app.rig.radio == nullptr) return;
-  platform::Terminal* terminal = app.console.terminal;
-  const bool told = app.rig.radio->TellChanges([terminal] { terminal->PostWake(); });
-  console::SetTickHandler(app.console, [&app, told] {
-    StartupPttAlarmTick(app);
-    if (!told) console::WakeAtTick(app.console, console::CurrentTick(app.console) + 1);
-  });
 }
 
 void StartupPttAlarmTick(App& app) {

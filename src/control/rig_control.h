@@ -38,6 +38,7 @@ struct RigState {
   std::array<int64_t, 3> cqHz{};        // per band index: where F1 last called CQ, 0 if never
   bool alarmShown = false;              // the rig status shows PTT on that nobody asked for
   screens::RigStatusLine underAlarm{};  // before the main screen: the cells the alarm covers
+  bool tellsChanges = false;            // the radio wakes the wait when its reading changes
 };
 
 // A frequency typed into the call field: digits with at most one decimal point, in kHz, with
@@ -47,12 +48,14 @@ std::optional<int64_t> TypedFrequencyHz(std::string_view text);
 // The notice for a text with a decimal point that tunes nothing: why it was refused.
 std::string FrequencyRefusal(std::string_view text);
 
-// Hooks the rig tick behind the clock's tick (when there is a radio).
-void InstallRigTick(App& app);
+// Before the first tick: a radio that can tell when its reading changes is asked to wake the
+// wait then (else the tick looks at it every time).
+void StartRadioNews(App& app);
+// The radio's step of the tick: its latest reading taken, the band followed, the status drawn.
 void RigTick(App& app);
-// Before the main screen's ticks: PTT on that nobody asked for shows over whatever screen is
-// up (log name, header form, start-up help page), and the screen comes back when it goes.
-void InstallStartupPttAlarm(App& app);
+// The radio's step of the tick before the main screen: PTT on that nobody asked for shows over
+// whatever screen is up (log name, header form, start-up help page), and the screen comes
+// back when it goes.
 void StartupPttAlarmTick(App& app);
 // The radio reports PTT on that the program did not ask for (the reading taken after every
 // PTT request was carried out).

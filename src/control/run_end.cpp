@@ -12,6 +12,7 @@
 #include "control/rig_control.h"
 #include "control/startup.h"
 #include "control/station_net.h"
+#include "control/tick_steps.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
 #include "core/contest_log.h"
@@ -71,7 +72,7 @@ void SaveForQuit(App& app) {
 }
 
 void StopRunActivities(App& app) {
-  console::ClearTickHandler(app.console);
+  StopTick(app);
   ReleaseTransmitter(app);
   ReleaseRadioPttNow(app.rig);
 }

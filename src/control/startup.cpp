@@ -18,6 +18,7 @@
 #include "control/results.h"
 #include "control/rig_control.h"
 #include "control/station_net.h"
+#include "control/tick_steps.h"
 #include "core/cabrillo_settings.h"
 #include "core/call_database.h"
 #include "core/contest_header.h"
@@ -227,7 +228,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   TransmitterGuard transmitter{app};
   console::Console& c = app.console;
   ResetRunState(app);
-  InstallStartupPttAlarm(app);
+  StartTick(app, StartupTick());
   app.districts = core::LoadDistrictTable(core::kDistrictFile);
   screens::ClearWholeScreen(c);
   SizeMemoryTables(app);
@@ -255,15 +256,10 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   CheckDuplicate(app, "", "20", 1);
   ShowStartupNotice(app);
   screens::UseLogWindow(c);
-  // The main screen's ticks take over from the start-up alarm.
-  if (app.rig.radio != nullptr) console::ClearTickHandler(c);
-  control::InstallClock(app);
   InstallIdleWork(app);
-  InstallRigTick(app);
-  InstallNetTick(app);
-  InstallResultsTick(app);
   InstallKeyer(app);
-  InstallStatisticsTick(app);
+  // The main screen's tick takes over from the start-up's.
+  StartTick(app, MainScreenTick());
   control::ConfirmTime(app);
   EntryCycle(app);
 }

@@ -548,25 +548,18 @@ std::vector<std::string> NetFaults(const NetState& net) {
   return lines;
 }
 
-void InstallNetTick(App& app) {
-  if (app.net.link == nullptr) return;
+void StartNetNews(App& app) {
   // A link that tells when it has news wakes the wait; the next tick takes the news.
   platform::Terminal* terminal = app.console.terminal;
-  const bool told = app.net.link->TellChanges([terminal] { terminal->PostWake(); });
+  app.net.tellsChanges = app.net.link->TellChanges([terminal] { terminal->PostWake(); });
   // What the link learnt is taken the moment it wakes the wait: another computer's contact
   // shows at once, not at the next tick.
-  if (told) {
+  if (app.net.tellsChanges) {
     app.console.newsHandler = [&app] {
       NetTick(app);
       if (StatusVisible(app)) ShowChangedStatistics(app);
     };
   }
-  std::function<void()> before = app.console.tickHandler;
-  console::SetTickHandler(app.console, [&app, before, told] {
-    if (before) before();
-    NetTick(app);
-    if (!told) console::WakeAtTick(app.console, console::CurrentTick(app.console) + 1);
-  });
 }
 
 void NetTick(App& app) {

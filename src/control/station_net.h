@@ -92,6 +92,7 @@ struct NetState {
   bool netFileWhole = false;
   uint64_t netFileBytes = 0;
   bool statisticsStale = false;
+  bool tellsChanges = false;  // the link wakes the wait when it has news
   // The whole station's totals, counted afresh whenever the statistics are shown.
   scoring::ScoreTally stationTally;
   scoring::WorkedDistricts stationWorked;
@@ -128,7 +129,11 @@ StationStart PrepareStation(platform::StationLink& link, const NetSettings& sett
 // After the main screen is drawn: joins the bucket (when start-up could not), reads the
 // companion file, shares the header and the log, and shows the status.
 void StartNet(App& app);
-void InstallNetTick(App& app);
+// Before the first tick: a link that can tell when it has news is asked to wake the wait then,
+// and the news is taken at once (else the tick looks at the link every time).
+void StartNetNews(App& app);
+// The station link's step of the tick (also run when the others' latest news is needed at
+// once): the own changes shared, the others' taken, the status drawn.
 void NetTick(App& app);
 // Hands the saved contacts that changed to the link at once (nothing without a network).
 void ShareSavedContacts(App& app);

@@ -9,6 +9,7 @@
 
 #include "clock_support.h"
 #include "control/app.h"
+#include "control/tick_steps.h"
 #include "test_support.h"
 
 namespace kal::control {
@@ -21,6 +22,16 @@ using test::PrepareClockScreen;
 using test::RowText;
 using test::TestApp;
 
+// The clock's step of the tick, once.
+void Tick(App& app) {
+  ClockTick(app.console, app.clock, app.clockState, app.run);
+}
+
+// The console's tick runs the clock's step alone.
+void TickClockAlone(App& app) {
+  SetTickHandler(app.console, [&app] { Tick(app); });
+}
+
 int SecondsOfText(const std::string& text) {
   return std::stoi(text.substr(0, 2)) * 3600 + std::stoi(text.substr(3, 2)) * 60 +
          std::stoi(text.substr(6, 2));
@@ -32,10 +43,10 @@ TEST(ClockTick, WritesTheClockEverySixthTickAsCharactersOnly) {
   platform::ScreenCells before = t.app.console.cells;
   WindowState state = SaveWindowState(t.app.console);
   t.app.run.workedTicks = 1000;
-  for (int i = 0; i < 5; ++i) ClockTick(t.app);
+  for (int i = 0; i < 5; ++i) Tick(t.app);
   EXPECT_EQ(t.app.console.cells, before);
   EXPECT_EQ(t.app.run.workedTicks, 1005);
-  ClockTick(t.app);
+  Tick(t.app);
   EXPECT_EQ(t.app.run.workedTicks, 1006);
   EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app.clock, t.app.clockState));
   EXPECT_EQ(RowText(t.app, 1, 70, 70), "-");
@@ -50,7 +61,7 @@ TEST(ClockTick, RunsWhileTheProgramWaitsAndCountsWorkedTime) {
   TestApp t;
   PrepareClockScreen(t.app);
   t.app.run.workedTicks = 500;
-  InstallClock(t.app);
+  StartTick(t.app, MainScreenTick());
   t.terminal.Wait(10'000).Type("a").Wait(10'000).Type("b").Wait(10'000).Type("c");
 
   EXPECT_EQ(ReadRawKey(t.app.console), 'a');
@@ -73,9 +84,9 @@ TEST(ClockTick, RunsWhileTheProgramWaitsAndCountsWorkedTime) {
   EXPECT_EQ(RowText(t.app, 1, 71, 76), "12:00:");
   EXPECT_NE(RowText(t.app, 1, 71, 78), shown);
 
-  // Removed, it neither counts nor writes.
+  // Stopped, it neither counts nor writes.
   t.app.run.workedTimeRunning = true;
-  RemoveClock(t.app);
+  StopTick(t.app);
   std::string last = RowText(t.app, 1, 71, 78);
   EXPECT_EQ(ReadRawKey(t.app.console), 'c');
   EXPECT_EQ(t.app.run.workedTicks, frozen);
@@ -95,11 +106,11 @@ TEST(ClockTick, NothingShowsThroughAPopupOverTheClock) {
     SCOPED_TRACE(k.x1);
     TestApp t;
     PrepareClockScreen(t.app);
-    InstallClock(t.app);
+    TickClockAlone(t.app);
     OpenPopup(t.app.console, k.x1, k.y1, k.x2, k.y2, " P ", 10, 11);
     const platform::ScreenCells covered = t.app.console.cells;
     Pause(t.app.console, 2000);
-    for (int i = 0; i < 6; ++i) ClockTick(t.app);  // a refresh at this very moment
+    for (int i = 0; i < 6; ++i) Tick(t.app);  // a refresh at this very moment
     for (int col = 71; col <= 78; ++col) {
       if (col >= k.firstCovered && col <= k.lastCovered) {
         EXPECT_EQ(CellAt(t.app.console, col, 1), covered[static_cast<size_t>(col - 1)]) << col;
@@ -111,7 +122,7 @@ TEST(ClockTick, NothingShowsThroughAPopupOverTheClock) {
     }
     ClosePopup(t.app.console);
     Pause(t.app.console, 1000);
-    for (int i = 0; i < 6; ++i) ClockTick(t.app);
+    for (int i = 0; i < 6; ++i) Tick(t.app);
     EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app.clock, t.app.clockState));
   }
 }
@@ -122,12 +133,12 @@ TEST(ClockTick, AnIdleWaitWakesForEachNewSecondAndShowsWhatEveryTickWouldShow) {
   TestApp sleeping, everyTick;
   for (TestApp* t : {&sleeping, &everyTick}) {
     PrepareClockScreen(t->app);
-    InstallClock(t->app);
+    TickClockAlone(t->app);
     t->terminal.Wait(10'000).Type("a").Wait(2'345).Type("b").Wait(777).Type("c").Wait(61'000);
     t->terminal.Type("d");
   }
   SetTickHandler(everyTick.app.console, [&everyTick] {
-    ClockTick(everyTick.app);
+    Tick(everyTick.app);
     WakeAtTick(everyTick.app.console, CurrentTick(everyTick.app.console) + 1);
   });
   for (char key : std::string("abcd")) {
@@ -149,7 +160,7 @@ TEST(ClockTick, AnIdleWaitWakesForEachNewSecondAndShowsWhatEveryTickWouldShow) {
 TEST(ClockTick, ACoveredClockWakesSeldom) {
   TestApp t;
   PrepareClockScreen(t.app);
-  InstallClock(t.app);
+  TickClockAlone(t.app);
   OpenPopup(t.app.console, 1, 1, 80, 25, " P ", 10, 11);
   t.terminal.Wait(30'000).Type("a").Wait(400).Type("b");
   EXPECT_EQ(ReadRawKey(t.app.console), 'a');
@@ -159,22 +170,26 @@ TEST(ClockTick, ACoveredClockWakesSeldom) {
   EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app.clock, t.app.clockState));
 }
 
-TEST(ClockTick, ReplacesThePreviousHandlerAndPutsItBack) {
+// The main screen's tick takes over from what ran before (the start-up's tick); stopped, the
+// tick runs nothing, neither the clock nor what ran before it.
+TEST(ClockTick, TheMainScreensTickReplacesThePreviousHandlerAndStopsWhole) {
   TestApp t;
   int previousTicks = 0;
   SetTickHandler(t.app.console, [&previousTicks] { ++previousTicks; });
   t.terminal.Wait(1000).Type("a").Wait(1000).Type("b").Wait(1000).Type("c");
   ReadRawKey(t.app.console);
   EXPECT_NEAR(previousTicks, 18, 1);
-  InstallClock(t.app);
+  StartTick(t.app, MainScreenTick());
   int atInstall = previousTicks;
   int32_t worked = t.app.run.workedTicks;
   ReadRawKey(t.app.console);
   EXPECT_EQ(previousTicks, atInstall);
   EXPECT_NEAR(t.app.run.workedTicks, worked + 18, 1);
-  RemoveClock(t.app);
+  StopTick(t.app);
+  worked = t.app.run.workedTicks;
   ReadRawKey(t.app.console);
-  EXPECT_NEAR(previousTicks, atInstall + 18, 1);
+  EXPECT_EQ(previousTicks, atInstall);
+  EXPECT_EQ(t.app.run.workedTicks, worked);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "control/app.h"
+#include "control/tick_steps.h"
 #include "scoring/scoring_fixture.h"
 
 namespace kal::test {
@@ -204,12 +205,11 @@ class ChangedStatistics : public ScoringTest {
 };
 
 TEST_F(ChangedStatistics, TheTickDrawsTheMarkOnTheMainScreenOnlyAndKeepsTheWindow) {
-  int earlierTicks = 0;
-  console::SetTickHandler(app.console, [&] { ++earlierTicks; });
-  control::InstallStatisticsTick(app);
+  // The run's tick: the steps before the statistics (the clock counting worked time) run too.
+  control::StartTick(app, control::MainScreenTick());
   auto tick = [&] { app.console.tickHandler(); };
   tick();
-  EXPECT_EQ(earlierTicks, 1);
+  EXPECT_EQ(app.run.workedTicks, 1);
   EXPECT_FALSE(Shown());  // nothing marked
 
   app.changed.statistics = true;
@@ -229,7 +229,7 @@ TEST_F(ChangedStatistics, TheTickDrawsTheMarkOnTheMainScreenOnlyAndKeepsTheWindo
   EXPECT_TRUE(Shown());
   EXPECT_FALSE(app.changed.statistics);
   EXPECT_EQ(console::SaveWindowState(app.console), before);
-  EXPECT_EQ(earlierTicks, 4);
+  EXPECT_EQ(app.run.workedTicks, 3);  // not while the saver owned the screen
 }
 
 TEST_F(ChangedStatistics, TheStepEndDrawsOnlyWhatWasMarked) {

@@ -11,6 +11,7 @@
 
 #include "control/app.h"
 #include "control/clock_tick.h"
+#include "control/tick_steps.h"
 #include "platform/headless/headless_terminal.h"
 #include "test_support.h"
 
@@ -123,7 +124,7 @@ TEST_P(ScreenSaverTest, BannerFallsAndTheScreenComesBack) {
   const std::string banner = kBannerStart + GetParam();
   const int length = static_cast<int>(banner.size());
   FillScreen(app);
-  control::InstallClock(app);
+  control::StartTick(app, control::MainScreenTick());
   SetWindow(app.console, 2, 7, 60, 17);
   SetBackground(app.console, kGreen);
   SetTextColour(app.console, kWhite);
