@@ -212,10 +212,6 @@ void CopyRowToScreen(Console& c, int row, int x1, const std::vector<Cell>& cells
   }
 }
 
-int WindowCellBytes(const Console& c) {
-  return WindowWidth(c) * WindowHeight(c) * 2;
-}
-
 std::array<uint8_t, 4000> ReadScreenMemory(const Console& c) {
   std::array<uint8_t, 4000> bytes{};
   for (size_t i = 0; i < c.cells.size(); ++i) {

@@ -173,10 +173,13 @@ void CopyWindowToScreen(Console& c, const std::vector<Cell>& buffer);
 // Columns x1..x2 of one screen row (absolute 1-based), and put back from column x1 on.
 std::vector<Cell> CopyRowFromScreen(const Console& c, int row, int x1, int x2);
 void CopyRowToScreen(Console& c, int row, int x1, const std::vector<Cell>& cells);
-int WindowCellBytes(const Console& c);
 // Whether a pop-up or a whole-screen display covers the cell (absolute 1-based): drawing that
 // does not belong to it, such as the periodic tick's, must leave the cell alone.
 bool CellCovered(const Console& c, int column, int row);
+// No pop-up and no whole-screen display is up: the screen's own cells show. A line that
+// draws itself from the tick draws only then (under a pop-up it would draw into cells the
+// pop-up puts back when it closes).
+bool ScreenUncovered(const Console& c);
 // Whole screen memory: 2000 cells as character, attribute byte pairs.
 std::array<uint8_t, 4000> ReadScreenMemory(const Console& c);
 void WriteScreenMemory(Console& c, const std::array<uint8_t, 4000>& bytes);

@@ -55,6 +55,10 @@ void RemoveFrame(Console& c) {
   }
 }
 
+bool ScreenUncovered(const Console& c) {
+  return c.popupStack.empty() && !c.screenTaken;
+}
+
 bool CellCovered(const Console& c, int column, int row) {
   if (c.screenTaken) return true;
   for (const PopupWindow& p : c.popupStack) {

@@ -4,7 +4,7 @@
 
 #include "control/app.h"
 #include "platform/files/file_ops.h"
-#include "screens/call_lookup.h"
+#include "screens/call_matches.h"
 #include "screens/database_search.h"
 #include "screens/field_editors.h"
 

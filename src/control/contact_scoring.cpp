@@ -178,11 +178,8 @@ void ShowStatistics(App& app) {
 }
 
 void ShowChangedStatistics(App& app) {
-  // Under a pop-up the window would be drawn into cells the pop-up puts back when it closes:
-  // the figures wait until the main screen shows.
-  if (!app.changed.statistics || !app.console.popupStack.empty() || !app.run.workedTimeRunning) {
-    return;
-  }
+  // Under a pop-up or the screen saver the figures wait until the main screen shows.
+  if (!app.changed.statistics || !console::ScreenUncovered(app.console)) return;
   app.changed.statistics = false;
   const screens::WindowKept kept(app.console);
   ShowStatistics(app);

@@ -319,10 +319,6 @@ std::string LogFullNotice(const core::ContestLog& log) {
   return "Log full: " + std::to_string(log.recordsNotLoaded) + " QSOs not loaded";
 }
 
-void CallCheck(App& app) {
-  CheckCall(app, nullptr);
-}
-
 void EntryCycle(App& app) {
   Step step = Step::LineStart;
   for (;;) {

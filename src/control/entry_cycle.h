@@ -13,7 +13,6 @@ namespace kal::control {
 
 // Never returns normally: the run ends by a confirmed quit or a fatal error.
 void EntryCycle(App& app);
-void CallCheck(App& app);
 // What the operator is told when a call is typed on the command line below a full log.
 inline constexpr const char* kLogFullNotice = "Log full - no more QSOs";
 // Why a district was emptied when the contact was completed.

@@ -123,19 +123,6 @@ platform::NatsAccess AccessFor(const NetArguments& arguments, std::string_view p
 
 }  // namespace
 
-bool IsNetOption(std::string_view argument) {
-  return argument == "--net" || argument == "--station";
-}
-
-std::string TakeNetOption(NetArguments& arguments, std::string_view option,
-                          std::string_view value) {
-  std::optional<std::string>* slot = option == "--net" ? &arguments.url : &arguments.station;
-  if (value.empty()) return platform::Concat(option, " needs a value");
-  if (*slot) return platform::Concat(option, " is given twice");
-  *slot = std::string(value);
-  return {};
-}
-
 std::optional<NetSettings> NetSettingsFor(const NetArguments& arguments, bool hasLogName,
                                           std::string& problem) {
   problem.clear();

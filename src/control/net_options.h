@@ -38,9 +38,6 @@ struct ResultsArguments {
   NetArguments access;
 };
 
-bool IsNetOption(std::string_view argument);
-// Takes the value of one option; "" or what is wrong with it.
-std::string TakeNetOption(NetArguments& arguments, std::string_view option, std::string_view value);
 // The link the options ask for (none without them), or what is wrong in `problem`.
 // `hasLogName`: a log name was given on the command line, which the link needs.
 std::optional<NetSettings> NetSettingsFor(const NetArguments& arguments, bool hasLogName,

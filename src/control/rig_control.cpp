@@ -30,12 +30,6 @@ bool IsFresh(const platform::Radio& radio, const platform::RadioReading& reading
          reading.tunesDone >= radio.TunesRequested() && reading.frequencyHz > 0;
 }
 
-// The status line is drawn only on the main screen itself: not under a pop-up (it restores
-// what it covered, and the next tick draws the line again) and not over the screen saver.
-bool StatusVisible(const App& app) {
-  return app.console.popupStack.empty() && app.run.workedTimeRunning;
-}
-
 }  // namespace
 
 bool LooksLikeFrequency(std::string_view text) {
@@ -132,7 +126,7 @@ void RigTick(App& app) {
   if (IsFresh(*rig.radio, reading)) {
     int band = TakeReading(rig, reading);
     if (band != 0 && band != app.run.currentBand && app.editor.lineFieldWaiting) {
-      console::PostTickKey(app.console, platform::ExtendedKey(kRadioBandScan));
+      console::PostTickKey(app.console, platform::ExtendedKey(platform::scan::kRadioBand));
     }
   } else if (reading.state != platform::RadioState::Answering) {
     rig.radioBand = 0;
@@ -141,7 +135,7 @@ void RigTick(App& app) {
   if (UnaskedPtt(app, reading)) {
     screens::DrawRigStatus(app.console, screens::UnaskedPttCells(reading));
     rig.alarmShown = true;
-  } else if (StatusVisible(app)) {
+  } else if (console::ScreenUncovered(app.console)) {
     screens::DrawRigStatus(app.console, RigStatusCells(reading));
     rig.alarmShown = false;
   } else if (rig.alarmShown) {

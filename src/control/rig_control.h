@@ -26,7 +26,6 @@ using screens::kRigStatusRow;
 using screens::kRigStatusWidth;
 using screens::kRigWarningAttr;
 using screens::RigStatusCells;
-inline constexpr uint8_t kRadioBandScan = platform::scan::kRadioBand;
 // Where Alt-F1 / Alt-F2 tune before a frequency on the band is known (SSB parts of the bands).
 inline constexpr int64_t kDefaultBandHz[3] = {0, 3'650'000, 7'100'000};
 

@@ -56,18 +56,6 @@ std::optional<std::string> RigctldAddress(std::string_view text, std::string& pr
 
 }  // namespace
 
-std::string TakeRigOption(RigArguments& arguments, std::string_view option,
-                          std::string_view value) {
-  std::optional<std::string>* slot = option == "--rig"         ? &arguments.model
-                                     : option == "--rig-port"  ? &arguments.port
-                                     : option == "--rig-speed" ? &arguments.speed
-                                                               : &arguments.rigctld;
-  if (value.empty()) return std::string(option) + " needs a value";
-  if (*slot) return std::string(option) + " is given twice";
-  *slot = std::string(value);
-  return {};
-}
-
 std::optional<platform::RigSettings> RigSettingsFor(const RigArguments& arguments,
                                                     std::string& problem) {
   problem.clear();

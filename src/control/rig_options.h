@@ -13,8 +13,6 @@ struct RigArguments {
   std::optional<std::string> model, port, speed, rigctld;
 };
 
-// Takes the value of one rig option; "" or what is wrong with it.
-std::string TakeRigOption(RigArguments& arguments, std::string_view option, std::string_view value);
 // The radio the options ask for (none without them), or what is wrong in `problem`.
 std::optional<platform::RigSettings> RigSettingsFor(const RigArguments& arguments,
                                                     std::string& problem);

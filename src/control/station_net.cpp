@@ -217,12 +217,8 @@ std::string ContestCallWarning(platform::StationLink& link, const platform::Link
   return {};
 }
 
-bool StatusVisible(const App& app) {
-  return app.console.popupStack.empty() && app.run.workedTimeRunning;
-}
-
 void DrawNetStatus(App& app, bool startingUp = false) {
-  if (!StatusVisible(app)) return;
+  if (!console::ScreenUncovered(app.console)) return;
   const auto cells = screens::StationStatusCellsOf(
       NetStatusOf(app.net, app.clock.MonotonicMicros(), app.clockState.programTime.offsetMicros));
   screens::ShowStationStatus(app.console, cells);
@@ -557,7 +553,7 @@ void StartNetNews(App& app) {
   if (app.net.tellsChanges) {
     app.console.newsHandler = [&app] {
       NetTick(app);
-      if (StatusVisible(app)) ShowChangedStatistics(app);
+      ShowChangedStatistics(app);
     };
   }
 }

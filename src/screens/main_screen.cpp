@@ -96,9 +96,7 @@ void DrawHeaderBox(Console& c, std::string_view logName, std::string_view ownCal
 }
 
 void ShowSwitchValue(Console& c, HeaderSwitch which, bool on, bool shown) {
-  SetBackground(c, kRed);
-  SetWindow(c, kHeaderX1, kHeaderY1, kHeaderX2, kHeaderY2);
-  SetTextColour(c, kWhite);
+  SelectArea(c, kRed, kWhite, kHeaderArea, false);
   if (which == HeaderSwitch::Dbase) {
     MoveCursor(c, kDbaseX + static_cast<int>(kDbaseLabel.size()), kDbaseY);
   } else {

@@ -34,8 +34,6 @@ void ShowSwitchValue(console::Console& c, HeaderSwitch which, bool on, bool show
 // The memory line below the check area: how many contacts the log still takes.
 void ShowMemoryLine(console::Console& c, long long available);
 void DrawLogFrame(console::Console& c);
-// Sets the background, makes the header (area 1) or the check area (area 2) the window (any
-// other area keeps the window), clears it when asked, then sets the text colour.
 // The entry's background again after a dialog over the entry line (green).
 void ResumeEntryBackground(console::Console& c);
 // The entry's colours again after a screen that took the whole terminal (white on green).
@@ -57,6 +55,8 @@ class WindowKept {
   console::Console& c_;
   console::WindowState saved_;
 };
+// Sets the background, makes the header (area 1) or the check area (area 2) the window (any
+// other area keeps the window), clears it when asked, then sets the text colour.
 void SelectArea(console::Console& c, int background, int textColour, int area, bool clear);
 void PaintField(console::Console& c, int column, int row, int width, std::string_view text);
 // Writes text at a window column of a log window row, in the colours that stand.

@@ -73,6 +73,9 @@ TEST(CommandLineParse, EveryProblemNamesTheOption) {
       {{"--rig="}, "--rig needs a value"},
       {{"--version=2"}, "option '--version' takes no value"},
       {{"--rig", "1", "--rig=2"}, "--rig is given twice"},
+      {{"--net="}, "--net needs a value"},
+      {{"--station", "1", "--station=2"}, "--station is given twice"},
+      {{"--stations", "1"}, "unknown option '--stations'"},
       {{"aa", "bb"}, "extra operand 'bb'"},
       {{"aa", "--", "bb"}, "extra operand 'bb'"},
   };

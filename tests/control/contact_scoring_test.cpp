@@ -218,9 +218,12 @@ TEST_F(ChangedStatistics, TheTickDrawsTheMarkOnTheMainScreenOnlyAndKeepsTheWindo
   EXPECT_FALSE(Shown());
   EXPECT_TRUE(app.changed.statistics);
   console::ClosePopup(app.console);
-  app.run.workedTimeRunning = false;  // the screen saver owns the screen
+  // The screen saver owns the screen (and worked time stands still).
+  app.console.screenTaken = true;
+  app.run.workedTimeRunning = false;
   tick();
   EXPECT_FALSE(Shown());
+  app.console.screenTaken = false;
   app.run.workedTimeRunning = true;
 
   console::MoveCursor(app.console, 5, 3);

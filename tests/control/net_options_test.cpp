@@ -59,17 +59,6 @@ TEST(NetOptionsTest, SettingsOrTheProblemForEachCommandLine) {
   EXPECT_EQ(problem, "");
 }
 
-TEST(NetOptionsTest, EachOptionTakesOneValueOnce) {
-  NetArguments arguments;
-  EXPECT_TRUE(IsNetOption("--net"));
-  EXPECT_TRUE(IsNetOption("--station"));
-  EXPECT_FALSE(IsNetOption("--stations"));
-  EXPECT_EQ(TakeNetOption(arguments, "--net", ""), "--net needs a value");
-  EXPECT_EQ(TakeNetOption(arguments, "--station", "1"), "");
-  EXPECT_EQ(TakeNetOption(arguments, "--station", "2"), "--station is given twice");
-  EXPECT_EQ(arguments.station, "1");
-}
-
 }  // namespace
 }  // namespace kal::control
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "control/command_line.h"
 #include "test_support.h"
 
 namespace kal::control {
@@ -21,14 +22,15 @@ struct Parsed {
   std::string problem;
 };
 
+// The options as the command line gives them, taken as a run takes them.
 Parsed Parse(const std::vector<std::string>& args) {
-  RigArguments arguments;
   Parsed parsed;
-  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-    parsed.problem = TakeRigOption(arguments, args[i], args[i + 1]);
-    if (!parsed.problem.empty()) return parsed;
+  CommandLine line;
+  StationSettings settings;
+  if (ParseCommandLine(args, line, parsed.problem) &&
+      ResolveSettings(line.values, {}, "", settings, parsed.problem)) {
+    parsed.settings = settings.rig;
   }
-  parsed.settings = RigSettingsFor(arguments, parsed.problem);
   return parsed;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
+#include <string>
+
 namespace kal::platform {
 namespace {
 
@@ -20,11 +24,29 @@ TEST(Cp437, DrawingCharactersMapBothWays) {
   }
 }
 
-TEST(Cp437, Utf8RoundTripKeepsEveryByteAbove31) {
-  std::string all;
-  for (int b = 32; b < 256; ++b) all += static_cast<char>(b);
-  EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), all);
-  EXPECT_EQ(Utf8ToCp437("\xE2\x82\xAC"), "");  // the euro sign has no cp437 byte
+// UTF-8 of one character (the cp437 table reaches no further than three bytes).
+std::string Utf8Of(char32_t ch) {
+  if (ch < 0x80) return std::string(1, static_cast<char>(ch));
+  if (ch < 0x800) {
+    return {static_cast<char>(0xC0 | (ch >> 6)), static_cast<char>(0x80 | (ch & 0x3F))};
+  }
+  return {static_cast<char>(0xE0 | (ch >> 12)), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (ch & 0x3F))};
+}
+
+// Every byte above 31 becomes its own character, so that no two bytes look alike.
+TEST(Cp437, Utf8GivesEveryByteAbove31ACharacterOfItsOwn) {
+  std::string all, expected;
+  std::set<std::string> seen;
+  for (int b = 32; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    all += static_cast<char>(byte);
+    const std::string one = Cp437ToUtf8(std::string(1, static_cast<char>(byte)));
+    EXPECT_EQ(one, Utf8Of(Cp437ToUnicode(byte))) << b;
+    EXPECT_TRUE(seen.insert(one).second) << b;
+    expected += one;
+  }
+  EXPECT_EQ(Cp437ToUtf8(all), expected);
 }
 
 TEST(Cp437, UpperCaseUsesTheCp437CapitalOrThePlainCapital) {

@@ -169,22 +169,6 @@ std::string Cp437ToAsciiText(std::string_view bytes) {
   return out;
 }
 
-std::string Utf8ToCp437(std::string_view utf8) {
-  std::string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    auto lead = static_cast<uint8_t>(utf8[i]);
-    int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) {
-      cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
-    }
-    i += extra + 1;
-    if (auto b = UnicodeToCp437(cp)) out += static_cast<char>(*b);
-  }
-  return out;
-}
-
 std::string_view PlainLatinSpelling(char32_t codePoint) {
   for (const Spelling& s : kTwoLetterSpellings) {
     if (s.codePoint == codePoint) return s.text;

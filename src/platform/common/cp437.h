@@ -44,7 +44,6 @@ LineGlyph Cp437LineGlyph(uint8_t byte);
 std::string Cp437ToUtf8(std::string_view bytes);
 // cp437 bytes as plain ASCII, each by its stand-in.
 std::string Cp437ToAsciiText(std::string_view bytes);
-std::string Utf8ToCp437(std::string_view utf8);
 
 // The plain Latin spelling of a letter with a diacritic, or of a ligature, beyond ASCII: "C"
 // for Č, "d" for đ, "ss" for ß, "AE" for Æ; empty for anything else.

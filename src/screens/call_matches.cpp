@@ -1,4 +1,4 @@
-#include "screens/call_lookup.h"
+#include "screens/call_matches.h"
 
 #include <algorithm>
 #include <string>
