@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "core/voice_keyer.h"
-#include "platform/sound/audio.h"
 #include "platform/files/file_ops.h"
+#include "platform/sound/audio.h"
 
 namespace kal::control {
 
