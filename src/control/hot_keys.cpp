@@ -312,33 +312,40 @@ const KeyEntry kKeys[] = {
      true},
     {ExtendedKey(scan::kAltQ), "Alt-Q", kCallOnly, kHot, CqFrequencyKey,
      "with rig control: the radio back to the last CQ frequency of the current band", true},
-    {ExtendedKey(scan::kF1), "F1", kEveryField, kKeyer, nullptr, kKeyerPlays, true},
-    {ExtendedKey(scan::kF2), "F2", kEveryField, kKeyer, nullptr, kKeyerPlays, true},
-    {ExtendedKey(scan::kF3), "F3", kEveryField, kKeyer, nullptr, kKeyerPlays, true},
-    {ExtendedKey(scan::kF4), "F4", kEveryField, kKeyer, nullptr, kKeyerPlays, true},
-    {ExtendedKey(scan::kShiftF1), "Shift-F1", kEveryField, kKeyer, nullptr, kKeyerPlaysMore, true},
+    {ExtendedKey(scan::kF1), "F1", kEveryField, kKeyer, nullptr, kKeyerPlays, true, nullptr,
+     core::MessageKey, 1},
+    {ExtendedKey(scan::kF2), "F2", kEveryField, kKeyer, nullptr, kKeyerPlays, true, nullptr,
+     core::MessageKey, 2},
+    {ExtendedKey(scan::kF3), "F3", kEveryField, kKeyer, nullptr, kKeyerPlays, true, nullptr,
+     core::MessageKey, 3},
+    {ExtendedKey(scan::kF4), "F4", kEveryField, kKeyer, nullptr, kKeyerPlays, true, nullptr,
+     core::MessageKey, 4},
+    {ExtendedKey(scan::kShiftF1), "Shift-F1", kEveryField, kKeyer, nullptr, kKeyerPlaysMore, true,
+     nullptr, core::MessageKey, 5},
     {ExtendedKey(scan::kShiftF1 + 1), "Shift-F2", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
-     true},
+     true, nullptr, core::MessageKey, 6},
     {ExtendedKey(scan::kShiftF1 + 2), "Shift-F3", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
-     true},
+     true, nullptr, core::MessageKey, 7},
     {ExtendedKey(scan::kShiftF1 + 3), "Shift-F4", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
-     true},
+     true, nullptr, core::MessageKey, 8},
     {ExtendedKey(scan::kShiftF1 + 4), "Shift-F5", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
-     true},
+     true, nullptr, core::MessageKey, 9},
     {ExtendedKey(scan::kShiftF1 + 5), "Shift-F6", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
-     true},
+     true, nullptr, core::MessageKey, 10},
     {ExtendedKey(scan::kShiftF1 + 6), "Shift-F7", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
-     true},
+     true, nullptr, core::MessageKey, 11},
     {ExtendedKey(scan::kShiftF1 + 7), "Shift-F8", kEveryField, kKeyer, nullptr, kKeyerPlaysMore,
-     true},
+     true, nullptr, core::MessageKey, 12},
     {platform::kKeyEsc, "Esc", kEveryField, kKeyer, nullptr,
      "in steps: the first stops the message on the air (no other key does) and ends the CQ "
      "repeat; with nothing to stop, on the new line, the next clears the typed call (back to "
      "the call field) and the one after wipes the rest of the line; a saved contact is left as "
      "it is",
-     true, screens::EscapeInField},
-    {ExtendedKey(scan::kAltComma), "Alt-,", kEveryField, kKeyer, nullptr, kPauseChange, true},
-    {ExtendedKey(scan::kAltPeriod), "Alt-.", kEveryField, kKeyer, nullptr, kPauseChange, true},
+     true, screens::EscapeInField, core::EscapeKey},
+    {ExtendedKey(scan::kAltComma), "Alt-,", kEveryField, kKeyer, nullptr, kPauseChange, true,
+     nullptr, core::PauseShorterKey},
+    {ExtendedKey(scan::kAltPeriod), "Alt-.", kEveryField, kKeyer, nullptr, kPauseChange, true,
+     nullptr, core::PauseLongerKey},
 };
 
 // The Esc steps after the first (which stops the message, in the keyer): on the new line Esc
@@ -428,6 +435,21 @@ screens::EditingAction EditingActionOf(FieldKind kind, platform::KeyCode key) {
     }
   }
   return nullptr;
+}
+
+core::KeyerStep KeyerStepOf(core::VoiceKeyer& keyer, platform::KeyCode key, bool typedCall) {
+  for (const KeyEntry& entry : kKeys) {
+    if (entry.keyer != nullptr && entry.key == key)
+      return entry.keyer(keyer, entry.message, typedCall);
+  }
+  return core::OtherKey(keyer, typedCall);
+}
+
+int MessageOfKey(platform::KeyCode key) {
+  for (const KeyEntry& entry : kKeys) {
+    if (entry.message != 0 && entry.key == key) return entry.message;
+  }
+  return 0;
 }
 
 screens::EditorState NewEditorState() {

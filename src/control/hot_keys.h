@@ -9,6 +9,7 @@
 
 #include "console/edit_exit.h"
 #include "core/counted_string.h"
+#include "core/voice_keyer.h"
 #include "platform/terminal/terminal.h"
 #include "screens/field_editors.h"
 
@@ -58,6 +59,10 @@ struct KeyEntry {
   bool onHelpPage;        // the help page names it too
   // The field editor's action, run where the key acts (Esc: after the keyer stopped nothing).
   screens::EditingAction edit = nullptr;
+  // The voice keyer's rule, run before the editor sees the key (in any field), and the
+  // message of a message key.
+  core::KeyerRule keyer = nullptr;
+  int message = 0;
 };
 
 // Every key of the entry line, once.
@@ -68,6 +73,11 @@ const KeyEntry* FindHotKey(screens::FieldKind kind, uint8_t code);
 bool LeavesField(screens::FieldKind kind, uint8_t code);
 // The table's editing action of a key in a field of this kind, or null.
 screens::EditingAction EditingActionOf(screens::FieldKind kind, platform::KeyCode key);
+// The voice keyer's step for a key pressed in a field: the table's rule for it, or the rule of
+// every other key (typedCall: a character that goes into the call field).
+core::KeyerStep KeyerStepOf(core::VoiceKeyer& keyer, platform::KeyCode key, bool typedCall);
+// The voice keyer message a key plays (1-12), 0 for a key that plays none.
+int MessageOfKey(platform::KeyCode key);
 // The editors' state, asking the table which keys leave a field and what the editing keys do.
 screens::EditorState NewEditorState();
 

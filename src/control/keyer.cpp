@@ -5,6 +5,7 @@
 
 #include "control/app.h"
 #include "control/commands.h"
+#include "control/hot_keys.h"
 #include "control/run_frequency.h"
 #include "platform/common/concat.h"
 #include "platform/files/file_ops.h"
@@ -63,13 +64,6 @@ void UpdateStatus(App& app) {
   if (text == shown.statusShown && screens::KeyerStatusShows(c, text)) return;
   screens::DrawKeyerStatus(c, text);
   shown.statusShown = text;
-}
-
-// The keys that make the CQ repeat's pause a second shorter or longer: how much.
-int PauseChangeOfKey(platform::KeyCode key) {
-  if (key == platform::ExtendedKey(platform::scan::kAltComma)) return -1;
-  if (key == platform::ExtendedKey(platform::scan::kAltPeriod)) return 1;
-  return 0;
 }
 
 void StopMessage(App& app) {
@@ -157,14 +151,10 @@ void InstallKeyer(App& app) {
 }
 
 bool KeyerKey(App& app, platform::KeyCode key, bool typedCall) {
-  // The pause keys change the repeat without stopping the message that plays.
-  if (int change = PauseChangeOfKey(key)) {
-    core::ChangeRepeatPause(app.keyer, change);
-    app.keyerPorts.pauseChanged = true;
-    UpdateStatus(app);
-    return true;
-  }
-  core::KeyerStep step = core::KeyerKey(app.keyer, key, typedCall);
+  // The key table's rule for the key; the pause keys change the repeat without stopping the
+  // message that plays.
+  const core::KeyerStep step = KeyerStepOf(app.keyer, key, typedCall);
+  if (step.pauseChanged) app.keyerPorts.pauseChanged = true;
   if (step.stop) StopMessage(app);
   if (step.play != 0) PlayMessage(app, step.play, true);
   UpdateStatus(app);

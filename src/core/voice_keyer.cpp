@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/terminal/keys.h"
-
 namespace kal::core {
 namespace {
 
@@ -15,38 +13,39 @@ bool CountdownRuns(const VoiceKeyer& k) {
 
 }  // namespace
 
-int MessageForKey(platform::KeyCode key) {
-  if ((key & 0xFF) != 0) return 0;
-  const int scanCode = key >> 8;
-  if (scanCode >= platform::scan::kF1 && scanCode < platform::scan::kF1 + kPlainMessageKeys) {
-    return scanCode - platform::scan::kF1 + 1;
-  }
-  const int shifted = scanCode - platform::scan::kShiftF1;
-  if (shifted >= 0 && shifted < kMessageCount - kPlainMessageKeys) {
-    return kPlainMessageKeys + shifted + 1;
-  }
-  return 0;
-}
-
 bool EscStopsSomething(const VoiceKeyer& k) {
   return k.message != 0 || CountdownRuns(k);
 }
 
-KeyerStep KeyerKey(VoiceKeyer& k, platform::KeyCode key, bool typedCall) {
+KeyerStep MessageKey(VoiceKeyer& k, int message, bool) {
   KeyerStep step;
-  if (int message = MessageForKey(key)) {
-    step.stop = k.message != 0;
-    step.play = message;
-    step.taken = true;
-    k.repeating = message == kCqMessage && k.repeatSeconds > 0;
-    return step;
-  }
-  if (key == platform::kKeyEsc) {
-    step.taken = EscStopsSomething(k);
-    step.stop = k.message != 0;
-    k.repeating = false;
-    return step;
-  }
+  step.stop = k.message != 0;
+  step.play = message;
+  step.taken = true;
+  k.repeating = message == kCqMessage && k.repeatSeconds > 0;
+  return step;
+}
+
+KeyerStep EscapeKey(VoiceKeyer& k, int, bool) {
+  KeyerStep step;
+  step.taken = EscStopsSomething(k);
+  step.stop = k.message != 0;
+  k.repeating = false;
+  return step;
+}
+
+KeyerStep PauseShorterKey(VoiceKeyer& k, int, bool) {
+  ChangeRepeatPause(k, -1);
+  return {.taken = true, .pauseChanged = true};
+}
+
+KeyerStep PauseLongerKey(VoiceKeyer& k, int, bool) {
+  ChangeRepeatPause(k, 1);
+  return {.taken = true, .pauseChanged = true};
+}
+
+KeyerStep OtherKey(VoiceKeyer& k, bool typedCall) {
+  KeyerStep step;
   // A check played off the air is no transmission: any key ends it, as it always did.
   step.stop = k.message != 0 && !k.onAir;
   if (typedCall) k.repeating = false;

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/terminal/terminal.h"
-
 namespace kal::core {
 
 inline constexpr int kMessageCount = 12;
@@ -21,8 +19,6 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageNames = {
     "CQ",   "EXCH", "TU",   "MYCALL", "MSG5",  "MSG6",
     "MSG7", "MSG8", "MSG9", "MSG10",  "MSG11", "MSG12"};
 inline constexpr int kCqMessage = 1, kExchangeMessage = 2, kThanksMessage = 3;
-// The plain function keys play messages 1-4; Shift-F1 onwards play the rest.
-inline constexpr int kPlainMessageKeys = 4;
 // The CQ repeat's pause: at most an hour; 0 is off.
 inline constexpr int kMaxRepeatSeconds = 3600;
 // The lead of the sound after the radio confirmed PTT (--ptt-delay), so that the first
@@ -43,19 +39,28 @@ struct VoiceKeyer {
 
 // What the keyer asks of control after a key or a tick.
 struct KeyerStep {
-  bool stop = false;   // stop the message that plays (and release the transmitter)
-  int play = 0;        // then play this message on the air, 1-12
-  bool taken = false;  // the key was the keyer's alone: the field does not see it
+  bool stop = false;          // stop the message that plays (and release the transmitter)
+  int play = 0;               // then play this message on the air, 1-12
+  bool taken = false;         // the key was the keyer's alone: the field does not see it
+  bool pauseChanged = false;  // the CQ repeat's pause was changed
 };
 
-// The message of a key: 1-4 for F1-F4, 5-12 for Shift-F1..Shift-F8, 0 for any other key.
-int MessageForKey(platform::KeyCode key);
-// A key the operator pressed in a field; typedCall: it is a character that goes into the
-// call field. A message key plays its message (in place of the one that plays). Only Esc
-// stops a message on the air; it also ends the CQ repeat, and an Esc that stopped something
-// is taken (the first of the Esc steps). Every other key goes into the field and the message
-// plays out; a typed call ends the repeat. A check played off the air stops on any key.
-KeyerStep KeyerKey(VoiceKeyer& k, platform::KeyCode key, bool typedCall);
+// The keyer's rules for the keys the operator presses in a field, which the key table runs:
+// message is the key's message (1-12, for a message key), typedCall that the key is a
+// character that goes into the call field.
+using KeyerRule = KeyerStep (*)(VoiceKeyer& k, int message, bool typedCall);
+// A message key plays its message, in place of the one that plays; F1's CQ starts the repeat.
+KeyerStep MessageKey(VoiceKeyer& k, int message, bool typedCall);
+// Only Esc stops a message on the air; it also ends the CQ repeat, and an Esc that stopped
+// something is taken (the first of the Esc steps).
+KeyerStep EscapeKey(VoiceKeyer& k, int message, bool typedCall);
+// The pause keys make the CQ repeat's pause a second shorter or longer; the message that
+// plays goes on.
+KeyerStep PauseShorterKey(VoiceKeyer& k, int message, bool typedCall);
+KeyerStep PauseLongerKey(VoiceKeyer& k, int message, bool typedCall);
+// Every other key goes into the field and the message plays out; a typed call ends the
+// repeat. A check played off the air stops on any key.
+KeyerStep OtherKey(VoiceKeyer& k, bool typedCall);
 // Whether Esc now would stop a message or end a CQ repeat's countdown.
 bool EscStopsSomething(const VoiceKeyer& k);
 // A message has started (onAir: with the transmitter keyed).

@@ -51,14 +51,20 @@ TEST(KeyTable, HotKeysHaveAnActionAndEachKeyIsListedOncePerField) {
 
 // The editors run their keys from the table: each key the editor takes has an editing action,
 // found for the fields where it acts and nowhere else ("+" in the district field only); a
-// hot key has none, and Esc has one for after the keyer.
-TEST(KeyTable, TheEditorsKeysRunTheirEditingActionsFromTheTable) {
+// hot key has none, and Esc has one for after the keyer. The keyer's keys have its rules.
+TEST(KeyTable, TheEditorsAndTheKeyersKeysRunTheirActionsFromTheTable) {
   const FieldKind kinds[] = {FieldKind::Call, FieldKind::Report, FieldKind::Number,
                              FieldKind::District};
   for (const KeyEntry& entry : KeyTable()) {
     SCOPED_TRACE(entry.name);
     const bool editorKey = entry.taker == KeyTaker::Editor || entry.key == platform::kKeyEsc;
     EXPECT_EQ(entry.edit != nullptr, editorKey);
+    // The keyer's keys run its rules from the table; a message key names its message.
+    EXPECT_EQ(entry.keyer != nullptr, entry.taker == KeyTaker::Keyer);
+    EXPECT_EQ(entry.message != 0, entry.keyer == &core::MessageKey);
+    if (entry.message != 0) {
+      EXPECT_EQ(MessageOfKey(entry.key), entry.message);
+    }
     for (FieldKind kind : kinds) {
       const bool acts = (entry.fields & FieldBit(kind)) != 0;
       EXPECT_EQ(EditingActionOf(kind, entry.key), acts ? entry.edit : nullptr);

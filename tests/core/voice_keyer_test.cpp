@@ -1,8 +1,10 @@
-// The voice keyer's rules: message keys, the keys that stop a message, the CQ repeat.
+// The voice keyer's rules: message keys, the keys that stop a message, the CQ repeat. The keys
+// reach the rules through the key table, as in the program.
 #include "core/voice_keyer.h"
 
 #include <gtest/gtest.h>
 
+#include "control/hot_keys.h"
 #include "platform/terminal/keys.h"
 
 namespace kal::core {
@@ -11,6 +13,11 @@ namespace {
 namespace key = platform::key;
 using platform::ExtendedKey;
 namespace scan = platform::scan;
+using control::MessageOfKey;
+
+KeyerStep KeyerKey(VoiceKeyer& k, platform::KeyCode key, bool typedCall) {
+  return control::KeyerStepOf(k, key, typedCall);
+}
 constexpr int64_t kSecond = 1000000;
 
 TEST(VoiceKeyer, F1ToF4AndShiftF1ToShiftF8NameTheTwelveMessages) {
@@ -33,7 +40,7 @@ TEST(VoiceKeyer, F1ToF4AndShiftF1ToShiftF8NameTheTwelveMessages) {
       {ExtendedKey(scan::kShiftF1 + 8), 0},  // Shift-F9
       {'T', 0},                              // 84, the Shift-F1 scan code as a character
   };
-  for (const Case& c : cases) EXPECT_EQ(MessageForKey(c.key), c.message) << c.key;
+  for (const Case& c : cases) EXPECT_EQ(MessageOfKey(c.key), c.message) << c.key;
 }
 
 struct KeyCase {
