@@ -2,26 +2,21 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <new>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "control/app.h"
 #include "control/command_line.h"
+#include "control/program_start.h"
 #include "control/rig_control.h"
 #include "control/run_end.h"
-#include "control/startup.h"
 #include "control/station_net.h"
+#include "core/version.h"
 #include "platform/common/clock.h"
-#include "platform/common/concat.h"
-#include "platform/common/cp437.h"
 #include "platform/common/signal_events.h"
-#include "platform/files/file_ops.h"
 #include "platform/net/nats_results_link.h"
 #include "platform/net/nats_station_link.h"
 #include "platform/radio/hamlib_radio.h"
@@ -31,15 +26,13 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
 constexpr int kNoTerminal = 1;
 
-// A command line or settings file that cannot be run: what is wrong, then how to call the
-// program.
-// A usage error: one line naming the problem and the pointer to --help, as GNU programs do.
-int Refuse(const std::string& problem) {
-  std::fprintf(stderr, "kalderon: %s\nTry 'kalderon --help'.\n", problem.c_str());
-  return kUsageError;
+// The program's end without a run: its texts written, its exit code.
+int End(const kal::control::ProgramRequest& end) {
+  std::fputs(end.out.c_str(), stdout);
+  std::fputs(end.err.c_str(), stderr);
+  return end.exitCode;
 }
 
 int Run(const std::optional<std::string>& logName, const kal::control::StationSettings& station) {
@@ -54,16 +47,8 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   kal::control::StationStart stationStart;
   if (net) {
     link.emplace(net->url, net->station, kal::platform::ThisProgramText(), net->access);
-    try {
-      stationStart =
-          kal::control::PrepareStation(*link, *net, kal::console::UpperCase(logName->substr(0, 8)));
-    } catch (const kal::platform::FatalError& error) {
-      std::fprintf(stderr, "%s\n", kal::platform::FatalReportLine(error).c_str());
-      return error.code;
-    }
-    if (!stationStart.refusal.empty()) {
-      std::fprintf(stderr, "kalderon: %s\n", stationStart.refusal.c_str());
-      return kUsageError;
+    if (auto end = kal::control::SettleStation(*link, *net, *logName, stationStart)) {
+      return End(*end);
     }
   }
   // The radio's poller starts first, so that a reading is there when the screen is; it is
@@ -127,43 +112,9 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  kal::control::CommandLine commandLine;
-  std::string problem;
-  if (!kal::control::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), commandLine,
-                                      problem))
-    return Refuse(problem);
-  if (commandLine.action == kal::control::CommandAction::Help) {
-    std::fputs(kal::control::SynopsisText().c_str(), stdout);
-    std::fputs(kal::control::UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (commandLine.action == kal::control::CommandAction::Version) {
-    std::fputs(kal::control::VersionText(kal::platform::TextForLocale(kal::kVersion)).c_str(),
-               stdout);
-    return 0;
-  }
-  const std::optional<std::string>& logName = commandLine.logName;
-  if (logName && !kal::control::IsValidLogName(kal::console::UpperCase(*logName))) {
-    return Refuse("'" + *logName +
-                  "' cannot be a log name: 1 to 8 characters that can form the file names "
-                  "NAME.LOG and NAME.PAR");
-  }
-  const std::string settingsPath =
-      kal::control::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  kal::control::OptionValues fileValues;
-  if (!kal::control::ReadSettingsFile(settingsPath, fileValues, problem)) {
-    std::fprintf(stderr, "kalderon: %s\n", problem.c_str());
-    return kUsageError;
-  }
-  kal::control::StationSettings station;
-  if (!kal::control::ResolveSettings(commandLine.values, fileValues, settingsPath, station,
-                                     problem)) {
-    if (problem.starts_with(settingsPath + ":")) {
-      std::fprintf(stderr, "kalderon: %s\n", problem.c_str());
-      return kUsageError;
-    }
-    return Refuse(problem);
-  }
-  if (station.net && !logName) return Refuse("--net needs the log name on the command line");
-  return Run(logName, station);
+  const kal::control::ProgramRequest request = kal::control::ReadProgramRequest(
+      std::vector<std::string>(argv + 1, argv + argc), std::getenv("XDG_CONFIG_HOME"),
+      std::getenv("HOME"), kal::platform::TextForLocale(kal::kVersion));
+  if (!request.run) return End(request);
+  return Run(request.logName, request.station);
 }
