@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a file in one of the given folders of src/ includes a folder below which it may not
 # reach, or names the whole-run aggregate (App, control/app.h) outside control/ and main.cpp;
-# a file at the top of src/ other than main.cpp is refused, as it would belong to no folder;
+# a file at the top of src/ other than main.cpp is refused, as it would belong to no folder,
+# and so is one directly in src/platform/, outside its rooms (platform/terminal, ...), which
+# count as folders of their own; a folder or room not given is refused, as it goes unchecked;
 # a file in control/ that calls one of the console's drawing functions is refused too, as the
 # screens draw and control only tells them what to show (waiting, keys and the tick stay).
 #   tests/check_includes.sh SRC_DIR FOLDER...
