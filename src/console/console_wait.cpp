@@ -120,28 +120,81 @@ platform::CursorStyle StyleFor(CursorShape shape) {
   return platform::CursorStyle::Normal;
 }
 
+// A line being typed, and what a key did to it.
+struct TypedLine {
+  Console& c;
+  std::string text;
+};
+enum class LineStep { GoOn, Done, Left };
+
+void EraseLast(TypedLine& line) {
+  line.text.pop_back();
+  WriteText(line.c, "\b \b");
+}
+
+LineStep SkipScanCode(TypedLine& line) {
+  ReadRawKey(line.c);  // an extended key: its scan code is not text
+  return LineStep::GoOn;
+}
+
+LineStep LeaveLine(TypedLine&) {
+  return LineStep::Left;
+}
+
+LineStep EndLine(TypedLine& line) {
+  WriteLineEnd(line.c);
+  return LineStep::Done;
+}
+
+LineStep EraseLastCharacter(TypedLine& line) {
+  if (!line.text.empty()) EraseLast(line);
+  return LineStep::GoOn;
+}
+
+LineStep EraseWholeLine(TypedLine& line) {
+  while (!line.text.empty()) EraseLast(line);
+  return LineStep::GoOn;
+}
+
+// The keys of a typed line, the first row that fits a key counting; any other character from
+// the space on is typed. A row for leaving acts only where the line may be left (and Esc only
+// on an empty line, else it erases the line).
+struct LineKey {
+  uint8_t key;
+  bool leaves;     // only where the line may be left
+  bool whenEmpty;  // only on an empty line
+  LineStep (*action)(TypedLine& line);
+};
+constexpr LineKey kLineKeys[] = {
+    {0, false, false, SkipScanCode},
+    {platform::kKeyCtrlC, true, false, LeaveLine},
+    {platform::kKeyCtrlD, true, false, LeaveLine},
+    {platform::kKeyEsc, true, true, LeaveLine},
+    {'\r', false, false, EndLine},
+    {'\b', false, false, EraseLastCharacter},
+    {19, false, false, EraseLastCharacter},  // Ctrl-S
+    {platform::kKeyEsc, false, false, EraseWholeLine},
+    {1, false, false, EraseWholeLine},  // Ctrl-A
+};
+
+const LineKey* LineKeyOf(uint8_t ch, bool leaveKeys, bool empty) {
+  for (const LineKey& row : kLineKeys) {
+    if (row.key == ch && (leaveKeys || !row.leaves) && (empty || !row.whenEmpty)) return &row;
+  }
+  return nullptr;
+}
+
 // The line typed up to Enter; with `leaveKeys`, Ctrl-C, Ctrl-D and Esc on an empty line end
 // it without one.
 std::optional<std::string> ReadTypedLine(Console& c, int maxLength, bool leaveKeys) {
-  std::string line;
-  auto eraseLast = [&] {
-    line.pop_back();
-    WriteText(c, "\b \b");
-  };
+  TypedLine typed{c, {}};
+  std::string& line = typed.text;
   for (;;) {
     uint8_t ch = ReadRawKey(c);
-    if (ch == 0) {
-      ReadRawKey(c);  // an extended key: its scan code is not text
-    } else if (leaveKeys && (ch == platform::kKeyCtrlC || ch == platform::kKeyCtrlD ||
-                             (ch == platform::kKeyEsc && line.empty()))) {
-      return std::nullopt;
-    } else if (ch == '\r') {
-      WriteLineEnd(c);
-      break;
-    } else if (ch == '\b' || ch == 19) {
-      if (!line.empty()) eraseLast();
-    } else if (ch == 27 || ch == 1) {
-      while (!line.empty()) eraseLast();
+    if (const LineKey* row = LineKeyOf(ch, leaveKeys, line.empty())) {
+      const LineStep step = row->action(typed);
+      if (step == LineStep::Left) return std::nullopt;
+      if (step == LineStep::Done) break;
     } else if (ch >= ' ' && line.size() < kMaxReadLine) {
       line += static_cast<char>(ch);
       WriteChar(c, ch);

@@ -2,7 +2,6 @@
 // confirmation that saves everything.
 #include "control/commands.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -214,15 +213,35 @@ std::vector<std::string_view> CommandWords() {
   return words;
 }
 
+namespace {
+
+// Yes to the quit question: the transmitter released, everything saved, the run ended.
+void QuitSaving(App& app) {
+  ReleaseTransmitter(app);
+  StopTick(app);
+  screens::ClearScreenForExit(app.console);
+  SaveForQuit(app);
+  throw ProgramEnd{0};
+}
+
+// The quit question's keys and what each does; every other key (an extended key reads as 0)
+// is no, and the call field is emptied.
+struct QuitKey {
+  uint8_t key;
+  void (*action)(App& app);
+};
+constexpr QuitKey kQuitKeys[] = {
+    {'Y', QuitSaving},
+    {'y', QuitSaving},
+    {platform::kKeyEnter, QuitSaving},
+};
+
+}  // namespace
+
 void ConfirmQuit(App& app) {
-  // An extended key is no answer (0).
   const uint8_t key = screens::AskQuit(app.console);
-  if (std::toupper(key) == 'Y' || key == platform::kKeyEnter) {
-    ReleaseTransmitter(app);
-    StopTick(app);
-    screens::ClearScreenForExit(app.console);
-    SaveForQuit(app);
-    throw ProgramEnd{0};
+  for (const QuitKey& answer : kQuitKeys) {
+    if (answer.key == key) answer.action(app);
   }
   screens::ClearCallField(app.console, app.view.currentRow);
 }

@@ -10,6 +10,24 @@
 #include "screens/search_dialogs.h"
 
 namespace kal::control {
+namespace {
+
+// The keys of a search under way: Esc stops on the marked line; every other key goes on to
+// the next older match.
+struct SearchKey {
+  platform::KeyCode key;
+  bool stops;
+};
+constexpr SearchKey kSearchKeys[] = {{platform::kKeyEsc, true}};
+
+bool StopsTheSearch(platform::KeyCode key) {
+  for (const SearchKey& entry : kSearchKeys) {
+    if (entry.key == key) return entry.stops;
+  }
+  return false;
+}
+
+}  // namespace
 
 void SearchLog(App& app) {
   console::Console& c = app.console;
@@ -25,7 +43,7 @@ void SearchLog(App& app) {
     }
     // An extended key counts as one key.
     key = console::ReadKeyCode(c);
-  } while (log.currentIndex != 1 && key != platform::kKeyEsc);
+  } while (log.currentIndex != 1 && !StopsTheSearch(key));
 
   console::FlushKeyboard(c);
   screens::ShowModeCursor(c, app.editor);

@@ -252,6 +252,35 @@ TEST_F(ConsoleTest, ReadLineEditsAndCutsToItsLength) {
   EXPECT_EQ(RowText(t.app, 11, 1, 6), "oK    ");
 }
 
+// The keys that leave a line act only where it may be left (Esc only on an empty line, where
+// it otherwise erases the line); Ctrl-A erases the line, an extended key types nothing.
+TEST_F(ConsoleTest, TheKeysThatLeaveALineActOnlyWhereItMayBeLeft) {
+  const platform::KeyCode kF1 = ExtendedKey(59);
+  const struct {
+    const char* what;
+    std::vector<platform::KeyCode> keys;
+    bool mayLeave;
+    std::optional<std::string> line;
+  } cases[] = {
+      {"Ctrl-C leaves", {'a', 3}, true, std::nullopt},
+      {"Ctrl-D leaves", {'a', 4}, true, std::nullopt},
+      {"Esc on an empty line leaves", {27}, true, std::nullopt},
+      {"Esc after text erases it", {'a', 'b', 27, 'c', '\r'}, true, "c"},
+      {"Ctrl-A erases the line", {'a', 'b', 1, 'c', '\r'}, true, "c"},
+      {"an extended key types nothing", {'a', kF1, 'c', '\r'}, true, "ac"},
+      {"Ctrl-C and Ctrl-D are nothing elsewhere", {'a', 3, 4, '\r'}, false, "a"},
+      {"Esc on an empty line is nothing elsewhere", {27, 'c', '\r'}, false, "c"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (platform::KeyCode key : k.keys) t.terminal.Press(key);
+    const std::optional<std::string> line =
+        k.mayLeave ? ReadLineOrLeave(c, 14) : std::optional<std::string>(ReadLine(c, 14));
+    EXPECT_EQ(line, k.line);
+    FlushKeyboard(c);
+  }
+}
+
 TEST_F(ConsoleTest, TheTickRunsAbout18TimesASecondWhileWaiting) {
   int ticks = 0;
   SetTickHandler(c, [&] { ++ticks; });

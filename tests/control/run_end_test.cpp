@@ -60,6 +60,21 @@ class RunEndTest : public test::InTempDir {
   std::map<std::string, std::string> saved;
 };
 
+// Y in either case and Enter answer the quit question: the run ends, the contact saved.
+TEST_F(RunEndTest, YInEitherCaseAndEnterQuit) {
+  for (platform::KeyCode answer :
+       {platform::KeyCode{'y'}, platform::KeyCode{'Y'}, platform::kKeyEnter}) {
+    SCOPED_TRACE(answer);
+    test::TestApp t;
+    t.app.freeMemory = 1'000'000;
+    t.terminal.Press(kKeyEsc).Press(kKeyEsc).Type("YU3CC\r\r\r3\rAD\r");
+    t.terminal.Press(key::kAltX).Press(answer);
+    const uint64_t before = std::filesystem::file_size("TEST.LOG");
+    EXPECT_EQ(RunToEnd(t.app, "TEST").exitCode, 0);
+    EXPECT_EQ(std::filesystem::file_size("TEST.LOG"), before + 56);
+  }
+}
+
 // A stop saves exactly what the quit saves: the same bytes in every file.
 TEST_F(RunEndTest, StopSavesWhatTheQuitSaves) {
   RunOutcome quit = CorrectThen([](auto& keys) { keys.Press(key::kAltX).Type("Y"); });
