@@ -96,6 +96,30 @@ const std::vector<std::string>& HelpText() {
   return lines;
 }
 
+namespace {
+
+// The help page's keys: Esc closes it, Up and Down scroll it a line; every other key leaves
+// it as it is.
+struct HelpKey {
+  platform::KeyCode key;
+  int scroll;
+  bool closes;
+};
+constexpr HelpKey kHelpKeys[] = {
+    {platform::kKeyEsc, 0, true},
+    {platform::ExtendedKey(platform::scan::kUp), -1, false},
+    {platform::ExtendedKey(platform::scan::kDown), 1, false},
+};
+
+const HelpKey* HelpKeyOf(platform::KeyCode key) {
+  for (const HelpKey& entry : kHelpKeys) {
+    if (entry.key == key) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void ShowHelp(console::Console& c) {
   const std::vector<std::string>& text = HelpText();
   const int lastTop = std::max(0, static_cast<int>(text.size()) - kHelpRows);
@@ -104,8 +128,7 @@ void ShowHelp(console::Console& c) {
                      kHelpFrameAttr);
   console::ClearWindow(c);
   int top = 0;
-  int key = 0;
-  do {
+  for (;;) {
     console::ClearWindow(c);
     for (int row = 1; row <= kHelpRows; ++row) {
       size_t k = static_cast<size_t>(top + row - 1);
@@ -116,13 +139,11 @@ void ShowHelp(console::Console& c) {
       console::MoveCursor(c, kHelpTextColumn, row);
       console::WriteText(c, line);
     }
-    key = console::ReadRawKey(c);
-    if (key == 0) {
-      key = console::ReadRawKey(c);
-      if (key == platform::scan::kUp && top > 0) --top;
-      if (key == platform::scan::kDown && top < lastTop) ++top;
-    }
-  } while (key != platform::kKeyEsc);
+    const HelpKey* pressed = HelpKeyOf(console::ReadKeyCode(c));
+    if (pressed == nullptr) continue;
+    if (pressed->closes) break;
+    top = std::clamp(top + pressed->scroll, 0, lastTop);
+  }
   console::ClosePopup(c);
 }
 
