@@ -30,7 +30,7 @@ FrameCodes ReadableCodes(ColourMode mode) {
     c.foreground[static_cast<size_t>(i)] = "<f" + std::to_string(i) + ">";
   for (int i = 0; i < 8; ++i) c.background[static_cast<size_t>(i)] = "<b" + std::to_string(i) + ">";
   c.reset = "<0>", c.bold = "<B>", c.blink = "<K>", c.reverse = "<R>";
-  c.alternateOn = "<A>", c.alternateOff = "<a>", c.clear = "<C>";
+  c.alternateOn = "<A>", c.alternateOff = "<a>", c.clear = "<C>", c.eraseLine = "<E>";
   c.hide = "<h>", c.show = "<s>", c.veryVisible = "<v>";
   for (int n : {0, 2, 4}) c.style[static_cast<size_t>(n)] = "<S" + std::to_string(n) + ">";
   c.moveTo = ReadableMove;
@@ -98,6 +98,10 @@ struct ModelTerminal {
       cells.fill(Shown{' ', false, look});
       row = column = 0;
       wrapPending = false;
+    } else if (code == "E") {  // to the end of the line, in the look set
+      for (int x = column; x < kScreenColumns; ++x) {
+        cells[static_cast<size_t>(row * kScreenColumns + x)] = {' ', false, look};
+      }
     } else if (code == "h" || code == "s" || code == "v") {
       visibility = code == "h" ? 0 : code == "s" ? 1 : 2;
     } else if (kind == 'f') {
@@ -130,17 +134,20 @@ TEST(TerminalFrame, EveryFrameLeavesTheScreenAsWantedWhateverCameBefore) {
     ColourMode mode;
     bool resetLeavesCharacterSet;
     bool lastCellScrolls;
+    bool backColourErase;
   };
-  const Case cases[] = {{ColourMode::Sixteen, false, false},
-                        {ColourMode::Eight, true, false},
-                        {ColourMode::None, false, true},
-                        {ColourMode::Sixteen, true, true}};
+  const Case cases[] = {{ColourMode::Sixteen, false, false, true},
+                        {ColourMode::Eight, true, false, false},
+                        {ColourMode::None, false, true, false},
+                        {ColourMode::Sixteen, true, true, false},
+                        {ColourMode::Eight, false, true, true}};
   const uint8_t chars[] = {'A', 'z', ' ', '1', 0xB3, 0xC4};
   const uint8_t attrs[] = {0x07, 0x1E, 0x70, 0x4E, 0x00, 0x11, 0x8F, 0x9F, 0x0F, 0x87};
   for (const Case& c : cases) {
     const FrameCodes codes = [&] {
       FrameCodes made = ReadableCodes(c.mode);
       made.lastCellScrolls = c.lastCellScrolls;
+      made.backColourErase = c.backColourErase;
       return made;
     }();
     std::mt19937 random(7);
@@ -156,6 +163,18 @@ TEST(TerminalFrame, EveryFrameLeavesTheScreenAsWantedWhateverCameBefore) {
            ++i, at = (at + 1 + static_cast<int>(random() % 3) / 2) % kScreenCells) {
         cells[static_cast<size_t>(at)] = {chars[random() % std::size(chars)],
                                           attrs[random() % std::size(attrs)]};
+      }
+      // Blanks to the end of a line, some of them hidden characters, as a cleared window or
+      // the saver leaves them; now and then the whole screen.
+      if (frame % 3 == 0) {
+        const uint8_t attr = attrs[random() % std::size(attrs)];
+        const int from = frame % 60 == 0 ? 0 : static_cast<int>(random() % kScreenCells);
+        const int to =
+            frame % 60 == 0 ? kScreenCells : (from / kScreenColumns + 1) * kScreenColumns;
+        for (int i = from; i < to; ++i) {
+          const bool hide = (attr & 0x7F) == 0 && random() % 2 == 0;
+          cells[static_cast<size_t>(i)] = {static_cast<uint8_t>(hide ? 'Q' : ' '), attr};
+        }
       }
       if (frame % 97 == 13) state.shownValid = false;  // as after a resize
       const int cursor = static_cast<int>(random() % kScreenCells);

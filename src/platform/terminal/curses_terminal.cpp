@@ -341,6 +341,8 @@ void PrepareCodes(CursesTerminal::State& s) {
   c.alternateOn = WithoutPadding(Capability("smacs"));
   c.alternateOff = WithoutPadding(Capability("rmacs"));
   c.clear = WithoutPadding(Capability("clear"));
+  c.eraseLine = WithoutPadding(Capability("el"));
+  c.backColourErase = tigetflag("bce") > 0;
   c.hide = WithoutPadding(Capability("civis"));
   c.show = WithoutPadding(Capability("cnorm"));
   c.veryVisible = WithoutPadding(Capability("cvvis"));
@@ -501,6 +503,9 @@ CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {
     s_->styleSet = "\x1b[%p1%d q";
   }
   PrepareCodes(*s_);
+  // ncurses' own start (the alternate screen, the line glyphs' character set) goes out with
+  // its one update, of a blank screen; every frame after it is this program's.
+  refresh();
   PrepareEmergencyBytes(*s_);
   gEmergency.armed = 1;
   s_->tooSmall = TerminalTooSmall();

@@ -1,5 +1,7 @@
 #include "platform/terminal/terminal_frame.h"
 
+#include <algorithm>
+
 namespace kal::platform {
 namespace {
 
@@ -56,6 +58,67 @@ CellText TextOf(const FrameCodes& codes, const Cell& cell) {
   CellText text{LookOf(codes.colours, cell.attr, hidden), &codes.glyphs[cell.ch]};
   if (hidden) text.glyph = &kBlank;
   return text;
+}
+
+// Whether two cells show the same on the terminal (a hidden character is a blank).
+bool LooksTheSame(const FrameCodes& codes, const Cell& a, const Cell& b) {
+  if (a == b) return true;
+  const CellText x = TextOf(codes, a), y = TextOf(codes, b);
+  return x.look == y.look && x.glyph->size == y.glyph->size &&
+         x.glyph->alternate == y.glyph->alternate && x.glyph->bytes == y.glyph->bytes;
+}
+
+// Where the run of blanks from `index` to the end of its line ends, when they all look alike
+// and clearing the line shows them as they are: a few bytes instead of every blank. `index`
+// itself when they do not (or the run is too short to gain).
+int BlankTailEnd(const FrameCodes& codes, const ScreenCells& cells, int index) {
+  constexpr int kShortestRun = 8;
+  const int end = (index / kScreenColumns + 1) * kScreenColumns;
+  if (codes.eraseLine.empty() || end - index < kShortestRun) return index;
+  const CellText first = TextOf(codes, cells[static_cast<size_t>(index)]);
+  const bool plainBackground = first.look.background < 0 || codes.backColourErase;
+  if (first.glyph->alternate || first.glyph->size != 1 || first.glyph->bytes[0] != ' ' ||
+      first.look.reverse || !plainBackground) {
+    return index;
+  }
+  for (int i = index + 1; i < end; ++i) {
+    const CellText text = TextOf(codes, cells[static_cast<size_t>(i)]);
+    if (!(text.look == first.look) || text.glyph->size != 1 || text.glyph->bytes[0] != ' ' ||
+        text.glyph->alternate) {
+      return index;
+    }
+  }
+  return end;
+}
+
+bool IsBlank(const CellText& text) {
+  return text.glyph->size == 1 && text.glyph->bytes[0] == ' ' && !text.glyph->alternate &&
+         !text.look.reverse;
+}
+
+// A frame that turns most of the screen into blanks of one look (the saver's first) starts
+// with the screen cleared in that look, where the terminal clears in the background colour
+// set: then only the other cells are written.
+void ClearWhenMostlyBlank(const FrameCodes& codes, FrameState& state, const ScreenCells& cells,
+                          std::string& out) {
+  const CellText corner = TextOf(codes, cells[0]);
+  if (!codes.backColourErase || codes.clear.empty() || !IsBlank(corner)) return;
+  int blanks = 0, changed = 0;
+  for (int i = 0; i < kScreenCells; ++i) {
+    const Cell& cell = cells[static_cast<size_t>(i)];
+    const CellText text = TextOf(codes, cell);
+    if (!IsBlank(text) || !(text.look == corner.look)) continue;
+    ++blanks;
+    if (!state.shownValid || !LooksTheSame(codes, state.shown[static_cast<size_t>(i)], cell)) {
+      ++changed;
+    }
+  }
+  if (blanks < kScreenCells / 2 || changed < kScreenCells / 4) return;
+  SwitchLook(codes, state, corner.look, out);
+  out += codes.clear;
+  state.cursor = 0;
+  state.shown.fill(cells[0]);
+  state.shownValid = true;
 }
 
 void WriteCell(const FrameCodes& codes, FrameState& state, int index, const Cell& cell,
@@ -149,11 +212,20 @@ void BuildFrame(const FrameCodes& codes, FrameState& state, const ScreenCells& c
     out += codes.clear;
     state.cursor = 0;
   }
+  ClearWhenMostlyBlank(codes, state, cells, out);
   const int last = codes.lastCellScrolls ? kScreenCells - 1 : kScreenCells;
   for (int i = 0; i < last; ++i) {
     const Cell& cell = cells[static_cast<size_t>(i)];
-    if (state.shownValid && state.shown[static_cast<size_t>(i)] == cell) continue;
+    if (state.shownValid && LooksTheSame(codes, state.shown[static_cast<size_t>(i)], cell)) {
+      continue;
+    }
     MoveCursor(codes, state, cells, i, out);
+    if (const int end = BlankTailEnd(codes, cells, i); end > i) {
+      SwitchLook(codes, state, TextOf(codes, cell).look, out);
+      out += codes.eraseLine;
+      i = end - 1;
+      continue;
+    }
     WriteCell(codes, state, i, cell, out);
   }
   state.shown = cells;

@@ -40,7 +40,9 @@ struct FrameCodes {
   std::string reset;  // plain attributes; colours and character set may be reset too
   std::string bold, blink, reverse;
   std::string alternateOn, alternateOff;
-  std::string clear;  // clears the screen and homes the cursor
+  std::string clear;             // clears the screen and homes the cursor
+  std::string eraseLine;         // clears from the cursor to the end of its line
+  bool backColourErase = false;  // what is cleared takes the background colour set
   std::string hide, show, veryVisible;
   std::array<std::string, 5> style{};  // cursor style n (DECSCUSR); empty without styles
   // Moves the cursor to a 0-based row and column (the terminal's cursor address string).
