@@ -78,7 +78,7 @@ struct Command {
 
 // 80M / 40M: the band keys Alt-F1 / Alt-F2 as words, for a desktop that keeps those keys.
 void BandCommand(App& app, int band) {
-  TuneToBand(app, band);
+  TuneToBand(app.rig, app.log, band);
   ChangeBand(app, band);
 }
 

@@ -130,7 +130,7 @@ std::vector<int> DuplicatesBefore(const App& app) {
 template <int band>
 EditExit BandKey(App& app, const OpenField& f) {
   const std::vector<int> dupesBefore = DuplicatesBefore(app);
-  TuneToBand(app, band);
+  TuneToBand(app.rig, app.log, band);
   ChangeBand(app, band);
   LineChangedInPlace(app, f, dupesBefore);
   return console::kExitNone;

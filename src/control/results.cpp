@@ -20,12 +20,11 @@ constexpr int64_t kTicksPerHour = 65535;
 constexpr int64_t kMicrosPerHour = 3'600'000'000;
 
 // YYYY-MM-DDTHH:MM:SSZ on the program's clock.
-std::string ClaimTime(App& app) {
-  const platform::ProgramTime& time = app.clockState.programTime;
-  const platform::CalendarDate date = platform::ProgramDate(app.clock, time);
+std::string ClaimTime(platform::Clock& clock, const platform::ProgramTime& time) {
+  const platform::CalendarDate date = platform::ProgramDate(clock, time);
   std::array<char, 16> day{};
   std::snprintf(day.data(), day.size(), "%04d-%02d-%02d", date.year, date.month, date.day);
-  return std::string(day.data()) + "T" + core::ClockText(app.clock, time) + "Z";
+  return std::string(day.data()) + "T" + core::ClockText(clock, time) + "Z";
 }
 
 // The operators the CABRILLO form keeps (read from NAME.CBH when it has not run yet), else the
@@ -42,10 +41,10 @@ std::string ClaimOperators(App& app) {
 }
 
 // The station's transmitters that logged a contact: this computer and each other one with --net.
-uint32_t ClaimTransmitters(const App& app) {
-  if (app.net.link == nullptr) return 1;
-  std::vector<std::string_view> seen{app.net.station};
-  for (const scoring::OtherCall& other : app.net.index.calls) {
+uint32_t ClaimTransmitters(const NetState& net) {
+  if (net.link == nullptr) return 1;
+  std::vector<std::string_view> seen{net.station};
+  for (const scoring::OtherCall& other : net.index.calls) {
     if (std::find(seen.begin(), seen.end(), other.station) == seen.end())
       seen.push_back(other.station);
   }
@@ -73,12 +72,12 @@ void PublishClaimedScore(App& app) {
   ResultsState& results = app.results;
   if (results.link == nullptr) return;
   const std::string_view call = app.header.ownCall.view();
-  const std::string time = ClaimTime(app);
+  const std::string time = ClaimTime(app.clock, app.clockState.programTime);
   const std::string_view station =
       app.net.link != nullptr ? std::string_view(app.net.station) : std::string_view();
   const std::string operators = ClaimOperators(app);
   const output::ClaimSource source{
-      call, station, time, app.header.category.view(), operators, ClaimTransmitters(app)};
+      call, station, time, app.header.category.view(), operators, ClaimTransmitters(app.net)};
   results.link->Offer(ResultsSubject(results.subject, call),
                       output::ClaimedScoreText(CountClaimedScore(app), source));
 }

@@ -132,7 +132,7 @@ void RigTick(App& app) {
     rig.radioBand = 0;
   }
   // A transmitter keyed that the program did not key shows on every screen, over pop-ups too.
-  if (UnaskedPtt(app, reading)) {
+  if (UnaskedPtt(app.rig, app.keyerPorts.pttOn, reading)) {
     screens::DrawRigStatus(app.console, screens::UnaskedPttCells(reading));
     rig.alarmShown = true;
   } else if (console::ScreenUncovered(app.console)) {
@@ -149,7 +149,7 @@ void RigTick(App& app) {
 void StartupPttAlarmTick(App& app) {
   RigState& rig = app.rig;
   const platform::RadioReading reading = rig.radio->Latest();
-  if (UnaskedPtt(app, reading)) {
+  if (UnaskedPtt(app.rig, app.keyerPorts.pttOn, reading)) {
     const screens::RigStatusLine alarm = screens::UnaskedPttCells(reading);
     // A screen drawn since over the alarm is what comes back once it goes.
     const screens::RigStatusLine shown = screens::RigStatusShown(app.console);
@@ -162,10 +162,10 @@ void StartupPttAlarmTick(App& app) {
   }
 }
 
-bool UnaskedPtt(const App& app, const platform::RadioReading& reading) {
-  const platform::Radio& radio = *app.rig.radio;
-  return reading.state == platform::RadioState::Answering && reading.pttReportedOn &&
-         !app.keyerPorts.pttOn && reading.pttDone >= radio.PttRequested();
+bool UnaskedPtt(const RigState& rig, bool pttKeyed, const platform::RadioReading& reading) {
+  const platform::Radio& radio = *rig.radio;
+  return reading.state == platform::RadioState::Answering && reading.pttReportedOn && !pttKeyed &&
+         reading.pttDone >= radio.PttRequested();
 }
 
 void FollowRadioBand(App& app) {
@@ -202,9 +202,8 @@ void FollowRadioNow(App& app) {
   FollowRadioBand(app);
 }
 
-void TuneToBand(App& app, int band) {
-  RigState& rig = app.rig;
-  if (rig.radio == nullptr || !app.log.OnNewLine() || band < 1 || band > 2) return;
+void TuneToBand(RigState& rig, const core::ContestLog& log, int band) {
+  if (rig.radio == nullptr || !log.OnNewLine() || band < 1 || band > 2) return;
   if (rig.radioBand == band) return;
   const auto index = static_cast<std::size_t>(band);
   rig.radio->Tune(rig.lastBandHz[index] != 0 ? rig.lastBandHz[index] : kDefaultBandHz[index]);

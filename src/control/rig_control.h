@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "core/contest_log.h"
 #include "platform/radio/ptt_switch.h"
 #include "platform/radio/radio.h"
 #include "platform/terminal/keys.h"
@@ -56,9 +57,9 @@ void RigTick(App& app);
 // whatever screen is up (log name, header form, start-up help page), and the screen comes
 // back when it goes.
 void StartupPttAlarmTick(App& app);
-// The radio reports PTT on that the program did not ask for (the reading taken after every
-// PTT request was carried out).
-bool UnaskedPtt(const App& app, const platform::RadioReading& reading);
+// The radio reports PTT on that the program did not ask for (`pttKeyed`: the keyer keys the
+// transmitter; the reading taken after every PTT request was carried out).
+bool UnaskedPtt(const RigState& rig, bool pttKeyed, const platform::RadioReading& reading);
 // The answer to the radio's pseudo key, in any field of the entry line: the new line takes
 // the radio's band and its call is checked again on it; a saved contact is left alone.
 // Nothing typed changes and the cursor stays where it is.
@@ -67,7 +68,7 @@ void FollowRadioBand(App& app);
 // last tick, before the line is scored.
 void FollowRadioNow(App& app);
 // Alt-F1 / Alt-F2 on the new line: tunes the radio to the band when it is elsewhere.
-void TuneToBand(App& app, int band);
+void TuneToBand(RigState& rig, const core::ContestLog& log, int band);
 // A frequency typed into the call field with a radio: tunes there when it lies in a band of
 // the contest; true when it did, or when the text holds a decimal point (refused with a
 // notice: a call never holds a point). Other digits are no command: a call, as without one.

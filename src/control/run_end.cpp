@@ -81,7 +81,8 @@ RunOutcome RunToEnd(App& app, const std::optional<std::string>& logNameArgument)
   RunOutcome outcome = RunUntilItEnds(app, logNameArgument);
   StopRunActivities(app);
   if (app.rig.pttReleaseUnconfirmed) outcome.warning = std::string(kPttUnconfirmedWarning);
-  if (const std::string refused = NetRefusalWarning(app); !refused.empty()) {
+  if (const std::string refused = NetRefusalWarning(app.net, app.run.logFileName);
+      !refused.empty()) {
     outcome.warning += (outcome.warning.empty() ? "" : "\n") + refused;
   }
   // Only now, with everything saved, may another run take the log.

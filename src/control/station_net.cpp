@@ -252,13 +252,14 @@ void DrawNetStatus(App& app, bool startingUp = false) {
   }
 }
 
-int64_t ProgramMicros(App& app) {
-  return app.clock.UtcMicros() + app.clockState.programTime.offsetMicros;
+int64_t ProgramMicros(platform::Clock& clock, const ClockState& clockState) {
+  return clock.UtcMicros() + clockState.programTime.offsetMicros;
 }
 
 void SendStatus(App& app, int64_t now) {
   NetState& net = app.net;
-  net.link->Send(platform::LinkTopic::Status, core::StatusText(ProgramMicros(app) / 1000));
+  net.link->Send(platform::LinkTopic::Status,
+                 core::StatusText(ProgramMicros(app.clock, app.clockState) / 1000));
   net.statusSentAt = now;
   net.statusSentOffset = app.clockState.programTime.offsetMicros;
 }
@@ -303,9 +304,9 @@ void ShareStatus(App& app, bool newcomer, int64_t now) {
 }
 
 // The statistics are redrawn at the end of the tick.
-void RedrawStatistics(App& app) {
-  app.changed.statistics = true;
-  app.net.statisticsStale = false;
+void RedrawStatistics(ScreenChanges& changed, NetState& net) {
+  changed.statistics = true;
+  net.statisticsStale = false;
 }
 
 void WriteNetFile(App& app, const std::string& appended) {
@@ -574,7 +575,7 @@ void NetTick(App& app) {
   ShareStatus(app, TakeHeard(app, news.heard, now), now);
   scoring::RefreshIndex(net.index, net.others);
   if (news.caughtUp || net.netFileWhole) WriteNetFile(app, appended);
-  if (net.statisticsStale) RedrawStatistics(app);
+  if (net.statisticsStale) RedrawStatistics(app.changed, net);
   DrawNetStatus(app);
 }
 
@@ -586,12 +587,11 @@ void FinishNet(App& app) {
   net.link->WaitAllOut(kNetEndWaitMs);
 }
 
-std::string NetRefusalWarning(const App& app) {
-  const NetState& net = app.net;
+std::string NetRefusalWarning(const NetState& net, const std::string& logFileName) {
   if (net.link == nullptr || net.refused.empty()) return {};
   std::string why = net.refused.starts_with("NET: ") ? net.refused.substr(5) : net.refused;
   return platform::Concat("kalderon: the server turned this station away (", why,
-                          "): its contacts are in ", app.run.logFileName,
+                          "): its contacts are in ", logFileName,
                           ", not all of them in the station's bucket");
 }
 

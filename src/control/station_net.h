@@ -146,7 +146,7 @@ std::vector<std::string> NetFaults(const NetState& net);
 void FinishNet(App& app);
 // For standard error at the end of the run: the server's refusal and what it left unshared;
 // empty when the server did not turn the station away.
-std::string NetRefusalWarning(const App& app);
+std::string NetRefusalWarning(const NetState& net, const std::string& logFileName);
 // The whole station's totals into stationTally and stationWorked, counted afresh only when
 // the own contacts or the others' changed since the last count.
 void CountWholeStation(App& app);
