@@ -22,6 +22,7 @@
 #include "platform/radio/hamlib_radio.h"
 #include "platform/radio/rigctld_link.h"
 #include "platform/sound/audio.h"
+#include "platform/sound/contest_recorder.h"
 #include "platform/terminal/curses_terminal.h"
 
 namespace {
@@ -73,6 +74,9 @@ int Run(const std::optional<std::string>& logName, const kal::control::StationSe
   app.keyerPorts.pttDelayMs = station.pttDelayMs;
   app.keyer.enterSends = station.enterSends;
   app.keyerPorts.audio = kal::platform::MakeAlsaAudio(station.devices);
+  app.recording.options = station.recording;
+  app.recording.device = station.devices.capture;
+  app.recording.start = kal::platform::StartAlsaRecorder;
   if (radio) {
     app.rig.radio = &*radio;
     // The voice keyer keys the transmitter through the radio; without one it relies on VOX.

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "control/clock_tick.h"
+#include "control/contest_recording.h"
 #include "control/contest_reports.h"
 #include "control/hot_keys.h"
 #include "control/log_search.h"
@@ -127,7 +128,8 @@ struct App {
   core::VoiceKeyer keyer;
   KeyerPorts keyerPorts;
   KeyerShown keyerShown;
-  control::TickState tick;  // the periodic tick's steps
+  control::TickState tick;            // the periodic tick's steps
+  control::RecordingState recording;  // the contest recording (--record-audio)
   std::mt19937 random{std::random_device{}()};
 };
 

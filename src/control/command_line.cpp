@@ -78,6 +78,36 @@ std::string TakeEnterSends(SettingsInProgress& s, const std::string& value) {
   return {};
 }
 
+// A whole number from low to high, or what is wrong with it.
+std::string TakeWhole(const std::string& value, int64_t low, int64_t high, std::string_view unit,
+                      int64_t& slot) {
+  int64_t number = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (ec != std::errc() || end != value.data() + value.size() || number < low || number > high)
+    return platform::Concat(" takes ", unit, " from ", std::to_string(low), " to ",
+                            std::to_string(high), ", not '", value, "'");
+  slot = number;
+  return {};
+}
+
+std::string TakeRecordAudio(SettingsInProgress& s, const std::string& value) {
+  if (value != "on" && value != "off") return " takes on or off";
+  s.station.recording.on = value == "on";
+  return {};
+}
+
+std::string TakeRecordBefore(SettingsInProgress& s, const std::string& value) {
+  int64_t seconds = 0;
+  std::string wrong = TakeWhole(value, 0, core::kMaxSecondsBefore, "seconds", seconds);
+  if (wrong.empty()) s.station.recording.secondsBefore = static_cast<int>(seconds);
+  return wrong;
+}
+
+std::string TakeRecordLimit(SettingsInProgress& s, const std::string& value) {
+  constexpr int64_t kMaxMegabytes = int64_t{1} << 30;
+  return TakeWhole(value, 1, kMaxMegabytes, "megabytes", s.station.recording.limitMegabytes);
+}
+
 // Every option of the program but --help and --version.
 const OptionSpec kOptions[] = {
     {"rig", "MODEL", Group::Rig, "a radio on a serial or USB port; MODEL as `rigctl -l`\nlists it",
@@ -115,6 +145,18 @@ const OptionSpec kOptions[] = {
      "on: Enter in the call field calls CQ (empty) or plays\nEXCH.WAV and goes to the number "
      "received (a new\ncall); Enter completing a new contact plays TU.WAV\n(default off)",
      RadioKind::None, TakeEnterSends},
+    {"record-audio", "on|off", Group::Keyer,
+     "on: record the capture device through the whole run\ninto NAME.AUD, a FLAC file an hour; "
+     "Alt-L on a saved\ncontact (or PLAYQSON) plays its audio (default off)",
+     RadioKind::None, TakeRecordAudio},
+    {"record-before", "S", Group::Keyer,
+     "a contact's audio starts S seconds before Enter in its\ncall field and ends 5 s after it "
+     "was saved (0-600,\ndefault 20)",
+     RadioKind::None, TakeRecordBefore},
+    {"record-limit", "MB", Group::Keyer,
+     "the recordings' most in MB (default 4000); near it, or\nwith under 200 MB free on the "
+     "disk, the oldest\nrecording file is removed first, never the log",
+     RadioKind::None, TakeRecordLimit},
     {"net", "nats://HOST[:PORT][,...]", Group::Net,
      "the NATS server (JetStream) the station's computers\nshare (port 4222 when left out), or "
      "the servers of\none cluster comma-separated; needs --station\nand LOGNAME",
@@ -242,6 +284,8 @@ constexpr const char* kSynopsis = R"(Usage: kalderon [LOGNAME]
        kalderon --rigctld HOST[:PORT] [LOGNAME]
        kalderon [--audio-device NAME] [--capture-device NAME] [--cq-repeat N]
                 [--ptt-delay MS] [--enter-sends-message on|off] [LOGNAME]
+       kalderon --record-audio on [--record-before S] [--record-limit MB]
+                [--capture-device NAME] [LOGNAME]
        kalderon --net nats://HOST[:PORT][,...] --station ID LOGNAME
                 [--net-creds FILE | --net-user NAME --net-password-file FILE]
                 [--net-ca FILE]
@@ -300,6 +344,8 @@ Files, all in the current directory (NAME is the log name in capitals):
   NAME.LRN    the calls this log taught CALLS.DAT (still checked by CHECKLOG)
   NAME.LCK    the lock that keeps a second kalderon off the log
   NAME.NET    with --net: the other stations' contacts
+  NAME.AUD/   with --record-audio: the contest recording (FLAC files)
+  NAME.SND    with --record-audio: each contact's place in the recording
 Every file written must be a plain file: a link, FIFO or device is refused.
 
 Commands, typed into the call field and ended with Enter:
@@ -335,6 +381,13 @@ Voice keyer (messages are WAV files in the current directory):
   REC1..REC12    record message 1-12 from the capture device (any key stops)
   PLAY1..PLAY12  play message 1-12 here only, without keying the radio (any
                  key stops)
+Contest recording (--record-audio on): the capture device is recorded through
+the run into NAME.AUD (FLAC, a file an hour, synced every 2 s); NAME.SND keeps
+each contact's place in it. Near --record-limit or a full disk the oldest file
+goes first, never the log; a capture device that fails is tried again.
+  Alt-L          on a saved contact: play its audio here only (any key stops)
+  PLAYQSON       play contact N's audio (PLAYQSO12)
+  EXPORTAUDIO    each contact's audio as NAME.AUD/QSO/NNNN-CALL.flac
 Voice keyer options:
 )";
 constexpr const char* kUsageEnd = R"(
@@ -360,6 +413,7 @@ Keys:
   Ins                    duplicate check of the typed call
   Alt-R                  the rate pop-up (as RATE)
   Alt-K                  talk to the other stations (as TALK)
+  Alt-L                  with --record-audio: play a saved contact's audio
   Alt-H  help page       Alt-M  screen saver   Alt-X  quit (saves everything)
   Esc                    closes the help page, a dialog or a list; in a field
                          see Voice keyer

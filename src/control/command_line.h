@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "control/contest_recording.h"
 #include "control/net_options.h"
 #include "core/voice_keyer.h"
 #include "platform/radio/hamlib_radio.h"
@@ -22,6 +23,7 @@ struct StationSettings {
   int cqRepeat = 0;
   int pttDelayMs = core::kDefaultPttDelayMs;
   bool enterSends = false;                        // --enter-sends-message on
+  RecordingOptions recording = {};                // --record-audio and its settings
   std::optional<NetSettings> net = std::nullopt;  // none: the station logs alone
   // None: no score is published.
   std::optional<ResultsSettings> results = std::nullopt;

@@ -10,6 +10,7 @@
 #include "control/call_lookup.h"
 #include "control/clock_tick.h"
 #include "control/contact_scoring.h"
+#include "control/contest_recording.h"
 #include "control/contest_reports.h"
 #include "control/hot_keys.h"
 #include "control/keyer.h"
@@ -133,6 +134,7 @@ constexpr Command kCommands[] = {
     {"CHECKLOG", CheckLog},
     {"MEM", ShowMemoryLine},
     {"TALK", TalkToStations},
+    {"EXPORTAUDIO", ExportContactAudio},
     {"80M", [](App& a) { BandCommand(a, 1); }, true},
     {"40M", [](App& a) { BandCommand(a, 2); }, true},
     // Alt-F8 as a word, for a console that keeps the key: typed over a saved contact's call
@@ -176,7 +178,7 @@ const Command* FindCommand(std::string_view text) {
 }  // namespace
 
 bool IsCommand(std::string_view text) {
-  return FindCommand(text) != nullptr;
+  return FindCommand(text) != nullptr || IsRecordingCommand(text);
 }
 
 bool CommandChecksCallAgain(std::string_view text) {
@@ -200,7 +202,8 @@ bool RunCommand(App& app, std::string_view text) {
   const Command* command = FindCommand(text);
   if (command != nullptr) {
     command->run(app);
-  } else if (!RunFrequencyCommand(app, text)) {  // a frequency in kHz tunes the radio
+  } else if (!RunRecordingCommand(app, text) &&
+             !RunFrequencyCommand(app, text)) {  // a frequency in kHz tunes the radio
     return false;
   }
   screens::UseLogWindow(app.console);
@@ -210,6 +213,7 @@ bool RunCommand(App& app, std::string_view text) {
 std::vector<std::string_view> CommandWords() {
   std::vector<std::string_view> words;
   for (const Command& command : kCommands) words.push_back(command.word);
+  words.push_back(kPlayContactCommand);  // PLAYQSO and a contact's number
   return words;
 }
 

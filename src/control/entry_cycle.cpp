@@ -11,6 +11,7 @@
 #include "control/clock_tick.h"
 #include "control/commands.h"
 #include "control/contact_scoring.h"
+#include "control/contest_recording.h"
 #include "control/hot_keys.h"
 #include "control/keyer.h"
 #include "control/rig_control.h"
@@ -167,6 +168,7 @@ Step LineStart(App& app) {
       // whose call was saved above.
       if (CheckCall(app, savedContact ? &callBefore : nullptr)) return Step::LineStart;
       if (savedContact) TellCallCorrection(app, slot, callBefore);
+      if (!savedContact && exit != console::kExitCheckAgain) NoteCallEntered(app);
       if (enterSends) {
         // The runner's next word is the exchange, and the next thing to type its number.
         PlayMessage(app, core::kExchangeMessage, true);
@@ -297,6 +299,7 @@ Step CompleteLine(App& app) {
   platform::KeepLogLockOrFail(app.logLock, app.run.logName);
   core::SaveRecordAtSlot(log, app.run.logFileName, log.currentIndex);
   KeepContactFrequency(app, log.currentIndex, newLine);
+  if (newLine) NoteContactSaved(app, log.currentIndex);
   ++log.currentIndex;
   if (log.currentIndex > log.nextIndex) log.nextIndex = log.currentIndex;
   ShareSavedContacts(app);  // to the other computers at once, not at the next tick

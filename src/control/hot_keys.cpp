@@ -4,6 +4,7 @@
 #include "control/call_lookup.h"
 #include "control/clock_tick.h"
 #include "control/contact_scoring.h"
+#include "control/contest_recording.h"
 #include "control/contest_reports.h"
 #include "control/keyer.h"
 #include "control/log_browsing.h"
@@ -215,6 +216,14 @@ EditExit CqFrequencyKey(App& app, const OpenField& f) {
   return console::kExitNone;
 }
 
+// Alt-L on a saved contact: its audio from the contest recording, played here only.
+EditExit ListenKey(App& app, const OpenField& f) {
+  const core::ContestLog& log = app.log;
+  if (log.currentIndex < log.nextIndex) PlayContactAudio(app, log.currentIndex);
+  BackToField(app, f);
+  return console::kExitNone;
+}
+
 EditExit DuplicateKey(App& app, const OpenField& f) {
   DuplicateCheckNow(app, f);
   return console::kExitKeepEditing;
@@ -312,6 +321,10 @@ const KeyEntry kKeys[] = {
      true},
     {ExtendedKey(scan::kAltQ), "Alt-Q", kCallOnly, kHot, CqFrequencyKey,
      "with rig control: the radio back to the last CQ frequency of the current band", true},
+    {ExtendedKey(scan::kAltL), "Alt-L", kCallOnly, kHot, ListenKey,
+     "with the contest recording on: play the saved contact's audio from it, here only (any "
+     "key stops it; as PLAYQSON)",
+     true},
     {ExtendedKey(scan::kF1), "F1", kEveryField, kKeyer, nullptr, kKeyerPlays, true, nullptr,
      core::MessageKey, 1},
     {ExtendedKey(scan::kF2), "F2", kEveryField, kKeyer, nullptr, kKeyerPlays, true, nullptr,

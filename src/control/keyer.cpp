@@ -221,6 +221,26 @@ void PlayMessage(App& app, int message, bool onAir) {
   UpdateStatus(app);
 }
 
+void PlaySoundFile(App& app, const std::string& file) {
+  StopMessage(app);
+  if (!app.keyerPorts.audio) {
+    KeyerNotice(app, "NO SOUND");
+    return;
+  }
+  core::MessageStarted(app.keyer, core::kContactMessage, false);
+  StartSound(app, file, 0);
+  UpdateStatus(app);
+}
+
+void StopSound(App& app) {
+  StopMessage(app);
+  UpdateStatus(app);
+}
+
+void SoundNotice(App& app, const std::string& text) {
+  KeyerNotice(app, text);
+}
+
 void RecordMessage(App& app, int message) {
   KeyerPorts& ports = app.keyerPorts;
   StopMessage(app);

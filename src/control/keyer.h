@@ -2,6 +2,7 @@
 // The voice keyer wired to the program: the message keys of the field editors, the tick that
 // notices a message's end and runs the CQ repeat, the REC and PLAY commands, and the release
 // of the transmitter on every way out.
+#include <string>
 #include <string_view>
 
 #include "platform/terminal/terminal.h"
@@ -30,6 +31,12 @@ void CallCq(App& app);
 void PlayMessage(App& app, int message, bool onAir);
 // Records message 1-12 until a key is pressed, then replaces its file whole.
 void RecordMessage(App& app, int message);
+// Plays a sound file here only, as a check (a contact's audio): any key stops it.
+void PlaySoundFile(App& app, const std::string& file);
+// Stops the message or sound that plays.
+void StopSound(App& app);
+// A notice of the sound side, also from the tick: kept until a pop-up over it closes.
+void SoundNotice(App& app, const std::string& text);
 // Stops the sound and switches the transmitter off. Every way out of the program calls it;
 // it never throws.
 void ReleaseTransmitter(App& app) noexcept;

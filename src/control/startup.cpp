@@ -11,6 +11,7 @@
 #include "control/clock_tick.h"
 #include "control/commands.h"
 #include "control/contact_scoring.h"
+#include "control/contest_recording.h"
 #include "control/entry_cycle.h"
 #include "control/idle_work.h"
 #include "control/keyer.h"
@@ -258,6 +259,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   screens::UseLogWindow(c);
   InstallIdleWork(app);
   InstallKeyer(app);
+  StartRecording(app);
   // The main screen's tick takes over from the start-up's.
   StartTick(app, MainScreenTick());
   control::ConfirmTime(app);

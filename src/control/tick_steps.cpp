@@ -3,6 +3,7 @@
 #include "control/app.h"
 #include "control/clock_tick.h"
 #include "control/contact_scoring.h"
+#include "control/contest_recording.h"
 #include "control/keyer.h"
 #include "control/results.h"
 #include "control/rig_control.h"
@@ -25,6 +26,10 @@ bool HasStationLink(const App& app) {
 
 bool HasResultsLink(const App& app) {
   return app.results.link != nullptr;
+}
+
+bool IsRecording(const App& app) {
+  return app.recording.recorder != nullptr;
 }
 
 // A part that does not tell when it has news is looked at on every tick.
@@ -61,6 +66,7 @@ constexpr TickStep kMainScreenSteps[] = {
     {"station link", HasStationLink, StartNetNews, StationLink},
     {"results", HasResultsLink, StartResults, ResultsTick},
     {"keyer", Always, nullptr, KeyerTick},
+    {"recording", IsRecording, nullptr, RecordingTick},
     {"statistics", Always, nullptr, ShowChangedStatistics},
 };
 

@@ -25,8 +25,8 @@ struct TickStep {
 
 // Before the main screen (log name, header form, the start-up help page): the radio's alarm.
 std::span<const TickStep> StartupTick();
-// On the main screen, in this order: clock, radio, station link, results, keyer, statistics
-// (last, so that it draws what the steps before it changed).
+// On the main screen, in this order: clock, radio, station link, results, keyer, recording,
+// statistics (last, so that it draws what the steps before it changed).
 std::span<const TickStep> MainScreenTick();
 
 struct TickState {

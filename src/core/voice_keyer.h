@@ -19,6 +19,8 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageNames = {
     "CQ",   "EXCH", "TU",   "MYCALL", "MSG5",  "MSG6",
     "MSG7", "MSG8", "MSG9", "MSG10",  "MSG11", "MSG12"};
 inline constexpr int kCqMessage = 1, kExchangeMessage = 2, kThanksMessage = 3;
+// Not a message: a contact's audio from the contest recording, played as a check.
+inline constexpr int kContactMessage = kMessageCount + 1;
 // The CQ repeat's pause: at most an hour; 0 is off.
 inline constexpr int kMaxRepeatSeconds = 3600;
 // The lead of the sound after the radio confirmed PTT (--ptt-delay), so that the first

@@ -92,6 +92,12 @@ const std::vector<std::string>& HelpText() {
       "Ins                -  duplicate check of the typed call",
       "Backspace,Del      -  edit the field (Left,Right move in it)",
       "Ctrl-C,Ctrl-D      -  leave the name prompt, header form (later: QUIT)",
+      "",
+      "  R E C O R D I N G   C O M M A N D S   (--record-audio on)",
+      " ===========================================================",
+      "Alt-L              -  play the saved QSO's audio (any key stops)",
+      "PLAYQSON           -  play QSO N's audio (PLAYQSO12)",
+      "EXPORTAUDIO        -  each QSO's audio -> NAME.AUD/QSO/NNNN-CALL.flac",
   };
   return lines;
 }

@@ -34,6 +34,7 @@ std::string KeyerStatusText(const core::VoiceKeyer& k, int secondsToCq) {
     std::string name(core::kMessageNames[static_cast<size_t>(k.message - 1)]);
     return (k.onAir ? " TX " : " PLAY ") + name + " ";
   }
+  if (k.message == core::kContactMessage) return " PLAY QSO ";
   if (secondsToCq > 0) return " CQ IN " + std::to_string(secondsToCq) + " ";
   return {};
 }

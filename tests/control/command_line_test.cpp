@@ -64,7 +64,8 @@ TEST(CommandLineParse, EveryProblemNamesTheOption) {
       {{"--rig-x=1"}, "unknown option '--rig-x'"},
       {{"--r", "1"},
        "option '--r' is ambiguous; possibilities: '--rig' '--rig-port' '--rig-speed' "
-       "'--rigctld' '--results' '--results-creds' '--results-user' '--results-password-file' "
+       "'--rigctld' '--record-audio' '--record-before' '--record-limit' '--results' "
+       "'--results-creds' '--results-user' '--results-password-file' "
        "'--results-ca'"},
       {{"--audio-device"}, "--audio-device needs a value"},
       {{"--capture-device"}, "--capture-device needs a value"},

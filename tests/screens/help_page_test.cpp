@@ -18,7 +18,7 @@ constexpr int kTextColumn = 7;  // interior column 6 of the whole-screen pop-up
 
 TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsAndTheVoiceKeyerBelowThem) {
   const auto& text = HelpText();
-  ASSERT_EQ(text.size(), 73u);
+  ASSERT_EQ(text.size(), 79u);
   EXPECT_EQ(text[0], "  C O M M A N D S" + std::string(33, ' ') + "ESC,\x18,\x19");
   EXPECT_EQ(text[1], " =================");
   EXPECT_EQ(text[7], "ADIF            -  convert contest log to ADIF(export)");
@@ -52,6 +52,9 @@ TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsAndTheVoiceKe
   // Then the keys of the entry line the older lines leave out.
   EXPECT_EQ(text[66], "  M O R E   K E Y S");
   EXPECT_EQ(text[68].substr(0, 22), "Up,Down            -  ");
+  // Then the contest recording.
+  EXPECT_EQ(text[74].substr(0, 23), "  R E C O R D I N G   C");
+  EXPECT_EQ(text[76].substr(0, 22), "Alt-L              -  ");
   // The program never sets the computer's clock.
   EXPECT_EQ(text[19], "Alt-F / Alt-T      -  QSO DATE and TIME edit / program TIME, DATE");
 }
