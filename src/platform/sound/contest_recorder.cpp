@@ -5,16 +5,14 @@
 #include "platform/sound/contest_recorder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <ctime>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/common/mailbox.h"
 #include "platform/sound/sound_library.h"
 
 namespace kal::platform {
@@ -55,39 +53,43 @@ struct Part {
 class AlsaRecorder final : public ContestRecorder {
  public:
   explicit AlsaRecorder(RecorderSettings settings) : settings_(std::move(settings)) {
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+      Run();
+      mailbox_.Finish();
+    });
   }
   ~AlsaRecorder() override {
-    {
-      std::lock_guard lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
+    mailbox_.Stop();
     thread_.join();
   }
 
   RecorderReport Report() override {
-    std::lock_guard lock(mutex_);
-    return report_;
+    return mailbox_.Look([this] { return report_; });
   }
 
  private:
   void Notice(const std::string& text) {
-    std::lock_guard lock(mutex_);
-    report_.notice = text;
-    ++report_.notices;
+    mailbox_.Tell([&] {
+      report_.notice = text;
+      ++report_.notices;
+      return true;
+    });
   }
 
   void SetTake(const std::string& take, int64_t frames) {
-    std::lock_guard lock(mutex_);
-    report_.take = take;
-    report_.frames = frames;
+    mailbox_.Tell([&] {
+      report_.take = take;
+      report_.frames = frames;
+      return false;
+    });
   }
 
-  // Sleeps for ms unless the run ends first; whether it goes on.
+  bool Quitting() const { return mailbox_.Stopping(); }
+
+  // Rests for ms unless the run ends first; whether it goes on.
   bool Rest(int ms) {
-    std::unique_lock lock(mutex_);
-    return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return quit_.load(); });
+    return mailbox_.Await([] { return false; },
+                          Mailbox::Clock::now() + std::chrono::milliseconds(ms));
   }
 
   void Run() {
@@ -104,10 +106,10 @@ class AlsaRecorder final : public ContestRecorder {
       return;
     }
     std::string lastFailure;
-    while (!quit_) {
+    while (!Quitting()) {
       const std::string failure = RecordTake(!lastFailure.empty());
       SetTake({}, 0);
-      if (quit_) break;
+      if (Quitting()) break;
       if (failure != lastFailure) Notice("RECORDING: " + failure);
       lastFailure = failure;
       if (!Rest(kRecordingRetrySeconds * 1000)) break;
@@ -140,7 +142,7 @@ class AlsaRecorder final : public ContestRecorder {
     const int64_t start = NowMicros();
     SetTake(take, 0);
     api_->snd_pcm_start(pcm.handle);
-    while (!quit_) {
+    while (!Quitting()) {
       if (frames * 1000000 / kRecordingRate > NowMicros() - start) {
         Rest(kWaitStepMs);
         continue;
@@ -226,11 +228,9 @@ class AlsaRecorder final : public ContestRecorder {
 
   RecorderSettings settings_;
   const SoundLibrary* api_ = nullptr;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::atomic<bool> quit_{false};
   bool toldNear_ = false;
-  RecorderReport report_;
+  Mailbox mailbox_;
+  RecorderReport report_;  // shared: touched only through the mailbox
   std::thread thread_;
 };
 
