@@ -506,6 +506,11 @@ int main(int argc, char** argv) {
         pty.ReadUntilIdle();
       });
       std::filesystem::remove(dir / "CQ.WAV");
+      // The contest recording on its own thread beside the keys (ALSA's null device as the
+      // capture, kept to real time by the recorder).
+      Driver withRecording = driver;
+      withRecording.options = {"--record-audio", "on", "--capture-device", "null"};
+      EchoAgainstFloor(withRecording, dir, "recording on", figures);
     }
     if (idleSeconds > 0) {
       options.chkOn = true;

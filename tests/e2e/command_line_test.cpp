@@ -22,7 +22,7 @@ Finished RunKalderon(std::vector<std::string> args, std::string term = "tmux-256
   Launch launch{std::move(binary),
                 std::move(args),
                 {{"TERM", std::move(term)}, {"LANG", std::move(lang)}, {"LC_ALL", ""}}};
-  launch.rows = 200;  // the whole --help text without scrolling
+  launch.rows = 240;  // the whole --help text without scrolling
   EXPECT_TRUE(tmux.Start(launch));
   Finished run;
   run.status = tmux.WaitForExit(kTimeoutMs);
