@@ -204,12 +204,12 @@ inline void FuzzCallDatabase(std::string_view input) {
   HeadlessRun run;
   App& app = run.app;
   core::CreateRecordSlots(app.log, app.freeMemory);  // a lookup fills in the new line's district
-  app.run.dbaseOn = (pick & 1) != 0;
+  app.switches.dbaseOn = (pick & 1) != 0;
   app.db.dbCapacity = (pick & 2) != 0 ? core::DatabaseCapacityFor(1'000'000) : (pick >> 2);
-  control::LoadCallDatabase(app.db, app.run.dbaseOn);
+  control::LoadCallDatabase(app.db, app.switches.dbaseOn);
   const core::CallDatabase& db = app.db;
   Require(db.dbCount <= core::kMaxDatabaseEntries, "calls: more than 5000 entries");
-  if (!app.run.dbaseOn) {
+  if (!app.switches.dbaseOn) {
     Require(db.dbCount == before.size(), "calls: lines counted wrong with DBASE off");
     return;
   }

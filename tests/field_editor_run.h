@@ -163,8 +163,9 @@ struct EditorRun {
                                    EditorEntry entry = EditorEntry::Start) {
     for (KeyCode k : keys) t.terminal.Press(k);
     core::QsoRecord& r = Current();
-    EntryLine line{app.console,  app.editor, app.log, app.view.currentRow, app.rig.radio != nullptr,
-                   app.run.chkOn};
+    EntryLine line{
+        app.console,       app.editor, app.log, app.view.currentRow, app.rig.radio != nullptr,
+        app.switches.chkOn};
     try {
       switch (e) {
         case Editor::Call:

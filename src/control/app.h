@@ -47,6 +47,7 @@ struct LogView {
   uint8_t currentRow = 1;
   uint8_t lastExit = 255;
   int listedContacts = 0;  // the contacts the check area lists now (the last duplicate check)
+  bool lastDupe = false;   // the last duplicate check found the call worked on the band
 };
 
 // What a step changed on screen, drawn once at the step's end.
@@ -54,22 +55,37 @@ struct ScreenChanges {
   bool statistics = false;  // the STATISTICS window shows what no longer stands
 };
 
-// Single values shared across the program for the whole run.
-struct RunState {
+// The band and the contest period the operator logs on now.
+struct OperatingSlot {
   int currentBand = 1;
   int currentPeriod = 1;
-  bool lastDupe = false;
+};
+
+// The operator's DBASE and CHK switches.
+struct CheckSwitches {
   bool dbaseOn = false;
   bool chkOn = false;
-  int32_t workedTicks = 0;
-  bool workedTimeRunning = true;
+};
+
+// The operator's worked time, counted on the tick while it runs.
+struct WorkedTime {
+  int32_t ticks = 0;
+  bool running = true;
+};
+
+// The log's name as the operator gave it, and the files named after it.
+struct LogNames {
   std::string logName;
   std::string parFileName;
   std::string logFileName;
-  // Start-up has read the log, the parameter file and CALLS.DAT: from now on a stop from
-  // outside saves what the quit saves.
+};
+
+// What start-up found.
+struct StartupFacts {
   // NAME.PAR went on beyond what is read of it (the start is taken; told at start-up).
   bool parFileCutShort = false;
+  // Start-up has read the log, the parameter file and CALLS.DAT: from now on a stop from
+  // outside saves what the quit saves.
   bool filesLoaded = false;
 };
 
@@ -113,7 +129,11 @@ struct App {
   control::SearchState search;
   core::PrintSettings print;
   core::CabrilloSettings cabrillo;  // read from NAME.CBH when the CABRILLO form first runs
-  RunState run;
+  OperatingSlot slot;
+  CheckSwitches switches;
+  WorkedTime workedTime;
+  LogNames names;
+  StartupFacts started;
   LogView view;
   ScreenChanges changed;
   // The log's lock, held until the whole run (its saving at the end included) is over.

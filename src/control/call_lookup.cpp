@@ -28,13 +28,13 @@ void LookUpCall(App& app, std::string_view call) {
 }
 
 void LearnCall(App& app, std::string_view call, std::string_view district) {
-  if (core::LearnCall(app.db, app.run.dbaseOn, call, district)) {
+  if (core::LearnCall(app.db, app.switches.dbaseOn, call, district)) {
     screens::ShowDatabaseFullNotice(app.console);
   }
 }
 
 void SearchCallDatabase(App& app) {
-  if (!app.run.dbaseOn) return;
+  if (!app.switches.dbaseOn) return;
   screens::SearchDatabase(app.console, app.db);
   screens::ShowModeCursor(app.console, app.editor);
 }

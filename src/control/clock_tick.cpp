@@ -41,9 +41,9 @@ void WakeForNextChange(console::Console& c, platform::Clock& clock, const ClockS
 
 }  // namespace
 
-void ClockTick(console::Console& c, platform::Clock& clock, ClockState& state, RunState& run) {
+void ClockTick(console::Console& c, platform::Clock& clock, ClockState& state, WorkedTime& worked) {
   ++state.tickCounter;
-  if (run.workedTimeRunning && run.workedTicks < INT32_MAX) ++run.workedTicks;
+  if (worked.running && worked.ticks < INT32_MAX) ++worked.ticks;
   if (state.tickCounter > kTicksBetweenRefreshes) {
     int64_t utc = clock.UtcMicros();
     const int64_t late = -console::MicrosUntilTick(c, console::CurrentTick(c));

@@ -9,7 +9,7 @@
 
 namespace kal {
 struct App;
-struct RunState;
+struct WorkedTime;
 }  // namespace kal
 
 namespace kal::control {
@@ -21,7 +21,7 @@ struct ClockState {
 
 // The clock's step of the tick: the worked time counted while it runs, the clock bar
 // rewritten every sixth tick.
-void ClockTick(console::Console& c, platform::Clock& clock, ClockState& state, RunState& run);
+void ClockTick(console::Console& c, platform::Clock& clock, ClockState& state, WorkedTime& worked);
 std::string ClockText(platform::Clock& clock, const ClockState& state);
 std::string QsoTimeText(platform::Clock& clock, const ClockState& state);
 std::string QsoDateText(platform::Clock& clock, const ClockState& state);

@@ -44,24 +44,24 @@ constexpr std::string_view kWorkingNotice = "Working...";
 // Switching off also saves when CALLS.DAT was removed while calls were held in memory:
 // releasing them unsaved would lose every call learned since.
 void SwitchDatabase(App& app) {
-  app.run.dbaseOn = !app.run.dbaseOn;
+  app.switches.dbaseOn = !app.switches.dbaseOn;
   bool fileThere = platform::OwnFileExists(core::kCallDatabaseFile, "DBASE");
-  bool saving = !app.run.dbaseOn && (fileThere || !app.db.dbEntry.empty());
-  if (app.run.dbaseOn && fileThere) LoadCallDatabase(app.db, app.run.dbaseOn);
+  bool saving = !app.switches.dbaseOn && (fileThere || !app.db.dbEntry.empty());
+  if (app.switches.dbaseOn && fileThere) LoadCallDatabase(app.db, app.switches.dbaseOn);
   if (saving) {
-    SaveCallDatabase(app.db, app.run.logName);
+    SaveCallDatabase(app.db, app.names.logName);
     core::ReleaseCallDatabase(app.db);
   }
-  screens::ShowSwitchValue(app.console, screens::HeaderSwitch::Dbase, app.run.dbaseOn,
+  screens::ShowSwitchValue(app.console, screens::HeaderSwitch::Dbase, app.switches.dbaseOn,
                            fileThere || saving);
-  if (app.run.dbaseOn && app.db.fileTooLarge) {
+  if (app.switches.dbaseOn && app.db.fileTooLarge) {
     screens::ShowNotice(app.console, core::kDatabaseTooLargeNotice);
   }
 }
 
 void SwitchCallCheck(App& app) {
-  app.run.chkOn = !app.run.chkOn;
-  screens::ShowSwitchValue(app.console, screens::HeaderSwitch::Chk, app.run.chkOn);
+  app.switches.chkOn = !app.switches.chkOn;
+  screens::ShowSwitchValue(app.console, screens::HeaderSwitch::Chk, app.switches.chkOn);
 }
 
 void ShowMemoryLine(App& app) {
@@ -85,27 +85,27 @@ void BandCommand(App& app, int band) {
 
 void PrintLog(App& app) {
   PrintContestLog(app);
-  screens::ShowNotice(app.console, "Contest log OK -> " + app.run.logName + ".FIL");
+  screens::ShowNotice(app.console, "Contest log OK -> " + app.names.logName + ".FIL");
 }
 
 void ExportAdifFile(App& app) {
   ExportAdif(app);
-  screens::ShowNotice(app.console, "Conversion ready -> " + app.run.logName + ".ADI !");
+  screens::ShowNotice(app.console, "Conversion ready -> " + app.names.logName + ".ADI !");
 }
 
 void ExportCabrilloFile(App& app) {
   if (CabrilloCommand(app)) {
-    screens::ShowNotice(app.console, "Cabrillo ready -> " + app.run.logName + ".CBR");
+    screens::ShowNotice(app.console, "Cabrillo ready -> " + app.names.logName + ".CBR");
   } else {
-    screens::ShowNotice(app.console, app.run.logName + ".CBR ready; .CBH not saved");
+    screens::ShowNotice(app.console, app.names.logName + ".CBR ready; .CBH not saved");
   }
 }
 
 void CheckLog(App& app) {
   if (CheckLogCommand(app)) {
-    screens::ShowNotice(app.console, "Log check -> " + app.run.logName + ".CHK");
+    screens::ShowNotice(app.console, "Log check -> " + app.names.logName + ".CHK");
   } else {
-    screens::ShowNotice(app.console, app.run.logName + ".CHK cannot be written");
+    screens::ShowNotice(app.console, app.names.logName + ".CHK cannot be written");
   }
 }
 

@@ -40,9 +40,9 @@ void CheckLineAgainInPlace(App& app) {
   std::string call = line.call.str();
   call.resize(kCallCells, ' ');
   screens::WriteInRow(c, screens::kCallColumn, row, call);
-  app.run.lastDupe = CheckDuplicate(app, line.call.view(), line.band.view(), line.period);
+  app.view.lastDupe = CheckDuplicate(app, line.call.view(), line.band.view(), line.period);
   screens::UseLogWindow(c);
-  line.points = app.run.lastDupe || line.district == core::kInvalidMark ? 0 : 2;
+  line.points = app.view.lastDupe || line.district == core::kInvalidMark ? 0 : 2;
   screens::ShowPoints(c, row, line.points);
 }
 
@@ -159,7 +159,7 @@ void Rescore(App& app, int slot) {
   const bool newLine = slot == app.log.nextIndex;
   CountShowingMarks(app, slot, [&] {
     return (newLine ? scoring::CountNewContact : scoring::Rescore)(
-        app.log, app.header.ownDistrict.view(), app.tally, app.worked, app.run.lastDupe, slot);
+        app.log, app.header.ownDistrict.view(), app.tally, app.worked, app.view.lastDupe, slot);
   });
 }
 
@@ -172,9 +172,9 @@ void ShowStatistics(App& app) {
   screens::ShowStatistics(app.console, {.tally = wholeStation ? app.net.stationTally : app.tally,
                                         .ownDistrict = app.header.ownDistrict.view(),
                                         .databaseSize = app.db.dbCount,
-                                        .currentBand = app.run.currentBand,
-                                        .currentPeriod = app.run.currentPeriod,
-                                        .workedTicks = app.run.workedTicks});
+                                        .currentBand = app.slot.currentBand,
+                                        .currentPeriod = app.slot.currentPeriod,
+                                        .workedTicks = app.workedTime.ticks});
 }
 
 void ShowChangedStatistics(App& app) {
@@ -191,7 +191,7 @@ void ShowWorkedDistricts(App& app) {
     CountWholeStation(app);
   }
   screens::ShowWorkedDistricts(app.console, wholeStation ? app.net.stationWorked : app.worked,
-                               app.run.currentPeriod, app.run.currentBand);
+                               app.slot.currentPeriod, app.slot.currentBand);
 }
 
 }  // namespace kal::control

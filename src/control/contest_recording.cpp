@@ -91,8 +91,8 @@ void ExportContactAudio(App& app) {
 
 void StartRecording(App& app) {
   RecordingState& r = app.recording;
-  r.directory = core::RecordingDirectory(app.run.logName);
-  r.indexFile = core::AudioIndexFileName(app.run.logName);
+  r.directory = core::RecordingDirectory(app.names.logName);
+  r.indexFile = core::AudioIndexFileName(app.names.logName);
   LoadIndex(r);
   if (r.options.on && r.start) {
     platform::RecorderSettings settings;

@@ -39,7 +39,7 @@ std::optional<std::string> OperatorsFrom(std::string_view field) {
 // The remembered answers, or for a log that has none the header's operator (or the own call
 // when the operator is no call sign).
 core::CabrilloSettings StartingSettings(App& app) {
-  const std::string file = core::CabrilloSettingsFileName(app.run.logName);
+  const std::string file = core::CabrilloSettingsFileName(app.names.logName);
   if (app.cabrillo.power.empty()) app.cabrillo = core::ReadCabrilloSettings(file);
   core::CabrilloSettings start = app.cabrillo;
   if (start.operators.empty()) {
@@ -72,9 +72,9 @@ const core::CallIndex& KnownStationIndex(App& app) {
   KnownStations& known = app.knownStations;
   std::optional<platform::FileStamp> database = platform::StampOf(core::kCallDatabaseFile);
   std::optional<platform::FileStamp> taught =
-      platform::StampOf(core::TaughtCallsFileName(app.run.logName));
+      platform::StampOf(core::TaughtCallsFileName(app.names.logName));
   if (!known.read || database != known.database || taught != known.taught) {
-    known.index = core::KnownCallIndex(KnownStationCalls(app.run.logName));
+    known.index = core::KnownCallIndex(KnownStationCalls(app.names.logName));
     known.database = database;
     known.taught = taught;
     known.read = true;
@@ -115,9 +115,9 @@ bool CheckLogCommand(App& app) {
     findings.insert(findings.end(), station.begin(), station.end());
     std::stable_sort(findings.begin(), findings.end(),
                      [](const auto& a, const auto& b) { return a.contact < b.contact; });
-    text = core::CheckFileText(app.run.logName, findings);
+    text = core::CheckFileText(app.names.logName, findings);
     for (const std::string& fault : NetFaults(app.net)) text += fault + "\r\n";
-    written = ReplaceCompanionFile(app.run.logName + ".CHK", text, "CheckLog");
+    written = ReplaceCompanionFile(app.names.logName + ".CHK", text, "CheckLog");
   }
 
   std::vector<std::string> lines;
@@ -136,7 +136,7 @@ namespace {
 // The contacts the Cabrillo file leaves out, each named with what to correct.
 void ShowContactsNotWritten(App& app, const std::vector<int>& slots) {
   std::vector<std::string> lines = {
-      "Not in " + app.run.logName + ".CBR: no real time or date. Correct them with Alt-F", ""};
+      "Not in " + app.names.logName + ".CBR: no real time or date. Correct them with Alt-F", ""};
   for (int slot : slots) {
     const core::QsoRecord& r = app.log.Slot(slot);
     lines.push_back(
@@ -169,7 +169,7 @@ bool CabrilloCommand(App& app) {
       screens::AskCabrilloSettings(app.console, StartingSettings(app), CabrilloTransmitters(app));
   screens::ShowModeCursor(app.console, app.editor);  // the power choice leaves the normal cursor
   const bool kept =
-      ReplaceCompanionFile(core::CabrilloSettingsFileName(app.run.logName),
+      ReplaceCompanionFile(core::CabrilloSettingsFileName(app.names.logName),
                            core::CabrilloSettingsText(app.cabrillo), "CabrilloCommand");
   {
     WorkingNotice working(app.console);

@@ -83,14 +83,14 @@ bool CheckCall(App& app, const core::CountedString<14>* savedCall) {
 // The duplicate check and database look-up of the line's call, and its points.
 void CheckLineCall(App& app) {
   core::QsoRecord& rec = app.log.Current();
-  app.run.lastDupe = CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
-  if (!app.run.lastDupe && app.run.dbaseOn && !rec.call.empty()) {
+  app.view.lastDupe = CheckDuplicate(app, rec.call.view(), rec.band.view(), rec.period);
+  if (!app.view.lastDupe && app.switches.dbaseOn && !rec.call.empty()) {
     LookUpCall(app, rec.call.view());
   }
   DrawAt(app, col::kDistrictColumn, rec.district.empty() ? "    " : rec.district.str());
   // A contact marked invalid keeps its 0 points whatever the check says.
   const bool marked = rec.district == core::kInvalidMark;
-  rec.points = app.run.lastDupe || marked ? 0 : 2;
+  rec.points = app.view.lastDupe || marked ? 0 : 2;
   DrawPoints(app);
 }
 
@@ -98,8 +98,8 @@ void CheckLineCall(App& app) {
 // typed there is refused with the log-full notice.
 Step CommandLine(App& app) {
   core::QsoRecord& line = app.log.Current();
-  line.band.assign(core::BandText(app.run.currentBand));
-  line.period = static_cast<uint8_t>(app.run.currentPeriod);
+  line.band.assign(core::BandText(app.slot.currentBand));
+  line.period = static_cast<uint8_t>(app.slot.currentPeriod);
   screens::DrawLogLine(app.console, app.log, app.log.currentIndex, app.view.currentRow);
   EditExit exit = EditCallField(app, line.call);
   app.view.lastExit = exit;
@@ -129,10 +129,10 @@ Step LineStart(App& app) {
   const int slot = app.log.currentIndex;
   const core::CountedString<14> callBefore = rec.call;
   if (app.log.OnNewLine()) {
-    rec.band.assign(core::BandText(app.run.currentBand));
+    rec.band.assign(core::BandText(app.slot.currentBand));
     rec.rstSent.assign("59");
     rec.rstReceived.assign("59");
-    rec.period = static_cast<uint8_t>(app.run.currentPeriod);
+    rec.period = static_cast<uint8_t>(app.slot.currentPeriod);
   }
   DrawAt(app, col::kNumberColumn, rec.number.str() + " ");
   DrawAt(app, col::kTimeColumn, rec.time.str() + " ");
@@ -277,7 +277,7 @@ Step CompleteLine(App& app) {
   }
   // Until it is completed the new line is on the radio's band.
   if (newLine) FollowRadioNow(app);
-  if (app.run.lastDupe || marked) rec.points = 0;
+  if (app.view.lastDupe || marked) rec.points = 0;
   DrawPoints(app);
   if (newLine) {
     rec.time.assign(control::QsoTimeText(app.clock, app.clockState));
@@ -288,7 +288,7 @@ Step CompleteLine(App& app) {
   if (missing == 1) return Step::NumberReceived;
   if (missing == 2) return Step::District;
 
-  if (app.run.dbaseOn && !marked && !app.db.dbFound) {
+  if (app.switches.dbaseOn && !marked && !app.db.dbFound) {
     LearnCall(app, rec.call.view(), rec.district.view());
   }
   // The line being stored, new or old, counts with the stored contacts.
@@ -296,8 +296,8 @@ Step CompleteLine(App& app) {
   // What the check area listed was about this line's call: the next line starts without it.
   ClearCheckArea(app);
   EndLogLine(app);
-  platform::KeepLogLockOrFail(app.logLock, app.run.logName);
-  core::SaveRecordAtSlot(log, app.run.logFileName, log.currentIndex);
+  platform::KeepLogLockOrFail(app.logLock, app.names.logName);
+  core::SaveRecordAtSlot(log, app.names.logFileName, log.currentIndex);
   KeepContactFrequency(app, log.currentIndex, newLine);
   if (newLine) NoteContactSaved(app, log.currentIndex);
   ++log.currentIndex;
@@ -307,7 +307,7 @@ Step CompleteLine(App& app) {
   if (newLine && log.OnCommandLine()) screens::ShowNotice(app.console, kLogFullNotice);
   if (newLine && app.keyer.enterSends) PlayMessage(app, core::kThanksMessage, true);
   if (app.view.currentRow < screens::kLogRows) ++app.view.currentRow;
-  app.run.lastDupe = false;
+  app.view.lastDupe = false;
   return Step::LineStart;
 }
 

@@ -33,7 +33,7 @@ void BackToField(App& app, const OpenField& f) {
 // Ins: the duplicate check of the call as it stands, the cursor staying where it was.
 void DuplicateCheckNow(App& app, const OpenField& f) {
   const core::QsoRecord& line = app.log.Current();
-  app.run.lastDupe = CheckDuplicate(app, f.text, line.band.view(), line.period);
+  app.view.lastDupe = CheckDuplicate(app, f.text, line.band.view(), line.period);
   BackToField(app, f);
 }
 
@@ -155,7 +155,7 @@ EditExit PartialCheckKey(App&, const OpenField&) {
 }
 
 EditExit DatabaseKey(App& app, const OpenField& f) {
-  if (app.run.dbaseOn) {
+  if (app.switches.dbaseOn) {
     SearchCallDatabase(app);
     BackToField(app, f);
   }
@@ -201,10 +201,10 @@ EditExit TalkKey(App& app, const OpenField& f) {
 EditExit SaverKey(App& app, const OpenField& f) {
   // The saver hides the TX status: nothing goes out while it runs.
   KeyboardTaken(app);
-  app.run.workedTimeRunning = false;
-  screens::RunScreenSaver(app.console, app.random, app.run.workedTimeRunning,
+  app.workedTime.running = false;
+  screens::RunScreenSaver(app.console, app.random, app.workedTime.running,
                           screens::SaverBanner(app.header.ownCall.view()));
-  app.run.workedTimeRunning = true;
+  app.workedTime.running = true;
   screens::ResumeEntryColours(app.console);
   BackToField(app, f);
   return console::kExitNone;
@@ -370,7 +370,7 @@ EditExit EscapeStep(App& app, FieldKind kind) {
   core::QsoRecord& line = log.Current();
   if (kind != FieldKind::Call && !line.call.empty()) {
     line.call.clear();
-    app.run.lastDupe = false;
+    app.view.lastDupe = false;
     return console::kExitWiped;
   }
   if (line.call.empty() && line.numberReceived.empty() && line.district.empty()) {
@@ -384,7 +384,7 @@ EditExit EscapeStep(App& app, FieldKind kind) {
 template <std::size_t N, typename Editor>
 EditExit EditWithHotKeys(App& app, FieldKind kind, int column, core::CountedString<N>& text,
                          Editor edit) {
-  if (kind == FieldKind::Call) app.run.lastDupe = false;
+  if (kind == FieldKind::Call) app.view.lastDupe = false;
   screens::EditorEntry entry = screens::EditorEntry::Start;
   for (;;) {
     screens::EntryLine line = EntryLineOf(app);
@@ -403,8 +403,8 @@ EditExit EditWithHotKeys(App& app, FieldKind kind, int column, core::CountedStri
 }  // namespace
 
 screens::EntryLine EntryLineOf(App& app) {
-  return {app.console,   app.editor,    app.log, app.view.currentRow, app.rig.radio != nullptr,
-          app.run.chkOn, &app.net.index};
+  return {app.console,        app.editor,    app.log, app.view.currentRow, app.rig.radio != nullptr,
+          app.switches.chkOn, &app.net.index};
 }
 
 std::span<const KeyEntry> KeyTable() {

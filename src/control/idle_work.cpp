@@ -15,7 +15,7 @@ void KeepLockWhenDue(App& app) {
   const int64_t now = app.clock.MonotonicMicros();
   if (now < app.nextLockCheckMicros) return;
   app.nextLockCheckMicros = now + kLockCheckMicros;
-  platform::KeepLogLockOrFail(app.logLock, app.run.logName);
+  platform::KeepLogLockOrFail(app.logLock, app.names.logName);
 }
 
 void IdleWork(App& app) {

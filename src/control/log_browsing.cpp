@@ -124,7 +124,7 @@ void JumpToNumber(App& app) {
 void ChangeBand(App& app, int band) {
   app.log.Current().band.assign(core::BandText(band));
   if (app.log.OnNewLine()) {
-    app.run.currentBand = band;
+    app.slot.currentBand = band;
     app.changed.statistics = true;
   }
 }
@@ -132,7 +132,7 @@ void ChangeBand(App& app, int band) {
 void ChangePeriod(App& app, int period) {
   app.log.Current().period = static_cast<uint8_t>(period);
   if (app.log.OnNewLine()) {
-    app.run.currentPeriod = period;
+    app.slot.currentPeriod = period;
     app.changed.statistics = true;
   }
 }

@@ -19,13 +19,13 @@ void PrintContestLog(App& app) {
   screens::AskPrintSettings(app.console, app.print);
   WorkingNotice working(app.console);
   const platform::CalendarDate today = platform::ProgramDate(app.clock, app.clockState.programTime);
-  output::PrintContestLog(ContestRecordsOf(app), app.print, today, app.run.logName + ".FIL");
+  output::PrintContestLog(ContestRecordsOf(app), app.print, today, app.names.logName + ".FIL");
 }
 
 void ExportAdif(App& app) {
   WorkingNotice working(app.console);
   output::ExportAdif(ContestRecordsOf(app), QsoDateText(app.clock, app.clockState),
-                     app.run.logName + ".ADI");
+                     app.names.logName + ".ADI");
 }
 
 void ExportCabrillo(App& app) {
@@ -35,10 +35,10 @@ void ExportCabrillo(App& app) {
     output::ContestRecords whole{
         app.log,         app.header,      app.net.stationTally, app.net.stationWorked,
         app.frequencies, &app.net.others, app.net.station,      &app.net.count.order};
-    output::ExportCabrillo(whole, app.cabrillo, app.run.logName + ".CBR");
+    output::ExportCabrillo(whole, app.cabrillo, app.names.logName + ".CBR");
     return;
   }
-  output::ExportCabrillo(ContestRecordsOf(app), app.cabrillo, app.run.logName + ".CBR");
+  output::ExportCabrillo(ContestRecordsOf(app), app.cabrillo, app.names.logName + ".CBR");
 }
 
 }  // namespace kal::control

@@ -8,36 +8,36 @@
 namespace kal::control {
 
 void ReadParameterFile(App& app) {
-  const core::ParameterValues values = core::ReadParameterFile(app.run.parFileName);
+  const core::ParameterValues values = core::ReadParameterFile(app.names.parFileName);
   app.header = values.header;
-  app.run.workedTicks = values.workedTicks;
-  app.run.dbaseOn = values.dbaseOn;
-  app.run.chkOn = values.chkOn;
-  app.run.parFileCutShort = values.cutShort;
+  app.workedTime.ticks = values.workedTicks;
+  app.switches.dbaseOn = values.dbaseOn;
+  app.switches.chkOn = values.chkOn;
+  app.started.parFileCutShort = values.cutShort;
 }
 
 void WriteParameterFile(App& app) {
   core::ParameterValues values;
   values.header = app.header;
-  values.workedTicks = app.run.workedTicks;
-  values.dbaseOn = app.run.dbaseOn;
-  values.chkOn = app.run.chkOn;
-  platform::KeepLogLockOrFail(app.logLock, app.run.logName);
-  core::WriteParameterFile(values, app.run.parFileName);
+  values.workedTicks = app.workedTime.ticks;
+  values.dbaseOn = app.switches.dbaseOn;
+  values.chkOn = app.switches.chkOn;
+  platform::KeepLogLockOrFail(app.logLock, app.names.logName);
+  core::WriteParameterFile(values, app.names.parFileName);
 }
 
 void EnterContestHeader(App& app) {
   std::optional<core::ContestHeader> typed = screens::EnterContestHeader(
-      app.console, app.header, app.districts, app.run.logFileName, app.run.parFileName);
+      app.console, app.header, app.districts, app.names.logFileName, app.names.parFileName);
   if (!typed) {
     // Left before the header was accepted: the new log leaves nothing behind.
     app.logLock.ReleaseAndRemoveIfMade();
     throw ProgramEnd{0};
   }
   app.header = *typed;
-  app.run.workedTicks = 0;
-  app.run.dbaseOn = false;
-  app.run.chkOn = true;
+  app.workedTime.ticks = 0;
+  app.switches.dbaseOn = false;
+  app.switches.chkOn = true;
   WriteParameterFile(app);
 }
 

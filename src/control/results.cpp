@@ -31,7 +31,7 @@ std::string ClaimTime(platform::Clock& clock, const platform::ProgramTime& time)
 // header's operator.
 std::string ClaimOperators(App& app) {
   if (app.cabrillo.power.empty()) {
-    app.cabrillo = core::ReadCabrilloSettings(core::CabrilloSettingsFileName(app.run.logName));
+    app.cabrillo = core::ReadCabrilloSettings(core::CabrilloSettingsFileName(app.names.logName));
   }
   if (!app.cabrillo.operators.empty()) return app.cabrillo.operators;
   std::string name(app.header.operatorName.view());

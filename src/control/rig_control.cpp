@@ -125,7 +125,7 @@ void RigTick(App& app) {
   const platform::RadioReading reading = rig.radio->Latest();
   if (IsFresh(*rig.radio, reading)) {
     int band = TakeReading(rig, reading);
-    if (band != 0 && band != app.run.currentBand && app.editor.lineFieldWaiting) {
+    if (band != 0 && band != app.slot.currentBand && app.editor.lineFieldWaiting) {
       console::PostTickKey(app.console, platform::ExtendedKey(platform::scan::kRadioBand));
     }
   } else if (reading.state != platform::RadioState::Answering) {
@@ -170,10 +170,10 @@ bool UnaskedPtt(const RigState& rig, bool pttKeyed, const platform::RadioReading
 
 void FollowRadioBand(App& app) {
   int band = app.rig.radioBand;
-  if (band == 0 || band == app.run.currentBand) return;
+  if (band == 0 || band == app.slot.currentBand) return;
   if (!app.log.OnNewLine()) {
     // A saved contact keeps its band; the new line takes the radio's when it is opened.
-    app.run.currentBand = band;
+    app.slot.currentBand = band;
     app.changed.statistics = true;
     return;
   }
@@ -187,9 +187,9 @@ void FollowRadioBand(App& app) {
   std::string call = line.call.str();
   call.resize(kCallCells, ' ');
   screens::WriteInRow(c, screens::kCallColumn, row, call);
-  app.run.lastDupe = CheckDuplicate(app, line.call.view(), line.band.view(), line.period);
+  app.view.lastDupe = CheckDuplicate(app, line.call.view(), line.band.view(), line.period);
   screens::UseLogWindow(c);
-  line.points = app.run.lastDupe || line.district == core::kInvalidMark ? 0 : 2;
+  line.points = app.view.lastDupe || line.district == core::kInvalidMark ? 0 : 2;
   screens::ShowPoints(c, row, line.points);
 }
 
@@ -273,7 +273,7 @@ void KeepContactFrequency(App& app, int slot, bool newContact) {
   std::vector<uint32_t>& known = app.frequencies.hz;
   if (known.size() < app.log.records.size()) known.resize(app.log.records.size(), 0);
   known[static_cast<std::size_t>(slot - 1)] = hz;
-  const std::string file = core::FrequencyFileName(app.run.logName);
+  const std::string file = core::FrequencyFileName(app.names.logName);
   // The contact itself is saved already; a frequency that cannot be kept (a link or FIFO
   // put under the name since the start, a full disk) only costs the exports that frequency.
   try {

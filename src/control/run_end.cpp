@@ -32,7 +32,7 @@ RunOutcome FatalOutcome(const platform::FatalError& error) {
 RunOutcome SaveAndStop(App& app, int signalNumber) {
   StopRunActivities(app);
   try {
-    if (app.run.filesLoaded) SaveForQuit(app);
+    if (app.started.filesLoaded) SaveForQuit(app);
   } catch (const platform::FatalError& error) {
     return FatalOutcome(error);
   } catch (const std::bad_alloc&) {
@@ -63,10 +63,10 @@ RunOutcome RunUntilItEnds(App& app, const std::optional<std::string>& logNameArg
 void SaveForQuit(App& app) {
   // The parameter file's write checks the lock first: nothing is saved over another program.
   WriteParameterFile(app);
-  core::RewriteLog(app.log, app.run.logFileName);
-  core::KeepFrequenciesWithContacts(core::FrequencyFileName(app.run.logName), app.frequencies,
+  core::RewriteLog(app.log, app.names.logFileName);
+  core::KeepFrequenciesWithContacts(core::FrequencyFileName(app.names.logName), app.frequencies,
                                     app.log.records, app.log.nextIndex - 1);
-  if (app.run.dbaseOn) SaveCallDatabase(app.db, app.run.logName);
+  if (app.switches.dbaseOn) SaveCallDatabase(app.db, app.names.logName);
   FinishNet(app);
   FinishResults(app);
 }
@@ -81,7 +81,7 @@ RunOutcome RunToEnd(App& app, const std::optional<std::string>& logNameArgument)
   RunOutcome outcome = RunUntilItEnds(app, logNameArgument);
   StopRunActivities(app);
   if (app.rig.pttReleaseUnconfirmed) outcome.warning = std::string(kPttUnconfirmedWarning);
-  if (const std::string refused = NetRefusalWarning(app.net, app.run.logFileName);
+  if (const std::string refused = NetRefusalWarning(app.net, app.names.logFileName);
       !refused.empty()) {
     outcome.warning += (outcome.warning.empty() ? "" : "\n") + refused;
   }

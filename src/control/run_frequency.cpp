@@ -21,7 +21,7 @@ void NoteCqFrequency(RigState& rig) {
 
 void BackToCqFrequency(App& app) {
   RigState& rig = app.rig;
-  const int band = app.run.currentBand;
+  const int band = app.slot.currentBand;
   // Without rig control there is no radio to tune: the operator is told rather than left
   // wondering whether the key was taken.
   if (rig.radio == nullptr) {

@@ -44,12 +44,12 @@ constexpr int kMaxLogName = 8;
 constexpr const char* kRefusedNote = " (none of ( ) * + , . / : ; < = > ? [ \\ ]), Esc leaves";
 
 // The run's switches and tallies as a new run starts them.
-void ResetRunState(App& app) {
-  app.run.currentPeriod = 1;
-  app.run.chkOn = false;
-  app.run.dbaseOn = false;
+void ResetForNewRun(App& app) {
+  app.slot.currentPeriod = 1;
+  app.switches.chkOn = false;
+  app.switches.dbaseOn = false;
   app.tally.periodPoints = {};
-  app.run.workedTimeRunning = true;
+  app.workedTime.running = true;
   app.editor.insertMode = false;
 }
 
@@ -105,29 +105,29 @@ void SizeMemoryTables(App& app) {
 }
 
 // A damaged log file can leave a band or period that indexes nothing.
-void KeepBandAndPeriodInRange(RunState& run) {
-  if (run.currentBand < 1 || run.currentBand > 2) run.currentBand = 1;
-  if (run.currentPeriod < 1 || run.currentPeriod > 3) run.currentPeriod = 1;
+void KeepBandAndPeriodInRange(OperatingSlot& slot) {
+  if (slot.currentBand < 1 || slot.currentBand > 2) slot.currentBand = 1;
+  if (slot.currentPeriod < 1 || slot.currentPeriod > 3) slot.currentPeriod = 1;
 }
 
 void DrawMainScreen(App& app) {
   screens::ClearWholeScreen(app.console);
   screens::DrawLogFrame(app.console);
   ReadParameterFile(app);
-  if (platform::OwnFileExists(app.run.logFileName, "LoadLog")) {
-    core::LoadLog(app.log, app.run.logFileName, app.run.currentBand, app.run.currentPeriod);
+  if (platform::OwnFileExists(app.names.logFileName, "LoadLog")) {
+    core::LoadLog(app.log, app.names.logFileName, app.slot.currentBand, app.slot.currentPeriod);
     // The tallies are a count of the stored contacts, the same as after every change.
     scoring::RecountLog(app.log, app.header.ownDistrict.view(), app.tally, app.worked);
-    app.frequencies = core::ReadFrequencies(core::FrequencyFileName(app.run.logName),
+    app.frequencies = core::ReadFrequencies(core::FrequencyFileName(app.names.logName),
                                             app.log.records, app.log.nextIndex - 1);
-    KeepBandAndPeriodInRange(app.run);
+    KeepBandAndPeriodInRange(app.slot);
     app.view.currentRow = static_cast<uint8_t>(screens::FillLogWindow(app.console, app.log));
     app.log.currentIndex = app.log.nextIndex;
   }
-  LoadCallDatabase(app.db, app.run.dbaseOn);
+  LoadCallDatabase(app.db, app.switches.dbaseOn);
   app.changed.statistics = true;
-  screens::DrawHeaderBox(app.console, app.run.logName, app.header.ownCall.view(), app.run.dbaseOn,
-                         app.run.chkOn);
+  screens::DrawHeaderBox(app.console, app.names.logName, app.header.ownCall.view(),
+                         app.switches.dbaseOn, app.switches.chkOn);
 }
 
 // Files with other names (a backup made with cp -al): the operator is told and asked; each
@@ -152,9 +152,9 @@ void SeparateSharedFiles(console::Console& c, const std::vector<std::string>& na
 // NAME.FRQ is written only with rig control.
 void RequireUsableFiles(App& app) {
   platform::RequireWritableDirectory("start-up");
-  const std::string& log = app.run.logName;
-  std::vector<std::string> names = {app.run.logFileName,
-                                    app.run.parFileName,
+  const std::string& log = app.names.logName;
+  std::vector<std::string> names = {app.names.logFileName,
+                                    app.names.parFileName,
                                     std::string(core::kCallDatabaseFile),
                                     core::CabrilloSettingsFileName(log),
                                     log + ".CHK",
@@ -187,9 +187,9 @@ std::string UnusableRecordsNotice(const std::vector<int>& slots) {
 // save was not confirmed (told once: its note is removed), records that are blank or cannot
 // be contacts (CHECKLOG lists them), a NAME.PAR or CALLS.DAT read only in part, a full log.
 void ShowStartupNotice(App& app) {
-  const std::string note = core::UnconfirmedSaveFileName(app.run.logFileName);
+  const std::string note = core::UnconfirmedSaveFileName(app.names.logFileName);
   if (std::optional<core::UnconfirmedSave> save =
-          core::FindUnconfirmedSave(app.log, app.run.logFileName)) {
+          core::FindUnconfirmedSave(app.log, app.names.logFileName)) {
     screens::ShowNotice(app.console, core::UnconfirmedSaveNotice(*save));
     platform::RemoveOwnFile(note);
     return;
@@ -200,11 +200,11 @@ void ShowStartupNotice(App& app) {
     screens::ShowNotice(app.console, UnusableRecordsNotice(unusable));
     return;
   }
-  if (app.run.parFileCutShort) {
-    screens::ShowNotice(app.console, app.run.parFileName + " over 4 KB: its start read");
+  if (app.started.parFileCutShort) {
+    screens::ShowNotice(app.console, app.names.parFileName + " over 4 KB: its start read");
     return;
   }
-  if (app.run.dbaseOn && app.db.fileTooLarge) {
+  if (app.switches.dbaseOn && app.db.fileTooLarge) {
     screens::ShowNotice(app.console, core::kDatabaseTooLargeNotice);
     return;
   }
@@ -228,7 +228,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   // The quit, a fatal error and a stop from outside all leave through here.
   TransmitterGuard transmitter{app};
   console::Console& c = app.console;
-  ResetRunState(app);
+  ResetForNewRun(app);
   StartTick(app, StartupTick());
   app.districts = core::LoadDistrictTable(core::kDistrictFile);
   screens::ClearWholeScreen(c);
@@ -239,17 +239,17 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
 
   std::string name = logNameArgument ? CommandLineName(*logNameArgument) : std::string();
   if (name.empty()) name = AskLogName(c);
-  app.run.currentBand = 1;
-  app.run.logName = name;
-  app.run.parFileName = name + ".PAR";
-  app.run.logFileName = name + ".LOG";
+  app.slot.currentBand = 1;
+  app.names.logName = name;
+  app.names.parFileName = name + ".PAR";
+  app.names.logFileName = name + ".LOG";
   // One writer per log: held until the run ends, in whatever way it ends.
   app.logLock = platform::LockLogOrFail(name);
   RequireUsableFiles(app);
 
-  if (!platform::OwnFileExists(app.run.parFileName, "start-up")) EnterContestHeader(app);
+  if (!platform::OwnFileExists(app.names.parFileName, "start-up")) EnterContestHeader(app);
   DrawMainScreen(app);
-  app.run.filesLoaded = true;
+  app.started.filesLoaded = true;
   StartNet(app);
   // The main screen is whole before the help page opens over it.
   ShowChangedStatistics(app);

@@ -30,9 +30,9 @@ constexpr int64_t kLatestClockMillis = 4'102'444'800'000;
 std::string ParameterText(const App& app) {
   core::ParameterValues values;
   values.header = app.header;
-  values.workedTicks = app.run.workedTicks;
-  values.dbaseOn = app.run.dbaseOn;
-  values.chkOn = app.run.chkOn;
+  values.workedTicks = app.workedTime.ticks;
+  values.dbaseOn = app.switches.dbaseOn;
+  values.chkOn = app.switches.chkOn;
   return core::ParameterFileText(values);
 }
 
@@ -310,7 +310,7 @@ void RedrawStatistics(ScreenChanges& changed, NetState& net) {
 }
 
 void WriteNetFile(App& app, const std::string& appended) {
-  const std::string name = core::NetFileName(app.run.logName);
+  const std::string name = core::NetFileName(app.names.logName);
   if (!app.net.netFileWhole) {
     const std::string text = core::NetFileText(app.net.others);
     platform::ReplaceFile(name, text, "NetTick");
@@ -476,10 +476,10 @@ StationStart PrepareStation(platform::StationLink& link, const NetSettings& sett
 void StartNet(App& app) {
   NetState& net = app.net;
   if (net.link == nullptr) return;
-  net.identity = LoadIdentity(app.run.logName, net.station);
+  net.identity = LoadIdentity(app.names.logName, net.station);
   net.link->CheckValuesWith(SoundValue);
   net.link->Join(core::StationBucket(app.header.ownCall.view()));
-  const std::string netFile = core::NetFileName(app.run.logName);
+  const std::string netFile = core::NetFileName(app.names.logName);
   if (platform::OwnFileExists(netFile, "StartNet")) {
     bool damaged = false;
     net.others = core::ParseNetFile(platform::ReadWholeFile(netFile, "StartNet"), damaged);

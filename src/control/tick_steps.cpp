@@ -38,7 +38,7 @@ void WakeForNextTickUnlessTold(console::Console& c, bool told) {
 }
 
 void Clock(App& app) {
-  ClockTick(app.console, app.clock, app.clockState, app.run);
+  ClockTick(app.console, app.clock, app.clockState, app.workedTime);
 }
 
 void Radio(App& app) {

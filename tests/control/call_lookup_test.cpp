@@ -36,8 +36,8 @@ class CallLookupTest : public test::InTempDir {
 
   void LoadWith(std::string_view fileBytes, bool dbaseOn) {
     WriteFileBytes("CALLS.DAT", fileBytes);
-    app.run.dbaseOn = dbaseOn;
-    LoadCallDatabase(app.db, app.run.dbaseOn);
+    app.switches.dbaseOn = dbaseOn;
+    LoadCallDatabase(app.db, app.switches.dbaseOn);
   }
 
   std::vector<std::string> Entries() const {

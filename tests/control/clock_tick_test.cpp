@@ -24,7 +24,7 @@ using test::TestApp;
 
 // The clock's step of the tick, once.
 void Tick(App& app) {
-  ClockTick(app.console, app.clock, app.clockState, app.run);
+  ClockTick(app.console, app.clock, app.clockState, app.workedTime);
 }
 
 // The console's tick runs the clock's step alone.
@@ -42,12 +42,12 @@ TEST(ClockTick, WritesTheClockEverySixthTickAsCharactersOnly) {
   PrepareClockScreen(t.app);
   platform::ScreenCells before = t.app.console.cells;
   WindowState state = SaveWindowState(t.app.console);
-  t.app.run.workedTicks = 1000;
+  t.app.workedTime.ticks = 1000;
   for (int i = 0; i < 5; ++i) Tick(t.app);
   EXPECT_EQ(t.app.console.cells, before);
-  EXPECT_EQ(t.app.run.workedTicks, 1005);
+  EXPECT_EQ(t.app.workedTime.ticks, 1005);
   Tick(t.app);
-  EXPECT_EQ(t.app.run.workedTicks, 1006);
+  EXPECT_EQ(t.app.workedTime.ticks, 1006);
   EXPECT_EQ(RowText(t.app, 1, 71, 78), ClockText(t.app.clock, t.app.clockState));
   EXPECT_EQ(RowText(t.app, 1, 70, 70), "-");
   EXPECT_EQ(RowText(t.app, 1, 79, 79), "-");
@@ -60,13 +60,13 @@ TEST(ClockTick, WritesTheClockEverySixthTickAsCharactersOnly) {
 TEST(ClockTick, RunsWhileTheProgramWaitsAndCountsWorkedTime) {
   TestApp t;
   PrepareClockScreen(t.app);
-  t.app.run.workedTicks = 500;
+  t.app.workedTime.ticks = 500;
   StartTick(t.app, MainScreenTick());
   t.terminal.Wait(10'000).Type("a").Wait(10'000).Type("b").Wait(10'000).Type("c");
 
   EXPECT_EQ(ReadRawKey(t.app.console), 'a');
   // 18.2 ticks a second: 182 in ten seconds.
-  EXPECT_NEAR(t.app.run.workedTicks, 500 + 182, 1);
+  EXPECT_NEAR(t.app.workedTime.ticks, 500 + 182, 1);
   std::string shown = RowText(t.app, 1, 71, 78);
   EXPECT_LE(
       std::abs(SecondsOfText(shown) - SecondsOfText(ClockText(t.app.clock, t.app.clockState))), 1)
@@ -77,19 +77,19 @@ TEST(ClockTick, RunsWhileTheProgramWaitsAndCountsWorkedTime) {
   EXPECT_EQ(CursorRow(t.app.console), 3);
 
   // With worked time off the clock still runs, but the count stands still.
-  t.app.run.workedTimeRunning = false;
-  int32_t frozen = t.app.run.workedTicks;
+  t.app.workedTime.running = false;
+  int32_t frozen = t.app.workedTime.ticks;
   EXPECT_EQ(ReadRawKey(t.app.console), 'b');
-  EXPECT_EQ(t.app.run.workedTicks, frozen);
+  EXPECT_EQ(t.app.workedTime.ticks, frozen);
   EXPECT_EQ(RowText(t.app, 1, 71, 76), "12:00:");
   EXPECT_NE(RowText(t.app, 1, 71, 78), shown);
 
   // Stopped, it neither counts nor writes.
-  t.app.run.workedTimeRunning = true;
+  t.app.workedTime.running = true;
   StopTick(t.app);
   std::string last = RowText(t.app, 1, 71, 78);
   EXPECT_EQ(ReadRawKey(t.app.console), 'c');
-  EXPECT_EQ(t.app.run.workedTicks, frozen);
+  EXPECT_EQ(t.app.workedTime.ticks, frozen);
   EXPECT_EQ(RowText(t.app, 1, 71, 78), last);
 }
 
@@ -148,11 +148,11 @@ TEST(ClockTick, AnIdleWaitWakesForEachNewSecondAndShowsWhatEveryTickWouldShow) {
     EXPECT_EQ(ReadRawKey(sleeping.app.console), key);
     EXPECT_EQ(ReadRawKey(everyTick.app.console), key);
     EXPECT_EQ(RowText(sleeping.app, 1), RowText(everyTick.app, 1));
-    EXPECT_EQ(sleeping.app.run.workedTicks, everyTick.app.run.workedTicks);
+    EXPECT_EQ(sleeping.app.workedTime.ticks, everyTick.app.workedTime.ticks);
     const double seconds = (everyTick.terminal.Presents() - everyTickWakes) / 18.2;
     EXPECT_LE(sleeping.terminal.Presents() - sleepingWakes, seconds + 3);
   }
-  EXPECT_EQ(sleeping.app.run.workedTicks, 1'349);  // 74.122 s of 18.2 ticks
+  EXPECT_EQ(sleeping.app.workedTime.ticks, 1'349);  // 74.122 s of 18.2 ticks
 }
 
 // Under a pop-up that covers the clock nothing changes on the screen: the wait wakes
@@ -181,15 +181,15 @@ TEST(ClockTick, TheMainScreensTickReplacesThePreviousHandlerAndStopsWhole) {
   EXPECT_NEAR(previousTicks, 18, 1);
   StartTick(t.app, MainScreenTick());
   int atInstall = previousTicks;
-  int32_t worked = t.app.run.workedTicks;
+  int32_t worked = t.app.workedTime.ticks;
   ReadRawKey(t.app.console);
   EXPECT_EQ(previousTicks, atInstall);
-  EXPECT_NEAR(t.app.run.workedTicks, worked + 18, 1);
+  EXPECT_NEAR(t.app.workedTime.ticks, worked + 18, 1);
   StopTick(t.app);
-  worked = t.app.run.workedTicks;
+  worked = t.app.workedTime.ticks;
   ReadRawKey(t.app.console);
   EXPECT_EQ(previousTicks, atInstall);
-  EXPECT_EQ(t.app.run.workedTicks, worked);
+  EXPECT_EQ(t.app.workedTime.ticks, worked);
 }
 
 }  // namespace

@@ -101,14 +101,14 @@ TEST_F(CommandsTest, MemShowsTheContactsThatStillFit) {
 }
 
 TEST_F(CommandsTest, ChkTogglesAndShowsTheValueInTheHeader) {
-  app.run.chkOn = false;
+  app.switches.chkOn = false;
   EXPECT_TRUE(RunCommand(app, "CHK"));
-  EXPECT_TRUE(app.run.chkOn);
+  EXPECT_TRUE(app.switches.chkOn);
   EXPECT_EQ(RowText(app, 5, 47, 49), "ON ");
   EXPECT_EQ(AttrAt(app, 47, 5), 0x4F);
   ExpectLogWindowCurrent();
   EXPECT_TRUE(RunCommand(app, "CHK"));
-  EXPECT_FALSE(app.run.chkOn);
+  EXPECT_FALSE(app.switches.chkOn);
   EXPECT_EQ(RowText(app, 5, 47, 49), "OFF");
 }
 
@@ -122,14 +122,14 @@ TEST_F(FileCommandsTest, DbaseSavesAndReloadsTheDatabaseWhenCallsDatExists) {
   test::WriteFileBytes("CALLS.DAT", "YT1AA  YU\r\nYU1ZZ  BC\r\n");
   app.db.dbCapacity = 100;
   EXPECT_TRUE(RunCommand(app, "DBASE"));
-  EXPECT_TRUE(app.run.dbaseOn);
+  EXPECT_TRUE(app.switches.dbaseOn);
   EXPECT_EQ(app.db.dbCount, 2);
   EXPECT_EQ(RowText(app, 4, 47, 49), "ON ");
   EXPECT_EQ(AttrAt(app, 47, 4), 0x4F);
 
   app.db.dbEntry[0].assign("YT1AA  UC");  // changed in memory: the switch-off saves it
   EXPECT_TRUE(RunCommand(app, "DBASE"));
-  EXPECT_FALSE(app.run.dbaseOn);
+  EXPECT_FALSE(app.switches.dbaseOn);
   EXPECT_TRUE(app.db.dbEntry.empty());
   EXPECT_EQ(RowText(app, 4, 47, 49), "OFF");
   EXPECT_EQ(test::ReadFileBytes("CALLS.DAT"), "YT1AA  UC\r\nYU1ZZ  BC\r\n");
@@ -139,7 +139,7 @@ TEST_F(FileCommandsTest, DbaseSavesAndReloadsTheDatabaseWhenCallsDatExists) {
 TEST_F(FileCommandsTest, DbaseWithoutCallsDatOnlySwitchesTheFlag) {
   auto before = app.console.cells;
   EXPECT_TRUE(RunCommand(app, "DBASE"));
-  EXPECT_TRUE(app.run.dbaseOn);
+  EXPECT_TRUE(app.switches.dbaseOn);
   EXPECT_EQ(app.console.cells, before);
   EXPECT_FALSE(std::filesystem::exists("CALLS.DAT"));
 }
@@ -151,14 +151,14 @@ TEST_F(FileCommandsTest, DbaseOffSavesLearnedCallsEvenWhenCallsDatWasRemoved) {
   control::LearnCall(app, "OH2AB", "KB");
   std::filesystem::remove("CALLS.DAT");
   EXPECT_TRUE(RunCommand(app, "DBASE"));
-  EXPECT_FALSE(app.run.dbaseOn);
+  EXPECT_FALSE(app.switches.dbaseOn);
   EXPECT_TRUE(app.db.dbEntry.empty());
   EXPECT_EQ(test::ReadFileBytes("CALLS.DAT"), "YT1AA  YU\r\nOH2AB   KB\r\n");
   EXPECT_EQ(RowText(app, 4, 47, 49), "OFF");
 }
 
 TEST_F(FileCommandsTest, ExportsNameTheirFileInTheNotice) {
-  app.run.logName = "test";
+  app.names.logName = "test";
   app.log.capacity = 0;
   struct Case {
     const char* command;

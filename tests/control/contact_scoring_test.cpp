@@ -72,7 +72,7 @@ TEST_F(MultiplierColumn, RescoreRebuildsFromTheStoredContactsInLogOrder) {
   }
   app.log.Slot(1).district.assign(kInvalid);
   app.log.Slot(1).points = 0;
-  app.run.lastDupe = false;
+  app.view.lastDupe = false;
   Rescore(app, 1);
 
   EXPECT_EQ(List(1, 1), (std::vector<std::string>{"MS", "AD"}));
@@ -209,7 +209,7 @@ TEST_F(ChangedStatistics, TheTickDrawsTheMarkOnTheMainScreenOnlyAndKeepsTheWindo
   control::StartTick(app, control::MainScreenTick());
   auto tick = [&] { app.console.tickHandler(); };
   tick();
-  EXPECT_EQ(app.run.workedTicks, 1);
+  EXPECT_EQ(app.workedTime.ticks, 1);
   EXPECT_FALSE(Shown());  // nothing marked
 
   app.changed.statistics = true;
@@ -220,11 +220,11 @@ TEST_F(ChangedStatistics, TheTickDrawsTheMarkOnTheMainScreenOnlyAndKeepsTheWindo
   console::ClosePopup(app.console);
   // The screen saver owns the screen (and worked time stands still).
   app.console.screenTaken = true;
-  app.run.workedTimeRunning = false;
+  app.workedTime.running = false;
   tick();
   EXPECT_FALSE(Shown());
   app.console.screenTaken = false;
-  app.run.workedTimeRunning = true;
+  app.workedTime.running = true;
 
   console::MoveCursor(app.console, 5, 3);
   const console::WindowState before = console::SaveWindowState(app.console);
@@ -232,7 +232,7 @@ TEST_F(ChangedStatistics, TheTickDrawsTheMarkOnTheMainScreenOnlyAndKeepsTheWindo
   EXPECT_TRUE(Shown());
   EXPECT_FALSE(app.changed.statistics);
   EXPECT_EQ(console::SaveWindowState(app.console), before);
-  EXPECT_EQ(app.run.workedTicks, 3);  // not while the saver owned the screen
+  EXPECT_EQ(app.workedTime.ticks, 3);  // not while the saver owned the screen
 }
 
 TEST_F(ChangedStatistics, TheStepEndDrawsOnlyWhatWasMarked) {

@@ -68,11 +68,11 @@ TEST_F(ContestReportsTest, ACallThisLogTaughtCallsDatIsStillCheckedAgainstIt) {
   app.log.records.resize(1);
   app.log.Slot(1).call.assign("S51ABD");
   app.log.nextIndex = 2;
-  app.run.dbaseOn = true;
+  app.switches.dbaseOn = true;
   app.db.dbCapacity = core::kMaxDatabaseEntries;
-  control::LoadCallDatabase(app.db, app.run.dbaseOn);
+  control::LoadCallDatabase(app.db, app.switches.dbaseOn);
   control::LearnCall(app, "S51ABD", "LJ");
-  control::SaveCallDatabase(app.db, app.run.logName);
+  control::SaveCallDatabase(app.db, app.names.logName);
   ASSERT_EQ(ReadFileBytes("CALLS.DAT"), "S51ABC  LJ\r\nS51ABD  LJ\r\n");
   EXPECT_EQ(ReadFileBytes("TEST.LRN"), "S51ABD\r\n");
 
@@ -85,15 +85,15 @@ TEST_F(ContestReportsTest, ACallThisLogTaughtCallsDatIsStillCheckedAgainstIt) {
   EXPECT_EQ(ReadFileBytes("TEST.CHK"), expected);
 
   // Learned again in a later run (the call is held, nothing more is taught): still told.
-  control::LoadCallDatabase(app.db, app.run.dbaseOn);
+  control::LoadCallDatabase(app.db, app.switches.dbaseOn);
   control::LearnCall(app, "S51ABD", "LJ");
-  control::SaveCallDatabase(app.db, app.run.logName);
+  control::SaveCallDatabase(app.db, app.names.logName);
   EXPECT_EQ(ReadFileBytes("TEST.LRN"), "S51ABD\r\n");
   t.terminal.Press(kKeyEnter);
   control::CheckLogCommand(app);
   EXPECT_EQ(ReadFileBytes("TEST.CHK"), expected);
 
-  app.run.logName = "OTHER";  // a log that did not teach it
+  app.names.logName = "OTHER";  // a log that did not teach it
   t.terminal.Press(kKeyEnter);
   control::CheckLogCommand(app);
   EXPECT_EQ(ReadFileBytes("OTHER.CHK"), "Log check of OTHER.LOG: 0 to look at\r\n\r\n" +
@@ -173,11 +173,11 @@ TEST_F(ContestReportsTest, ATaughtCallsFileThatIsNoPlainFileNeverStopsTheSave) {
   WriteFileBytes("ELSEWHERE", "kept\r\n");
   std::filesystem::create_symlink("ELSEWHERE", "TEST.LRN");
   FillSampleLog(app);
-  app.run.dbaseOn = true;
+  app.switches.dbaseOn = true;
   app.db.dbCapacity = core::kMaxDatabaseEntries;
-  control::LoadCallDatabase(app.db, app.run.dbaseOn);
+  control::LoadCallDatabase(app.db, app.switches.dbaseOn);
   control::LearnCall(app, "S51ABD", "LJ");
-  control::SaveCallDatabase(app.db, app.run.logName);
+  control::SaveCallDatabase(app.db, app.names.logName);
   EXPECT_EQ(ReadFileBytes("CALLS.DAT"), "S51ABC  LJ\r\nS51ABD  LJ\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink("TEST.LRN"));
   EXPECT_EQ(ReadFileBytes("ELSEWHERE"), "kept\r\n");

@@ -216,9 +216,9 @@ TEST(FieldEditorHotKeys, AltF8WipesTheNewLineButKeepsReportsBandAndPeriod) {
 TEST(FieldEditorHotKeys, InsChecksTheCallAndKeepsTheCursorInTheField) {
   std::vector<KeyCode> keys = Keys("PA0") + std::vector<KeyCode>{key::kLeft, key::kIns};
   EditorRun stopped(Line::NewAfterThree);
-  stopped.app.run.lastDupe = true;  // cleared when the call editor starts
+  stopped.app.view.lastDupe = true;  // cleared when the call editor starts
   EXPECT_EQ(stopped.Run(Editor::Call, keys), std::nullopt);
-  EXPECT_FALSE(stopped.app.run.lastDupe);
+  EXPECT_FALSE(stopped.app.view.lastDupe);
   EXPECT_EQ(CursorColumn(stopped.app.console), kCallColumn + 2);
   EXPECT_EQ(CursorRow(stopped.app.console), 4);
 
@@ -231,13 +231,13 @@ TEST(FieldEditorHotKeys, InsChecksTheCallAndKeepsTheCursorInTheField) {
   // A call worked before on the line's band and period is a duplicate.
   EditorRun dupe(Line::NewAfterThree);
   EXPECT_EQ(dupe.Run(Editor::Call, Keys("dl2ab") + std::vector<KeyCode>{key::kIns}), std::nullopt);
-  EXPECT_TRUE(dupe.app.run.lastDupe);
+  EXPECT_TRUE(dupe.app.view.lastDupe);
   EXPECT_EQ(CursorColumn(dupe.app.console), kCallColumn + 5);
   EditorRun otherBand(Line::NewAfterThree);
   otherBand.Current().band.assign("40");
   EXPECT_EQ(otherBand.Run(Editor::Call, Keys("dl2ab") + std::vector<KeyCode>{key::kIns}),
             std::nullopt);
-  EXPECT_FALSE(otherBand.app.run.lastDupe);
+  EXPECT_FALSE(otherBand.app.view.lastDupe);
 }
 
 TEST(FieldEditorHotKeys, HelpReturnsToTheSameCallField) {
@@ -257,7 +257,7 @@ TEST(FieldEditorHotKeys, ScreenSaverStopsTheWorkedTimeOnlyWhileItRuns) {
   EXPECT_EQ(screens::SaverBanner(run.app.header.ownCall.view()),
             "KALDERON TEST ver 3.3\xE1  op.9A1KDE");
   EXPECT_EQ(run.Run(Editor::Call, {key::kAltM, 'k', platform::kKeyEnter}), kExitAccept);
-  EXPECT_TRUE(run.app.run.workedTimeRunning);
+  EXPECT_TRUE(run.app.workedTime.running);
   EXPECT_EQ(run.Current().call, "K");  // the key that ended the saver is typed
   EXPECT_EQ(test::AttrAt(run.app, 15, 10), 0x2F);
 }

@@ -585,7 +585,7 @@ TEST_F(KeyerRun, AltQTakesTheRadioBackToWhereF1LastCalledCqOnTheBand) {
   Run();
   EXPECT_EQ(radio.Tunes(), (std::vector<int64_t>{3'712'000, 3'650'000, 7'085'000, 7'130'000,
                                                  7'085'000, 3'600'000, 3'650'000}));
-  EXPECT_EQ(app.run.currentBand, 1);
+  EXPECT_EQ(app.slot.currentBand, 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "play CQ.WAV"), 2);
 }
 

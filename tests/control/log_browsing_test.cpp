@@ -192,8 +192,8 @@ TEST_F(BrowsingTest, BandAndPeriodKeysOnTheEntryLineSetTheRunValues) {
   MakeLog(40, 0, 10);
   ChangeBand(app, 2);
   ChangePeriod(app, 3);
-  EXPECT_EQ(app.run.currentBand, 2);
-  EXPECT_EQ(app.run.currentPeriod, 3);
+  EXPECT_EQ(app.slot.currentBand, 2);
+  EXPECT_EQ(app.slot.currentPeriod, 3);
   // The line itself takes them at once, so the check after the key runs for them.
   EXPECT_EQ(log.Slot(41).band, "40");
   EXPECT_EQ(log.Slot(41).period, 3);
@@ -207,7 +207,7 @@ TEST_F(BrowsingTest, BandAndPeriodKeysOnTheEntryLineSetTheRunValues) {
   EXPECT_EQ(test::AttrAt(app, 63, 9), 0x3F ^ 0x50);
   EXPECT_EQ(test::AttrAt(app, 63, 7), 0x3F);
   ChangeBand(app, 1);
-  EXPECT_EQ(app.run.currentBand, 1);
+  EXPECT_EQ(app.slot.currentBand, 1);
   // The log window is current again afterwards.
   EXPECT_EQ(app.console.x1, kLogWindowX1);
   EXPECT_EQ(app.console.y2, kLogWindowY2);
@@ -221,8 +221,8 @@ TEST_F(BrowsingTest, BandAndPeriodKeysOnAnOldLineChangeOnlyThatRecord) {
   EXPECT_EQ(log.Slot(12).period, 2);
   EXPECT_EQ(log.Slot(11).band, "80");
   EXPECT_EQ(log.Slot(11).period, 1);
-  EXPECT_EQ(app.run.currentBand, 1);
-  EXPECT_EQ(app.run.currentPeriod, 1);
+  EXPECT_EQ(app.slot.currentBand, 1);
+  EXPECT_EQ(app.slot.currentPeriod, 1);
   ShowChangedStatistics(app);
   EXPECT_EQ(test::RowText(app, 15, 62, 80), std::string(19, ' '));  // no statistics drawn
   ChangeBand(app, 1);

@@ -48,7 +48,7 @@ TEST_F(PrintDialog, AcceptedPageLengthWritesTheFileAndClosesThePopup) {
   for (const Case& c : {Case{"30", 30}, Case{"70", 70}, Case{"  45 ", 45}, Case{"069", 69}}) {
     SCOPED_TRACE(c.typed);
     TestApp t;
-    t.app.run.logName = "TEST";
+    t.app.names.logName = "TEST";
     AddContact(t.app, {"211226", "1200", "80", "YU7AA", "59", "59", "001", "NS", 2, 1, "NS"});
     std::string before = ScreenText(t.app);
     t.terminal.Type("FT-1000MP\rDIPOLE\r100\r29\r").Type(c.typed + "\r");
@@ -66,7 +66,7 @@ TEST_F(PrintDialog, AcceptedPageLengthWritesTheFileAndClosesThePopup) {
 
 TEST_F(PrintDialog, FileFailureEndsWithTheFatalErrorReport) {
   TestApp t;
-  t.app.run.logName = "NODIR/TEST";
+  t.app.names.logName = "NODIR/TEST";
   t.terminal.Type("A\rB\rC\r30\r");
   EXPECT_THROW(control::PrintContestLog(t.app), platform::FatalError);
 }

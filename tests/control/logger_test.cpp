@@ -326,7 +326,7 @@ TEST_F(LoggerTest, ADuplicateIsStoredWithNoPointsButCounted) {
                                            RecordBytesOf({2, "YT1AA", "002", "YU", 0, ""}));
   EXPECT_EQ(run.app.tally.qsoCount[1], 2);
   EXPECT_EQ(run.app.tally.periodPoints[1], 2);
-  EXPECT_FALSE(run.app.run.lastDupe);
+  EXPECT_FALSE(run.app.view.lastDupe);
 }
 
 TEST_F(LoggerTest, AltF8WipesTheNewLine) {
@@ -660,9 +660,9 @@ TEST_F(LoggerTest, TheTypedLogNameFollowsThePromptRules) {
     LoggerRun run;
     run.keys.Type(c.typed);
     ASSERT_EQ(run.Start(std::nullopt), Ended::ScriptOut);  // stops in the header form
-    EXPECT_EQ(run.app.run.logName, c.name) << c.typed;
-    EXPECT_EQ(run.app.run.parFileName, c.name + ".PAR");
-    EXPECT_EQ(run.app.run.logFileName, c.name + ".LOG");
+    EXPECT_EQ(run.app.names.logName, c.name) << c.typed;
+    EXPECT_EQ(run.app.names.parFileName, c.name + ".PAR");
+    EXPECT_EQ(run.app.names.logFileName, c.name + ".LOG");
   }
   LoggerRun shown;
   EXPECT_EQ(shown.Start(std::nullopt), Ended::ScriptOut);

@@ -43,9 +43,9 @@ TEST_F(NewHeaderTest, FullEntryWithRestartKeepsValuesAndWritesTheFile) {
   EXPECT_EQ(AttrAt(app, 26, 15), 0x07);
   EXPECT_EQ(test::ReadFileBytes("TEST.PAR"),
             "S59ABC\r\nADX12\r\nJANEZ\r\nLJUBLJANA\r\nKUM\r\nA\r\n0\r\nFALSE\r\nTRUE\r\n");
-  EXPECT_EQ(app.run.workedTicks, 0);
-  EXPECT_FALSE(app.run.dbaseOn);
-  EXPECT_TRUE(app.run.chkOn);
+  EXPECT_EQ(app.workedTime.ticks, 0);
+  EXPECT_FALSE(app.switches.dbaseOn);
+  EXPECT_TRUE(app.switches.chkOn);
 }
 
 // Letters typed on a UTF-8 keyboard, as the terminal's key decoder delivers them: a letter
@@ -90,27 +90,31 @@ TEST_F(NewHeaderTest, ReadBackWhatTheFormWrote) {
   keys().Type("9a1a\rzz\rop\rhome\rport\rd").Press(kKeyEnter).Press(kKeyEnter);
   EnterContestHeader(app);
   test::TestApp next;
-  next.app.run = app.run;
-  next.app.run.dbaseOn = true;
-  next.app.run.chkOn = false;
-  next.app.run.workedTicks = 99;
+  next.app.slot = app.slot;
+  next.app.switches = app.switches;
+  next.app.workedTime = app.workedTime;
+  next.app.names = app.names;
+  next.app.started = app.started;
+  next.app.switches.dbaseOn = true;
+  next.app.switches.chkOn = false;
+  next.app.workedTime.ticks = 99;
   ReadParameterFile(next.app);
   EXPECT_EQ(next.app.header.ownCall, "9A1A");
   EXPECT_EQ(next.app.header.ownDistrict, "ZZ");
   EXPECT_EQ(next.app.header.portableAddress, "PORT");
   EXPECT_EQ(next.app.header.category, "D");
-  EXPECT_EQ(next.app.run.workedTicks, 0);
-  EXPECT_FALSE(next.app.run.dbaseOn);
-  EXPECT_TRUE(next.app.run.chkOn);
+  EXPECT_EQ(next.app.workedTime.ticks, 0);
+  EXPECT_FALSE(next.app.switches.dbaseOn);
+  EXPECT_TRUE(next.app.switches.chkOn);
 }
 
 TEST_F(NewHeaderTest, QuitRewriteStoresTimeAndSwitches) {
   test::WriteFileBytes("TEST.PAR", "OLD CONTENTS THAT ARE LONGER THAN THE NEW ONES\r\n");
   app.header.ownCall.assign("S59ABC");
   app.header.category.assign("B");
-  app.run.workedTicks = 12345;
-  app.run.dbaseOn = true;
-  app.run.chkOn = false;
+  app.workedTime.ticks = 12345;
+  app.switches.dbaseOn = true;
+  app.switches.chkOn = false;
   WriteParameterFile(app);
   EXPECT_EQ(test::ReadFileBytes("TEST.PAR"),
             "S59ABC\r\n\r\n\r\n\r\n\r\nB\r\n12345\r\nTRUE\r\nFALSE\r\n");

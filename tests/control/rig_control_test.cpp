@@ -131,7 +131,7 @@ TEST_F(RigControlTest, TheNewLineTakesTheRadiosBandAndTheStatusShowsIt) {
   run.radio.Answer(7'085'500, "USB");
   run.Open().Ticks();
   run.Start();
-  EXPECT_EQ(run.app.run.currentBand, 2);
+  EXPECT_EQ(run.app.slot.currentBand, 2);
   EXPECT_EQ(run.EntryBand(), "40");
   EXPECT_EQ(run.Status(), "  7085.5 kHz USB   ");
   EXPECT_EQ(AttrAt(run.app, kRigStatusColumn + 14, kRigStatusRow), kRigStatusAttr);
@@ -143,7 +143,7 @@ TEST_F(RigControlTest, ABandChangeOfTheRadioChecksTheTypedCallOnTheNewBand) {
   // DL1ABC on 80 m, then typed again: a duplicate while the radio stays on 80 m ...
   run.Open().Ticks().Contact("DL1ABC", "1", "AD").Type("DL1ABC").Press(key::kIns);
   run.Start();
-  ASSERT_TRUE(run.app.run.lastDupe);
+  ASSERT_TRUE(run.app.view.lastDupe);
 
   // ... and none once the radio is on 40 m: the line's band changed and the check ran again.
   RigRun moved;
@@ -151,10 +151,10 @@ TEST_F(RigControlTest, ABandChangeOfTheRadioChecksTheTypedCallOnTheNewBand) {
   moved.Open().Ticks().Contact("DL1ABC", "1", "AD").Type("DL1ABC").Press(key::kIns);
   moved.Radio(7'090'000, "LSB").Ticks();
   moved.Start();
-  EXPECT_EQ(moved.app.run.currentBand, 2);
+  EXPECT_EQ(moved.app.slot.currentBand, 2);
   EXPECT_EQ(moved.app.log.Current().band.str(), "40");
   EXPECT_EQ(moved.app.log.Current().call.str(), "DL1ABC");
-  EXPECT_FALSE(moved.app.run.lastDupe);
+  EXPECT_FALSE(moved.app.view.lastDupe);
   EXPECT_EQ(moved.app.log.Current().points, 2);
   EXPECT_EQ(moved.app.log.Slot(1).band.str(), "80");
   EXPECT_EQ(moved.EntryBand(), "40");
@@ -192,7 +192,7 @@ TEST_F(RigControlTest, TheRadioMovingMidFieldChangesNeitherTheCursorNorTheTypedT
       EXPECT_EQ(saved.band.str(), "40");
       EXPECT_EQ(saved.points, 2);
       EXPECT_EQ(ReadFileBytes("TEST.FRQ"), core::FrequencyEntry(7'050'000, saved));
-      EXPECT_EQ(run.app.run.currentBand, 2);
+      EXPECT_EQ(run.app.slot.currentBand, 2);
     }
   }
 }
@@ -237,7 +237,7 @@ TEST_F(RigControlTest, BandAndPeriodKeysCheckTheTypedCallOnTheNewBandAndPeriod) 
     RigRun run(false);
     run.Open().Contact("DL1ABC", "1", "AD").Type("DL1ABC").Press(key::kIns).Press(change);
     run.Start();
-    EXPECT_FALSE(run.app.run.lastDupe);
+    EXPECT_FALSE(run.app.view.lastDupe);
     EXPECT_EQ(run.app.log.Current().points, 2) << change;
   }
 }
@@ -247,7 +247,7 @@ TEST_F(RigControlTest, OutOfBandLeavesTheBandAndWarns) {
   run.radio.Answer(14'074'000, "USB");
   run.Open().Ticks();
   run.Start();
-  EXPECT_EQ(run.app.run.currentBand, 1);
+  EXPECT_EQ(run.app.slot.currentBand, 1);
   EXPECT_EQ(run.Status(), "  14074 OUT OF BAND");
   EXPECT_EQ(AttrAt(run.app, kRigStatusColumn + 8, kRigStatusRow), kRigWarningAttr);
 }
@@ -399,7 +399,7 @@ TEST_F(RigControlTest, ASilentRadioShowsNoAnswerAndTheBandStays) {
   run.radio.StopAnswering();
   run.Open().Ticks().Type("DL1").Ticks();
   run.Start();
-  EXPECT_EQ(run.app.run.currentBand, 1);
+  EXPECT_EQ(run.app.slot.currentBand, 1);
   EXPECT_EQ(run.Status(), " RIG: NO ANSWER    ");
   EXPECT_EQ(run.app.log.Current().call.str(), "DL1");
 }
@@ -432,7 +432,7 @@ TEST_F(RigControlTest, BandKeysTuneTheRadioToTheLastFrequencyThereOrTheDefault) 
   run.Open().Ticks().Press(key::kAltF1).Ticks();
   run.Start();
   ASSERT_EQ(run.radio.Tunes(), std::vector<int64_t>{kDefaultBandHz[1]});
-  EXPECT_EQ(run.app.run.currentBand, 1);
+  EXPECT_EQ(run.app.slot.currentBand, 1);
 
   // Back on 40 m the radio goes where it was there; Alt-F2 on 40 m tunes nothing.
   RigRun again;
@@ -441,7 +441,7 @@ TEST_F(RigControlTest, BandKeysTuneTheRadioToTheLastFrequencyThereOrTheDefault) 
   again.Press(key::kAltF2).Ticks();
   again.Start();
   EXPECT_EQ(again.radio.Tunes(), (std::vector<int64_t>{kDefaultBandHz[1], 7'085'000}));
-  EXPECT_EQ(again.app.run.currentBand, 2);
+  EXPECT_EQ(again.app.slot.currentBand, 2);
 }
 
 TEST_F(RigControlTest, BandKeysOnASavedContactChangeOnlyItsBand) {
@@ -451,7 +451,7 @@ TEST_F(RigControlTest, BandKeysOnASavedContactChangeOnlyItsBand) {
   run.Start();
   EXPECT_TRUE(run.radio.Tunes().empty());
   EXPECT_EQ(run.app.log.Slot(1).band.str(), "40");
-  EXPECT_EQ(run.app.run.currentBand, 1);
+  EXPECT_EQ(run.app.slot.currentBand, 1);
 }
 
 TEST_F(RigControlTest, TheRadioNeverChangesASavedContact) {
@@ -463,7 +463,7 @@ TEST_F(RigControlTest, TheRadioNeverChangesASavedContact) {
   run.Press(key::kDown).Ticks();
   run.Start();
   EXPECT_EQ(run.app.log.Slot(1).band.str(), "80");
-  EXPECT_EQ(run.app.run.currentBand, 2);
+  EXPECT_EQ(run.app.slot.currentBand, 2);
   EXPECT_EQ(run.EntryBand(), "40");
 }
 
@@ -693,7 +693,7 @@ TEST_F(RigControlTest, BandCommandsTuneAndChangeTheBandAsTheBandKeysDo) {
     EXPECT_EQ(run.radio.Tunes(),
               (std::vector<int64_t>{kDefaultBandHz[1], 7'085'000, kDefaultBandHz[1]}))
         << change.name;
-    EXPECT_EQ(run.app.run.currentBand, 1) << change.name;
+    EXPECT_EQ(run.app.slot.currentBand, 1) << change.name;
     EXPECT_EQ(run.EntryBand(), "80") << change.name;
     EXPECT_TRUE(run.app.log.Current().call.empty()) << change.name;
     EXPECT_EQ(console::CursorColumn(run.app.console), screens::kCallColumn) << change.name;
@@ -713,7 +713,7 @@ TEST_F(RigControlTest, BandCommandsOnASavedContactChangeItAndCheckItsCallAgain) 
     EXPECT_EQ(second.band.str(), "80") << change.name;
     EXPECT_EQ(second.call.str(), "DL1ABC") << change.name;
     EXPECT_EQ(second.points, 0) << change.name;
-    EXPECT_EQ(run.app.run.currentBand, 2) << change.name << ": the new line's band stays";
+    EXPECT_EQ(run.app.slot.currentBand, 2) << change.name << ": the new line's band stays";
     EXPECT_EQ(run.app.log.currentIndex, 2) << change.name;
   }
 }

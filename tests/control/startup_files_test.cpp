@@ -213,7 +213,7 @@ TEST_F(StartupFilesTest, FilesReadOnlyAtTheirStartAreToldAtTheStart) {
     const std::string screen = ScreenText(run.app);
     EXPECT_NE(screen.find(c.notice), std::string::npos) << screen;
     EXPECT_EQ(run.app.header.ownCall, "YU1ABC");
-    EXPECT_TRUE(run.app.run.dbaseOn);
+    EXPECT_TRUE(run.app.switches.dbaseOn);
   }
 }
 

@@ -34,7 +34,7 @@ TEST_F(StationChecksTest, ACallAnotherStationLoggedIsADuplicateAndTheListSaysWhi
   StationRun two(server, "2");
   two.Open().Ticks().Type("DL1ABC/P\r");
   ASSERT_TRUE(two.Start());
-  EXPECT_TRUE(two.app.run.lastDupe);
+  EXPECT_TRUE(two.app.view.lastDupe);
   EXPECT_EQ(two.app.log.Current().points, 0);
   EXPECT_EQ(RowText(two.app, kCheckRow, 1, 49),
             "1   1 21-12-26  1200 DL1ABC 59 59 001 AD 80 2 (1)");
@@ -44,7 +44,7 @@ TEST_F(StationChecksTest, ACallAnotherStationLoggedIsADuplicateAndTheListSaysWhi
   StationRun other(server, "3");
   other.Open().Ticks().Press(key::kAltF2).Type("DL1ABC\r");
   ASSERT_TRUE(other.Start());
-  EXPECT_FALSE(other.app.run.lastDupe);
+  EXPECT_FALSE(other.app.view.lastDupe);
   EXPECT_EQ(other.app.log.Current().points, 2);
   EXPECT_EQ(RowText(other.app, kCheckRow, 1, 6), "1   1 ");
   EXPECT_EQ(test::AttrAt(other.app, 2, kCheckRow), kListedAttr);

@@ -65,7 +65,7 @@ void SetWorked(Records& app, int period, int band, std::initializer_list<std::st
 
 template <typename Records>
 void FillSampleLog(Records& app) {
-  if constexpr (requires { app.run.logName; }) app.run.logName = "TEST";
+  if constexpr (requires { app.names.logName; }) app.names.logName = "TEST";
   app.log.capacity = 1000;
   app.header.ownCall.assign("YU1ABC");
   app.header.ownDistrict.assign("BG");

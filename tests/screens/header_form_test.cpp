@@ -26,8 +26,8 @@ class HeaderFormTest : public test::NewLogTest {
   void Enter() { app.header = EnterFormFor(app); }
   // The header accepted; a form left without one fails the test.
   static core::ContestHeader EnterFormFor(App& a) {
-    std::optional<core::ContestHeader> header =
-        EnterContestHeader(a.console, a.header, a.districts, a.run.logFileName, a.run.parFileName);
+    std::optional<core::ContestHeader> header = EnterContestHeader(
+        a.console, a.header, a.districts, a.names.logFileName, a.names.parFileName);
     EXPECT_TRUE(header.has_value());
     return header.value_or(core::ContestHeader{});
   }
@@ -99,7 +99,7 @@ TEST_F(HeaderFormTest, TheDistrictCodesAreShownWhileTheDistrictIsAsked) {
 
   test::TestApp refused;
   refused.app.districts = app.districts;
-  refused.app.run = app.run;
+  refused.app.names = app.names;
   refused.terminal.Type("s59abc\rqq\r");
   EXPECT_THROW(EnterContestHeader(refused.app.console, refused.app.header, refused.app.districts,
                                   "TEST.LOG", "TEST.PAR"),
@@ -189,7 +189,7 @@ TEST_F(HeaderFormTest, CategoryByLetterAndArrows) {
   for (const auto& c : cases) {
     test::TestApp run;
     run.app.districts = app.districts;
-    run.app.run = app.run;
+    run.app.names = app.names;
     run.terminal.Type("\r\r\r\r\r");
     for (auto k : c.keys) run.terminal.Press(k);
     run.terminal.Press(kKeyEnter);

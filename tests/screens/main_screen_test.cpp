@@ -187,11 +187,12 @@ TEST_F(MainScreenTest, HeaderBoxTextsAndColours) {
   for (const auto& k : cases) {
     test::TestApp fresh;
     App& a = fresh.app;
-    a.run.logName = "test1";
+    a.names.logName = "test1";
     a.header.ownCall.assign("9A1KDE");
-    a.run.dbaseOn = k.dbaseOn;
-    a.run.chkOn = k.chkOn;
-    DrawHeaderBox(a.console, a.run.logName, a.header.ownCall.view(), a.run.dbaseOn, a.run.chkOn);
+    a.switches.dbaseOn = k.dbaseOn;
+    a.switches.chkOn = k.chkOn;
+    DrawHeaderBox(a.console, a.names.logName, a.header.ownCall.view(), a.switches.dbaseOn,
+                  a.switches.chkOn);
 
     EXPECT_EQ(RowText(a, 24, 62, 80), "    Alt-H   HELP   ");
     EXPECT_EQ(RowText(a, 25, 62, 80), std::string(19, ' '));

@@ -14,9 +14,9 @@ class NewLogTest : public InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     app.districts = core::BuiltInDistrictTable();
-    app.run.logName = "TEST";
-    app.run.logFileName = "TEST.LOG";
-    app.run.parFileName = "TEST.PAR";
+    app.names.logName = "TEST";
+    app.names.logFileName = "TEST.LOG";
+    app.names.parFileName = "TEST.PAR";
   }
   platform::HeadlessTerminal& keys() { return t.terminal; }
 };

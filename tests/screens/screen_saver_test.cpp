@@ -130,7 +130,7 @@ TEST_P(ScreenSaverTest, BannerFallsAndTheScreenComesBack) {
   SetTextColour(app.console, kWhite);
   MoveCursor(app.console, 4, 5);
   const ScreenCells before = app.console.cells;
-  app.run.workedTicks = 777;
+  app.workedTime.ticks = 777;
 
   std::vector<Frame> frames;
   int framesOverTheClock = 0;
@@ -152,7 +152,7 @@ TEST_P(ScreenSaverTest, BannerFallsAndTheScreenComesBack) {
     }
   };
   run.terminal.KeyAt(300'000 * kMs, 'x');
-  RunScreenSaver(app.console, app.random, app.run.workedTimeRunning, banner);
+  RunScreenSaver(app.console, app.random, app.workedTime.running, banner);
   run.terminal.onPresent = nullptr;
   if (HasFailure()) return;
 
@@ -189,13 +189,13 @@ TEST_P(ScreenSaverTest, BannerFallsAndTheScreenComesBack) {
   EXPECT_EQ(SaveWindowState(app.console).x1, 2);
 
   // Worked time stood still while the saver showed, and runs again afterwards.
-  EXPECT_EQ(app.run.workedTicks, 777);
-  EXPECT_TRUE(app.run.workedTimeRunning);
+  EXPECT_EQ(app.workedTime.ticks, 777);
+  EXPECT_TRUE(app.workedTime.running);
   // The waking key is still there for the editor.
   EXPECT_TRUE(KeyWaiting(app.console));
   EXPECT_EQ(ReadRawKey(app.console), 'x');
   Pause(app.console, 1000);
-  EXPECT_NEAR(app.run.workedTicks, 777 + 18, 1);
+  EXPECT_NEAR(app.workedTime.ticks, 777 + 18, 1);
   std::string clock = test::RowText(app, 1, 71, 78);
   EXPECT_LE(
       std::abs(SecondsOfText(clock) - static_cast<int>(run.clock.UtcMicros() / 1'000'000 % 86400)),
@@ -220,7 +220,7 @@ TEST(ScreenSaver, KeyAlreadyWaitingShowsOneFrame) {
   };
   run.terminal.KeyAt(0, 'q');
   int64_t start = run.clock.MonotonicMicros();
-  RunScreenSaver(app.console, app.random, app.run.workedTimeRunning, banner);
+  RunScreenSaver(app.console, app.random, app.workedTime.running, banner);
   run.terminal.onPresent = nullptr;
 
   ASSERT_EQ(positions.size(), 1u);
@@ -235,7 +235,7 @@ TEST(ScreenSaver, AnExtendedKeyEndsItWhole) {
   FillScreen(run.app);
   const ScreenCells before = run.app.console.cells;
   run.terminal.KeyAt(10'000 * kMs, platform::key::kUp);
-  RunScreenSaver(run.app.console, run.app.random, run.app.run.workedTimeRunning, kBannerStart);
+  RunScreenSaver(run.app.console, run.app.random, run.app.workedTime.running, kBannerStart);
   EXPECT_EQ(run.app.console.cells, before);
   EXPECT_EQ(ReadKeyCode(run.app.console), platform::key::kUp);
   EXPECT_FALSE(KeyWaiting(run.app.console));

@@ -34,9 +34,9 @@ TEST_F(Statistics, WindowForTheFirstContact) {
   app.tally.qsoCount[1] = 1;
   app.tally.periodPoints[1] = 2;
   app.db.dbCount = 1234;
-  app.run.workedTicks = 65535 + 4 * 1094 + 100;
-  app.run.currentBand = 1;
-  app.run.currentPeriod = 1;
+  app.workedTime.ticks = 65535 + 4 * 1094 + 100;
+  app.slot.currentBand = 1;
+  app.slot.currentPeriod = 1;
 
   ShowStatistics(app);
 
@@ -79,9 +79,9 @@ TEST_F(Statistics, PeriodBandAndLargeFigures) {
   app.tally.qsoCount = {0, 300, 0, 0};
   app.tally.periodPoints = {0, 600, 0, 0};
   app.tally.multCount = {{{0, 0, 0}, {0, 30, 20}, {0, 30, 30}, {0, 0, 0}}};
-  app.run.currentBand = 2;
+  app.slot.currentBand = 2;
   for (int period = 1; period <= 3; ++period) {
-    app.run.currentPeriod = period;
+    app.slot.currentPeriod = period;
     ShowStatistics(app);
     EXPECT_EQ(RowText(app, 7, 62, 80), "  1  300  600  50  ");
     EXPECT_EQ(RowText(app, 8, 62, 80), "  2    0    0  60  ");
