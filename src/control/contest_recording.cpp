@@ -89,10 +89,9 @@ void ExportContactAudio(App& app) {
   screens::ShowNotice(app.console, text);
 }
 
-void StartRecording(App& app) {
-  RecordingState& r = app.recording;
-  r.directory = core::RecordingDirectory(app.names.logName);
-  r.indexFile = core::AudioIndexFileName(app.names.logName);
+void StartRecording(RecordingState& r, const std::string& logName) {
+  r.directory = core::RecordingDirectory(logName);
+  r.indexFile = core::AudioIndexFileName(logName);
   LoadIndex(r);
   if (r.options.on && r.start) {
     platform::RecorderSettings settings;

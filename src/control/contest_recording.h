@@ -44,8 +44,8 @@ struct RecordingState {
   uint64_t noticesShown = 0;
 };
 
-// With the log open: reads NAME.SND and starts the recorder when asked for.
-void StartRecording(App& app);
+// With the log (logName) open: reads NAME.SND and starts the recorder when asked for.
+void StartRecording(RecordingState& r, const std::string& logName);
 // On the tick while the recorder runs: its notices go to the notice line.
 void RecordingTick(App& app);
 // Enter (or Tab, Space) left the call field of the new line with a call in it.

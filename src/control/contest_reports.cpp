@@ -68,13 +68,11 @@ std::vector<std::string> KnownStationCalls(const std::string& logName) {
 }
 
 // The index of KnownStationCalls, read again only when CALLS.DAT or NAME.LRN changed.
-const core::CallIndex& KnownStationIndex(App& app) {
-  KnownStations& known = app.knownStations;
+const core::CallIndex& KnownStationIndex(KnownStations& known, const std::string& logName) {
   std::optional<platform::FileStamp> database = platform::StampOf(core::kCallDatabaseFile);
-  std::optional<platform::FileStamp> taught =
-      platform::StampOf(core::TaughtCallsFileName(app.names.logName));
+  std::optional<platform::FileStamp> taught = platform::StampOf(core::TaughtCallsFileName(logName));
   if (!known.read || database != known.database || taught != known.taught) {
-    known.index = core::KnownCallIndex(KnownStationCalls(app.names.logName));
+    known.index = core::KnownCallIndex(KnownStationCalls(logName));
     known.database = database;
     known.taught = taught;
     known.read = true;
@@ -107,8 +105,8 @@ bool CheckLogCommand(App& app) {
   bool written = false;
   {
     WorkingNotice working(app.console);
-    std::vector<core::CheckFinding> findings =
-        core::CheckLog(app.log, KnownStationIndex(app), app.frequencies);
+    std::vector<core::CheckFinding> findings = core::CheckLog(
+        app.log, KnownStationIndex(app.knownStations, app.names.logName), app.frequencies);
     // A station of several computers: the dupes its order makes, and what the bucket held
     // that was not sound.
     const std::vector<core::CheckFinding> station = StationCheckFindings(app);

@@ -259,7 +259,7 @@ void RunLogger(App& app, const std::optional<std::string>& logNameArgument) {
   screens::UseLogWindow(c);
   InstallIdleWork(app);
   InstallKeyer(app);
-  StartRecording(app);
+  StartRecording(app.recording, app.names.logName);
   // The main screen's tick takes over from the start-up's.
   StartTick(app, MainScreenTick());
   control::ConfirmTime(app);

@@ -309,16 +309,16 @@ void RedrawStatistics(ScreenChanges& changed, NetState& net) {
   net.statisticsStale = false;
 }
 
-void WriteNetFile(App& app, const std::string& appended) {
-  const std::string name = core::NetFileName(app.names.logName);
-  if (!app.net.netFileWhole) {
-    const std::string text = core::NetFileText(app.net.others);
+void WriteNetFile(NetState& net, const std::string& logName, const std::string& appended) {
+  const std::string name = core::NetFileName(logName);
+  if (!net.netFileWhole) {
+    const std::string text = core::NetFileText(net.others);
     platform::ReplaceFile(name, text, "NetTick");
-    app.net.netFileBytes = text.size();
-    app.net.netFileWhole = true;
+    net.netFileBytes = text.size();
+    net.netFileWhole = true;
   } else if (!appended.empty()) {
-    platform::WriteAt(name, app.net.netFileBytes, appended, "NetTick");
-    app.net.netFileBytes += appended.size();
+    platform::WriteAt(name, net.netFileBytes, appended, "NetTick");
+    net.netFileBytes += appended.size();
   }
 }
 
@@ -574,7 +574,7 @@ void NetTick(App& app) {
   const int64_t now = app.clock.MonotonicMicros();
   ShareStatus(app, TakeHeard(app, news.heard, now), now);
   scoring::RefreshIndex(net.index, net.others);
-  if (news.caughtUp || net.netFileWhole) WriteNetFile(app, appended);
+  if (news.caughtUp || net.netFileWhole) WriteNetFile(net, app.names.logName, appended);
   if (net.statisticsStale) RedrawStatistics(app.changed, net);
   DrawNetStatus(app);
 }
