@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/common/cp437.h"
 #include "platform/files/file_ops.h"
 
 namespace kal::test {
@@ -28,29 +27,23 @@ void InTempDir::TearDown() {
 }
 
 std::string RowText(const App& app, int row, int firstColumn, int lastColumn) {
-  std::string bytes;
-  for (int col = firstColumn; col <= lastColumn; ++col) {
-    bytes += static_cast<char>(app.console.cells[(row - 1) * 80 + (col - 1)].ch);
-  }
-  return platform::Cp437ToUtf8(bytes);
+  return RowText(app.console, row, firstColumn, lastColumn);
 }
 
 std::string RowText(const App& app, int row) {
-  return RowText(app, row, 1, 80);
+  return RowText(app.console, row);
 }
 
 uint8_t AttrAt(const App& app, int column, int row) {
-  return app.console.cells[(row - 1) * 80 + (column - 1)].attr;
+  return AttrAt(app.console, column, row);
 }
 
 uint8_t CharAt(const App& app, int column, int row) {
-  return app.console.cells[(row - 1) * 80 + (column - 1)].ch;
+  return CharAt(app.console, column, row);
 }
 
 std::string ScreenText(const App& app) {
-  std::string out;
-  for (int row = 1; row <= 25; ++row) out += RowText(app, row) + "\n";
-  return out;
+  return ScreenText(app.console);
 }
 
 int FatalErrorCode(const std::function<void()>& operation) {

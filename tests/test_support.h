@@ -1,6 +1,6 @@
 #pragma once
 // Shared test helpers: a fresh run on the headless terminal in a fresh temporary directory,
-// and readers of the screen as text and attributes.
+// and readers of the run's screen as text and attributes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,14 +8,10 @@
 #include <string>
 
 #include "control/app.h"
-#include "platform/common/clock.h"
-#include "platform/headless/headless_terminal.h"
 #include "platform/terminal/keys.h"
+#include "screen_support.h"
 
 namespace kal::test {
-
-// 2026-12-21 12:00:00 UTC, a Monday in the contest season.
-inline constexpr int64_t kTestUtcMicros = 1'797'854'400'000'000;
 
 // A run on the headless terminal with the console started; the fake clock starts at
 // kTestUtcMicros.
@@ -37,12 +33,11 @@ class InTempDir : public ::testing::Test {
   std::filesystem::path previous_;
 };
 
-// One screen row (1-25) of the cell model as UTF-8 text, or a column range of it.
+// The readers of screen_support.h on the run's console.
 std::string RowText(const App& app, int row);
 std::string RowText(const App& app, int row, int firstColumn, int lastColumn);
 uint8_t AttrAt(const App& app, int column, int row);
 uint8_t CharAt(const App& app, int column, int row);
-// The whole screen, rows joined by '\n'.
 std::string ScreenText(const App& app);
 
 // The error number of the fatal error report the operation ends with, or 0 when it ends well.

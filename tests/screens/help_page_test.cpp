@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "platform/common/cp437.h"
-#include "test_support.h"
+#include "screen_support.h"
 
 namespace kal::screens {
 namespace {
@@ -61,13 +61,12 @@ TEST(HelpTextTest, HoldsTheTableAndAVersionLineWithTheNewerCommandsAndTheVoiceKe
 
 class ShowHelpTest : public ::testing::Test {
  protected:
-  test::TestApp t;
-  App& app = t.app;
+  test::TestScreen t;
 
   // Runs the page on the script and stops where the script ends (the page still open).
-  void RunUntilScriptEnds() { EXPECT_THROW(ShowHelp(app.console), platform::ScriptExhausted); }
+  void RunUntilScriptEnds() { EXPECT_THROW(ShowHelp(t.console), platform::ScriptExhausted); }
   // The text on interior row `row` (screen row row + 1), from the text column.
-  std::string Shown(int row) { return RowText(app, row + 1, kTextColumn, 76); }
+  std::string Shown(int row) { return RowText(t.console, row + 1, kTextColumn, 76); }
   std::string Expected(size_t line) {
     std::string s = HelpText()[line];
     return platform::Cp437ToUtf8(s + std::string(70 - s.size(), ' '));
@@ -76,11 +75,11 @@ class ShowHelpTest : public ::testing::Test {
 
 TEST_F(ShowHelpTest, ShowsTheFirst23LinesInHeadingAndTextColours) {
   RunUntilScriptEnds();
-  EXPECT_NE(RowText(app, 1).find(" H E L P "), std::string::npos);
+  EXPECT_NE(RowText(t.console, 1).find(" H E L P "), std::string::npos);
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(Shown(row), Expected(row - 1)) << row;
-  EXPECT_EQ(AttrAt(app, kTextColumn, 2), 0x1B);   // " C O M M A N D S": light cyan on blue
-  EXPECT_EQ(AttrAt(app, kTextColumn, 4), 0x1E);   // "MEM ...": yellow on blue
-  EXPECT_EQ(AttrAt(app, kTextColumn, 16), 0x1B);  // "  K E Y S"
+  EXPECT_EQ(AttrAt(t.console, kTextColumn, 2), 0x1B);   // " C O M M A N D S": light cyan on blue
+  EXPECT_EQ(AttrAt(t.console, kTextColumn, 4), 0x1E);   // "MEM ...": yellow on blue
+  EXPECT_EQ(AttrAt(t.console, kTextColumn, 16), 0x1B);  // "  K E Y S"
 }
 
 TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
@@ -91,12 +90,12 @@ TEST_F(ShowHelpTest, ScrollsOneLinePerArrowWithinTheText) {
   const int lastTop = static_cast<int>(HelpText().size()) - 23;
   for (Case k : {Case{3, 0, 0}, Case{0, 1, 1}, Case{0, 13, 13}, Case{0, lastTop + 14, lastTop},
                  Case{1, lastTop + 14, lastTop - 1}}) {
-    test::TestApp run;
+    test::TestScreen run;
     for (int i = 0; i < k.downs; ++i) run.terminal.Press(key::kDown);
     for (int i = 0; i < k.ups; ++i) run.terminal.Press(key::kUp);
-    EXPECT_THROW(ShowHelp(run.app.console), platform::ScriptExhausted);
+    EXPECT_THROW(ShowHelp(run.console), platform::ScriptExhausted);
     std::string s = HelpText()[static_cast<size_t>(k.firstLine)];
-    EXPECT_EQ(RowText(run.app, 2, kTextColumn, 76),
+    EXPECT_EQ(RowText(run.console, 2, kTextColumn, 76),
               platform::Cp437ToUtf8(s + std::string(70 - s.size(), ' ')))
         << k.ups << " up, " << k.downs << " down";
   }
@@ -106,26 +105,26 @@ TEST_F(ShowHelpTest, TwelveLinesDownEndWithTheVersionLineAndTheLastPageWithTheNe
   for (int i = 0; i < 12; ++i) t.terminal.Press(key::kDown);
   RunUntilScriptEnds();
   EXPECT_EQ(Shown(23), Expected(34));
-  EXPECT_EQ(AttrAt(app, kTextColumn, 24), 0x1E);
+  EXPECT_EQ(AttrAt(t.console, kTextColumn, 24), 0x1E);
 
-  test::TestApp run;
+  test::TestScreen run;
   for (size_t i = 0; i < HelpText().size(); ++i) run.terminal.Press(key::kDown);
-  EXPECT_THROW(ShowHelp(run.app.console), platform::ScriptExhausted);
+  EXPECT_THROW(ShowHelp(run.console), platform::ScriptExhausted);
   std::string last = HelpText().back();
-  EXPECT_EQ(RowText(run.app, 24, kTextColumn, 76),
+  EXPECT_EQ(RowText(run.console, 24, kTextColumn, 76),
             platform::Cp437ToUtf8(last + std::string(70 - last.size(), ' ')));
 }
 
 TEST_F(ShowHelpTest, EscClosesAtAnyPositionAndRestoresTheScreen) {
   for (int i = 0; i < 2000; ++i) {
-    app.console.cells[static_cast<size_t>(i)] =
+    t.console.cells[static_cast<size_t>(i)] =
         platform::Cell{static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(i % 100)};
   }
-  auto before = app.console.cells;
+  auto before = t.console.cells;
   t.terminal.Press(key::kDown).Press(key::kDown).Type("x").Press(kKeyEsc).Type("z");
-  ShowHelp(app.console);
-  EXPECT_EQ(app.console.cells, before);
-  EXPECT_TRUE(app.console.popupStack.empty());
+  ShowHelp(t.console);
+  EXPECT_EQ(t.console.cells, before);
+  EXPECT_TRUE(t.console.popupStack.empty());
   EXPECT_EQ(t.terminal.KeysLeft(), 1u);  // the key after Esc is left for the caller
 }
 

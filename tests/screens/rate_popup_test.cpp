@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/common/cp437.h"
-#include "test_support.h"
+#include "screen_support.h"
 
 namespace kal::screens {
 namespace {
@@ -49,9 +49,8 @@ scoring::RateFigures Figures(int hours) {
 
 class RatePopupTest : public ::testing::Test {
  protected:
-  test::TestApp t;
-  App& app = t.app;
-  console::Console& c = app.console;
+  test::TestScreen t;
+  console::Console& c = t.console;
 
   // Shows the figures and stops where the key script ends, the pop-up still open.
   void ShowUntilScriptEnds(const scoring::RateFigures& f) {
@@ -59,10 +58,10 @@ class RatePopupTest : public ::testing::Test {
   }
   // Expects `text` on the screen row from the text column on.
   void ExpectText(int row, const std::string& text) {
-    EXPECT_EQ(RowText(app, row, kTextColumn, kTextColumn + static_cast<int>(text.size()) - 1), text)
+    EXPECT_EQ(RowText(c, row, kTextColumn, kTextColumn + static_cast<int>(text.size()) - 1), text)
         << "row " << row;
   }
-  std::string Chart(int k) { return RowText(app, kFirstBarRow + k, kTextColumn, 77); }
+  std::string Chart(int k) { return RowText(c, kFirstBarRow + k, kTextColumn, 77); }
   static std::string Padded(std::string text) {
     // 74 cells from the text column, in UTF-8: count the blocks as one cell each.
     std::size_t cells = 0;
@@ -73,7 +72,7 @@ class RatePopupTest : public ::testing::Test {
 
 TEST_F(RatePopupTest, ShowsTheFiguresAndOneBarRowPerHourAcrossMidnight) {
   ShowUntilScriptEnds(Figures(3));
-  EXPECT_NE(RowText(app, 2).find(" RATE "), std::string::npos);
+  EXPECT_NE(RowText(c, 2).find(" RATE "), std::string::npos);
   ExpectText(3, "Rate over the last  10 QSOs :  10 in     6 min =  100 QSOs/h");
   ExpectText(4, "Rate over the last 100 QSOs : 100 in    51 min =  117 QSOs/h");
   ExpectText(5, "QSOs in the last 60 minutes :    1");
@@ -108,15 +107,16 @@ TEST_F(RatePopupTest, StartsAtTheLatestHoursAndScrolls) {
   for (const Case& k :
        {Case{{}, 6}, Case{{key::kUp}, 5}, Case{{key::kPgUp}, 0}, Case{{key::kPgUp, key::kDown}, 1},
         Case{{key::kDown}, 6}, Case{{key::kPgUp, key::kPgDn}, 6}}) {
-    test::TestApp run;
+    test::TestScreen run;
     for (platform::KeyCode code : k.keys) run.terminal.Press(code);
     scoring::RateFigures f = Figures(20);
-    EXPECT_THROW(ShowRatePopup(run.app.console, f), platform::ScriptExhausted);
+    EXPECT_THROW(ShowRatePopup(run.console, f), platform::ScriptExhausted);
     scoring::MinuteParts p =
         scoring::PartsOf(f.hours[static_cast<std::size_t>(k.firstHour)].hour * 60);
     char label[16];
     std::snprintf(label, sizeof label, "%02d.%02d %02d", p.day, p.month, p.hour);
-    EXPECT_EQ(RowText(run.app, kFirstBarRow, kTextColumn, kTextColumn + 7), label) << k.firstHour;
+    EXPECT_EQ(RowText(run.console, kFirstBarRow, kTextColumn, kTextColumn + 7), label)
+        << k.firstHour;
   }
 }
 

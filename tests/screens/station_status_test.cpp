@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "screen_support.h"
 #include "screens/main_screen.h"
-#include "test_support.h"
 
 namespace kal::screens {
 namespace {
@@ -87,25 +87,25 @@ TEST(StationStatusTest, TheTalkLineNamesTheSenderAndTheFrequencyInKilohertz) {
 }
 
 TEST(StationStatusTest, TheTalkLineReplacesTheFramesEdgeAndLeavesWindowAndCursor) {
-  test::TestApp t;
-  console::Console& c = t.app.console;
+  test::TestScreen t;
+  console::Console& c = t.console;
   DrawLogFrame(c);
-  const std::string frame = test::RowText(t.app, 18);
+  const std::string frame = test::RowText(c, 18);
   console::MoveCursor(c, 5, 3);
   const console::WindowState before = console::SaveWindowState(c);
   const TalkShown longer{"A2", 7'055'000, "OH2ABC NEEDS 40 MULT"};
   ShowTalkLine(c, longer);
-  EXPECT_EQ(test::RowText(t.app, 18, 1, 30), "╚═ A2: 7055 OH2ABC NEEDS 40 MU");
-  EXPECT_EQ(test::AttrAt(t.app, 4, 18) & 0x0F, console::kYellow);
+  EXPECT_EQ(test::RowText(c, 18, 1, 30), "╚═ A2: 7055 OH2ABC NEEDS 40 MU");
+  EXPECT_EQ(test::AttrAt(c, 4, 18) & 0x0F, console::kYellow);
   EXPECT_TRUE(TalkLineShows(c, longer));
   const TalkShown shorter{"A3", 0, "QRX"};
   EXPECT_FALSE(TalkLineShows(c, shorter));
   ShowTalkLine(c, shorter);
   std::string edge;
   for (int column = 12; column <= 60; ++column) edge += "═";
-  EXPECT_EQ(test::RowText(t.app, 18, 1, 61), "╚═ A3: QRX " + edge + "╝");
-  EXPECT_EQ(test::AttrAt(t.app, 40, 18), test::AttrAt(t.app, 1, 18));  // frame again
-  EXPECT_EQ(test::RowText(t.app, 18, 62, 80), frame.substr(frame.size() - 19));
+  EXPECT_EQ(test::RowText(c, 18, 1, 61), "╚═ A3: QRX " + edge + "╝");
+  EXPECT_EQ(test::AttrAt(c, 40, 18), test::AttrAt(c, 1, 18));  // frame again
+  EXPECT_EQ(test::RowText(c, 18, 62, 80), frame.substr(frame.size() - 19));
   EXPECT_EQ(console::SaveWindowState(c), before);
 }
 
