@@ -14,9 +14,8 @@ inline std::string Padded(int value, int width, char fill) {
   return std::string(static_cast<size_t>(width) - std::min<size_t>(s.size(), width), fill) + s;
 }
 
-inline void PrepareLog(App& app, int logged, int capacity = 40) {
-  core::ContestLog& log = app.log;
-  MakeNumberedSlots(app, capacity);
+// The first `logged` slots filled with contacts; the new line follows them.
+inline void FillContacts(core::ContestLog& log, int logged) {
   const char* districts[] = {"ZH", "NH", "UT"};
   for (int i = 1; i <= logged; ++i) {
     core::QsoRecord& r = log.Slot(i);
@@ -34,8 +33,28 @@ inline void PrepareLog(App& app, int logged, int capacity = 40) {
   }
   log.nextIndex = static_cast<uint16_t>(logged + 1);
   log.currentIndex = log.nextIndex;
-  app.view.currentRow = static_cast<uint8_t>(std::min(logged + 1, 11));
+}
+
+// The log window's row of the new line after `logged` contacts.
+inline uint8_t EntryRow(int logged) {
+  return static_cast<uint8_t>(std::min(logged + 1, 11));
+}
+
+inline void PrepareLog(App& app, int logged, int capacity = 40) {
+  MakeNumberedSlots(app, capacity);
+  FillContacts(app.log, logged);
+  app.view.currentRow = EntryRow(logged);
   screens::UseLogWindow(app.console);
+}
+
+// The same for a screen test: only the log and the console; returns the new line's row.
+inline uint8_t PrepareLog(core::ContestLog& log, console::Console& console, int logged,
+                          int capacity = 40) {
+  uint32_t freeMemory = static_cast<uint32_t>(capacity) * 90;
+  core::CreateRecordSlots(log, freeMemory);
+  FillContacts(log, logged);
+  screens::UseLogWindow(console);
+  return EntryRow(logged);
 }
 
 // The new line as the entry cycle prepares it at its start.

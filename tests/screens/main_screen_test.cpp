@@ -18,9 +18,9 @@ constexpr uint8_t kWhiteOnGreen = 0x2F;
 
 class MainScreenTest : public ::testing::Test {
  protected:
-  test::TestApp t;
-  App& app = t.app;
-  Console& c = t.app.console;
+  test::TestScreen t;
+  Console& c = t.console;
+  core::ContestLog log;
 
   // Fills screen row `row` with X in a foreign colour, to see which cells a drawing touches.
   void Scribble(int row) {
@@ -28,35 +28,35 @@ class MainScreenTest : public ::testing::Test {
   }
   // The QSO number shown on a log window row, or "" for a blank row.
   std::string NumberOnRow(int row) {
-    std::string text = RowText(app, kLogWindowY1 + row - 1, 4, 7);
+    std::string text = RowText(c, kLogWindowY1 + row - 1, 4, 7);
     return text == "    " ? "" : text;
   }
   bool RowBlank(int row) {
-    return RowText(app, kLogWindowY1 + row - 1, 2, 60) == std::string(59, ' ');
+    return RowText(c, kLogWindowY1 + row - 1, 2, 60) == std::string(59, ' ');
   }
 };
 
 TEST_F(MainScreenTest, SelectAreaPicksTheHeaderOrTheCheckArea) {
-  SelectArea(app.console, 4, 15, 1, true);
-  EXPECT_EQ(app.console.x1, 2);
-  EXPECT_EQ(app.console.y2, 5);
-  EXPECT_EQ(AttrAt(app, 2, 1), 0x47);  // cleared before the text colour is set
-  EXPECT_EQ(AttrAt(app, 1, 1), 0x07);
-  EXPECT_EQ(app.console.attr, 0x4F);
-  SelectArea(app.console, 1, 14, 2, false);
-  EXPECT_EQ(app.console.x1, 1);
-  EXPECT_EQ(app.console.y1, 19);
-  EXPECT_EQ(app.console.x2, 60);
-  EXPECT_EQ(app.console.y2, 25);
-  EXPECT_EQ(app.console.attr, 0x1E);
-  SelectArea(app.console, 3, 15, 7, false);  // any other area keeps the window
-  EXPECT_EQ(app.console.y1, 19);
-  EXPECT_EQ(app.console.attr, 0x3F);
+  SelectArea(c, 4, 15, 1, true);
+  EXPECT_EQ(c.x1, 2);
+  EXPECT_EQ(c.y2, 5);
+  EXPECT_EQ(AttrAt(c, 2, 1), 0x47);  // cleared before the text colour is set
+  EXPECT_EQ(AttrAt(c, 1, 1), 0x07);
+  EXPECT_EQ(c.attr, 0x4F);
+  SelectArea(c, 1, 14, 2, false);
+  EXPECT_EQ(c.x1, 1);
+  EXPECT_EQ(c.y1, 19);
+  EXPECT_EQ(c.x2, 60);
+  EXPECT_EQ(c.y2, 25);
+  EXPECT_EQ(c.attr, 0x1E);
+  SelectArea(c, 3, 15, 7, false);  // any other area keeps the window
+  EXPECT_EQ(c.y1, 19);
+  EXPECT_EQ(c.attr, 0x3F);
 }
 
 TEST_F(MainScreenTest, LogLineFieldsLandInTheirColumnsAndClearOnlyTheirRuns) {
-  test::entry_screen::PrepareLog(app, 12);
-  core::QsoRecord& r = app.log.Slot(12);
+  test::entry_screen::PrepareLog(log, c, 12);
+  core::QsoRecord& r = log.Slot(12);
   r.time.assign("1234");
   r.call.assign("PA0ABC");
   r.rstReceived.assign("57");
@@ -66,54 +66,54 @@ TEST_F(MainScreenTest, LogLineFieldsLandInTheirColumnsAndClearOnlyTheirRuns) {
   r.district.assign("ZH");
   r.period = 2;
   Scribble(9);
-  DrawLogLine(app.console, app.log, 12, 3);
+  DrawLogLine(c, log, 12, 3);
   // Screen columns 2..60: untouched cells keep their X.
-  EXPECT_EQ(RowText(app, 9, 2, 60), "XX  12 X1234 PA0ABC        59  57  007 XZH  40XX2XXZHXX(2)X");
+  EXPECT_EQ(RowText(c, 9, 2, 60), "XX  12 X1234 PA0ABC        59  57  007 XZH  40XX2XXZHXX(2)X");
   for (int col : {4, 8, 15, 29, 42, 46, 50, 53, 57, 59}) {
-    EXPECT_EQ(AttrAt(app, col, 9), kWhiteOnGreen) << col;
+    EXPECT_EQ(AttrAt(c, col, 9), kWhiteOnGreen) << col;
   }
-  EXPECT_EQ(AttrAt(app, 9, 9), 0x4E);  // never written
+  EXPECT_EQ(AttrAt(c, 9, 9), 0x4E);  // never written
 }
 
 TEST_F(MainScreenTest, InvalidDuplicateAndUnmarkedLinesOverAnOldLine) {
-  test::entry_screen::PrepareLog(app, 5);
-  app.log.Slot(2).district.assign(core::kInvalidMark);
-  app.log.Slot(2).points = 0;
-  app.log.Slot(2).multiplier.clear();
-  app.log.Slot(3).points = 0;  // a duplicate
-  app.log.Slot(3).multiplier.clear();
+  test::entry_screen::PrepareLog(log, c, 5);
+  log.Slot(2).district.assign(core::kInvalidMark);
+  log.Slot(2).points = 0;
+  log.Slot(2).multiplier.clear();
+  log.Slot(3).points = 0;  // a duplicate
+  log.Slot(3).multiplier.clear();
 
-  DrawLogLine(app.console, app.log, 1, 1);  // carries the mark "ZH"
-  DrawLogLine(app.console, app.log, 2, 1);  // drawn over it without a mark
-  EXPECT_EQ(RowText(app, 7, 42, 43), "■■");
-  EXPECT_EQ(RowText(app, 7, 50, 50), "0");
-  EXPECT_EQ(RowText(app, 7, 53, 54), "  ");
+  DrawLogLine(c, log, 1, 1);  // carries the mark "ZH"
+  DrawLogLine(c, log, 2, 1);  // drawn over it without a mark
+  EXPECT_EQ(RowText(c, 7, 42, 43), "■■");
+  EXPECT_EQ(RowText(c, 7, 50, 50), "0");
+  EXPECT_EQ(RowText(c, 7, 53, 54), "  ");
 
-  DrawLogLine(app.console, app.log, 3, 2);
-  EXPECT_EQ(RowText(app, 8, 42, 43), "UT");
-  EXPECT_EQ(RowText(app, 8, 50, 50), "0");
-  EXPECT_EQ(RowText(app, 8, 57, 59), "(1)");
+  DrawLogLine(c, log, 3, 2);
+  EXPECT_EQ(RowText(c, 8, 42, 43), "UT");
+  EXPECT_EQ(RowText(c, 8, 50, 50), "0");
+  EXPECT_EQ(RowText(c, 8, 57, 59), "(1)");
 }
 
 TEST_F(MainScreenTest, AShorterNumberReceivedLeavesNoStaleDigit) {
-  test::entry_screen::PrepareLog(app, 2);
-  app.log.Slot(1).numberReceived.assign("1234");
-  app.log.Slot(2).numberReceived.assign("064");
-  DrawLogLine(app.console, app.log, 1, 4);
-  EXPECT_EQ(RowText(app, 10, 37, 40), "1234");
-  DrawLogLine(app.console, app.log, 2, 4);
-  EXPECT_EQ(RowText(app, 10, 37, 40), "064 ");
+  test::entry_screen::PrepareLog(log, c, 2);
+  log.Slot(1).numberReceived.assign("1234");
+  log.Slot(2).numberReceived.assign("064");
+  DrawLogLine(c, log, 1, 4);
+  EXPECT_EQ(RowText(c, 10, 37, 40), "1234");
+  DrawLogLine(c, log, 2, 4);
+  EXPECT_EQ(RowText(c, 10, 37, 40), "064 ");
 }
 
 TEST_F(MainScreenTest, RowsBeyondTheCapacityAreBlankedWithoutScrolling) {
-  test::entry_screen::PrepareLog(app, 5, 10);
-  DrawLogLine(app.console, app.log, 10, 10);
+  test::entry_screen::PrepareLog(log, c, 5, 10);
+  DrawLogLine(c, log, 10, 10);
   for (int row : {3, 11}) {
     Scribble(kLogWindowY1 + row - 1);
-    DrawLogLine(app.console, app.log, 11, row);
+    DrawLogLine(c, log, 11, row);
     EXPECT_TRUE(RowBlank(row)) << row;
-    EXPECT_EQ(AttrAt(app, 60, kLogWindowY1 + row - 1), kWhiteOnGreen);
-    EXPECT_EQ(CharAt(app, 61, kLogWindowY1 + row - 1), 'X');  // outside the window
+    EXPECT_EQ(AttrAt(c, 60, kLogWindowY1 + row - 1), kWhiteOnGreen);
+    EXPECT_EQ(CharAt(c, 61, kLogWindowY1 + row - 1), 'X');  // outside the window
   }
   EXPECT_EQ(NumberOnRow(10), "  10");  // row 11 was blanked in place, nothing scrolled
 }
@@ -126,16 +126,16 @@ TEST_F(MainScreenTest, FillLogWindowShowsTheLastLinesAndTheEntryLine) {
   } cases[] = {{0, 1, 1}, {5, 1, 6}, {9, 1, 10}, {10, 2, 10}, {25, 17, 10}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.logged);
-    test::TestApp fresh;
-    App& a = fresh.app;
-    test::entry_screen::PrepareLog(a, k.logged);
-    a.view.currentRow = 1;
-    a.log.currentIndex = 1;
-    DrawLogFrame(a.console);
-    a.view.currentRow = static_cast<uint8_t>(FillLogWindow(a.console, a.log));
-    a.log.currentIndex = a.log.nextIndex;
-    EXPECT_EQ(a.log.currentIndex, k.logged + 1);
-    EXPECT_EQ(a.view.currentRow, k.entryRow);
+    test::TestScreen fresh;
+    Console& a = fresh.console;
+    core::ContestLog freshLog;
+    test::entry_screen::PrepareLog(freshLog, a, k.logged);
+    freshLog.currentIndex = 1;
+    DrawLogFrame(a);
+    const int currentRow = FillLogWindow(a, freshLog);
+    freshLog.currentIndex = freshLog.nextIndex;
+    EXPECT_EQ(freshLog.currentIndex, k.logged + 1);
+    EXPECT_EQ(currentRow, k.entryRow);
     for (int row = 1; row <= 11; ++row) {
       int line = k.firstShown + row - 1;
       std::string number = RowText(a, kLogWindowY1 + row - 1, 4, 7);
@@ -157,25 +157,25 @@ TEST_F(MainScreenTest, FillLogWindowShowsTheLastLinesAndTheEntryLine) {
 }
 
 TEST_F(MainScreenTest, PagesAroundTheCurrentLine) {
-  test::entry_screen::PrepareLog(app, 30, 35);
-  DrawLogFrame(app.console);
-  app.log.currentIndex = 27;
-  DrawLogPage(app.console, app.log, PageDirection::CurrentAtTop);
+  test::entry_screen::PrepareLog(log, c, 30, 35);
+  DrawLogFrame(c);
+  log.currentIndex = 27;
+  DrawLogPage(c, log, PageDirection::CurrentAtTop);
   EXPECT_EQ(NumberOnRow(1), "  27");
   EXPECT_EQ(NumberOnRow(4), "  30");
   EXPECT_EQ(NumberOnRow(5), "  31");  // the entry line, then prepared empty slots
-  EXPECT_EQ(RowText(app, kLogWindowY1 + 5, 4, 59),
+  EXPECT_EQ(RowText(c, kLogWindowY1 + 5, 4, 59),
             "  32" + std::string(42, ' ') + "0" + std::string(6, ' ') + "(0)");
   EXPECT_EQ(NumberOnRow(9), "  35");
   EXPECT_TRUE(RowBlank(10));  // past the capacity
   EXPECT_TRUE(RowBlank(11));
-  EXPECT_EQ(app.log.currentIndex, 27);
+  EXPECT_EQ(log.currentIndex, 27);
 
-  app.log.currentIndex = 20;
-  DrawLogPage(app.console, app.log, PageDirection::CurrentAtBottom);
+  log.currentIndex = 20;
+  DrawLogPage(c, log, PageDirection::CurrentAtBottom);
   EXPECT_EQ(NumberOnRow(1), "  10");
   EXPECT_EQ(NumberOnRow(11), "  20");
-  EXPECT_EQ(app.log.currentIndex, 20);
+  EXPECT_EQ(log.currentIndex, 20);
 }
 
 TEST_F(MainScreenTest, HeaderBoxTextsAndColours) {
@@ -185,14 +185,11 @@ TEST_F(MainScreenTest, HeaderBoxTextsAndColours) {
     const char* chk;
   } cases[] = {{false, true, "OFF ", "ON "}, {true, false, "ON  ", "OFF"}};
   for (const auto& k : cases) {
-    test::TestApp fresh;
-    App& a = fresh.app;
-    a.names.logName = "test1";
-    a.header.ownCall.assign("9A1KDE");
-    a.switches.dbaseOn = k.dbaseOn;
-    a.switches.chkOn = k.chkOn;
-    DrawHeaderBox(a.console, a.names.logName, a.header.ownCall.view(), a.switches.dbaseOn,
-                  a.switches.chkOn);
+    test::TestScreen fresh;
+    Console& a = fresh.console;
+    core::ContestHeader header;
+    header.ownCall.assign("9A1KDE");
+    DrawHeaderBox(a, "test1", header.ownCall.view(), k.dbaseOn, k.chkOn);
 
     EXPECT_EQ(RowText(a, 24, 62, 80), "    Alt-H   HELP   ");
     EXPECT_EQ(RowText(a, 25, 62, 80), std::string(19, ' '));
@@ -228,25 +225,24 @@ TEST_F(MainScreenTest, HeaderBoxTextsAndColours) {
 
 TEST_F(MainScreenTest, LogFrameTitleRowAndClearedWindow) {
   Scribble(12);
-  DrawLogFrame(app.console);
-  EXPECT_EQ(RowText(app, 6, 1, 61),
-            "╔═════#══UTC════CALL════════RS══RR══NRR══DIS═BA═POI═MUL═PER═╗");
+  DrawLogFrame(c);
+  EXPECT_EQ(RowText(c, 6, 1, 61), "╔═════#══UTC════CALL════════RS══RR══NRR══DIS═BA═POI═MUL═PER═╗");
   // The labels stand above their fields' columns.
-  EXPECT_EQ(RowText(app, 6, 7, 7), "#");
-  EXPECT_EQ(RowText(app, 6, 10, 12), "UTC");
-  EXPECT_EQ(RowText(app, 6, 57, 59), "PER");
+  EXPECT_EQ(RowText(c, 6, 7, 7), "#");
+  EXPECT_EQ(RowText(c, 6, 10, 12), "UTC");
+  EXPECT_EQ(RowText(c, 6, 57, 59), "PER");
   for (int col = 7; col <= 59; ++col) {
-    uint8_t expected = CharAt(app, col, 6) == 0xCD ? 0x07 : 0x0B;
-    EXPECT_EQ(AttrAt(app, col, 6), expected) << col;
+    uint8_t expected = CharAt(c, col, 6) == 0xCD ? 0x07 : 0x0B;
+    EXPECT_EQ(AttrAt(c, col, 6), expected) << col;
   }
-  EXPECT_EQ(RowText(app, 18, 1, 3), "╚══");
-  EXPECT_EQ(RowText(app, 18, 61, 61), "╝");
-  EXPECT_EQ(RowText(app, 12, 1, 1), "║");
-  EXPECT_EQ(RowText(app, 12, 61, 61), "║");
-  EXPECT_EQ(AttrAt(app, 1, 12), 0x07);
-  EXPECT_EQ(RowText(app, 12, 2, 60), std::string(59, ' '));
+  EXPECT_EQ(RowText(c, 18, 1, 3), "╚══");
+  EXPECT_EQ(RowText(c, 18, 61, 61), "╝");
+  EXPECT_EQ(RowText(c, 12, 1, 1), "║");
+  EXPECT_EQ(RowText(c, 12, 61, 61), "║");
+  EXPECT_EQ(AttrAt(c, 1, 12), 0x07);
+  EXPECT_EQ(RowText(c, 12, 2, 60), std::string(59, ' '));
   for (auto [col, row] : {std::pair{2, 7}, {60, 17}, {30, 12}}) {
-    EXPECT_EQ(AttrAt(app, col, row), kWhiteOnGreen);
+    EXPECT_EQ(AttrAt(c, col, row), kWhiteOnGreen);
   }
   EXPECT_EQ(c.attr, kWhiteOnGreen);
   EXPECT_EQ(WindowWidth(c), 59);
