@@ -318,7 +318,9 @@ TEST_F(NatsStationLinkTest, StationsOnDifferentServersOfAClusterShareTheBucket) 
   two.link.Join(kBucket);
   one.link.Put("1.1", "first");
   two.link.Put("2.1", "other");
-  ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp() && two.AllOutAndUp(); }));
+  // A cluster just started may still be choosing its leader: on a loaded machine that takes a
+  // while.
+  ASSERT_TRUE(WaitUntil([&] { return one.AllOutAndUp() && two.AllOutAndUp(); }, kClusterWaitMs));
   EXPECT_TRUE(WaitUntil([&] { return one.Sees("2.1", "other") && two.Sees("1.1", "first"); }));
   // Told of the cluster by the one server it was given, the link makes the bucket kept by three.
   EXPECT_EQ(BucketReplicas(cluster.Urls()), 3);
