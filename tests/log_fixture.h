@@ -8,6 +8,26 @@
 
 namespace kal::test {
 
+// `logged` contacts in slots already made, calls from `calls` (cycled) or OH1A.., the entry
+// line current at `current` (0: the entry line).
+inline void FillContacts(core::ContestLog& log, int logged, int current,
+                         const std::vector<std::string>& calls) {
+  for (int i = 1; i <= logged; ++i) {
+    core::QsoRecord& r = log.Slot(i);
+    r.call.assign(calls.empty() ? "OH" + std::to_string(i) + "A"
+                                : calls[static_cast<size_t>(i - 1) % calls.size()]);
+    r.band.assign("80");
+    r.rstSent.assign("59");
+    r.rstReceived.assign("59");
+    r.numberReceived.assign("001");
+    r.district.assign("KB");
+    r.points = 2;
+    r.period = 1;
+  }
+  log.nextIndex = static_cast<uint16_t>(logged + 1);
+  log.currentIndex = static_cast<uint16_t>(current == 0 ? logged + 1 : current);
+}
+
 class LogFixture : public ::testing::Test {
  protected:
   TestApp t;
@@ -18,20 +38,7 @@ class LogFixture : public ::testing::Test {
   // `current` on `row` (0: the entry line).
   void MakeLog(int logged, int current = 0, int row = 1, std::vector<std::string> calls = {}) {
     MakeNumberedSlots(app, 1000);
-    for (int i = 1; i <= logged; ++i) {
-      core::QsoRecord& r = log.Slot(i);
-      r.call.assign(calls.empty() ? "OH" + std::to_string(i) + "A"
-                                  : calls[static_cast<size_t>(i - 1) % calls.size()]);
-      r.band.assign("80");
-      r.rstSent.assign("59");
-      r.rstReceived.assign("59");
-      r.numberReceived.assign("001");
-      r.district.assign("KB");
-      r.points = 2;
-      r.period = 1;
-    }
-    log.nextIndex = static_cast<uint16_t>(logged + 1);
-    log.currentIndex = static_cast<uint16_t>(current == 0 ? logged + 1 : current);
+    FillContacts(log, logged, current, calls);
     app.view.currentRow = static_cast<uint8_t>(row);
     screens::UseLogWindow(app.console);
   }

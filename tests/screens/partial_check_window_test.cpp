@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "log_fixture.h"
+#include "screen_support.h"
 #include "screens/main_screen.h"
 
 namespace kal::screens {
@@ -13,9 +14,23 @@ namespace {
 using test::AttrAt;
 using test::RowText;
 
-class PartialCheckTest : public test::LogFixture {
+// A log of logged contacts and the log window current, on a screen of their own.
+class PartialCheckTest : public ::testing::Test {
  protected:
-  std::string ListCell(int column, int row) { return RowText(app, 18 + row, column, column + 13); }
+  test::TestScreen t;
+  core::ContestLog log;
+
+  // `logged` contacts, calls from `calls` (cycled) or OH1A.., the entry line current at
+  // `current`; the log window current.
+  void MakeLog(int logged, int current, const std::vector<std::string>& calls) {
+    uint32_t freeMemory = 1000 * 90;
+    core::CreateRecordSlots(log, freeMemory);
+    test::FillContacts(log, logged, current, calls);
+    screens::UseLogWindow(t.console);
+  }
+  std::string ListCell(int column, int row) {
+    return RowText(t.console, 18 + row, column, column + 13);
+  }
   static std::string Padded(std::string s) {
     s.resize(14, ' ');
     return s;
@@ -23,8 +38,8 @@ class PartialCheckTest : public test::LogFixture {
 };
 
 TEST_F(PartialCheckTest, ListFollowsThePrefixAsItIsTyped) {
-  MakeLog(6, 0, 7, {"OH2AA", "OK1XY", "OH1BB", "DL1AA", "OH2BB", "ON4ZZ"});
-  MoveCursor(app.console, 16, 7);
+  MakeLog(6, 0, {"OH2AA", "OK1XY", "OH1BB", "DL1AA", "OH2BB", "ON4ZZ"});
+  MoveCursor(t.console, 16, 7);
   struct Step {
     const char* typed;
     std::vector<std::string> listed;
@@ -35,38 +50,38 @@ TEST_F(PartialCheckTest, ListFollowsThePrefixAsItIsTyped) {
                {"", {}}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.typed);
-    PartialCallCheck(app.console, log, s.typed);
+    PartialCallCheck(t.console, log, s.typed);
     for (int r = 1; r <= 7; ++r) {
       std::string expected = r <= static_cast<int>(s.listed.size())
                                  ? Padded(s.listed[static_cast<size_t>(r - 1)])
                                  : Padded("");
       EXPECT_EQ(ListCell(3, r), expected);
     }
-    EXPECT_EQ(AttrAt(app, 1, 19), 0x1F);
-    EXPECT_EQ(AttrAt(app, 61, 25), 0x1F);
-    EXPECT_EQ(CursorColumn(app.console), 16);
-    EXPECT_EQ(CursorRow(app.console), 7);
-    EXPECT_EQ(app.console.x1, kLogWindowX1);
-    EXPECT_EQ(app.console.y1, kLogWindowY1);
-    EXPECT_EQ(app.console.attr, 0x2F);
+    EXPECT_EQ(AttrAt(t.console, 1, 19), 0x1F);
+    EXPECT_EQ(AttrAt(t.console, 61, 25), 0x1F);
+    EXPECT_EQ(CursorColumn(t.console), 16);
+    EXPECT_EQ(CursorRow(t.console), 7);
+    EXPECT_EQ(t.console.x1, kLogWindowX1);
+    EXPECT_EQ(t.console.y1, kLogWindowY1);
+    EXPECT_EQ(t.console.attr, 0x2F);
   }
 }
 
 TEST_F(PartialCheckTest, AtMost28CallsInFourColumnsOfSeven) {
   std::vector<std::string> calls;
   for (int i = 1; i <= 30; ++i) calls.push_back("OH" + std::to_string(i));
-  MakeLog(30, 0, 10, calls);
-  PartialCallCheck(app.console, log, "O");
+  MakeLog(30, 0, calls);
+  PartialCallCheck(t.console, log, "O");
   int columns[] = {3, 17, 31, 45};
   for (int k = 0; k < 4; ++k)
     for (int r = 1; r <= 7; ++r)
       EXPECT_EQ(ListCell(columns[k], r), Padded("OH" + std::to_string(k * 7 + r)));
-  EXPECT_EQ(RowText(app, 19, 59, 61), "   ");
+  EXPECT_EQ(RowText(t.console, 19, 59, 61), "   ");
 }
 
 TEST_F(PartialCheckTest, TheLineBeingEditedIsNotListed) {
-  MakeLog(5, 3, 3, {"OH1A", "OH2B", "OH3C", "OH4D", "OH5E"});
-  PartialCallCheck(app.console, log, "OH");
+  MakeLog(5, 3, {"OH1A", "OH2B", "OH3C", "OH4D", "OH5E"});
+  PartialCallCheck(t.console, log, "OH");
   EXPECT_EQ(ListCell(3, 1), Padded("OH1A"));
   EXPECT_EQ(ListCell(3, 2), Padded("OH2B"));
   EXPECT_EQ(ListCell(3, 3), Padded("OH4D"));
@@ -75,16 +90,16 @@ TEST_F(PartialCheckTest, TheLineBeingEditedIsNotListed) {
 }
 
 TEST_F(PartialCheckTest, DistrictCheckListsTheCallsByDistrict) {
-  MakeLog(4, 0, 5, {"OH1A", "OH2B", "OH3C", "OH4D"});
+  MakeLog(4, 0, {"OH1A", "OH2B", "OH3C", "OH4D"});
   log.Slot(1).district.assign("AB");
   log.Slot(2).district.assign("KB");
   log.Slot(3).district.assign("AC");
   log.Slot(4).district.assign("BA");
-  PartialDistrictCheck(app.console, log, "A");
+  PartialDistrictCheck(t.console, log, "A");
   EXPECT_EQ(ListCell(3, 1), Padded("OH1A"));
   EXPECT_EQ(ListCell(3, 2), Padded("OH3C"));
   EXPECT_EQ(ListCell(3, 3), Padded(""));
-  PartialDistrictCheck(app.console, log, "AC");
+  PartialDistrictCheck(t.console, log, "AC");
   EXPECT_EQ(ListCell(3, 1), Padded("OH3C"));
   EXPECT_EQ(ListCell(3, 2), Padded(""));
 }
