@@ -2,7 +2,8 @@
 // contacts over both bands and all three periods with the mistakes an operator makes, the
 // commands and hot keys, the exports, the quit and a restart. The test keeps its own model
 // of every record, so the log file is compared byte for byte, and the parameter file, the
-// call database and the exports are checked after the run.
+// call database and the exports are checked after the run. The session is played in scenes,
+// each its own test: a scene starts from the files the model says the scenes before it leave.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -469,6 +470,46 @@ TerminalType NoColour(TerminalType t) {
 const std::string kDbFile =
     "YT1AA   YU\r\nYU7KM   VD\r\nYT2FF   KB\r\nYU1ZZ   HB\r\n";  // what CALLS.DAT starts with
 
+// A contact as typed on the new line; an empty district leaves the database's.
+struct Typed {
+  std::string call, numberReceived, district;
+};
+
+// The contacts of the session in the order they are typed.
+const std::vector<Typed> kFirstOn80 = {{"yt1aa", "1", "yu"},
+                                       {"yu7km", "3", "vd"},
+                                       {"yt2ff", "12", "kb"},
+                                       {"yu1zz/p", "7", "hb"},
+                                       {"yt3ab", "104", "bc"}};
+const Typed kAfterPartialCheck{"yt4cc", "2", "ax"};
+const Typed kDupe{"yu1zz", "9", "hb"};
+const Typed kUnknownDistrict{"yz2kk", "33", "ke"};
+const std::vector<Typed> kSecondOn80 = {{"yt5de", "21", "ra"},
+                                        {"yu3ee", "5", "ux"},
+                                        {"yt6gh", "77", "zs"},
+                                        {"yu4hh", "1234", "xk"},
+                                        {"yt7kk", "18", "pa"}};
+const Typed kFirstOn40{"yt1aa", "60", "yu"};
+const std::vector<Typed> kOn40 = {{"yt2ff", "61", "kb"},
+                                  {"yu5jj", "62", "cc"},
+                                  {"yt1aa", "63", "yu"},  // a duplicate on 40 m
+                                  {"yz6ll", "64", "ke"}};
+const std::vector<Typed> kPeriodTwoOn40 = {
+    {"yt1aa", "100", "yu"}, {"yu7km", "101", "vd"}, {"yt2ff", "102", "kb"}, {"yu8mm", "103", "ax"}};
+const std::vector<Typed> kPeriodTwoOn80 = {
+    {"yt1aa", "104", "yu"}, {"yu7km", "105", "vd"}, {"yu9nn", "106", "tv"}, {"yt3ab", "107", "tl"}};
+const Typed kKnownInDatabase{"yu1zz", "200", ""};
+const std::vector<Typed> kWithDatabase = {{"yt7kk", "201", "pa"},  // learned
+                                          {"yz8pp", "202", "sn"},  // learned
+                                          {"yt2ff", "203", ""}};
+const std::vector<Typed> kPeriodThree = {{"yt1aa", "300", ""},
+                                         {"yu7km", "301", ""},
+                                         {"yz8pp", "302", ""},
+                                         {"yu1zz", "303", ""},
+                                         {"yu4hh", "304", "xk"}};
+const Typed kAfterSaver{"yt9rr", "305", "zs"};
+const Typed kAfterResize{"yt8ab", "306", "ue"};
+
 class ContestSession : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -607,9 +648,6 @@ class ContestSession : public ::testing::Test {
   }
   // Several contacts typed ahead in one go: each one's keys arrive while the one before is
   // being saved.
-  struct Typed {
-    std::string call, numberReceived, district;
-  };
   void ContactsTypedAhead(const std::vector<Typed>& contacts) {
     std::string keys;
     for (const Typed& t : contacts) {
@@ -655,7 +693,26 @@ class ContestSession : public ::testing::Test {
   void ConfirmHelpAndTime();
   void Quit();
   void CheckParameterFile(const std::string& dbase);
-  void PlayFullContest();
+  // The scenes of the contest, each from where the one before left the operator.
+  void PeriodOneOn80();
+  void SecondBandAndPeriodTwo();
+  void CorrectionsOnOldLines();
+  void DatabaseAndPeriodThree();
+  void SaverScrollAndResize();
+  void ExportsAndQuit();
+  // What the first `scenes` scenes leave, brought into the model without the terminal.
+  void ModelScenes(int scenes);
+  void ModelContacts(const std::vector<Typed>& contacts) {
+    for (const Typed& t : contacts) ModelContact(t.call, t.numberReceived, t.district);
+  }
+  void ModelContact(const Typed& t) { ModelContact(t.call, t.numberReceived, t.district); }
+  void ModelClearedLine();
+  void ModelMarkInvalid(int slot);
+  void ModelCorrectContactEleven();
+  void ModelCorrectReport(int slot);
+  std::vector<int> YtTwoNewestFirst() const;
+  // The log the model holds after `scenes` scenes, opened as the operator left it.
+  void StartAfterScenes(int scenes);
   void CheckFiles();
   void Restart();
   std::string beforeQuit;
@@ -737,8 +794,121 @@ void ContestSession::CheckParameterFile(const std::string& dbase) {
   EXPECT_EQ(par[8], "TRUE");
 }
 
-// The whole contest, from the new log to the quit.
-void ContestSession::PlayFullContest() {
+// Alt-F8 on the new line: what was typed is cleared, its bytes stay behind the lengths.
+void ContestSession::ModelClearedLine() {
+  model.StartNewLine();
+  Set(model.line, kCall, "YU9WWW");
+  Set(model.line, kNumberReceived, "44");
+  Clear(model.line, kCall);
+  Clear(model.line, kNumberReceived);
+}
+
+// Alt-F8 on an old line: 0 points, its multiplier passes on.
+void ContestSession::ModelMarkInvalid(int slot) {
+  Record& r = model.log[static_cast<size_t>(slot - 1)];
+  Set(r, kDistrict, kInvalidMark);
+  r[kPoints] = 0;
+  model.Rescore();
+}
+
+// Contact 11 with its number received and district typed again.
+void ContestSession::ModelCorrectContactEleven() {
+  model.CallCheck(11);
+  Set(model.log[10], kNumberReceived, "045");
+  Set(model.log[10], kDistrict, "YU");
+  model.Complete(11, {}, {});
+}
+
+void ContestSession::ModelCorrectReport(int slot) {
+  model.CallCheck(slot);
+  Set(model.log[static_cast<size_t>(slot - 1)], kRstReceived, "57");
+  model.Complete(slot, {}, {});
+}
+
+// The contacts whose call holds YT2, newest first, as Alt-S finds them.
+std::vector<int> ContestSession::YtTwoNewestFirst() const {
+  std::vector<int> matches;
+  for (int i = static_cast<int>(model.log.size()); i >= 1; --i) {
+    if (Get(model.log[static_cast<size_t>(i - 1)], kCall).find("YT2") != std::string::npos) {
+      matches.push_back(i);
+    }
+  }
+  return matches;
+}
+
+void ContestSession::ModelScenes(int scenes) {
+  model.db = {"YT1AA   YU", "YU7KM   VD", "YT2FF   KB", "YU1ZZ   HB"};
+  if (scenes >= 1) {
+    ModelContacts(kFirstOn80);
+    ModelContact(kAfterPartialCheck);
+    ModelContact(kDupe);
+    ModelContact(kUnknownDistrict);
+    ModelClearedLine();
+    ModelContacts(kSecondOn80);
+  }
+  if (scenes >= 2) {
+    model.band = 2;
+    ModelContact(kFirstOn40);
+    ModelContacts(kOn40);
+    model.period = 2;
+    ModelContacts(kPeriodTwoOn40);
+    model.band = 1;
+    ModelContacts(kPeriodTwoOn80);
+  }
+  if (scenes >= 3) {
+    ModelMarkInvalid(static_cast<int>(model.log.size()) - 1);
+    ModelCorrectContactEleven();
+    ModelCorrectReport(YtTwoNewestFirst()[1]);
+  }
+  if (scenes >= 4) {
+    model.dbaseOn = true;
+    ModelContact(kKnownInDatabase);
+    ModelContacts(kWithDatabase);
+    model.period = 3;
+    ModelContacts(kPeriodThree);
+  }
+  if (scenes >= 5) {
+    ModelContact(kAfterSaver);
+    ModelContact(kAfterResize);
+  }
+}
+
+// The files are written as the quit leaves them; after the load a page up and Alt-E bring
+// the window back to ten contacts above the new line, where the earlier scenes left it.
+void ContestSession::StartAfterScenes(int scenes) {
+  ModelScenes(scenes);
+  model.Quit();
+  model.NewLine();
+  std::string records;
+  for (const Record& r : model.disk) records += r;
+  WriteBytes(LogPath(), records);
+  WriteBytes(dir / (logName + ".PAR"), "YU1ABC\r\nBC\r\nJOHN SMITH\r\nHOME 1\r\n\r\nC\r\n0\r\n" +
+                                           std::string(model.dbaseOn ? "TRUE" : "FALSE") +
+                                           "\r\nTRUE\r\n");
+  std::string calls;
+  for (const std::string& entry : model.db) calls += entry + "\r\n";
+  WriteBytes(dir / "CALLS.DAT", calls);
+  ASSERT_NO_FATAL_FAILURE(Start(term, {"kal24"}));
+  ASSERT_NO_FATAL_FAILURE(ConfirmHelpAndTime());
+  const std::string newLine = RightAligned(static_cast<int>(model.log.size()) + 1, 4);
+  ASSERT_TRUE(CellsRead(4, 16, newLine));
+  Send(term.pgUp);
+  ASSERT_TRUE(PollUntil([&] {
+    tmux->Capture();
+    for (int row = 7; row <= 17; ++row) {
+      if (Cells(4, row, 4) == newLine) return false;
+    }
+    return true;
+  })) << Screen();
+  Send(
+      "\x1b"
+      "e");
+  ASSERT_TRUE(CellsRead(4, 17, newLine));
+  ASSERT_TRUE(LogFileMatches(0));
+}
+
+// A new log through the prompt, then period 1 on 80 m with the mistakes an operator makes.
+void ContestSession::PeriodOneOn80() {
   WriteBytes(dir / "CALLS.DAT", kDbFile);
   model.db = {"YT1AA   YU", "YU7KM   VD", "YT2FF   KB", "YU1ZZ   HB"};
   ASSERT_NO_FATAL_FAILURE(Start(term, {}));
@@ -747,11 +917,7 @@ void ContestSession::PlayFullContest() {
   EXPECT_TRUE(CellsRead(64, 21, "DB SIZE       4"));
 
   // Period 1 on 80 m. The first five are typed ahead while each one is being saved.
-  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt1aa", "1", "yu"},
-                                              {"yu7km", "3", "vd"},
-                                              {"yt2ff", "12", "kb"},
-                                              {"yu1zz/p", "7", "hb"},
-                                              {"yt3ab", "104", "bc"}}));
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead(kFirstOn80));
   ExpectStatistics();
 
   // The partial call check lists the logged calls that begin with what is typed.
@@ -765,10 +931,11 @@ void ContestSession::PlayFullContest() {
   Send("\x7f\x7f");  // Backspace twice: back to Y
   ASSERT_TRUE(CellsRead(3, 22, "YU1ZZ/P"));
   Send("\x7f");
-  ASSERT_NO_FATAL_FAILURE(Contact("yt4cc", "2", "ax"));
+  ASSERT_NO_FATAL_FAILURE(Contact(kAfterPartialCheck.call, kAfterPartialCheck.numberReceived,
+                                  kAfterPartialCheck.district));
 
   // A duplicate: same station (the portable form too), same band and period.
-  ModelContact("yu1zz", "9", "hb");
+  ModelContact(kDupe.call, kDupe.numberReceived, kDupe.district);
   Send("yu1zz\r");
   int row = EntryRow(model.log.size() - 1);
   ASSERT_TRUE(CellsRead(15, row, "YU1ZZ" + G("████████", "########")));
@@ -795,7 +962,7 @@ void ContestSession::PlayFullContest() {
 
   // A district the list lacks is emptied and asked again: had it been taken, the contact
   // would be saved with it and "ke" would go into the next call.
-  ModelContact("yz2kk", "33", "ke");
+  ModelContact(kUnknownDistrict.call, kUnknownDistrict.numberReceived, kUnknownDistrict.district);
   Send("yz2kk\r\r\r33\rqq\r");
   row = EntryRow(model.log.size() - 1);
   ASSERT_TRUE(PollUntil([&] {
@@ -812,33 +979,25 @@ void ContestSession::PlayFullContest() {
   SendAltF8();
   ASSERT_TRUE(CellsRead(15, row, "      "));
   EXPECT_TRUE(CellsRead(37, row, "    "));
-  model.StartNewLine();
-  Set(model.line, kCall, "YU9WWW");
-  Set(model.line, kNumberReceived, "44");
-  Clear(model.line, kCall);
-  Clear(model.line, kNumberReceived);
-  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt5de", "21", "ra"},
-                                              {"yu3ee", "5", "ux"},
-                                              {"yt6gh", "77", "zs"},
-                                              {"yu4hh", "1234", "xk"},
-                                              {"yt7kk", "18", "pa"}}));
+  ModelClearedLine();
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead(kSecondOn80));
   ExpectStatistics();
+}
 
+// 40 m in period 1, then period 2 on both bands.
+void ContestSession::SecondBandAndPeriodTwo() {
   // 40 m, still period 1: a station worked on 80 m is listed but no duplicate.
   SendAltF2();
-  row = EntryRow(model.log.size());
+  int row = EntryRow(model.log.size());
   ASSERT_TRUE(CellsRead(46, row, "40"));
   model.band = 2;
-  ModelContact("yt1aa", "60", "yu");
+  ModelContact(kFirstOn40);
   Send("yt1aa\r");
   ASSERT_TRUE(CellsRead(15, row, "YT1AA         "));
   EXPECT_NE(Cells(1, 19, 61).find("YT1AA"), std::string::npos) << Screen();
   Send("\r\r60\ryu\r");
   ASSERT_TRUE(Saved(1));
-  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt2ff", "61", "kb"},
-                                              {"yu5jj", "62", "cc"},
-                                              {"yt1aa", "63", "yu"},  // a duplicate on 40 m
-                                              {"yz6ll", "64", "ke"}}));
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead(kOn40));
   EXPECT_EQ(model.log.back()[kPoints], 2);
   EXPECT_EQ(model.log[model.log.size() - 2][kPoints], 0);
 
@@ -848,19 +1007,17 @@ void ContestSession::PlayFullContest() {
       "2");
   ASSERT_TRUE(CellsRead(57, EntryRow(model.log.size()), "(2)"));
   model.period = 2;
-  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt1aa", "100", "yu"},
-                                              {"yu7km", "101", "vd"},
-                                              {"yt2ff", "102", "kb"},
-                                              {"yu8mm", "103", "ax"}}));
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead(kPeriodTwoOn40));
   SendAltF1();
   ASSERT_TRUE(CellsRead(46, EntryRow(model.log.size()), "80"));
   model.band = 1;
-  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt1aa", "104", "yu"},
-                                              {"yu7km", "105", "vd"},
-                                              {"yu9nn", "106", "tv"},
-                                              {"yt3ab", "107", "tl"}}));
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead(kPeriodTwoOn80));
   ExpectStatistics();
+}
 
+// Old lines: one marked invalid, one corrected after browsing and a jump, one found by a
+// search and corrected.
+void ContestSession::CorrectionsOnOldLines() {
   // Alt-F8 on an old line marks it invalid: 0 points, its multiplier passes on. The file
   // gets the mark at the quit.
   Send(term.up + term.up);
@@ -870,12 +1027,7 @@ void ContestSession::PlayFullContest() {
   SendAltF8();
   ASSERT_TRUE(CellsRead(42, 15, G("■■", "##")));
   EXPECT_TRUE(CellsRead(50, 15, "0"));
-  {
-    Record& r = model.log[marked - 1];
-    Set(r, kDistrict, kInvalidMark);
-    r[kPoints] = 0;
-    model.Rescore();
-  }
+  ModelMarkInvalid(marked);
   ExpectStatistics();
   Send(term.down + term.down);
   ASSERT_TRUE(PollUntil([&] { return tmux->PaneFormat("#{cursor_y}") == "16"; })) << Screen();
@@ -892,10 +1044,7 @@ void ContestSession::PlayFullContest() {
   ASSERT_TRUE(CellsRead(4, 7, "  11"));
   ASSERT_TRUE(PollUntil([&] { return tmux->PaneFormat("#{cursor_y}") == "6"; })) << Screen();
   Send("\r\r\r045\ryu\r");
-  model.CallCheck(11);
-  Set(model.log[10], kNumberReceived, "045");
-  Set(model.log[10], kDistrict, "YU");
-  model.Complete(11, {}, {});
+  ModelCorrectContactEleven();
   ASSERT_TRUE(CellsRead(15, 8, "YU4HH"));  // the next contact is current now, on row 2
   ASSERT_TRUE(PollUntil([&] {
     std::string file = ReadBytes(LogPath());
@@ -910,10 +1059,7 @@ void ContestSession::PlayFullContest() {
 
   // Alt-S finds the calls with YT2, newest first; Esc stops on the second match, whose
   // report received is corrected.
-  std::vector<int> matches;
-  for (int i = static_cast<int>(model.log.size()); i >= 1; --i) {
-    if (Get(model.log[i - 1], kCall).find("YT2") != std::string::npos) matches.push_back(i);
-  }
+  std::vector<int> matches = YtTwoNewestFirst();
   ASSERT_GE(matches.size(), 3u);
   Send(
       "\x1b"
@@ -942,9 +1088,7 @@ void ContestSession::PlayFullContest() {
   })) << Screen();
   ASSERT_TRUE(PollUntil([&] { return tmux->PaneFormat("#{cursor_x}") == "14"; })) << Screen();
   Send("\r\r57\r\r\r");
-  model.CallCheck(matches[1]);
-  Set(model.log[matches[1] - 1], kRstReceived, "57");
-  model.Complete(matches[1], {}, {});
+  ModelCorrectReport(matches[1]);
   ASSERT_TRUE(PollUntil([&] {
     std::string file = ReadBytes(LogPath());
     size_t at = static_cast<size_t>(matches[1] - 1) * kRecordSize;
@@ -957,13 +1101,16 @@ void ContestSession::PlayFullContest() {
       "\x1b"
       "e");
   ASSERT_TRUE(CellsRead(4, 17, RightAligned(static_cast<int>(model.log.size()) + 1, 4)));
+}
 
+// The call database switched on, searched, and filling in period 3; the window commands.
+void ContestSession::DatabaseAndPeriodThree() {
   // DBASE on: known calls get their district from CALLS.DAT, new ones are learned.
   Send("dbase\r");
   model.Command("DBASE");
   ASSERT_TRUE(CellsRead(47, 4, "ON "));
   model.dbaseOn = true;
-  ModelContact("yu1zz", "200", "");
+  ModelContact(kKnownInDatabase.call, kKnownInDatabase.numberReceived, kKnownInDatabase.district);
   Send("yu1zz\r");
   // The match goes below the two earlier contacts with the station, which stay readable.
   ASSERT_TRUE(CellsRead(1, 21, "HB "));
@@ -971,9 +1118,7 @@ void ContestSession::PlayFullContest() {
   ASSERT_TRUE(CellsRead(42, 17, "HB"));
   Send("\r\r200\r\r");
   ASSERT_TRUE(Saved(1));
-  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt7kk", "201", "pa"},  // learned
-                                              {"yz8pp", "202", "sn"},  // learned
-                                              {"yt2ff", "203", ""}}));
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead(kWithDatabase));
   // Alt-D searches the database.
   Send(
       "\x1b"
@@ -992,11 +1137,7 @@ void ContestSession::PlayFullContest() {
       "3");
   ASSERT_TRUE(CellsRead(57, 17, "(3)"));
   model.period = 3;
-  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead({{"yt1aa", "300", ""},
-                                              {"yu7km", "301", ""},
-                                              {"yz8pp", "302", ""},
-                                              {"yu1zz", "303", ""},
-                                              {"yu4hh", "304", "xk"}}));
+  ASSERT_NO_FATAL_FAILURE(ContactsTypedAhead(kPeriodThree));
   ExpectStatistics();
 
   // MULT, MEM and LIST.
@@ -1015,7 +1156,10 @@ void ContestSession::PlayFullContest() {
   ASSERT_TRUE(Shows("DISTRICT LIST"));
   Send("\x1b");
   ASSERT_TRUE(Gone("DISTRICT LIST"));
+}
 
+// The screen saver, a scroll stopped by a key and a resize leave the screen as it was.
+void ContestSession::SaverScrollAndResize() {
   // The screen saver blanks the screen; the key that wakes it goes into the call field.
   ASSERT_TRUE(CellsRead(15, 17, "              "));
   tmux->Capture();
@@ -1068,7 +1212,7 @@ void ContestSession::PlayFullContest() {
   Send("\x7f");
   ASSERT_TRUE(CellsRead(15, 17, "  "));
   EXPECT_EQ(LogAndStatistics(), before);
-  ModelContact("yt9rr", "305", "zs");
+  ModelContact(kAfterSaver.call, kAfterSaver.numberReceived, kAfterSaver.district);
   Send("yt9rr\r\r\r305\rzs\r");
   ASSERT_TRUE(Saved(1));
 
@@ -1118,10 +1262,13 @@ void ContestSession::PlayFullContest() {
   ASSERT_TRUE(Gone("please enlarge it"));
   ASSERT_TRUE(Shows("STATISTICS"));
   EXPECT_EQ(LogAndStatistics(), whole);
-  ModelContact("yt8ab", "306", "ue");
+  ModelContact(kAfterResize.call, kAfterResize.numberReceived, kAfterResize.district);
   Send("ab\r\r\r306\rue\r");
   ASSERT_TRUE(Saved(1));
+}
 
+// The exports, with the next call typed while one is written, and the quit.
+void ContestSession::ExportsAndQuit() {
   // PRINTLOG; then ADIF with the next call typed while the file is written.
   Send("printlog\r");
   model.Command("PRINTLOG");
@@ -1202,13 +1349,44 @@ void ContestSession::Restart() {
   ASSERT_NO_FATAL_FAILURE(CheckParameterFile("TRUE"));
 }
 
-// The whole contest, its files and the restart on each kind of terminal and locale.
+// The scenes of the contest, its files and the restart on each kind of terminal and locale;
+// each scene starts from the log the scenes before it leave.
 class ContestOnTerminal : public ContestSession,
-                          public ::testing::WithParamInterface<TerminalType> {};
+                          public ::testing::WithParamInterface<TerminalType> {
+ protected:
+  void SetUp() override {
+    ContestSession::SetUp();
+    term = GetParam();
+  }
+};
 
-TEST_P(ContestOnTerminal, WholeContestThenRestart) {
-  term = GetParam();
-  ASSERT_NO_FATAL_FAILURE(PlayFullContest());
+TEST_P(ContestOnTerminal, NewLogThenPeriodOneOn80WithMistakes) {
+  ASSERT_NO_FATAL_FAILURE(PeriodOneOn80());
+}
+
+TEST_P(ContestOnTerminal, SecondBandAndPeriodTwo) {
+  ASSERT_NO_FATAL_FAILURE(StartAfterScenes(1));
+  ASSERT_NO_FATAL_FAILURE(SecondBandAndPeriodTwo());
+}
+
+TEST_P(ContestOnTerminal, MarkCorrectAndSearchOldLines) {
+  ASSERT_NO_FATAL_FAILURE(StartAfterScenes(2));
+  ASSERT_NO_FATAL_FAILURE(CorrectionsOnOldLines());
+}
+
+TEST_P(ContestOnTerminal, DatabaseFillsAndLearnsThroughPeriodThree) {
+  ASSERT_NO_FATAL_FAILURE(StartAfterScenes(3));
+  ASSERT_NO_FATAL_FAILURE(DatabaseAndPeriodThree());
+}
+
+TEST_P(ContestOnTerminal, SaverScrollAndResizeKeepTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(StartAfterScenes(4));
+  ASSERT_NO_FATAL_FAILURE(SaverScrollAndResize());
+}
+
+TEST_P(ContestOnTerminal, ExportsQuitFilesAndRestart) {
+  ASSERT_NO_FATAL_FAILURE(StartAfterScenes(5));
+  ASSERT_NO_FATAL_FAILURE(ExportsAndQuit());
   ASSERT_NO_FATAL_FAILURE(CheckFiles());
   ASSERT_NO_FATAL_FAILURE(Restart());
 }
