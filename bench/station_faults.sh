@@ -7,7 +7,7 @@
 # ./bench/station_faults.sh [SEEDS_PER_SET_UP [STEPS]]   (defaults: 5 seeds, 120 steps)
 # KALDERON_FAULT_SEEDS=1,2,3 picks the seeds instead; KALDERON_FAULT_PAUSE_MS the longest random
 # pause after a step (default 1500, so that minutes and the link's timers go by during a run);
-# KALDERON_FAULT_HEAL_SECONDS the bound of the heal (default 45). Each set-up's runs together
+# KALDERON_FAULT_HEAL_SECONDS the bound of the heal (default 90). Each set-up's runs together
 # are stopped after an hour at most.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"

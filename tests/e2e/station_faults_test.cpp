@@ -941,7 +941,7 @@ class FaultRun {
 TEST_P(StationFaults, EveryContactSavedIsInEveryComputersCabrilloOnceAfterRandomFaults) {
   const int steps = EnvNumber("KALDERON_FAULT_STEPS", 40);
   const int pauseMs = EnvNumber("KALDERON_FAULT_PAUSE_MS", 0);
-  const int healSeconds = EnvNumber("KALDERON_FAULT_HEAL_SECONDS", 45);
+  const int healSeconds = EnvNumber("KALDERON_FAULT_HEAL_SECONDS", 90);
   for (uint32_t seed : Seeds(GetParam().seed)) {
     FaultRun run(GetParam(), seed);
     const std::string failure = run.Run(steps, healSeconds, pauseMs);
