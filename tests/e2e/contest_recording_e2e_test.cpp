@@ -16,6 +16,7 @@
 
 #include "e2e/pty_harness.h"
 #include "e2e/reliability_support.h"
+#include "sound_file_samples.h"
 
 namespace kal::e2e {
 namespace {
@@ -50,18 +51,6 @@ std::string AsBytes(const std::vector<int16_t>& samples, size_t first = 0,
                     size_t last = std::string::npos) {
   last = std::min(last, samples.size());
   return std::string(reinterpret_cast<const char*>(samples.data() + first), (last - first) * 2);
-}
-
-std::vector<int16_t> ReadSound(const std::filesystem::path& path) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (f == nullptr) return {};
-  std::vector<int16_t> samples;
-  std::vector<int16_t> buffer(4096);
-  for (sf_count_t n; (n = sf_readf_short(f, buffer.data(), 4096)) > 0;)
-    samples.insert(samples.end(), buffer.begin(), buffer.begin() + n);
-  sf_close(f);
-  return samples;
 }
 
 template <typename Condition>
@@ -117,13 +106,13 @@ class ContestRecordingE2e : public ::testing::Test {
   std::vector<int16_t> FirstPart() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "TEST.AUD", ec)) {
-      if (entry.path().string().ends_with("-000.flac")) return ReadSound(entry.path());
+      if (entry.path().string().ends_with("-000.flac")) return test::ReadSoundSamples(entry.path());
     }
     return {};
   }
 
   std::vector<int16_t> Part(const Window& w) {
-    return ReadSound(dir / "TEST.AUD" / (w.take + "-000.flac"));
+    return test::ReadSoundSamples(dir / "TEST.AUD" / (w.take + "-000.flac"));
   }
 
   size_t PlayedSize() {
@@ -169,7 +158,7 @@ TEST_F(ContestRecordingE2e, AContactsAudioIsItsWindowOfTheCaptureAndPlaysFromIts
 
   tmux.Send("EXPORTAUDIO\r");
   ASSERT_TRUE(tmux.WaitForText("AUDIO OF 1 QSOS", kTimeoutMs)) << tmux.ScreenText();
-  EXPECT_EQ(AsBytes(ReadSound(dir / "TEST.AUD" / "QSO" / "0001-S51ABC.flac")), clip);
+  EXPECT_EQ(AsBytes(test::ReadSoundSamples(dir / "TEST.AUD" / "QSO" / "0001-S51ABC.flac")), clip);
 }
 
 // Killed without a chance to close its part, the program leaves a readable recording that

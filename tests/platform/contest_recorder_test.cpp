@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sound/recording_files.h"
+#include "sound_file_samples.h"
 #include "test_support.h"
 
 namespace kal::platform {
@@ -40,18 +41,6 @@ std::vector<int16_t> Ramp(size_t count) {
 
 std::string AsBytes(const std::vector<int16_t>& samples) {
   return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
-}
-
-std::vector<int16_t> ReadSound(const std::filesystem::path& path) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (f == nullptr) return {};
-  std::vector<int16_t> samples;
-  std::vector<int16_t> buffer(4096);
-  for (sf_count_t n; (n = sf_readf_short(f, buffer.data(), 4096)) > 0;)
-    samples.insert(samples.end(), buffer.begin(), buffer.begin() + n);
-  sf_close(f);
-  return samples;
 }
 
 template <typename Condition>
@@ -106,7 +95,7 @@ TEST_F(ContestRecorderTest, PartsHoldEveryCapturedSampleAndAWindowReadsAcrossThe
     SCOPED_TRACE(files[i].name);
     EXPECT_EQ(files[i].name, PartFileName(take, static_cast<int64_t>(i)));
     const std::vector<int16_t> part =
-        ReadSound(std::filesystem::path(settings.directory) / files[i].name);
+        test::ReadSoundSamples(std::filesystem::path(settings.directory) / files[i].name);
     if (i + 1 < files.size()) {
       EXPECT_EQ(part.size(), 8000u);
     }
